@@ -1,0 +1,54 @@
+#include "Component/CircularProgress.h"
+
+#include <QPainter>
+
+namespace {
+bool g_animations = true;
+}
+
+CircularProgress::CircularProgress(QWidget *parent, int diameter, QColor arc, QColor track, qreal strokeWidth)
+    : QWidget(parent), _diameter(diameter), _arc(arc), _track(track), _stroke(strokeWidth)
+{
+    setFixedSize(diameter, diameter);
+    setAttribute(Qt::WA_TranslucentBackground);
+    _timer.setInterval(16);
+    connect(&_timer, &QTimer::timeout, this, [this] {
+        _angle = (_angle + 6) % 360;
+        update();
+    });
+}
+
+void CircularProgress::setValue(qreal fraction)
+{
+    _value = fraction;
+    update();
+}
+
+void CircularProgress::setAnimationsEnabled(bool enabled) { g_animations = enabled; }
+
+void CircularProgress::showEvent(QShowEvent *)
+{
+    if (g_animations)
+        _timer.start();
+}
+
+void CircularProgress::hideEvent(QHideEvent *) { _timer.stop(); }
+
+void CircularProgress::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal inset = _stroke / 2 + 1;
+    const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    if (_track.alpha() > 0) {
+        painter.setPen(QPen(_track, _stroke));
+        painter.drawEllipse(box);
+    }
+    QPen pen(_arc, _stroke);
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
+    if (_value >= 0)
+        painter.drawArc(box, 90 * 16, -int(qBound<qreal>(0, _value, 1) * 360 * 16));
+    else
+        painter.drawArc(box, -_angle * 16, 100 * 16);
+}

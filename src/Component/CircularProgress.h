@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QColor>
+#include <QTimer>
+#include <QWidget>
+
+// The circular progress indicator: a turning arc over a track, or a fixed arc for a known
+// fraction. Animation can be switched off for tests and benchmarks.
+class CircularProgress : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CircularProgress(QWidget *parent = nullptr, int diameter = 36, QColor arc = QColor(0x00, 0x7F, 0x74),
+                              QColor track = Qt::transparent, qreal strokeWidth = 4);
+
+    // A fraction in 0..1 shows that much of the circle; a negative one turns indefinitely.
+    void setValue(qreal fraction);
+    qreal value() const { return _value; }
+
+    static void setAnimationsEnabled(bool enabled);
+
+    QSize sizeHint() const override { return {_diameter, _diameter}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    int _diameter;
+    QColor _arc;
+    QColor _track;
+    qreal _stroke;
+    qreal _value = -1;
+    int _angle = 0;
+    QTimer _timer;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+class QWidget;
+
+// The one place that shows short messages: red toasts for errors, with a repeat of the same
+// error within 2 s dropped, and green toasts for successes. A context that is no longer shown
+// shows nothing.
+class ShowToastError
+{
+public:
+    static void showError(const std::exception &error, QWidget *context);
+    static void showUnSuccess(const QString &text, QWidget *context);
+    static void showSuccess(const QString &text, QWidget *context);
+
+    // Forgets the last error (tests start from the state of a fresh process).
+    static void resetForTests();
+};

@@ -1,0 +1,132 @@
+#include "Message/ToastHost.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTextLayout>
+
+#include "Platform/AppFonts.h"
+
+namespace {
+ToastHost *g_host = nullptr;
+
+constexpr int MaxWidth = 400;
+constexpr int Margin = 16;
+constexpr int Padding = 12;
+constexpr int MaxLines = 3;
+
+// The text cut to three lines of the given width, the last one ending in an ellipsis.
+QString fitLines(const QString &text, const QFont &font, int width)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    int lastStart = 0;
+    bool more = false;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == MaxLines) {
+            more = true;
+            break;
+        }
+        lastStart = line.textStart();
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    if (more) {
+        const QFontMetrics metrics(font);
+        lines.last() = metrics.elidedText(text.mid(lastStart).simplified(), Qt::ElideRight, width);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+} // namespace
+
+ToastHost::ToastHost(QWidget *window) : QObject(window), _window(window)
+{
+    g_host = this;
+    _timer.setSingleShot(true);
+    connect(&_timer, &QTimer::timeout, this, &ToastHost::dismissAll);
+    window->installEventFilter(this);
+}
+
+ToastHost::~ToastHost()
+{
+    if (g_host == this)
+        g_host = nullptr;
+}
+
+ToastHost *ToastHost::instance() { return g_host; }
+
+void ToastHost::show(const QString &text, Kind kind)
+{
+    dismissAll();
+    const bool error = kind == Kind::Error;
+    const QString background = error ? QStringLiteral("#FEE2E2") : QStringLiteral("#DCFCE7");
+    const QString accent = error ? QStringLiteral("#991B1B") : QStringLiteral("#166534");
+
+    auto *toast = new QFrame(_window);
+    toast->setObjectName(error ? QStringLiteral("errorToast") : QStringLiteral("successToast"));
+    toast->setLayoutDirection(Qt::RightToLeft);
+    toast->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 10px; }"
+                                        "QLabel { color: %3; background: transparent; border: none; }")
+                             .arg(toast->objectName(), background, accent));
+    auto *layout = new QHBoxLayout(toast);
+    layout->setContentsMargins(Padding, Padding, Padding, Padding);
+    auto *mark = new QLabel(error ? QStringLiteral("!") : QStringLiteral("✓"), toast);
+    mark->setFont(AppFonts::font(QStringLiteral("yekanBakh-Bold"), 15));
+    auto *label = new QLabel(toast);
+    label->setObjectName(QStringLiteral("toastText"));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const QFont font = AppFonts::font(QStringLiteral("iranSans-Regular"), 13);
+    label->setFont(font);
+    const int textWidth = MaxWidth - 2 * Padding - 24;
+    label->setText(fitLines(text, font, textWidth));
+    layout->addWidget(mark, 0, Qt::AlignTop);
+    layout->addWidget(label, 1);
+
+    _toast = toast;
+    _text = text;
+    place();
+    toast->show();
+    toast->raise();
+    _timer.start(DurationMs);
+    Q_EMIT toastShown(text, kind);
+}
+
+void ToastHost::dismissAll()
+{
+    _timer.stop();
+    if (_toast) {
+        _toast->hide();
+        _toast->deleteLater();
+    }
+    _toast = nullptr;
+    _text.clear();
+}
+
+QString ToastHost::currentText() const { return _toast ? _text : QString(); }
+
+void ToastHost::place()
+{
+    if (!_toast)
+        return;
+    const int width = qMin(MaxWidth, qMax(0, _window->width() - 2 * Margin));
+    _toast->setFixedWidth(width);
+    _toast->adjustSize();
+    _toast->move(Margin, Margin);
+}
+
+bool ToastHost::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _window && event->type() == QEvent::Resize)
+        place();
+    if (watched == _window && event->type() == QEvent::ChildAdded && _toast)
+        _toast->raise();
+    return QObject::eventFilter(watched, event);
+}

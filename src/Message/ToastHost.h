@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+class QLabel;
+
+// The layer above the whole window in which toasts appear: at the top left (the end side in
+// right to left), at most 400 wide, one at a time, each closing after 4 s.
+class ToastHost : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Kind { Error, Success };
+
+    explicit ToastHost(QWidget *window);
+    ~ToastHost() override;
+
+    static ToastHost *instance();
+
+    void show(const QString &text, Kind kind);
+    void dismissAll();
+
+    // The toast on screen, or nothing.
+    QWidget *current() const { return _toast.data(); }
+    QString currentText() const;
+
+    static constexpr int DurationMs = 4000;
+
+Q_SIGNALS:
+    void toastShown(const QString &text, ToastHost::Kind kind);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void place();
+
+    QWidget *_window;
+    QPointer<QWidget> _toast;
+    QString _text;
+    QTimer _timer;
+};

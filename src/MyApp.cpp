@@ -1,0 +1,111 @@
+#include "MyApp.h"
+
+#include <QDebug>
+#include <QVBoxLayout>
+
+#include <QCoro/QCoroTimer>
+
+#include "Activity/FirstPages.h"
+#include "Component/AppUpdateGate.h"
+#include "Component/CircularProgress.h"
+#include "Component/ResponsiveLayout.h"
+#include "Message/ToastHost.h"
+#include "Platform/AppFonts.h"
+#include "Platform/CredentialStore.h"
+#include "Platform/Navigator.h"
+#include "Platform/PageGuard.h"
+#include "Server/Addresses.h"
+#include "Server/AppPreferences.h"
+
+FirstPage decideFirstPage(const StoredAccountState &state)
+{
+    const bool isLogin = state.isLogin.value_or(false);
+    const bool isTeacher = state.isTeacher.value_or(false);
+    const int instituteId = state.instituteId.value_or(0);
+    const int employeeId = state.employeeId.value_or(0);
+    const bool isBranchAdmin = state.isBranchAdmin.has_value() ? *state.isBranchAdmin : (!isTeacher && employeeId > 0);
+
+    if (!isLogin || !state.hasToken || instituteId == 0)
+        return {FirstPage::Kind::Login, 0, 0};
+    if (isTeacher)
+        return employeeId != 0 ? FirstPage{FirstPage::Kind::TeacherMenu, instituteId, employeeId}
+                               : FirstPage{FirstPage::Kind::Login, 0, 0};
+    if (isBranchAdmin)
+        return {FirstPage::Kind::BranchHome, instituteId, 0};
+    return {FirstPage::Kind::MenuList, instituteId, 0};
+}
+
+namespace {
+QWidget *buildFirstPage(const FirstPage &choice)
+{
+    switch (choice.kind) {
+    case FirstPage::Kind::TeacherMenu:
+        return FirstPages::teacherMenuPage(choice.instituteId, choice.employeeId);
+    case FirstPage::Kind::BranchHome:
+        return FirstPages::branchHomePage(choice.instituteId);
+    case FirstPage::Kind::MenuList:
+        return FirstPages::menuListPage(choice.instituteId);
+    case FirstPage::Kind::Login:
+        break;
+    }
+    return FirstPages::loginPage();
+}
+} // namespace
+
+MyApp::MyApp(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("myApp"));
+    setWindowTitle(Title);
+    setLayoutDirection(Qt::RightToLeft);
+    setFont(AppFonts::font(QStringLiteral("YekanBakh"), 14));
+    setMinimumSize(360, 480);
+
+    _navigator = new Navigator;
+    _frame = new ResponsiveLayout(_navigator);
+    _gate = new AppUpdateGate(QStringLiteral("institute"), QStringLiteral(INSTITUTE_PACKAGE_ID), Addresses::BaseUrl,
+                              _frame);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_gate);
+    _toastHost = new ToastHost(this);
+
+    _navigator->push(new SplashScreen);
+}
+
+MyApp::~MyApp() = default;
+
+SplashScreen::SplashScreen(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("SplashScreen"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new CircularProgress(this), 0, Qt::AlignCenter);
+    _checkLogin();
+}
+
+QCoro::Task<> SplashScreen::_checkLogin()
+{
+    const PageGuard guard(this);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(PauseMs));
+
+    // A store that cannot be read counts as signed out: the sign-in page is always safe.
+    StoredAccountState state;
+    try {
+        AppPreferences &preferences = AppPreferences::instance();
+        state.isLogin = preferences.getBool(PrefKeys::IsLogin);
+        state.isTeacher = preferences.getBool(PrefKeys::IsTeacher);
+        state.isBranchAdmin = preferences.getBool(PrefKeys::IsBranchAdmin);
+        state.instituteId = preferences.getInt(PrefKeys::InstituteId);
+        state.employeeId = preferences.getInt(PrefKeys::EmployeeId);
+        const std::optional<QString> token = co_await CredentialStore::instance().read(AccessTokenKey);
+        state.hasToken = token.has_value() && !token->isEmpty();
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "Start-up could not read the stored account:" << e.what();
+        state = {};
+    }
+    if (!guard)
+        co_return;
+    Navigator *navigator = navigatorKey();
+    if (!navigator || !navigator->holds(this))
+        co_return;
+    navigator->pushReplacement(buildFirstPage(decideFirstPage(state)));
+}

@@ -1,0 +1,71 @@
+#include "Server/AccountSession.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <QPromise>
+
+#include <QCoro/QCoroTask>
+
+#include "Activity/FirstPages.h"
+#include "Platform/CredentialStore.h"
+#include "Platform/Navigator.h"
+#include "Platform/PageGuard.h"
+#include "Server/AppPreferences.h"
+
+namespace {
+std::optional<QFuture<void>> g_inFlight;
+
+Navigator *navigatorFor(QWidget *context)
+{
+    if (Navigator *navigator = navigatorKey())
+        return navigator;
+    if (!PageGuard::isShown(context))
+        return nullptr;
+    for (QWidget *w = context; w; w = w->parentWidget()) {
+        if (auto *navigator = qobject_cast<Navigator *>(w))
+            return navigator;
+    }
+    return nullptr;
+}
+
+// One sign-out. It fails closed: whatever a store does, the token is deleted if it can be and
+// the sign-in page is shown; a store's failure is then reported to every caller.
+QCoro::Task<> runLogout(QPointer<QWidget> context, std::shared_ptr<QPromise<void>> promise)
+{
+    QPointer<Navigator> navigator = navigatorFor(context.data());
+    std::exception_ptr failure;
+    try {
+        clearAccountPreferences(AppPreferences::instance());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        co_await CredentialStore::instance().remove(AccessTokenKey);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (navigator)
+        navigator->pushAndRemoveUntil(FirstPages::loginPage());
+    g_inFlight.reset();
+    if (failure)
+        promise->setException(failure);
+    promise->finish();
+}
+} // namespace
+
+namespace AccountSession {
+
+QFuture<void> logout(QWidget *context)
+{
+    if (g_inFlight)
+        return *g_inFlight;
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    g_inFlight = promise->future();
+    const QFuture<void> future = *g_inFlight;
+    runLogout(QPointer<QWidget>(context), promise);
+    return future;
+}
+
+} // namespace AccountSession

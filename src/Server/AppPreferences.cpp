@@ -1,0 +1,117 @@
+#include "Server/AppPreferences.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include "Platform/StoreFailure.h"
+
+namespace {
+std::unique_ptr<AppPreferences> &installed()
+{
+    static std::unique_ptr<AppPreferences> store;
+    return store;
+}
+} // namespace
+
+AppPreferences &AppPreferences::instance()
+{
+    if (!installed())
+        installed() = std::make_unique<IniAppPreferences>();
+    return *installed();
+}
+
+void AppPreferences::install(std::unique_ptr<AppPreferences> store) { installed() = std::move(store); }
+
+struct IniAppPreferences::Private {
+    explicit Private(const QString &path) : settings(path, QSettings::IniFormat) {}
+    QSettings settings;
+
+    void check(const char *what)
+    {
+        settings.sync();
+        if (settings.status() != QSettings::NoError)
+            throw StoreFailure(QStringLiteral("preferences: %1 failed").arg(QLatin1String(what)));
+    }
+};
+
+IniAppPreferences::IniAppPreferences(QString path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    d = std::make_unique<Private>(path);
+}
+
+IniAppPreferences::~IniAppPreferences() = default;
+
+QString IniAppPreferences::defaultPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/preferences.ini");
+}
+
+std::optional<bool> IniAppPreferences::getBool(const QString &key) const
+{
+    const auto text = getString(key);
+    if (text == QLatin1String("true"))
+        return true;
+    if (text == QLatin1String("false"))
+        return false;
+    return std::nullopt;
+}
+
+std::optional<int> IniAppPreferences::getInt(const QString &key) const
+{
+    const auto text = getString(key);
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const int value = text->toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<QString> IniAppPreferences::getString(const QString &key) const
+{
+    if (d->settings.status() == QSettings::AccessError)
+        throw StoreFailure(QStringLiteral("preferences: read failed"));
+    const QVariant value = d->settings.value(key);
+    if (!value.isValid() || value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return value.toString();
+}
+
+QStringList IniAppPreferences::keys() const { return d->settings.allKeys(); }
+
+void IniAppPreferences::setBool(const QString &key, bool value)
+{
+    d->settings.setValue(key, value ? QStringLiteral("true") : QStringLiteral("false"));
+    d->check("write");
+}
+
+void IniAppPreferences::setInt(const QString &key, int value)
+{
+    d->settings.setValue(key, QString::number(value));
+    d->check("write");
+}
+
+void IniAppPreferences::setString(const QString &key, const QString &value)
+{
+    d->settings.setValue(key, value);
+    d->check("write");
+}
+
+void IniAppPreferences::remove(const QString &key)
+{
+    d->settings.remove(key);
+    d->check("remove");
+}
+
+void clearAccountPreferences(AppPreferences &preferences)
+{
+    const QStringList keys = preferences.keys();
+    for (const QString &key : keys) {
+        if (!key.startsWith(PrefKeys::UpdateGatePrefix))
+            preferences.remove(key);
+    }
+}

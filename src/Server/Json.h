@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+
+// JSON as the client sends and reads it: keys keep their order, and integers stay apart from
+// fractions (12 is not 12.0).
+using Json = nlohmann::ordered_json;
+
+// An answer that arrived but could not be read: not JSON, not UTF-8, or not of the expected
+// shape. Its text is what the user sees.
+class FormatFailure : public std::runtime_error
+{
+public:
+    FormatFailure() : std::runtime_error(Text) {}
+    // The detail is for the debug console only; the user always sees the fixed text.
+    explicit FormatFailure(std::string detail) : std::runtime_error(Text), _detail(std::move(detail)) {}
+
+    const std::string &detail() const { return _detail; }
+
+    static constexpr const char *Text = "پاسخ سرور قابل خواندن نبود.";
+
+private:
+    std::string _detail;
+};
+
+namespace JsonText {
+
+inline std::string toStd(const QString &text) { return text.toStdString(); }
+inline QString fromStd(const std::string &text) { return QString::fromStdString(text); }
+
+// Parses bytes as JSON; invalid UTF-8 or JSON throws FormatFailure.
+inline Json parse(const QByteArray &bytes)
+{
+    try {
+        return Json::parse(bytes.constBegin(), bytes.constEnd());
+    } catch (const nlohmann::json::exception &e) {
+        throw FormatFailure(e.what());
+    }
+}
+
+// Compact UTF-8 text of a value; invalid UTF-8 inside strings is replaced, never thrown.
+inline QByteArray dump(const Json &value)
+{
+    return QByteArray::fromStdString(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+} // namespace JsonText

@@ -1,0 +1,23 @@
+#include <QApplication>
+#include <QDebug>
+#include <QLocale>
+
+#include "MyApp.h"
+#include "Platform/AppFonts.h"
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("vesk"));
+    QApplication::setApplicationName(QStringLiteral("institute"));
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    if (!AppFonts::registerFonts())
+        qDebug() << "The embedded Persian font is missing; using the system's fonts.";
+
+    auto *window = new MyApp;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->resize(1280, 800);
+    window->show();
+    return application.exec();
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QMap>
+#include <QVariant>
+
+#include "Platform/CredentialStore.h"
+#include "Platform/StoreFailure.h"
+#include "Server/AppPreferences.h"
+
+// Preferences in memory, typed as written. `failReads` / `failWrites` make the store refuse.
+class MemoryPreferences : public AppPreferences
+{
+public:
+    std::optional<bool> getBool(const QString &key) const override;
+    std::optional<int> getInt(const QString &key) const override;
+    std::optional<QString> getString(const QString &key) const override;
+    QStringList keys() const override;
+    void setBool(const QString &key, bool value) override;
+    void setInt(const QString &key, int value) override;
+    void setString(const QString &key, const QString &value) override;
+    void remove(const QString &key) override;
+
+    QMap<QString, QVariant> values;
+    bool failReads = false;
+    bool failWrites = false;
+    int removals = 0;
+
+private:
+    void checkRead() const;
+    void checkWrite();
+};
+
+// A credential store in memory. Operations finish at once unless `delayMs` is set; `fail*`
+// make them throw StoreFailure. Counts what was asked of it.
+class MemoryCredentialStore : public CredentialStore
+{
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<> write(QString key, QString value) override;
+    QCoro::Task<> remove(QString key) override;
+
+    QMap<QString, QString> values;
+    bool failReads = false;
+    bool failWrites = false;
+    bool failRemoves = false;
+    int delayMs = 0;
+    int reads = 0;
+    int writes = 0;
+    int removes = 0;
+};
+
+// Installs fresh in-memory stores for the length of a test and returns them.
+struct InstalledStores {
+    MemoryPreferences *preferences;
+    MemoryCredentialStore *credentials;
+};
+InstalledStores installMemoryStores();
