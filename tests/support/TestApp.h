@@ -7,6 +7,7 @@
 
 #include "MemoryStores.h"
 #include "Message/ToastHost.h"
+#include "Activity/FirstPages.h"
 #include "MyApp.h"
 #include "Platform/Navigator.h"
 

@@ -1,0 +1,128 @@
+#include <QtTest>
+
+#include "Platform/PageGuard.h"
+#include "TestApp.h"
+
+using Kind = FirstPage::Kind;
+
+namespace {
+std::optional<bool> b(int v) { return v < 0 ? std::nullopt : std::optional<bool>(v == 1); }
+std::optional<int> i(int v, bool absent = false) { return absent ? std::nullopt : std::optional<int>(v); }
+} // namespace
+
+class FirstPageTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void decision_data()
+    {
+        // -1 stands for an absent key.
+        QTest::addColumn<int>("isLogin");
+        QTest::addColumn<bool>("hasToken");
+        QTest::addColumn<int>("instituteId"); // INT_MIN: absent
+        QTest::addColumn<int>("isTeacher");
+        QTest::addColumn<int>("isBranchAdmin");
+        QTest::addColumn<int>("employeeId"); // INT_MIN: absent
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("expectInstitute");
+        QTest::addColumn<int>("expectEmployee");
+        const int A = INT_MIN;
+        QTest::newRow("not signed in") << -1 << true << 12 << -1 << -1 << A << int(Kind::Login) << 0 << 0;
+        QTest::newRow("isLogin false") << 0 << true << 12 << 0 << 0 << A << int(Kind::Login) << 0 << 0;
+        QTest::newRow("no token") << 1 << false << 12 << 0 << 0 << A << int(Kind::Login) << 0 << 0;
+        QTest::newRow("institute absent") << 1 << true << A << 0 << 0 << A << int(Kind::Login) << 0 << 0;
+        QTest::newRow("institute 0") << 1 << true << 0 << 0 << 0 << A << int(Kind::Login) << 0 << 0;
+        QTest::newRow("fallback branch admin") << 1 << true << 12 << -1 << -1 << 7 << int(Kind::BranchHome) << 12 << 0;
+        QTest::newRow("fallback administrator") << 1 << true << 12 << -1 << -1 << A << int(Kind::MenuList) << 12 << 0;
+        QTest::newRow("fallback needs employee > 0") << 1 << true << 12 << -1 << -1 << -3 << int(Kind::MenuList) << 12 << 0;
+        QTest::newRow("teacher without employee") << 1 << true << 12 << 1 << -1 << 0 << int(Kind::Login) << 0 << 0;
+        QTest::newRow("teacher beats branch admin") << 1 << true << 12 << 1 << 1 << 7 << int(Kind::TeacherMenu) << 12 << 7;
+        QTest::newRow("teacher negative ids pass") << 1 << true << -4 << 1 << -1 << -9 << int(Kind::TeacherMenu) << -4 << -9;
+        QTest::newRow("branch admin false explicit") << 1 << true << 12 << 0 << 0 << 7 << int(Kind::MenuList) << 12 << 0;
+        QTest::newRow("branch admin true explicit") << 1 << true << 12 << 0 << 1 << A << int(Kind::BranchHome) << 12 << 0;
+    }
+
+    void decision()
+    {
+        QFETCH(int, isLogin);
+        QFETCH(bool, hasToken);
+        QFETCH(int, instituteId);
+        QFETCH(int, isTeacher);
+        QFETCH(int, isBranchAdmin);
+        QFETCH(int, employeeId);
+        QFETCH(int, kind);
+        QFETCH(int, expectInstitute);
+        QFETCH(int, expectEmployee);
+        StoredAccountState state;
+        state.isLogin = b(isLogin);
+        state.hasToken = hasToken;
+        state.instituteId = i(instituteId, instituteId == INT_MIN);
+        state.isTeacher = b(isTeacher);
+        state.isBranchAdmin = b(isBranchAdmin);
+        state.employeeId = i(employeeId, employeeId == INT_MIN);
+        const FirstPage expected{Kind(kind), expectInstitute, expectEmployee};
+        QCOMPARE(decideFirstPage(state), expected);
+    }
+
+    void splashOpensTheStoredRolesHub()
+    {
+        TestApp app;
+        app.preferences().values = {{"isLogin", true}, {"instituteId", 12}, {"employeeId", 7}};
+        app.credentials().values["access_token"] = "secret";
+        QCOMPARE(topPageName(app.navigator()), QStringLiteral("SplashScreen"));
+        QTRY_COMPARE(topPageName(app.navigator()), QStringLiteral("BranchHomePage"));
+        QCOMPARE(app.navigator()->depth(), 1); // the splash is gone, not under the hub
+        QCOMPARE(app.navigator()->topPage()->property("instituteId").toInt(), 12);
+    }
+
+    void emptyTokenOpensLogin()
+    {
+        TestApp app;
+        app.preferences().values = {{"isLogin", true}, {"instituteId", 12}};
+        app.credentials().values["access_token"] = "";
+        QTRY_COMPARE(topPageName(app.navigator()), QStringLiteral("LoginPage"));
+    }
+
+    void unreadableStoreOpensLogin_data()
+    {
+        QTest::addColumn<bool>("preferencesFail");
+        QTest::newRow("preferences") << true;
+        QTest::newRow("credentials") << false;
+    }
+
+    void unreadableStoreOpensLogin()
+    {
+        QFETCH(bool, preferencesFail);
+        TestApp app;
+        app.preferences().values = {{"isLogin", true}, {"instituteId", 12}};
+        app.credentials().values["access_token"] = "secret";
+        (preferencesFail ? app.preferences().failReads : app.credentials().failReads) = true;
+        QTRY_COMPARE(topPageName(app.navigator()), QStringLiteral("LoginPage"));
+        QCOMPARE(app.navigator()->depth(), 1);
+    }
+
+    void splashRemovedDuringPauseNavigatesNowhere()
+    {
+        TestApp app;
+        app.preferences().values = {{"isLogin", true}, {"instituteId", 12}};
+        app.credentials().values["access_token"] = "secret";
+        auto *other = makePlaceholderPage("Other");
+        app.setPage(other);
+        QTest::qWait(SplashScreen::PauseMs + 300);
+        QCOMPARE(app.navigator()->depth(), 1);
+        QCOMPARE(topPageName(app.navigator()), QStringLiteral("Other"));
+    }
+
+    void windowClosedDuringPauseNavigatesNowhere()
+    {
+        auto app = std::make_unique<TestApp>();
+        app->credentials().values["access_token"] = "secret";
+        app->close();
+        QTest::qWait(SplashScreen::PauseMs + 300); // must not crash under ASan
+        QVERIFY(navigatorKey() == nullptr);
+    }
+};
+
+QTEST_MAIN(FirstPageTest)
+#include "tst_firstpage.moc"

@@ -1,0 +1,137 @@
+#include <QtTest>
+
+#include <QLabel>
+
+#include "Message/RequestFailure.h"
+#include "Message/ShowToastError.h"
+#include "Platform/Clock.h"
+#include "Platform/PageGuard.h"
+#include "TestApp.h"
+
+namespace {
+qint64 g_now = 1'000'000;
+}
+
+class ToastTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        g_now = 1'000'000;
+        Clock::setMonotonicForTests([] { return g_now; });
+    }
+    void cleanup() { Clock::setMonotonicForTests({}); }
+
+    void repeatsWithinTwoSecondsAreDropped_data()
+    {
+        // Steps: "e:TEXT@ms" an error, "s:TEXT@ms" a success, each at a time from the start.
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("same text at 1.9 s") << QStringList{"e:A@0", "e:A@1900"} << QStringList{"A"};
+        QTest::newRow("same text at 2.5 s") << QStringList{"e:A@0", "e:A@2500"} << QStringList{"A", "A"};
+        QTest::newRow("exactly 2 s is not a repeat") << QStringList{"e:A@0", "e:A@2000"} << QStringList{"A", "A"};
+        QTest::newRow("A B A") << QStringList{"e:A@0", "e:B@500", "e:A@1000"} << QStringList{"A", "B", "A"};
+        QTest::newRow("success between repeats")
+            << QStringList{"e:A@0", "s:OK@500", "e:A@1000"} << QStringList{"A", "OK"};
+        QTest::newRow("dropped repeat keeps the first time")
+            << QStringList{"e:A@0", "e:A@1500", "e:A@2100"} << QStringList{"A", "A"};
+        QTest::newRow("prefix removed before comparing")
+            << QStringList{"e:Exception: A@0", "e:A@100"} << QStringList{"A"};
+    }
+
+    void repeatsWithinTwoSecondsAreDropped()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, shown);
+        TestApp app;
+        QWidget *page = makePlaceholderPage("Page");
+        app.setPage(page);
+        for (const QString &step : steps) {
+            const QString kind = step.left(1);
+            const QString text = step.mid(2, step.lastIndexOf('@') - 2);
+            g_now = 1'000'000 + step.mid(step.lastIndexOf('@') + 1).toLongLong();
+            if (kind == "e")
+                ShowToastError::showUnSuccess(text, page);
+            else
+                ShowToastError::showSuccess(text, page);
+        }
+        QCOMPARE(app.toasts(), shown);
+        QCOMPARE(app.visibleToast(), shown.last());
+    }
+
+    void requestFailureIsShownOnce()
+    {
+        TestApp app;
+        QWidget *page = makePlaceholderPage("Page");
+        app.setPage(page);
+        const RequestFailure failure("مشکل در ارتباط با سرور.");
+        ShowToastError::showError(failure, page);
+        g_now += 10'000; // even long after, the same failure stays silent
+        ShowToastError::showError(failure, page);
+        QVERIFY(failure.shown);
+        QCOMPARE(app.errorToasts(), QStringList{"مشکل در ارتباط با سرور."});
+    }
+
+    void generalErrorsShowTheirMessageAlone()
+    {
+        TestApp app;
+        QWidget *page = makePlaceholderPage("Page");
+        app.setPage(page);
+        ShowToastError::showError(std::runtime_error("Exception: no app"), page);
+        g_now += 3000;
+        ShowToastError::showError(std::runtime_error("Error: Exception: bad"), page);
+        QCOMPARE(app.errorToasts(), (QStringList{"no app", "Error: bad"}));
+    }
+
+    void goneOrMissingContextShowsNothing()
+    {
+        TestApp app;
+        app.setPage(makePlaceholderPage("Root"));
+        QWidget *page = makePlaceholderPage("Closed");
+        app.navigator()->push(page);
+        app.navigator()->pop();
+        const RequestFailure failure("x");
+        ShowToastError::showError(failure, page);
+        ShowToastError::showSuccess("done", page);
+        ShowToastError::showUnSuccess("y", nullptr);
+        QVERIFY(app.toasts().isEmpty());
+        QVERIFY(failure.shown); // marked even though nothing could be shown
+    }
+
+    void oneToastAtATimeClosingAfterFourSeconds()
+    {
+        TestApp app;
+        QWidget *page = makePlaceholderPage("Page");
+        app.setPage(page);
+        ShowToastError::showUnSuccess("first", page);
+        ShowToastError::showSuccess("second", page);
+        QTRY_COMPARE(app.window()->findChildren<QLabel *>("toastText").size(), 1);
+        QWidget *toast = app.window()->toastHost()->current();
+        QVERIFY(toast && toast->isVisible());
+        QCOMPARE(toast->objectName(), QStringLiteral("successToast"));
+        QVERIFY(toast->width() <= 400);
+        QCOMPARE(toast->pos(), QPoint(16, 16)); // top left: the end side in right to left
+        QTRY_VERIFY_WITH_TIMEOUT(app.window()->toastHost()->current() == nullptr, ToastHost::DurationMs + 2000);
+    }
+
+    void longTextIsCutToThreeLinesAndPlain()
+    {
+        TestApp app;
+        QWidget *page = makePlaceholderPage("Page");
+        app.setPage(page);
+        QString text = "<b>x</b> ";
+        for (int i = 0; i < 60; ++i)
+            text += QStringLiteral("کلمه ");
+        ShowToastError::showUnSuccess(text, page);
+        auto *label = app.window()->toastHost()->current()->findChild<QLabel *>("toastText");
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QVERIFY(label->text().startsWith("<b>x</b>"));
+        QCOMPARE(label->text().count('\n'), 2);
+        QVERIFY(label->text().endsWith(QChar(0x2026)));
+    }
+};
+
+QTEST_MAIN(ToastTest)
+#include "tst_toasts.moc"
