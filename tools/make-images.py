@@ -38,6 +38,9 @@ glyphs = {
     'time': ((0x0D, 0x94, 0x88), union(ring(.5, .5, .28, .05), rect(.47, .30, .53, .52), rect(.47, .48, .66, .54))),
     'train': ((0x7C, 0x3A, 0xED), union(rect(.26, .20, .74, .80))),
 }
+# The hub's cards: branches, teachers, classes, students, courses.
+for index, name in enumerate(['branch', 'teacher', 'class', 'student', 'course'], start=1):
+    glyphs['menuitem%d' % index] = glyphs[name]
 
 os.makedirs(OUT, exist_ok=True)
 for name, (colour, glyph) in glyphs.items():
