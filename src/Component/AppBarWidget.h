@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <functional>
+
+class QLabel;
+class QToolButton;
+class TitleLabel;
+
+// The bar of most pages: the logo and title in the middle, the profile button with the unread
+// badge at the start, refresh, notifications and back at the end, an optional tab bar under it.
+// Every bar keeps its badge current on its own, for as long as it exists, also while later
+// pages cover its page. The bar opens nothing itself: each action runs the page's callback.
+class AppBarWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Inputs {
+        std::function<void()> onProfile;       // absent: the profile button is disabled
+        std::function<void()> onBack;          // absent: back pops the current page
+        std::function<void()> onNotifications; // given: the notifications action is shown
+        std::function<void()> onRefresh;       // given: the refresh action is shown
+        QString title;
+        QString logoAsset = QStringLiteral("assets/images/logo.png");
+        bool showProfile = true;
+        QWidget *bottom = nullptr; // a tab bar under the bar; the bar takes it over
+    };
+
+    explicit AppBarWidget(Inputs inputs, QWidget *parent = nullptr);
+    ~AppBarWidget() override;
+
+    // The page rebuilt its bar: the new inputs are shown; the count and the poll go on.
+    void setInputs(Inputs inputs);
+    const Inputs &inputs() const { return _inputs; }
+
+    int unreadCount() const { return _unreadCount; }
+    // The badge's label: the count below 100, else "+۹۹"; shown only above 0.
+    static QString badgeText(int count);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    static constexpr int BarHeight = 56;
+
+    // How often the badge asks, and how long one question may take: below the interval, so a
+    // hanging server never holds more than one request of a bar.
+    static constexpr std::chrono::milliseconds PollInterval{25000};
+    static constexpr std::chrono::milliseconds PollTimeout{20000};
+    static void setPollTimingForTests(std::chrono::milliseconds interval, std::chrono::milliseconds timeout);
+    static void resetPollTiming();
+
+    static inline const QString RefreshTooltip = QStringLiteral("بازخوانی");
+    static inline const QString NotificationsTooltip = QStringLiteral("اعلانهای استاد");
+    static inline const QString UnreadPath = QStringLiteral("api/chat/classes");
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QCoro::Task<> _refreshUnread();
+    void rebuild();
+    void updateBadge();
+    void goBack();
+
+    Inputs _inputs;
+    int _unreadCount = 0;
+    bool _pollPending = false;
+    QTimer _pollTimer;
+
+    QWidget *_row;
+    QToolButton *_profile;
+    QLabel *_badge;
+    QLabel *_logo;
+    TitleLabel *_title;
+    QToolButton *_refresh;
+    QToolButton *_notifications;
+    QToolButton *_back;
+    QPointer<QWidget> _bottom;
+};
+
+// A plain bar: the title in the middle, the profile button at the start, back at the end. No
+// logo, badge or poll.
+class AppBarWidgetWithOutIcon : public QWidget
+{
+    Q_OBJECT
+
+public:
+    AppBarWidgetWithOutIcon(std::function<void()> onProfile, std::function<void()> onBack, QString title,
+                            QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// The sessions page's bar: an AppBarWidget with the logo, back and refresh, without profile.
+class SessionPageAppBar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    SessionPageAppBar(QString title, std::function<void()> onRefresh, QWidget *parent = nullptr);
+
+    // Absent hides the refresh action (while the page loads).
+    void setOnRefresh(std::function<void()> onRefresh);
+    void setTitle(const QString &title);
+    AppBarWidget *appBar() const { return _bar; }
+
+    QSize sizeHint() const override;
+
+private:
+    AppBarWidget::Inputs inputs() const;
+
+    QString _title;
+    std::function<void()> _onRefresh;
+    AppBarWidget *_bar;
+};

@@ -1,0 +1,285 @@
+#include "Component/ButtonStyles.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSvgRenderer>
+#include <QTextLayout>
+
+namespace Icons {
+
+QPixmap pixmap(const QString &name, int size, QColor color, qreal devicePixelRatio)
+{
+    const int device = qMax(1, qRound(size * devicePixelRatio));
+    QPixmap result(device, device);
+    result.fill(Qt::transparent);
+    QSvgRenderer renderer(QStringLiteral(":/assets/icons/%1.svg").arg(name));
+    if (!renderer.isValid())
+        return {};
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(0, 0, device, device));
+    // The drawings are black on transparent: paint the colour through their shape.
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(result.rect(), color);
+    painter.end();
+    result.setDevicePixelRatio(devicePixelRatio);
+    return result;
+}
+
+QIcon icon(const QString &name, int size, QColor color)
+{
+    QIcon result;
+    for (const qreal ratio : {1.0, 2.0})
+        result.addPixmap(pixmap(name, size, color, ratio));
+    return result;
+}
+
+} // namespace Icons
+
+namespace {
+
+const QColor Violet(0x51, 0x32, 0xB8);
+const QColor Green(0x48, 0xCB, 0x85);
+
+// The text broken into at most `maxLines` lines of `width`, the last one cut with an ellipsis.
+QStringList elidedLines(const QString &text, const QFont &font, int width, int maxLines)
+{
+    QStringList lines;
+    const QFontMetrics metrics(font);
+    if (maxLines <= 1 || width <= 0) {
+        lines << metrics.elidedText(text, Qt::ElideRight, qMax(0, width));
+        return lines;
+    }
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            lines << metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    if (lines.isEmpty())
+        lines << QString();
+    return lines;
+}
+
+QPixmap image(const QString &resource, int size)
+{
+    const QPixmap source(resource);
+    return source.isNull() ? QPixmap() : source.scaled(size * 2, size * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+StyledButton *make(const QString &text, const StyledButton::Look &look, std::function<void()> onPressed)
+{
+    auto *button = new StyledButton(text, look);
+    QObject::connect(button, &QAbstractButton::clicked, button, [onPressed = std::move(onPressed)] {
+        if (onPressed)
+            onPressed();
+    });
+    return button;
+}
+
+StyledButton::Look greenBox(const FontStyles &fonts, const QString &icon)
+{
+    StyledButton::Look look;
+    look.background = Green;
+    look.border = Qt::black;
+    look.borderWidth = 0.5;
+    look.radius = 6;
+    look.text = fonts.labelSmallSemiBold10();
+    look.maxLines = 2;
+    look.image = Icons::pixmap(icon, 16, Qt::white, 2.0);
+    look.imageSize = 16;
+    return look;
+}
+
+StyledButton::Look gradientBox(const TextStyle &text, QColor from, QColor to, QColor glow, const QString &resource)
+{
+    StyledButton::Look look;
+    look.background = from;
+    look.gradientEnd = to;
+    look.radius = 6;
+    look.text = text;
+    look.maxLines = 1;
+    look.image = image(resource, 24);
+    look.imageSize = 24;
+    look.leftToRight = true;
+    glow.setAlphaF(0.45);
+    look.shadow = glow;
+    look.shadowBlur = 12;
+    look.shadowOffset = {0, 3};
+    return look;
+}
+
+} // namespace
+
+StyledButton::StyledButton(const QString &text, Look look, QWidget *parent)
+    : QAbstractButton(parent), _look(std::move(look))
+{
+    setText(text);
+    setCursor(Qt::PointingHandCursor);
+    setFont(_look.text.font);
+    setAttribute(Qt::WA_Hover);
+    if (_look.fixedSize)
+        setFixedSize(*_look.fixedSize);
+    else
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    if (_look.shadow.alpha() > 0 && _look.shadowBlur > 0) {
+        auto *shadow = new QGraphicsDropShadowEffect(this);
+        shadow->setColor(_look.shadow);
+        shadow->setBlurRadius(_look.shadowBlur);
+        shadow->setOffset(_look.shadowOffset);
+        setGraphicsEffect(shadow);
+    }
+}
+
+QSize StyledButton::sizeHint() const
+{
+    if (_look.fixedSize)
+        return *_look.fixedSize;
+    const QFontMetrics metrics(_look.text.font);
+    int width = metrics.horizontalAdvance(text()) + 2 * PaddingH;
+    if (_look.imageSize > 0)
+        width += ImageGap + _look.imageSize;
+    const int height = qMax(metrics.height(), _look.imageSize) + 2 * PaddingV;
+    return {qMax(width, 64), qMax(height, 36)};
+}
+
+QSize StyledButton::minimumSizeHint() const
+{
+    if (_look.fixedSize)
+        return *_look.fixedSize;
+    return {48, sizeHint().height()};
+}
+
+void StyledButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+
+    const qreal inset = _look.borderWidth / 2.0;
+    const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    QPainterPath path;
+    path.addRoundedRect(box, _look.radius, _look.radius);
+    if (_look.gradientEnd) {
+        QLinearGradient gradient(box.topLeft(), box.topRight());
+        gradient.setColorAt(0, _look.background);
+        gradient.setColorAt(1, *_look.gradientEnd);
+        painter.fillPath(path, gradient);
+    } else {
+        painter.fillPath(path, _look.background);
+    }
+    if (isDown())
+        painter.fillPath(path, QColor(0, 0, 0, 30));
+    else if (underMouse())
+        painter.fillPath(path, QColor(255, 255, 255, 25));
+    if (_look.borderWidth > 0) {
+        painter.setPen(QPen(_look.border, _look.borderWidth));
+        painter.drawPath(path);
+    }
+
+    const int imageWidth = _look.imageSize > 0 && !_look.image.isNull() ? _look.imageSize + ImageGap : 0;
+    const int textRoom = width() - 2 * PaddingH - imageWidth;
+    const QStringList lines = elidedLines(text(), _look.text.font, textRoom, _look.maxLines);
+    const QFontMetrics metrics(_look.text.font);
+    int textWidth = 0;
+    for (const QString &line : lines)
+        textWidth = qMax(textWidth, metrics.horizontalAdvance(line));
+    const int groupWidth = textWidth + imageWidth;
+    const int left = (width() - groupWidth) / 2;
+    const bool rtl = !_look.leftToRight && layoutDirection() == Qt::RightToLeft;
+    // Text first in reading order, the image after it.
+    const int textLeft = rtl ? left + imageWidth : left;
+    const int imageLeft = rtl ? left : left + textWidth + ImageGap;
+
+    painter.setFont(_look.text.font);
+    painter.setPen(_look.text.color);
+    const int lineHeight = metrics.height();
+    int top = (height() - lineHeight * int(lines.size())) / 2;
+    for (const QString &line : lines) {
+        const QRect lineRect(textLeft, top, textWidth, lineHeight);
+        painter.drawText(lineRect, Qt::AlignCenter | Qt::TextSingleLine, line);
+        top += lineHeight;
+    }
+    if (imageWidth > 0) {
+        const QRect target(imageLeft, (height() - _look.imageSize) / 2, _look.imageSize, _look.imageSize);
+        painter.drawPixmap(target, _look.image);
+    }
+}
+
+StyledButton *ButtonStyles::save(const QString &text, std::function<void()> onPressed) const
+{
+    StyledButton::Look look;
+    look.background = Violet;
+    look.radius = 8;
+    look.text = fontStyles.bodyRegular14(Qt::white);
+    look.fixedSize = QSize(176, 48);
+    look.shadow = QColor(0x51, 0x32, 0xB8, 77);
+    look.shadowBlur = 16;
+    look.shadowOffset = {0, 4};
+    return make(text, look, std::move(onPressed));
+}
+
+StyledButton *ButtonStyles::backgroundWhiteButton(const QString &text, std::function<void()> onPressed) const
+{
+    StyledButton::Look look;
+    look.background = Qt::white;
+    look.border = QColor(0x40, 0xB1, 0x1F);
+    look.borderWidth = 1;
+    look.radius = 6;
+    look.text = fontStyles.labelSmallRegular10(QColor(0x4B, 0x4B, 0x4B));
+    look.maxLines = 2;
+    return make(text, look, std::move(onPressed));
+}
+
+StyledButton *ButtonStyles::addRightPlus(const QString &text, std::function<void()> onPressed) const
+{
+    return make(text, greenBox(fontStyles, QStringLiteral("plus")), std::move(onPressed));
+}
+
+StyledButton *ButtonStyles::SeeItemTecher(std::function<void()> onPressed) const
+{
+    return make(SeeText, greenBox(fontStyles, QStringLiteral("arrow-right")), std::move(onPressed));
+}
+
+StyledButton *ButtonStyles::editByIconButton12Bold(const QString &text, std::function<void()> onPressed) const
+{
+    const auto look = gradientBox(FontStyles::style(FontStyles::Bold, 12, Qt::white), Green, QColor(0x5A, 0xFF, 0xA7),
+                                  Green, QStringLiteral(":/assets/images/edit.png"));
+    return make(text, look, std::move(onPressed));
+}
+
+StyledButton *ButtonStyles::deleteByIconButton12Bold(std::function<void()> onPressed) const
+{
+    const auto look = gradientBox(FontStyles::style(FontStyles::Bold, 12, Qt::white), QColor(0xF2, 0x6D, 0x6D),
+                                  QColor(0xCB, 0x48, 0x48), QColor(0xCB, 0x48, 0x48),
+                                  QStringLiteral(":/assets/images/delete.png"));
+    return make(DeleteText, look, std::move(onPressed));
+}
+
+StyledButton *ButtonStyles::editByIconButton10Bold(std::function<void()> onPressed) const
+{
+    const auto look = gradientBox(FontStyles::style(FontStyles::Bold, 10, Qt::white), Green, QColor(0x5A, 0xFF, 0xA7),
+                                  Green, QStringLiteral(":/assets/images/edit.png"));
+    return make(EditText, look, std::move(onPressed));
+}
+
+StyledButton *ButtonStyles::deleteByIconButton10Bold(std::function<void()> onPressed) const
+{
+    const auto look = gradientBox(FontStyles::style(FontStyles::Bold, 10, Qt::white), QColor(0xF2, 0x6D, 0x6D),
+                                  QColor(0xCB, 0x48, 0x48), QColor(0xCB, 0x48, 0x48),
+                                  QStringLiteral(":/assets/images/delete.png"));
+    return make(DeleteText, look, std::move(onPressed));
+}
