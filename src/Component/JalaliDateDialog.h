@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+#include "DateConvert/JalaliConverter.h"
+
+class QComboBox;
+
+// Lets the user pick a Jalali date from three lists (year, month, day). `current` is the date
+// the field shows now, in any digits; the answer is "y/MM/dd" in ASCII digits, or nothing when
+// the user cancels or taps outside. Shown as an overlay of the navigator and awaited.
+QCoro::Task<std::optional<QString>> showJalaliDateDialog(QWidget *context, QString current);
+
+// n in Persian digits.
+QString _persian(int n);
+
+// The dialog's content. The selection lives here while the dialog is open.
+class JalaliDateDialog : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit JalaliDateDialog(const QString &current, QWidget *parent = nullptr);
+
+    int selectedYear() const { return _year; }
+    int selectedMonth() const { return _month; }
+    int selectedDay() const { return _day; }
+    int firstYear() const { return _firstYear; }
+    int lastYear() const { return _lastYear; }
+    // The selection as the dialog answers it.
+    QString selectedText() const;
+
+    // Where the lists start for a given text: its Jalali date, its ISO date converted, or today.
+    static JalaliDate startDate(const QString &current, const JalaliDate &today);
+    static JalaliDate today();
+
+    static inline const QString TitleText = QStringLiteral("انتخاب تاریخ شمسی");
+    static inline const QString CancelText = QStringLiteral("انصراف");
+    static inline const QString ConfirmText = QStringLiteral("تأیید");
+    static const QStringList MonthNames;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void rebuild();
+    void choose(QComboBox *list, int *target);
+
+    int _year = 0;
+    int _month = 1;
+    int _day = 1;
+    int _firstYear = 0;
+    int _lastYear = 0;
+    QComboBox *_years;
+    QComboBox *_months;
+    QComboBox *_days;
+};

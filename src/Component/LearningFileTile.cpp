@@ -1,0 +1,279 @@
+#include "Component/LearningFileTile.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include <stdexcept>
+
+#include "Chat/ChatSession.h"
+#include "Chat/MediaPlatformNative.h"
+#include "Component/ButtonStyles.h"
+#include "Component/CircularProgress.h"
+#include "Component/FontStyles.h"
+#include "DateConvert/DateHelper.h"
+#include "Message/ShowToastError.h"
+#include "Platform/PageGuard.h"
+#include "Server/GetData.h"
+
+namespace {
+
+const QColor Violet(0x51, 0x32, 0xB8);
+const QColor TitleColor(0x21, 0x21, 0x21);
+const QColor SubtitleColor(0x49, 0x45, 0x4F);
+
+std::chrono::milliseconds g_connectTimeout = LearningFileTile::ConnectTimeout;
+
+// The value's text form, or the fallback when the key is absent or null.
+QString textOr(const Json &map, const char *key, const QString &fallback)
+{
+    if (!map.is_object())
+        return fallback;
+    const auto found = map.find(key);
+    if (found == map.end() || found->is_null())
+        return fallback;
+    return DateHelper::textOf(*found);
+}
+
+Json valueOf(const Json &map, const char *key)
+{
+    if (!map.is_object())
+        return nullptr;
+    const auto found = map.find(key);
+    return found == map.end() ? Json(nullptr) : *found;
+}
+
+// The text of a refused download: the answer's "message", else the fixed text.
+QString refusalText(const QByteArray &body)
+{
+    try {
+        const Json answer = JsonText::parse(body);
+        if (answer.is_object()) {
+            const auto message = answer.find("message");
+            if (message != answer.end() && !message->is_null())
+                return HttpReplies::textForm(*message);
+        }
+    } catch (const std::exception &) {
+    }
+    return LearningFileTile::DownloadFailedText;
+}
+
+void toast(const QString &text, QWidget *context)
+{
+    const std::runtime_error error(text.toStdString());
+    ShowToastError::showError(error, context);
+}
+
+} // namespace
+
+bool LearningFileTile::isDownloadPath(const QString &path)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("\\A/api/(?:portal/(?:classes|courses)/[0-9]+/files|learning/classes/[0-9]+/tasks)/[0-9]+/download\\z"));
+    return pattern.match(path).hasMatch();
+}
+
+void LearningFileTile::setConnectTimeoutForTests(std::chrono::milliseconds timeout) { g_connectTimeout = timeout; }
+
+LearningFileTile::LearningFileTile(LearningFileEntry entry, QWidget *parent)
+    : QFrame(parent), file(std::move(entry)), _client(new QNetworkAccessManager(this))
+{
+    setObjectName(QStringLiteral("learningFileTile"));
+    _client->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    setCursor(Qt::PointingHandCursor);
+    setStyleSheet(QStringLiteral("QFrame#learningFileTile { background: white; border-radius: 12px; }"));
+    auto *shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setColor(QColor(0, 0, 0, 40));
+    shadow->setBlurRadius(8);
+    shadow->setOffset(0, 1);
+    setGraphicsEffect(shadow);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    auto *icon = new QLabel;
+    icon->setObjectName(QStringLiteral("learningFileIcon"));
+    icon->setPixmap(Icons::pixmap(QStringLiteral("attach-file"), 24, Violet, 2.0));
+    icon->setFixedSize(24, 24);
+
+    auto *title = new QLabel(textOr(file, "title", DefaultTitle));
+    title->setObjectName(QStringLiteral("learningFileTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setWordWrap(true);
+    FontStyles::style(FontStyles::Regular, 16, TitleColor).applyTo(title);
+
+    const QString subtitleText = textOr(file, "description", QString()) + QLatin1Char('\n') +
+                                 DateHelper::toPersianDateFromIso(valueOf(file, "createDate"));
+    auto *subtitle = new QLabel(subtitleText);
+    subtitle->setObjectName(QStringLiteral("learningFileSubtitle"));
+    subtitle->setTextFormat(Qt::PlainText);
+    subtitle->setWordWrap(true);
+    FontStyles::style(FontStyles::Regular, 14, SubtitleColor).applyTo(subtitle);
+
+    _download = new QToolButton;
+    _download->setObjectName(QStringLiteral("learningFileDownload"));
+    _download->setToolTip(DownloadTooltip);
+    _download->setIcon(Icons::icon(QStringLiteral("download"), 24, SubtitleColor));
+    _download->setIconSize(QSize(24, 24));
+    _download->setFixedSize(40, 40);
+    _download->setAutoRaise(true);
+    _download->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 20px; }"
+                                            "QToolButton:hover { background: rgba(81, 50, 184, 20); }"));
+    connect(_download, &QToolButton::clicked, this, [this] { open(); });
+
+    _ring = new CircularProgress(nullptr, 24, Violet, QColor(0x51, 0x32, 0xB8, 40), 3);
+    _ring->setObjectName(QStringLiteral("learningFileProgress"));
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(title);
+    texts->addWidget(subtitle);
+
+    auto *trailing = new QWidget;
+    trailing->setFixedSize(40, 40);
+    auto *trailingLayout = new QHBoxLayout(trailing);
+    trailingLayout->setContentsMargins(0, 0, 0, 0);
+    trailingLayout->addWidget(_download, 0, Qt::AlignCenter);
+    trailingLayout->addWidget(_ring, 0, Qt::AlignCenter);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 10, 12, 10);
+    row->setSpacing(16);
+    row->addWidget(icon, 0, Qt::AlignTop);
+    row->addLayout(texts, 1);
+    row->addWidget(trailing, 0, Qt::AlignVCenter);
+    rebuild();
+}
+
+LearningFileTile::~LearningFileTile()
+{
+    // Gone first: the cancelled download resumes its coroutine at once, which must stop there.
+    PageGuard::markGone(this);
+    if (_reply)
+        _reply->abort();
+}
+
+void LearningFileTile::mouseReleaseEvent(QMouseEvent *event)
+{
+    QFrame::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && !_downloading)
+        open();
+}
+
+void LearningFileTile::rebuild()
+{
+    _download->setVisible(!_downloading);
+    _ring->setVisible(_downloading);
+    _ring->setValue(_progress.value_or(-1));
+    setCursor(_downloading ? Qt::ArrowCursor : Qt::PointingHandCursor);
+}
+
+void LearningFileTile::setDownloading(bool on)
+{
+    _downloading = on;
+    _progress.reset();
+    rebuild();
+}
+
+void LearningFileTile::setProgress(qint64 received, qint64 total)
+{
+    if (total >= 1)
+        _progress = std::clamp(qreal(received) / qreal(total), 0.0, 1.0);
+    else
+        _progress.reset();
+    rebuild();
+    Q_EMIT progressReported();
+}
+
+QCoro::Task<> LearningFileTile::expire()
+{
+    try {
+        co_await expireChatSession(this);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "Sign-out failed:" << e.what();
+    }
+}
+
+QCoro::Task<> LearningFileTile::open()
+{
+    const PageGuard guard(this);
+    if (_downloading)
+        co_return;
+    setDownloading(true);
+
+    std::optional<QString> failure;
+    const QString path = textOr(file, "file", QString());
+    if (!isDownloadPath(path)) {
+        failure = InvalidAddressText;
+    } else {
+        std::optional<QString> token;
+        try {
+            token = co_await chatToken();
+        } catch (const std::exception &e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        if (!guard)
+            co_return;
+        if (!failure && (!token || token->isEmpty())) {
+            co_await expire();
+            if (guard)
+                setDownloading(false);
+            co_return;
+        }
+        if (!failure) {
+            QNetworkRequest request(QUrl(chatBaseUrl() + path));
+            request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+            QNetworkReply *reply = _client->get(request);
+            _reply = reply;
+            // The connection must stand within its time; the transfer itself may take as long as
+            // it needs.
+            auto *connecting = new QTimer(reply);
+            connecting->setSingleShot(true);
+            connect(connecting, &QTimer::timeout, reply, &QNetworkReply::abort);
+            for (const auto signal : {&QNetworkReply::requestSent, &QNetworkReply::metaDataChanged})
+                connect(reply, signal, connecting, &QTimer::stop);
+            connecting->start(g_connectTimeout);
+            connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
+                if (PageGuard::isShown(this))
+                    setProgress(received, total);
+            });
+            co_await qCoro(reply).waitForFinished();
+            reply->deleteLater();
+            if (!guard)
+                co_return;
+            _reply = nullptr;
+            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            const QByteArray body = reply->readAll();
+            if (HttpReplies::isTransportFailure(*reply) || !status.isValid()) {
+                failure = IncompleteText;
+            } else if (status.toInt() == 401) {
+                co_await expire();
+                if (guard)
+                    setDownloading(false);
+                co_return;
+            } else if (status.toInt() != 200) {
+                failure = refusalText(body);
+            } else {
+                try {
+                    MediaPlatformNative::openMedia(body, textOr(file, "fileName", DefaultFileName));
+                } catch (const std::exception &e) {
+                    failure = QString::fromUtf8(e.what());
+                }
+            }
+        }
+    }
+    if (!guard)
+        co_return;
+    if (failure)
+        toast(*failure, this);
+    setDownloading(false);
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QFrame>
+#include <QPointer>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <optional>
+
+#include "Server/Json.h"
+
+class CircularProgress;
+class QLabel;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QToolButton;
+
+// The plain JSON map a tile shows: "title", "description", "createDate", "file" (the server
+// path of the download) and "fileName"; other keys are ignored.
+using LearningFileEntry = Json;
+
+// The row of one downloadable learning file. A tap downloads it with the signed-in account's
+// token, showing the progress, and opens it in the system's default application. Each tile has
+// its own client; a tile removed during a download cancels it and shows nothing for it.
+class LearningFileTile : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit LearningFileTile(LearningFileEntry file, QWidget *parent = nullptr);
+    ~LearningFileTile() override;
+
+    const LearningFileEntry file;
+
+    // Downloads and opens the file; does nothing while a download runs.
+    QCoro::Task<> open();
+
+    bool downloading() const { return _downloading; }
+    // The received share of a download, or nothing while the server gave no size.
+    std::optional<qreal> progress() const { return _progress; }
+
+    // Only the server's own download addresses are fetched with the token.
+    static bool isDownloadPath(const QString &path);
+
+    static constexpr std::chrono::milliseconds ConnectTimeout{20000};
+    static void setConnectTimeoutForTests(std::chrono::milliseconds timeout);
+
+    static inline const QString DefaultTitle = QStringLiteral("فایل آموزشی");
+    static inline const QString DefaultFileName = QStringLiteral("file");
+    static inline const QString DownloadTooltip = QStringLiteral("دانلود و مشاهده");
+    static inline const QString InvalidAddressText = QStringLiteral("آدرس فایل معتبر نیست؛ نسخه جدید سرور باید نصب شود.");
+    static inline const QString DownloadFailedText = QStringLiteral("دریافت فایل ممکن نشد.");
+    static inline const QString IncompleteText = QStringLiteral("دریافت فایل کامل نشد؛ دوباره تلاش کنید.");
+
+Q_SIGNALS:
+    // The client reported how far the download is.
+    void progressReported();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void setDownloading(bool on);
+    void setProgress(qint64 received, qint64 total);
+    void rebuild();
+    QCoro::Task<> expire();
+
+    bool _downloading = false;
+    std::optional<qreal> _progress;
+    QNetworkAccessManager *_client;
+    QPointer<QNetworkReply> _reply;
+    QToolButton *_download;
+    CircularProgress *_ring;
+};

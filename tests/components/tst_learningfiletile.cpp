@@ -1,0 +1,343 @@
+#include <QtTest>
+
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <httplib.h>
+
+#include <atomic>
+#include <thread>
+
+#include "Chat/MediaPlatformNative.h"
+#include "Component/CircularProgress.h"
+#include "Component/LearningFileTile.h"
+#include "FakeServer.h"
+#include "Server/Addresses.h"
+#include "TestApp.h"
+#include "TestLauncher.h"
+
+Q_DECLARE_METATYPE(FakeResponse)
+Q_DECLARE_METATYPE(Json)
+
+namespace {
+
+const QString CoursePath = QStringLiteral("/api/portal/courses/12/files/7/download");
+
+LearningFileEntry entry(const QString &path, Json fileName = "notes.pdf")
+{
+    LearningFileEntry file = {{"title", "جزوه"}, {"description", "فصل اول"}, {"createDate", "2024-03-20T09:00:00"},
+                              {"file", path.toStdString()}, {"instituteBranchCourseFileId", 7}};
+    if (!fileName.is_null())
+        file["fileName"] = fileName;
+    return file;
+}
+
+// A server that sends the first half of a file and holds the rest until the test lets it go.
+class HoldingServer
+{
+public:
+    explicit HoldingServer(bool announceLength)
+    {
+        _server.Get(CoursePath.toStdString(), [this, announceLength](const httplib::Request &, httplib::Response &res) {
+            const auto provide = [this](size_t offset, httplib::DataSink &sink) {
+                if (offset == 0) {
+                    // The client reports progress at most every 100 ms: one more byte after a
+                    // pause makes sure the half that arrived is reported.
+                    if (!sink.write(_body.data(), _body.size() / 2))
+                        return false;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                    return sink.write(_body.data() + _body.size() / 2, 1);
+                }
+                while (!_release && !_stopping)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                if (_stopping)
+                    return false;
+                sink.write(_body.data() + offset, _body.size() - offset);
+                return true;
+            };
+            if (announceLength) {
+                res.set_content_provider(_body.size(), "application/pdf",
+                                         [provide](size_t offset, size_t, httplib::DataSink &sink) {
+                                             return provide(offset, sink);
+                                         });
+            } else {
+                res.set_chunked_content_provider("application/pdf", [this, provide](size_t offset, httplib::DataSink &sink) {
+                    if (offset >= _body.size()) {
+                        sink.done();
+                        return true;
+                    }
+                    return provide(offset, sink);
+                });
+            }
+        });
+        _port = _server.bind_to_any_port("127.0.0.1");
+        // Bound already: connections wait in the backlog until it listens.
+        _thread = std::thread([this] { _server.listen_after_bind(); });
+    }
+    ~HoldingServer()
+    {
+        _stopping = true;
+        _server.stop();
+        _thread.join();
+    }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(_port); }
+    void release() { _release = true; }
+    QByteArray body() const { return QByteArray::fromStdString(_body); }
+
+private:
+    std::string _body = std::string(64 * 1024, 'p');
+    httplib::Server _server;
+    std::thread _thread;
+    int _port = 0;
+    std::atomic<bool> _release = false;
+    std::atomic<bool> _stopping = false;
+};
+
+} // namespace
+
+class LearningFileTileTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeServer> server;
+    std::unique_ptr<TestApp> app;
+    std::unique_ptr<QTemporaryDir> folder;
+    TestLauncher *launcher = nullptr;
+
+    LearningFileTile *show(LearningFileEntry file)
+    {
+        auto *page = new QWidget;
+        page->setObjectName("Course");
+        auto *layout = new QVBoxLayout(page);
+        auto *tile = new LearningFileTile(std::move(file));
+        layout->addWidget(tile);
+        layout->addStretch(1);
+        app->setPage(page);
+        return tile;
+    }
+    static void tap(LearningFileTile *tile) { QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(tile->width() / 2, 10)); }
+
+private Q_SLOTS:
+    void init()
+    {
+        server = std::make_unique<FakeServer>();
+        Addresses::setBaseUrlForTests(server->baseUrl());
+        folder = std::make_unique<QTemporaryDir>();
+        MediaPlatformNative::setTemporaryRootForTests(folder->path());
+        app = std::make_unique<TestApp>();
+        app->credentials().values[AccessTokenKey] = "tok";
+        launcher = TestLauncher::install();
+    }
+    void cleanup()
+    {
+        app.reset();
+        server.reset();
+        folder.reset();
+    }
+
+    void onlyTheServersDownloadPathsAreFetched_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("course file") << CoursePath << true;
+        QTest::newRow("class file") << "/api/portal/classes/3/files/44/download" << true;
+        QTest::newRow("task file") << "/api/learning/classes/3/tasks/9/download" << true;
+        QTest::newRow("no verb") << "/api/portal/courses/12/files/7" << false;
+        QTest::newRow("upper case") << "/API/portal/courses/12/files/7/download" << false;
+        QTest::newRow("with a host") << "http://evil.example/api/portal/courses/12/files/7/download" << false;
+        QTest::newRow("protocol-relative") << "//evil.example/api/portal/courses/12/files/7/download" << false;
+        QTest::newRow("persian digits") << "/api/portal/courses/۱۲/files/7/download" << false;
+        QTest::newRow("dot segments") << "/api/portal/courses/12/files/../../../x/download" << false;
+        QTest::newRow("query") << CoursePath + "?x=1" << false;
+        QTest::newRow("trailing newline") << CoursePath + "\n" << false;
+        QTest::newRow("other area") << "/api/learning/courses/3/tasks/9/download" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void onlyTheServersDownloadPathsAreFetched()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, allowed);
+        QCOMPARE(LearningFileTile::isDownloadPath(path), allowed);
+        if (allowed)
+            return;
+        LearningFileTile *tile = show(entry(path));
+        tap(tile);
+        QTRY_COMPARE(app->errorToasts(), QStringList{"آدرس فایل معتبر نیست؛ نسخه جدید سرور باید نصب شود."});
+        QVERIFY(!tile->downloading());
+        QCOMPARE(server->allRequests().size(), 0);
+    }
+
+    void rowShowsTheEntryAsPlainText()
+    {
+        LearningFileTile *tile = show(entry(CoursePath));
+        QCOMPARE(tile->findChild<QLabel *>("learningFileTitle")->text(), QStringLiteral("جزوه"));
+        QCOMPARE(tile->findChild<QLabel *>("learningFileSubtitle")->text(), QStringLiteral("فصل اول\n۱۴۰۳/۰۱/۰۱"));
+        QCOMPARE(tile->findChild<QToolButton *>("learningFileDownload")->toolTip(), QStringLiteral("دانلود و مشاهده"));
+        QVERIFY(tile->findChild<QToolButton *>("learningFileDownload")->isVisible());
+        QVERIFY(!tile->findChild<CircularProgress *>("learningFileProgress")->isVisible());
+
+        LearningFileTile *bare = show({{"title", nullptr}, {"description", "<b>bold</b>"}, {"file", 5}});
+        QCOMPARE(bare->findChild<QLabel *>("learningFileTitle")->text(), QStringLiteral("فایل آموزشی"));
+        QCOMPARE(bare->findChild<QLabel *>("learningFileSubtitle")->text(), QStringLiteral("<b>bold</b>\nثبت نشده"));
+        for (const char *name : {"learningFileTitle", "learningFileSubtitle"})
+            QCOMPARE(bare->findChild<QLabel *>(name)->textFormat(), Qt::PlainText);
+    }
+
+    void downloadOpensTheFile()
+    {
+        const QByteArray bytes("%PDF-1.4 course notes");
+        server->on("GET", CoursePath, FakeResponse::bytes(bytes, 200, "application/pdf"));
+        LearningFileTile *tile = show(entry(CoursePath));
+        QTest::mouseClick(tile->findChild<QToolButton *>("learningFileDownload"), Qt::LeftButton);
+        QVERIFY(tile->downloading());
+        tap(tile); // ignored while downloading
+        QTRY_VERIFY(!tile->downloading());
+        QCOMPARE(server->requests().size(), 1);
+        const FakeRequest request = server->requests().first();
+        QCOMPARE(request.header("Authorization"), QByteArray("Bearer tok"));
+        QVERIFY(!request.hasHeader("Content-Type"));
+        QCOMPARE(launcher->launches().size(), 1);
+        const QString opened = launcher->launches().first().toLocalFile();
+        QVERIFY(opened.endsWith("notes.pdf"));
+        QFile file(opened);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
+        QVERIFY(app->toasts().isEmpty());
+    }
+
+    void refusedAnswersToastTheirText_data()
+    {
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("message") << FakeResponse::json({{"message", "x"}}, 404) << "x";
+        QTest::newRow("number message") << FakeResponse::json({{"message", 12}}, 403) << "12";
+        QTest::newRow("null message") << FakeResponse::json({{"message", nullptr}}, 403) << "دریافت فایل ممکن نشد.";
+        QTest::newRow("no message") << FakeResponse::json({{"title", "t"}}, 400) << "دریافت فایل ممکن نشد.";
+        QTest::newRow("html") << FakeResponse::text("<html>down</html>", 500, "text/html") << "دریافت فایل ممکن نشد.";
+        QTest::newRow("empty") << FakeResponse::empty(502) << "دریافت فایل ممکن نشد.";
+        QTest::newRow("json list") << FakeResponse::json(Json::array({"message"}), 500) << "دریافت فایل ممکن نشد.";
+        QTest::newRow("cut off") << FakeResponse::cutOff("%PDF-1.4 cut in the middle") << "دریافت فایل کامل نشد؛ دوباره تلاش کنید.";
+    }
+    void refusedAnswersToastTheirText()
+    {
+        QFETCH(FakeResponse, answer);
+        QFETCH(QString, toast);
+        server->on("GET", CoursePath, answer);
+        LearningFileTile *tile = show(entry(CoursePath));
+        tap(tile);
+        QTRY_COMPARE(app->errorToasts(), QStringList{toast});
+        QTRY_VERIFY(!tile->downloading());
+        QVERIFY(launcher->launches().isEmpty());
+        QCOMPARE(topPageName(app->navigator()), QStringLiteral("Course"));
+    }
+
+    void filesTheClientDoesNotOpenAreRefused_data()
+    {
+        QTest::addColumn<Json>("fileName");
+        QTest::addColumn<bool>("launcherOpens");
+        QTest::newRow("program") << Json("setup.exe") << true;
+        QTest::newRow("no name") << Json(nullptr) << true;
+        QTest::newRow("nothing opens it") << Json("notes.pdf") << false;
+    }
+    void filesTheClientDoesNotOpenAreRefused()
+    {
+        QFETCH(Json, fileName);
+        QFETCH(bool, launcherOpens);
+        launcher->setAnswer(launcherOpens);
+        server->on("GET", CoursePath, FakeResponse::bytes("MZ", 200));
+        LearningFileTile *tile = show(entry(CoursePath, fileName));
+        tap(tile);
+        QTRY_COMPARE(app->errorToasts(), QStringList{MediaPlatformNative::NoApplicationText});
+        QTRY_VERIFY(!tile->downloading());
+    }
+
+    void expiredSessionSignsOut_data()
+    {
+        QTest::addColumn<bool>("withToken");
+        QTest::newRow("401") << true;
+        QTest::newRow("no token") << false;
+    }
+    void expiredSessionSignsOut()
+    {
+        QFETCH(bool, withToken);
+        if (!withToken)
+            app->credentials().values.remove(AccessTokenKey);
+        server->on("GET", CoursePath, FakeResponse::json({{"message", "expired"}}, 401));
+        LearningFileTile *tile = show(entry(CoursePath));
+        tap(tile);
+        QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("LoginPage"));
+        QVERIFY(!app->credentials().values.contains(AccessTokenKey));
+        QCOMPARE(server->requests().size(), withToken ? 1 : 0);
+        QVERIFY(!app->errorToasts().contains("expired"));
+    }
+
+    void serverDownToastsTheIncompleteText()
+    {
+        Addresses::setBaseUrlForTests(server->baseUrl());
+        server.reset();
+        LearningFileTile *tile = show(entry(CoursePath));
+        tap(tile);
+        QTRY_COMPARE(app->errorToasts(), QStringList{"دریافت فایل کامل نشد؛ دوباره تلاش کنید."});
+        QVERIFY(!tile->downloading());
+    }
+
+    void progressFollowsTheDownload_data()
+    {
+        QTest::addColumn<bool>("announceLength");
+        QTest::newRow("with a length") << true;
+        QTest::newRow("without a length") << false;
+    }
+    void progressFollowsTheDownload()
+    {
+        QFETCH(bool, announceLength);
+        HoldingServer holding(announceLength);
+        Addresses::setBaseUrlForTests(holding.baseUrl());
+        LearningFileTile *tile = show(entry(CoursePath));
+        auto *ring = tile->findChild<CircularProgress *>("learningFileProgress");
+        tap(tile);
+        QTRY_VERIFY(ring->isVisible());
+        QVERIFY(!tile->findChild<QToolButton *>("learningFileDownload")->isVisible());
+        QSignalSpy reports(tile, &LearningFileTile::progressReported);
+        QTRY_VERIFY(!reports.isEmpty());
+        QVERIFY(tile->downloading());
+        if (announceLength) {
+            QTRY_COMPARE(tile->progress(), std::optional<qreal>(32769.0 / 65536.0));
+            QCOMPARE(ring->value(), *tile->progress());
+        } else {
+            // Without a total the ring keeps turning.
+            QVERIFY(!tile->progress());
+            QCOMPARE(ring->value(), -1.0);
+        }
+        holding.release();
+        QTRY_VERIFY(!tile->downloading());
+        QVERIFY(!ring->isVisible());
+        QCOMPARE(launcher->launches().size(), 1);
+        QFile file(launcher->launches().first().toLocalFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), holding.body());
+        QVERIFY(app->toasts().isEmpty());
+    }
+
+    void tileRemovedMidDownloadShowsNothing()
+    {
+        HoldingServer holding(true);
+        Addresses::setBaseUrlForTests(holding.baseUrl());
+        LearningFileTile *tile = show(entry(CoursePath));
+        QSignalSpy reports(tile, &LearningFileTile::progressReported);
+        tap(tile);
+        QTRY_VERIFY(!reports.isEmpty());
+        QVERIFY(tile->downloading());
+        delete tile;
+        holding.release();
+        app->setPage(makePlaceholderPage("Next"));
+        QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("Next"));
+        QCoreApplication::processEvents();
+        QVERIFY(app->toasts().isEmpty());
+        QVERIFY(launcher->launches().isEmpty());
+    }
+};
+
+QTEST_MAIN(LearningFileTileTest)
+#include "tst_learningfiletile.moc"

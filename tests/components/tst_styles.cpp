@@ -1,0 +1,201 @@
+#include <QtTest>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "Component/ButtonStyles.h"
+#include "Component/InputStyles.h"
+#include "TestApp.h"
+
+namespace {
+
+// A page with one field, as a form builds it.
+struct Form {
+    QWidget *page = new QWidget;
+    InputStyles *field = nullptr;
+    QStringList changes;
+    QList<bool> errorShownAtChange;
+
+    explicit Form(InputStyles::Inputs inputs)
+    {
+        page->setObjectName("Form");
+        field = new InputStyles(withCallback(std::move(inputs)));
+        auto *layout = new QVBoxLayout(page);
+        layout->addWidget(field);
+        layout->addStretch(1);
+    }
+    InputStyles::Inputs withCallback(InputStyles::Inputs inputs)
+    {
+        inputs.onChanged = [this](const QString &text) {
+            changes << text;
+            errorShownAtChange << !error()->isHidden();
+        };
+        return inputs;
+    }
+    // The page builds its form again with new inputs.
+    void rebuild(InputStyles::Inputs inputs) { field->setInputs(withCallback(std::move(inputs))); }
+    QLineEdit *edit() const { return field->findChild<QLineEdit *>("inputField"); }
+    QLabel *error() const { return field->findChild<QLabel *>("inputError"); }
+    void type(const QString &character) const
+    {
+        QTest::sendKeyEvent(QTest::Click, edit(), Qt::Key_unknown, character, Qt::NoModifier);
+    }
+};
+
+InputStyles::Inputs labelled(std::optional<QString> initial, QString errorText = "نام را وارد کنید")
+{
+    InputStyles::Inputs inputs;
+    inputs.label = "نام";
+    inputs.errorText = std::move(errorText);
+    inputs.initialValue = std::move(initial);
+    return inputs;
+}
+
+} // namespace
+
+class StylesTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startingText_data()
+    {
+        QTest::addColumn<std::optional<QString>>("initial");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("absent") << std::optional<QString>() << "";
+        QTest::newRow("empty") << std::optional<QString>("") << "";
+        QTest::newRow("given") << std::optional<QString>("مریم") << "مریم";
+    }
+    void startingText()
+    {
+        QFETCH(std::optional<QString>, initial);
+        QFETCH(QString, shown);
+        TestApp app;
+        Form form(labelled(initial));
+        app.setPage(form.page);
+        QCOMPARE(form.edit()->text(), shown);
+        QVERIFY(form.error()->isHidden());
+        QCOMPARE(form.edit()->echoMode(), QLineEdit::Normal);
+    }
+
+    void rebuildFollowsOnlyAChangedInitialValue()
+    {
+        TestApp app;
+        Form form(labelled("علی"));
+        app.setPage(form.page);
+        form.edit()->setCursorPosition(1);
+        form.type("ر");
+        QCOMPARE(form.edit()->text(), QStringLiteral("عرلی"));
+
+        // The same starting text again: what the user typed stays.
+        form.rebuild(labelled("علی"));
+        QCOMPARE(form.edit()->text(), QStringLiteral("عرلی"));
+
+        // A new starting text that the field already shows: the caret stays where it was.
+        form.edit()->setCursorPosition(1);
+        form.rebuild(labelled("عرلی"));
+        QCOMPARE(form.edit()->text(), QStringLiteral("عرلی"));
+        QCOMPARE(form.edit()->cursorPosition(), 1);
+
+        // Any other starting text replaces it, caret at its end; absent means empty.
+        form.rebuild(labelled("حسین"));
+        QCOMPARE(form.edit()->text(), QStringLiteral("حسین"));
+        QCOMPARE(form.edit()->cursorPosition(), 4);
+        QVERIFY(!form.edit()->hasSelectedText());
+        form.rebuild(labelled(std::nullopt));
+        QCOMPARE(form.edit()->text(), QString());
+        QCOMPARE(form.changes, QStringList{QStringLiteral("عرلی")}); // only typing reports
+    }
+
+    void errorShowsUntilTheNextKeystroke()
+    {
+        TestApp app;
+        Form form(labelled(std::nullopt, "نام را وارد کنید"));
+        app.setPage(form.page);
+        // A later error text is not taken over: the field keeps the one it was built with.
+        form.rebuild(labelled(std::nullopt, "دیگر"));
+        form.field->setError();
+        QVERIFY(form.error()->isVisible());
+        QCOMPARE(form.error()->text(), QStringLiteral("نام را وارد کنید"));
+        QCOMPARE(form.error()->textFormat(), Qt::PlainText);
+        QVERIFY(form.error()->geometry().top() >= form.field->findChild<QWidget *>("inputOutline")->geometry().bottom());
+
+        form.type("م");
+        QCOMPARE(form.changes, QStringList{QStringLiteral("م")});
+        QCOMPARE(form.errorShownAtChange, QList<bool>{true}); // heard before the line went
+        QVERIFY(form.error()->isHidden());
+        QCOMPARE(form.field->shownError(), QString());
+    }
+
+    void emptyErrorTextShowsNoLine()
+    {
+        TestApp app;
+        Form form(labelled(std::nullopt, ""));
+        app.setPage(form.page);
+        form.field->setError();
+        QVERIFY(form.error()->isHidden());
+    }
+
+    void passwordsAreMaskedWithBullets()
+    {
+        TestApp app;
+        InputStyles::Inputs inputs = labelled(std::nullopt);
+        inputs.obscureText = true;
+        Form form(inputs);
+        app.setPage(form.page);
+        for (const QString &character : {QStringLiteral("a"), QStringLiteral("۱"), QStringLiteral(" ")})
+            form.type(character);
+        QCOMPARE(form.edit()->echoMode(), QLineEdit::Password);
+        QCOMPARE(form.edit()->displayText(), QStringLiteral("•••"));
+        QCOMPARE(form.changes.last(), QStringLiteral("a۱ ")); // the real text, untrimmed
+        QVERIFY(form.edit()->inputMethodHints() & Qt::ImhSensitiveData);
+    }
+
+    void buttonsCallOncePerPress()
+    {
+        TestApp app;
+        const ButtonStyles styles;
+        int presses = 0;
+        const auto count = [&presses] { ++presses; };
+        QList<StyledButton *> buttons = {styles.save("ذخیره", count),
+                                         styles.backgroundWhiteButton("نمایش کلاسها", count),
+                                         styles.addRightPlus("افزودن", count),
+                                         styles.SeeItemTecher(count),
+                                         styles.editByIconButton12Bold("ویرایش کلاس", count),
+                                         styles.deleteByIconButton12Bold(count),
+                                         styles.editByIconButton10Bold(count),
+                                         styles.deleteByIconButton10Bold(count)};
+        auto *page = new QWidget;
+        auto *layout = new QVBoxLayout(page);
+        for (StyledButton *button : buttons)
+            layout->addWidget(button);
+        app.setPage(page);
+        for (StyledButton *button : buttons) {
+            QVERIFY(button->isEnabled());
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QCOMPARE(presses, int(buttons.size()));
+        QCOMPARE(buttons[0]->size(), QSize(176, 48));
+        const QStringList fixed = {buttons[3]->text(), buttons[5]->text(), buttons[6]->text(), buttons[7]->text()};
+        QCOMPARE(fixed, (QStringList{"مشاهده", "حذف", "ویرایش", "حذف"}));
+        QCOMPARE(buttons[0]->look().text.font.pixelSize(), 14);
+        QCOMPARE(buttons[6]->look().text.font.pixelSize(), 10);
+        QVERIFY(buttons[4]->look().leftToRight);
+        QVERIFY(!buttons[4]->look().image.isNull());
+    }
+
+    void fontStylesUseLogicalPixels()
+    {
+        const FontStyles styles;
+        QCOMPARE(styles.titleBold18(Qt::white).font.pixelSize(), 18);
+        QCOMPARE(styles.titleBold18(Qt::white).font.weight(), QFont::Bold);
+        QCOMPARE(styles.bodySemiBold14().color, QColor(0x67, 0x4C, 0xC2));
+        QCOMPARE(styles.bodySemiBold14().font.weight(), QFont::DemiBold);
+        QCOMPARE(styles.headLineBold20().color, QColor(0x21, 0x21, 0x21));
+        QCOMPARE(styles.labelSmallRegular10(Qt::red).color, QColor(Qt::red));
+    }
+};
+
+QTEST_MAIN(StylesTest)
+#include "tst_styles.moc"
