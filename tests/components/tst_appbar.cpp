@@ -240,14 +240,15 @@ private Q_SLOTS:
         AppBarWidget::setPollTimingForTests(40ms, 700ms);
         TestApp app;
         app.credentials().values[AccessTokenKey] = "tok";
-        answer({FakeResponse::never(), unread({3})});
+        answer({FakeResponse::never()});
         AppBarWidget *bar = nullptr;
         app.setPage(pageWithBar("Page", titled("t"), &bar));
         QTRY_COMPARE(server->allRequests().size(), 1);
         // Many ticks pass while the first poll hangs; only its time-out lets the next one go.
         QTRY_VERIFY_WITH_TIMEOUT(server->allRequests().size() >= 2, 5000);
         QCOMPARE(server->allRequests().size(), 2);
-        QTRY_COMPARE(bar->unreadCount(), 3);
+        script->set({unread({3})});
+        QTRY_VERIFY_WITH_TIMEOUT(bar->unreadCount() == 3, 5000);
     }
 
     void barRemovedDuringAPollResumesIntoNothing()
