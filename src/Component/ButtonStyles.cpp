@@ -149,7 +149,8 @@ QSize StyledButton::sizeHint() const
     if (_look.fixedSize)
         return *_look.fixedSize;
     const QFontMetrics metrics(_look.text.font);
-    int width = metrics.horizontalAdvance(text()) + 2 * PaddingH;
+    // A little slack: advances are fractional, and a text measured to the pixel may wrap.
+    int width = metrics.horizontalAdvance(text()) + 2 * PaddingH + 4;
     if (_look.imageSize > 0)
         width += ImageGap + _look.imageSize;
     const int height = qMax(metrics.height(), _look.imageSize) + 2 * PaddingV;
