@@ -2,6 +2,7 @@
 #include <QDebug>
 #include <QLocale>
 
+#include "Chat/MediaPlatformNative.h"
 #include "MyApp.h"
 #include "Platform/AppFonts.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("institute"));
     QApplication::setLayoutDirection(Qt::RightToLeft);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    MediaPlatformNative::removeLeftovers();
     if (!AppFonts::registerFonts())
         qDebug() << "The embedded Persian font is missing; using the system's fonts.";
 

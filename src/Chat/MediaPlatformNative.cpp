@@ -1,0 +1,411 @@
+#include "Chat/MediaPlatformNative.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFuture>
+#include <QPointer>
+#include <QPromise>
+#include <QSet>
+#include <QTimer>
+#include <QUrl>
+
+#include <QCoro/QCoroFuture>
+
+#include <algorithm>
+#include <memory>
+
+#include "Platform/AudioPlayer.h"
+#include "Platform/Clock.h"
+#include "Platform/Launcher.h"
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+#ifdef Q_OS_WIN
+#include <io.h>
+#endif
+
+namespace {
+
+QString &temporaryRootOverride()
+{
+    static QString root;
+    return root;
+}
+
+int &playbackTimeoutMs()
+{
+    static int timeout = 15000;
+    return timeout;
+}
+
+constexpr int MaxNameLength = 100;
+constexpr int CreateAttempts = 16;
+
+[[noreturn]] void failWith(const QString &text)
+{
+    throw std::runtime_error(text.toStdString());
+}
+
+// Microseconds since the epoch, strictly increasing within the run, so that two names made in
+// the same microsecond (or under a coarse clock) still differ.
+qint64 nextStamp()
+{
+    static qint64 last = 0;
+    last = std::max(Clock::nowMicros(), last + 1);
+    return last;
+}
+
+QString folderName()
+{
+#ifdef Q_OS_UNIX
+    return QStringLiteral(INSTITUTE_PACKAGE_ID "-%1").arg(uint(::getuid()));
+#else
+    return QStringLiteral(INSTITUTE_PACKAGE_ID);
+#endif
+}
+
+QString folderPath()
+{
+    const QString root = temporaryRootOverride().isEmpty() ? QDir::tempPath() : temporaryRootOverride();
+    return root + QLatin1Char('/') + folderName();
+}
+
+#ifdef Q_OS_UNIX
+// The folder must be a real directory of ours that nobody else can enter: the shared temporary
+// folder lets anyone create names in it first.
+bool isPrivateFolder(const QByteArray &path, bool create, QString *why)
+{
+    struct stat info {
+    };
+    if (::lstat(path.constData(), &info) != 0) {
+        if (errno != ENOENT || !create) {
+            *why = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
+            *why = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        if (::lstat(path.constData(), &info) != 0) {
+            *why = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+    }
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) {
+        *why = QStringLiteral("not a folder of this user");
+        return false;
+    }
+    if ((info.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0) {
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+#endif
+
+QString privateFolder(bool create)
+{
+    const QString path = folderPath();
+#ifdef Q_OS_UNIX
+    QString why;
+    if (!isPrivateFolder(QFile::encodeName(path), create, &why))
+        failWith(QStringLiteral("The temporary folder %1 cannot be used: %2").arg(path, why));
+#else
+    // The temporary folder is the user's own here.
+    if (create && !QDir().mkpath(path))
+        failWith(QStringLiteral("The temporary folder %1 cannot be created").arg(path));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+#endif
+    return path;
+}
+
+bool flushToDisk(QFile &file)
+{
+    if (!file.flush())
+        return false;
+#ifdef Q_OS_UNIX
+    return ::fsync(file.handle()) == 0;
+#elif defined(Q_OS_WIN)
+    return ::_commit(file.handle()) == 0;
+#else
+    return true;
+#endif
+}
+
+bool somethingAt(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// Creates a new file that did not exist (no replacing, no following a link), readable and
+// writable by the owner alone, and writes the bytes to disk. A taken name is retried with a
+// new stamp.
+QString writeNewFile(const QByteArray &bytes, const QString &safeName)
+{
+    const QString folder = privateFolder(true);
+    for (int attempt = 0; attempt < CreateAttempts; ++attempt) {
+        const QString path = QStringLiteral("%1/chat-%2-%3").arg(folder).arg(nextStamp()).arg(safeName);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            if (somethingAt(path))
+                continue;
+            failWith(QStringLiteral("Cannot create %1: %2").arg(path, file.errorString()));
+        }
+        if (file.write(bytes) != bytes.size() || !flushToDisk(file)) {
+            const QString why = file.errorString();
+            file.close();
+            QFile::remove(path);
+            failWith(QStringLiteral("Cannot write %1: %2").arg(path, why));
+        }
+        file.close();
+        return path;
+    }
+    failWith(QStringLiteral("Cannot create a new file in %1").arg(folder));
+}
+
+// What a user expects a default application to open. Never programs, scripts, installers,
+// shortcuts or web pages.
+const QSet<QString> &openableSuffixes()
+{
+    static const QSet<QString> suffixes = {
+        // documents
+        QStringLiteral("pdf"),
+        QStringLiteral("doc"),
+        QStringLiteral("docx"),
+        QStringLiteral("xls"),
+        QStringLiteral("xlsx"),
+        QStringLiteral("ppt"),
+        QStringLiteral("pptx"),
+        QStringLiteral("pps"),
+        QStringLiteral("ppsx"),
+        QStringLiteral("odt"),
+        QStringLiteral("ods"),
+        QStringLiteral("odp"),
+        QStringLiteral("rtf"),
+        QStringLiteral("epub"),
+        // plain text
+        QStringLiteral("txt"),
+        QStringLiteral("csv"),
+        QStringLiteral("md"),
+        QStringLiteral("log"),
+        // images
+        QStringLiteral("jpg"),
+        QStringLiteral("jpeg"),
+        QStringLiteral("png"),
+        QStringLiteral("gif"),
+        QStringLiteral("bmp"),
+        QStringLiteral("webp"),
+        QStringLiteral("tif"),
+        QStringLiteral("tiff"),
+        QStringLiteral("heic"),
+        QStringLiteral("heif"),
+        // audio
+        QStringLiteral("mp3"),
+        QStringLiteral("wav"),
+        QStringLiteral("m4a"),
+        QStringLiteral("aac"),
+        QStringLiteral("ogg"),
+        QStringLiteral("oga"),
+        QStringLiteral("opus"),
+        QStringLiteral("flac"),
+        QStringLiteral("wma"),
+        QStringLiteral("amr"),
+        // video
+        QStringLiteral("mp4"),
+        QStringLiteral("m4v"),
+        QStringLiteral("mov"),
+        QStringLiteral("avi"),
+        QStringLiteral("mkv"),
+        QStringLiteral("webm"),
+        QStringLiteral("wmv"),
+        QStringLiteral("3gp"),
+        QStringLiteral("mpeg"),
+        QStringLiteral("mpg"),
+        // archives
+        QStringLiteral("zip"),
+        QStringLiteral("rar"),
+        QStringLiteral("7z"),
+        QStringLiteral("tar"),
+        QStringLiteral("gz"),
+        QStringLiteral("tgz"),
+        QStringLiteral("bz2"),
+        QStringLiteral("xz"),
+    };
+    return suffixes;
+}
+
+QString suffixOf(const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return {};
+    return name.mid(dot + 1).toLower();
+}
+
+// Ends once the player plays, fails, goes away or the time is up: the reason it does not play,
+// empty when it does.
+QFuture<QString> playbackStarted(AudioPlayer *player, int timeoutMs)
+{
+    auto promise = std::make_shared<QPromise<QString>>();
+    promise->start();
+    auto *watch = new QObject;
+    const auto finish = [promise, watch](const QString &reason) {
+        if (promise->future().isFinished())
+            return;
+        promise->addResult(reason);
+        promise->finish();
+        watch->deleteLater();
+    };
+    QObject::connect(player, &AudioPlayer::stateChanged, watch, [finish](AudioPlayer::State state) {
+        if (state == AudioPlayer::State::Playing)
+            finish(QString());
+    });
+    QObject::connect(player, &AudioPlayer::failed, watch, [finish](const QString &reason) {
+        finish(reason.isEmpty() ? QString::fromUtf8(MediaPlatformNative::PlaybackTimeoutText) : reason);
+    });
+    QObject::connect(player, &QObject::destroyed, watch,
+                     [finish] { finish(QString::fromUtf8(MediaPlatformNative::PlaybackTimeoutText)); });
+    QTimer::singleShot(timeoutMs, watch,
+                       [finish] { finish(QString::fromUtf8(MediaPlatformNative::PlaybackTimeoutText)); });
+    return promise->future();
+}
+
+} // namespace
+
+namespace MediaPlatformNative {
+
+QString _name(const QString &fileName)
+{
+    const qsizetype separator =
+        std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
+    QString name = separator >= 0 ? fileName.mid(separator + 1) : fileName;
+    static const QString forbidden = QStringLiteral("<>:\"|?*");
+    for (QChar &c : name) {
+        if (forbidden.contains(c) || c.unicode() < 0x20 || c.unicode() == 0x7F ||
+            (c.unicode() >= 0x80 && c.unicode() <= 0x9F))
+            c = QLatin1Char('_');
+    }
+    // Windows drops trailing dots and blanks, which would change the type ("a.exe." is a.exe).
+    while (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
+        name.chop(1);
+    if (name.size() > MaxNameLength) {
+        QString suffix = suffixOf(name).isEmpty() ? QString() : name.mid(name.lastIndexOf(QLatin1Char('.')));
+        if (suffix.size() > 16)
+            suffix.clear();
+        qsizetype keep = MaxNameLength - suffix.size();
+        if (name.at(keep - 1).isHighSurrogate())
+            --keep;
+        name = name.left(keep) + suffix;
+    }
+    return name;
+}
+
+bool canOpen(const QString &safeName)
+{
+    return openableSuffixes().contains(suffixOf(safeName));
+}
+
+QString temporaryFolder()
+{
+    return privateFolder(true);
+}
+
+QString recordingPath()
+{
+    const QString folder = privateFolder(true);
+    QString path;
+    do
+        path = QStringLiteral("%1/voice-%2.wav").arg(folder).arg(nextStamp());
+    while (somethingAt(path));
+    return path;
+}
+
+QByteArray readRecording(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        failWith(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        failWith(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    return bytes;
+}
+
+void removeRecording(const std::optional<QString> &path)
+{
+    if (!path || path->isEmpty() || !somethingAt(*path))
+        return;
+    QFile file(*path);
+    if (!file.remove())
+        failWith(QStringLiteral("Cannot remove %1: %2").arg(*path, file.errorString()));
+}
+
+void openMedia(const QByteArray &bytes, const QString &fileName)
+{
+    const QString safeName = _name(fileName);
+    if (!canOpen(safeName))
+        failWith(QString::fromUtf8(NoApplicationText));
+    const QString path = writeNewFile(bytes, safeName);
+    if (!Launcher::instance().openUrl(QUrl::fromLocalFile(path))) {
+        QFile::remove(path);
+        failWith(QString::fromUtf8(NoApplicationText));
+    }
+}
+
+QCoro::Task<QString> playMedia(AudioPlayer *player, QByteArray bytes, QString fileName, QString contentType)
+{
+    const QString path = writeNewFile(bytes, _name(fileName));
+    const QPointer<AudioPlayer> guard(player);
+    QString reason = QString::fromUtf8(PlaybackTimeoutText);
+    if (player) {
+        // Watch before starting: a player may report at once.
+        const QFuture<QString> started = playbackStarted(player, playbackTimeoutMs());
+        player->play(path, contentType);
+        reason = co_await started;
+    }
+    if (!reason.isEmpty()) {
+        if (guard)
+            guard->pause();
+        QFile::remove(path);
+        failWith(reason);
+    }
+    co_return path;
+}
+
+void openMicrophoneSettings()
+{
+    if (!Launcher::instance().openUrl(QUrl(QStringLiteral("ms-settings:privacy-microphone"))))
+        failWith(QString::fromUtf8(MicrophoneSettingsText));
+}
+
+void removeLeftovers()
+{
+    try {
+        const QDir folder(privateFolder(false));
+        const auto entries = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QFileInfo &entry : entries) {
+            if (entry.fileName().startsWith(QLatin1String("chat-")) ||
+                entry.fileName().startsWith(QLatin1String("voice-")))
+                QFile::remove(entry.filePath());
+        }
+    } catch (const std::exception &) {
+        // No folder yet, or not ours: nothing of ours to remove.
+    }
+}
+
+void setTemporaryRootForTests(const QString &root)
+{
+    temporaryRootOverride() = root;
+}
+void setPlaybackTimeoutForTests(int milliseconds)
+{
+    playbackTimeoutMs() = milliseconds;
+}
+
+} // namespace MediaPlatformNative

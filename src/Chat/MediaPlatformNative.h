@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+#include <stdexcept>
+
+class AudioPlayer;
+
+// The files the client writes for a moment: voice recordings before they are sent, downloads
+// handed to the default application, audio copies played in the client. They live in a
+// private folder of the user inside the temporary folder (0700 where the system has modes),
+// are created exclusively with owner-only permissions and never replace or follow an existing
+// file or link. Failures throw std::runtime_error; its text is what the user may see.
+namespace MediaPlatformNative {
+
+inline constexpr const char *NoApplicationText = "برنامهای برای بازکردن این نوع فایل پیدا نشد.";
+inline constexpr const char *MicrophoneSettingsText = "تنظیمات میکروفن را از تنظیمات دستگاه باز کنید.";
+inline constexpr const char *PlaybackTimeoutText = "پخش فایل صوتی شروع نشد.";
+
+// A new path for a voice take ("voice-<microseconds>.wav" in the private folder); creates the
+// folder, not the file. Two calls never give the same path.
+QString recordingPath();
+QByteArray readRecording(const QString &path);
+// Deletes the file when a path is given and a file (or link) is there; nothing otherwise.
+void removeRecording(const std::optional<QString> &path);
+
+// Writes the bytes to a new private file and opens it in the default application. Only types
+// a user expects to open (documents, images, audio, video, archives, plain text) are written;
+// any other type, or a launcher that opens nothing, throws NoApplicationText and leaves no
+// file behind. The opened file stays until the next start: the application needs it.
+void openMedia(const QByteArray &bytes, const QString &fileName);
+// Writes the bytes to a new private file, plays it on the player and completes once playing
+// has started; the result is the file's path, which the caller removes with removeRecording.
+// A playback that fails or does not start in time removes the file and throws.
+QCoro::Task<QString> playMedia(AudioPlayer *player, QByteArray bytes, QString fileName, QString contentType);
+void openMicrophoneSettings();
+
+// The last segment of a file name after "/" or "\", with < > : " | ? * and control characters
+// replaced by "_"; "." and ".." become empty, trailing dots and blanks go, and an over-long
+// name is shortened keeping its extension.
+QString _name(const QString &fileName);
+// Whether openMedia hands a file of this (safe) name to the default application.
+bool canOpen(const QString &safeName);
+
+// The private folder, created when missing; throws when it cannot be made private.
+QString temporaryFolder();
+// Removes what earlier runs left in the private folder. Never throws.
+void removeLeftovers();
+
+// Tests keep their files in a folder of their own and shorten the wait for playing.
+void setTemporaryRootForTests(const QString &root);
+void setPlaybackTimeoutForTests(int milliseconds);
+
+} // namespace MediaPlatformNative

@@ -1,0 +1,87 @@
+#include "ListItem/ClassFileList.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+#include "ListItem/JsonFields.h"
+
+QString classFileTypeName(ClassFileType type)
+{
+    return type == ClassFileType::train ? QStringLiteral("ClassFileType.train")
+                                        : QStringLiteral("ClassFileType.homework");
+}
+
+namespace {
+
+// An integer as it is; a text read as a decimal integer; anything else (or a text that holds
+// no integer) 0. Then clamped to the two kinds.
+ClassFileType lenientType(const Json &object)
+{
+    qint64 index = 0;
+    const auto found = object.find("classFileType");
+    if (found != object.end()) {
+        if (found->is_number_unsigned())
+            index = found->get<std::uint64_t>() > 1 ? 1 : qint64(found->get<std::uint64_t>());
+        else if (found->is_number_integer())
+            index = found->get<std::int64_t>();
+        else if (found->is_string()) {
+            static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
+            const QString text = QString::fromStdString(found->get_ref<const std::string &>()).trimmed();
+            if (decimal.match(text).hasMatch()) {
+                bool ok = false;
+                index = text.toLongLong(&ok);
+                if (!ok) // too long for 64 bits: its sign still tells the side
+                    index = text.startsWith(QLatin1Char('-')) ? -1 : 1;
+            }
+        }
+    }
+    return index >= 1 ? ClassFileType::train : ClassFileType::homework;
+}
+
+// A text that does not read as a date-time gives the current time; a value that is not a
+// text at all still fails.
+Instant lenientDate(const Json &object, const char *key)
+{
+    const Json *value = JsonFields::present(object, key);
+    if (value && !value->is_string())
+        JsonFields::fail(key, "a text");
+    const QString text = value ? QString::fromStdString(value->get_ref<const std::string &>()) : QString();
+    return Instant::parseIso(text).value_or(Instant::now());
+}
+
+} // namespace
+
+ClassFileList ClassFileList::fromJson(const Json &json)
+{
+    const Json &object = JsonFields::object(json, "ClassFileList");
+    ClassFileList record;
+    record.classFileId = JsonFields::intOr(object, "classFileId");
+    record.classId = JsonFields::intOr(object, "classId");
+    record.file = JsonFields::textOr(object, "file");
+    record.classFileType = lenientType(object);
+    record.title = JsonFields::textOr(object, "title");
+    record.description = JsonFields::textOr(object, "description");
+    record.createDate = lenientDate(object, "createDate");
+    record.updateDate = lenientDate(object, "updateDate");
+    return record;
+}
+
+QList<ClassFileList> ClassFileList::listFromJson(const Json &answer)
+{
+    return JsonFields::listFromJson<ClassFileList>(answer);
+}
+
+Json ClassFileList::toJson() const
+{
+    Json json = Json::object();
+    json["classFileId"] = classFileId;
+    json["classId"] = classId;
+    json["file"] = JsonFields::text(file);
+    json["classFileType"] = int(classFileType);
+    json["title"] = JsonFields::text(title);
+    json["description"] = JsonFields::text(description);
+    json["createDate"] = JsonFields::text(createDate.toIso());
+    json["updateDate"] = JsonFields::text(updateDate.toIso());
+    return json;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+#include "ListItem/ClassFileList.h"
+#include "ListItem/ClassStudentList.h"
+#include "ListItem/ClassTimeList.h"
+#include "ListItem/EmployeeList.h"
+#include "ListItem/Instant.h"
+#include "ListItem/InstituteBranchList.h"
+#include "ListItem/LevelList.h"
+#include "Server/Json.h"
+
+// The state of a class; travels as its index.
+enum class ClassStatus { hold = 0, cancel = 1, finish = 2 };
+
+// "ClassStatus.hold" and so on.
+QString classStatusName(ClassStatus status);
+
+// A class with its weekly times, its students and its exercise files.
+class ClassList
+{
+public:
+    int classId = 0;
+    int instituteBranchId = 0;
+    int levelId = 0;
+    QString name;
+    int employeeId = 0; // the teacher
+    ClassStatus classStatus = ClassStatus::hold;
+    // Kept as the server sends them (Jalali or Gregorian y/m/d, or ISO); read with DateHelper::parseDate.
+    QString startDate;
+    QString endDate;
+    Instant createDate;
+    Instant updateDate;
+    QList<ClassTimeList> classTimes;
+    QList<ClassStudentList> classStudents;
+    QList<ClassFileList> classFiles;
+    std::optional<LevelList> level;
+    std::optional<EmployeeList> employee;
+    std::optional<InstituteBranchList> instituteBranch;
+
+    // Throws FormatFailure when the object does not fit (a status outside 0..2 included).
+    static ClassList fromJson(const Json &json);
+    // A bare JSON array of objects; one bad element fails the whole list.
+    static QList<ClassList> listFromJson(const Json &answer);
+    Json toJson() const;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+#include "ListItem/Instant.h"
+#include "Server/Json.h"
+#include "ListItem/StudentList.h"
+
+// One student's membership of a class, with the scores (texts, not numbers).
+class ClassStudentList
+{
+public:
+    int classStudentId = 0;
+    int classId = 0;
+    int studentId = 0;
+    QString mark;
+    QString final;
+    QString quiz;
+    QString homework;
+    QString activity;
+    Instant createDate;
+    Instant updateDate;
+    std::optional<StudentList> student;
+
+    // Throws FormatFailure when the object does not fit.
+    static ClassStudentList fromJson(const Json &json);
+    // A bare JSON array of objects; one bad element fails the whole list.
+    static QList<ClassStudentList> listFromJson(const Json &answer);
+    Json toJson() const;
+};

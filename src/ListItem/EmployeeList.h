@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+#include "ListItem/Instant.h"
+#include "Server/Json.h"
+
+class ClassList;
+class InstituteBranchCourseList;
+
+// An employee of the institute: a teacher or a branch administrator.
+// Holds the password and salt the server sends: never log or show a record.
+class EmployeeList
+{
+public:
+    // Out of line: the nested records are only declared here.
+    EmployeeList();
+    EmployeeList(const EmployeeList &);
+    EmployeeList(EmployeeList &&) noexcept;
+    EmployeeList &operator=(const EmployeeList &);
+    EmployeeList &operator=(EmployeeList &&) noexcept;
+    ~EmployeeList();
+
+    int employeeId = 0;
+    int instituteId = 0;
+    int code = 0;
+    QString name;
+    QString lastName;
+    QString userName;
+    QString password;
+    QString mobile;
+    QString salt;
+    QString codemeli;     // national code
+    int typeEmployee = 0; // 0 teacher, 1 branch administrator
+    Instant createDate;
+    Instant updateDate;
+    QList<InstituteBranchCourseList> instituteBranchCourses;
+    QList<ClassList> classes;
+
+    // Throws FormatFailure when the object does not fit.
+    static EmployeeList fromJson(const Json &json);
+    // A bare JSON array of objects; one bad element fails the whole list.
+    static QList<EmployeeList> listFromJson(const Json &answer);
+    Json toJson() const;
+};

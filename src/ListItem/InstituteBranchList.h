@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+#include "ListItem/Instant.h"
+#include "Server/Json.h"
+
+class ClassList;
+class EmployeeList;
+class InstituteBranchCourseList;
+class StudentList;
+
+// A branch of the institute.
+class InstituteBranchList
+{
+public:
+    // Out of line: the nested records are only declared here.
+    InstituteBranchList();
+    InstituteBranchList(const InstituteBranchList &);
+    InstituteBranchList(InstituteBranchList &&) noexcept;
+    InstituteBranchList &operator=(const InstituteBranchList &);
+    InstituteBranchList &operator=(InstituteBranchList &&) noexcept;
+    ~InstituteBranchList();
+
+    int instituteBranchId = 0;
+    int instituteId = 0;
+    QString name;
+    QString address;
+    QString phone;
+    QString codePosti; // postal code
+    Instant createDate;
+    Instant updateDate;
+    QList<InstituteBranchCourseList> instituteBranchCourses;
+    QList<EmployeeList> employees;
+    QList<StudentList> students;
+    QList<ClassList> classes;
+
+    // Throws FormatFailure when the object does not fit.
+    static InstituteBranchList fromJson(const Json &json);
+    // A bare JSON array of objects; one bad element fails the whole list.
+    static QList<InstituteBranchList> listFromJson(const Json &answer);
+    Json toJson() const;
+};

@@ -1,0 +1,344 @@
+#include <QtTest>
+
+#include <sys/stat.h>
+
+#include <memory>
+#include <optional>
+
+#include "Chat/MediaPlatformNative.h"
+#include "Platform/Clock.h"
+#include "TestAudioPlayer.h"
+#include "TestLauncher.h"
+
+using namespace MediaPlatformNative;
+
+namespace {
+
+struct PlayOutcome {
+    bool done = false;
+    QString path;
+    QString error;
+};
+
+// Runs playMedia to its end and notes what came of it; it throws nothing itself.
+QCoro::Task<> play(AudioPlayer *player, QByteArray bytes, QString name, PlayOutcome *outcome)
+{
+    try {
+        outcome->path = co_await playMedia(player, bytes, name, QStringLiteral("audio/wav"));
+    } catch (const std::exception &e) {
+        outcome->error = QString::fromUtf8(e.what());
+    }
+    outcome->done = true;
+}
+
+int modeOf(const QString &path)
+{
+    struct stat info {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & 0777);
+}
+
+qint64 stampOf(const QString &path)
+{
+    static const QRegularExpression stamp(QStringLiteral("/(?:chat|voice)-([0-9]+)"));
+    return stamp.match(path).captured(1).toLongLong();
+}
+
+} // namespace
+
+class Media : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> _root;
+    TestLauncher *_launcher = nullptr;
+
+    QString folder() const { return temporaryFolder(); }
+    QStringList filesInFolder() const
+    {
+        return QDir(folder()).entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        _root = std::make_unique<QTemporaryDir>();
+        setTemporaryRootForTests(_root->path());
+        setPlaybackTimeoutForTests(15000);
+        _launcher = TestLauncher::install();
+    }
+    void cleanup()
+    {
+        Clock::setNowForTests({});
+        setTemporaryRootForTests({});
+        _root.reset();
+    }
+
+    void safeNames_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("safe");
+
+        QTest::newRow("Windows path") << "C:\\Users\\a\\report?.pdf"
+                                      << "report_.pdf";
+        QTest::newRow("all seven characters") << "a<b>c:d\"e|f?g*h.txt"
+                                              << "a_b_c_d_e_f_g_h.txt";
+        QTest::newRow("Unix path") << "/x/y/photo.png"
+                                   << "photo.png";
+        QTest::newRow("mixed separators") << "a/b\\c.pdf"
+                                          << "c.pdf";
+        QTest::newRow("climbing out") << "../../etc/passwd"
+                                      << "passwd";
+        QTest::newRow("ending in a separator") << "folder/"
+                                               << "";
+        QTest::newRow("dot") << "."
+                             << "";
+        QTest::newRow("dot dot") << ".."
+                                 << "";
+        QTest::newRow("control characters") << "a\nb\tc\x7F.pdf"
+                                            << "a_b_c_.pdf";
+        QTest::newRow("trailing dots and blanks") << "setup.exe. . "
+                                                  << "setup.exe";
+        QTest::newRow("Persian name") << "گزارش کلاس.pdf"
+                                      << "گزارش کلاس.pdf";
+        QTest::newRow("over-long keeps its extension")
+            << QString(300, QLatin1Char('x')) + ".pdf" << QString(96, QLatin1Char('x')) + ".pdf";
+    }
+    void safeNames()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, safe);
+        QCOMPARE(_name(fileName), safe);
+    }
+
+    void recordingPathsAreNewAndPrivate()
+    {
+        const QString first = recordingPath();
+        const QString second = recordingPath();
+        QVERIFY(first != second);
+        QVERIFY(first.startsWith(folder() + "/voice-"));
+        QVERIFY(first.endsWith(".wav"));
+        QVERIFY(!QFileInfo::exists(first));
+        QCOMPARE(modeOf(folder()), 0700);
+
+        // Under a clock that stands still the paths still differ.
+        Clock::setNowForTests([] { return QDateTime(QDate(2024, 5, 1), QTime(10, 0)); });
+        QVERIFY(recordingPath() != recordingPath());
+    }
+
+    void openMediaWritesAPrivateFileAndOpensIt()
+    {
+        const QByteArray bytes("%PDF-1.4 test");
+        openMedia(bytes, QStringLiteral("C:\\docs\\report?.pdf"));
+
+        QCOMPARE(_launcher->launches().size(), 1);
+        const QUrl url = _launcher->launches().first();
+        QVERIFY(url.isLocalFile());
+        const QString path = url.toLocalFile();
+        QVERIFY(QRegularExpression("^" + QRegularExpression::escape(folder()) + "/chat-[0-9]{16}-report_\\.pdf$")
+                    .match(path)
+                    .hasMatch());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
+        QCOMPARE(modeOf(path), 0600);
+    }
+
+    void sameNameInTheSameMillisecondGetsTwoFiles()
+    {
+        Clock::setNowForTests([] { return QDateTime(QDate(2024, 5, 1), QTime(10, 0)); });
+        openMedia("one", QStringLiteral("a.txt"));
+        openMedia("two", QStringLiteral("a.txt"));
+        QCOMPARE(_launcher->launches().size(), 2);
+        QVERIFY(_launcher->launches().at(0) != _launcher->launches().at(1));
+        QCOMPARE(filesInFolder().size(), 2);
+    }
+
+    // A file or a link someone placed at the next name is neither replaced nor followed.
+    void existingFileOrLinkIsLeftAlone()
+    {
+        Clock::setNowForTests([] { return QDateTime(QDate(2024, 5, 1), QTime(10, 0)); });
+        openMedia("first", QStringLiteral("a.txt"));
+        const qint64 last = stampOf(_launcher->launches().first().toLocalFile());
+
+        const QString planted = QStringLiteral("%1/chat-%2-a.txt").arg(folder()).arg(last + 1);
+        QFile plantedFile(planted);
+        QVERIFY(plantedFile.open(QIODevice::WriteOnly));
+        plantedFile.write("planted");
+        plantedFile.close();
+        const QString victim = _root->filePath("victim.txt");
+        QFile victimFile(victim);
+        QVERIFY(victimFile.open(QIODevice::WriteOnly));
+        victimFile.write("victim");
+        victimFile.close();
+        const QString link = QStringLiteral("%1/chat-%2-a.txt").arg(folder()).arg(last + 2);
+        QVERIFY(QFile::link(victim, link));
+
+        openMedia("second", QStringLiteral("a.txt"));
+        const QString written = _launcher->launches().last().toLocalFile();
+        QVERIFY(written != planted && written != link);
+        QFile plantedAgain(planted), victimAgain(victim), writtenFile(written);
+        QVERIFY(plantedAgain.open(QIODevice::ReadOnly) && victimAgain.open(QIODevice::ReadOnly) &&
+                writtenFile.open(QIODevice::ReadOnly));
+        QCOMPARE(plantedAgain.readAll(), QByteArray("planted"));
+        QCOMPARE(victimAgain.readAll(), QByteArray("victim"));
+        QCOMPARE(writtenFile.readAll(), QByteArray("second"));
+    }
+
+    void unexpectedTypesAreRefused_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        for (const char *name : {"setup.exe", "run.bat", "run.cmd", "script.ps1", "page.js", "macro.vbs", "install.msi",
+                                 "tool.sh", "page.html", "drawing.svg", "shortcut.lnk", "report.pdf.exe", "README", ""})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void unexpectedTypesAreRefused()
+    {
+        QFETCH(QString, fileName);
+        try {
+            openMedia("MZ", fileName);
+            QFAIL("an unexpected type was opened");
+        } catch (const std::runtime_error &e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("برنامهای برای بازکردن این نوع فایل پیدا نشد."));
+        }
+        QVERIFY(_launcher->launches().isEmpty());
+        QVERIFY(filesInFolder().isEmpty());
+    }
+
+    void expectedTypesOpen()
+    {
+        for (const char *name : {"a.PDF", "b.docx", "c.xlsx", "d.jpg", "e.mp3", "f.mp4", "g.zip", "h.txt", "i.csv"})
+            QVERIFY2(canOpen(QString::fromLatin1(name)), name);
+    }
+
+    void launcherThatOpensNothing()
+    {
+        _launcher->setAnswer(false);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, openMedia("x", QStringLiteral("notes.pdf")));
+        try {
+            openMedia("x", QStringLiteral("notes.pdf"));
+        } catch (const std::runtime_error &e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("برنامهای برای بازکردن این نوع فایل پیدا نشد."));
+        }
+        QCOMPARE(_launcher->launches().size(), 2);
+        QVERIFY(filesInFolder().isEmpty());
+    }
+
+    void microphoneSettings()
+    {
+        openMicrophoneSettings();
+        QCOMPARE(_launcher->launches(), QList<QUrl>{QUrl("ms-settings:privacy-microphone")});
+        _launcher->setAnswer(false);
+        try {
+            openMicrophoneSettings();
+            QFAIL("a failed launch was reported as done");
+        } catch (const std::runtime_error &e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("تنظیمات میکروفن را از تنظیمات دستگاه باز کنید."));
+        }
+    }
+
+    void readAndRemoveRecordings()
+    {
+        const QString path = recordingPath();
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, readRecording(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("RIFF....WAVE");
+        file.close();
+        QCOMPARE(readRecording(path), QByteArray("RIFF....WAVE"));
+
+        removeRecording(path);
+        QVERIFY(!QFileInfo::exists(path));
+        removeRecording(path);
+        removeRecording(std::nullopt);
+        removeRecording(QString());
+    }
+
+    void playMediaStartsPlaying()
+    {
+        TestAudioPlayer player;
+        PlayOutcome outcome;
+        play(&player, "RIFF-audio", QStringLiteral("voice.wav"), &outcome);
+        QTRY_VERIFY(outcome.done);
+        QCOMPARE(outcome.error, QString());
+        QCOMPARE(player.state(), AudioPlayer::State::Playing);
+        QCOMPARE(player.played().size(), 1);
+        QCOMPARE(player.played().first().path, outcome.path);
+        QCOMPARE(player.played().first().mimeType, QStringLiteral("audio/wav"));
+        QCOMPARE(player.played().first().bytes, QByteArray("RIFF-audio"));
+        QVERIFY(outcome.path.startsWith(folder() + "/chat-"));
+        QCOMPARE(modeOf(outcome.path), 0600);
+        removeRecording(outcome.path);
+        QVERIFY(filesInFolder().isEmpty());
+    }
+
+    void failedPlaybackRemovesItsCopy_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("player fails") << int(TestAudioPlayer::Start::Fails) << "test player: cannot decode";
+        QTest::newRow("player never starts") << int(TestAudioPlayer::Start::Hangs) << "پخش فایل صوتی شروع نشد.";
+    }
+    void failedPlaybackRemovesItsCopy()
+    {
+        QFETCH(int, start);
+        QFETCH(QString, error);
+        setPlaybackTimeoutForTests(50);
+        TestAudioPlayer player;
+        player.setStart(TestAudioPlayer::Start(start));
+        PlayOutcome outcome;
+        play(&player, "bytes", QStringLiteral("voice.wav"), &outcome);
+        QTRY_VERIFY(outcome.done);
+        QCOMPARE(outcome.error, error);
+        QCOMPARE(player.played().size(), 1);
+        QVERIFY(filesInFolder().isEmpty());
+    }
+
+    void playerDeletedWhileStarting()
+    {
+        auto *player = new TestAudioPlayer;
+        player->setStart(TestAudioPlayer::Start::Hangs);
+        PlayOutcome outcome;
+        play(player, "bytes", QStringLiteral("voice.wav"), &outcome);
+        delete player;
+        QTRY_VERIFY(outcome.done);
+        QVERIFY(!outcome.error.isEmpty());
+        QVERIFY(filesInFolder().isEmpty());
+    }
+
+    void leftoversOfEarlierRunsAreRemoved()
+    {
+        for (const char *name : {"chat-1-a.pdf", "voice-2.wav", "other.txt"}) {
+            QFile file(folder() + "/" + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        removeLeftovers();
+        QCOMPARE(filesInFolder(), QStringList{"other.txt"});
+    }
+
+    void folderMustBeOurOwnAndPrivate()
+    {
+        const QString path = folder();
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                                QFileDevice::ReadOther | QFileDevice::ExeOther));
+        QCOMPARE(modeOf(path), 0705);
+        QCOMPARE(folder(), path);
+        QCOMPARE(modeOf(path), 0700);
+
+        // A link in its place (someone else's folder, say) is refused, not written through.
+        QVERIFY(QDir(path).removeRecursively());
+        QDir(_root->path()).mkdir("elsewhere");
+        QVERIFY(QFile::link(_root->filePath("elsewhere"), path));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, openMedia("x", QStringLiteral("a.pdf")));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, recordingPath());
+        removeLeftovers();
+        QVERIFY(QDir(_root->filePath("elsewhere")).isEmpty());
+        QVERIFY(_launcher->launches().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(Media)
+#include "tst_media.moc"
