@@ -5,6 +5,7 @@
 #include "Component/CircularProgress.h"
 #include "Message/ShowToastError.h"
 #include "Platform/AppFonts.h"
+#include "TestAppMetadata.h"
 
 TestApp::TestApp(QSize size) : _stores(installMemoryStores())
 {
@@ -12,6 +13,7 @@ TestApp::TestApp(QSize size) : _stores(installMemoryStores())
     CircularProgress::setAnimationsEnabled(false);
     AppFonts::registerFonts();
     ShowToastError::resetForTests();
+    TestAppMetadata::prepareForWindow();
     _window = std::make_unique<MyApp>();
     _window->resize(size);
     _window->show();

@@ -1,0 +1,32 @@
+#include "Platform/AppMetadata.h"
+
+#include <QPromise>
+
+namespace {
+std::unique_ptr<AppMetadata> &installed()
+{
+    static std::unique_ptr<AppMetadata> metadata;
+    return metadata;
+}
+} // namespace
+
+AppMetadata &AppMetadata::instance()
+{
+    if (!installed())
+        installed() = std::make_unique<BuiltInAppMetadata>();
+    return *installed();
+}
+
+void AppMetadata::install(std::unique_ptr<AppMetadata> metadata) { installed() = std::move(metadata); }
+
+QFuture<QVariantMap> BuiltInAppMetadata::getAppInfo()
+{
+    QPromise<QVariantMap> promise;
+    promise.start();
+    promise.addResult(QVariantMap{
+        {PackageNameKey, QStringLiteral(INSTITUTE_PACKAGE_ID)},
+        {BuildNumberKey, qlonglong(INSTITUTE_BUILD_NUMBER)},
+    });
+    promise.finish();
+    return promise.future();
+}
