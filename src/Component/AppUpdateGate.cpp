@@ -1,12 +1,661 @@
 #include "Component/AppUpdateGate.h"
 
+#include <QApplication>
+#include <QFutureWatcher>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroSignal>
+
+#include <functional>
+#include <limits>
+
+#include "Component/CircularProgress.h"
+#include "Platform/AppFonts.h"
+#include "Platform/AppMetadata.h"
+#include "Platform/Clock.h"
+#include "Platform/Launcher.h"
+#include "Platform/PageGuard.h"
+#include "Server/AppPreferences.h"
+
+namespace {
+
+const QColor Violet(0x5B, 0x3F, 0xD6);
+const QColor ErrorColor(0xB3, 0x26, 0x1E);
+const QString DefaultTitle = QStringLiteral("نسخهٔ جدید وِسک آماده است");
+const QString RequiredLead = QStringLiteral("برای ادامهٔ استفاده، برنامه را از سایت وِسک بهروزرسانی کنید.");
+const QString OptionalLead = QStringLiteral("نسخهٔ تازهٔ برنامه را از سایت وِسک دریافت کنید.");
+const QString VersionPrefix = QStringLiteral("نسخهٔ ");
+const QString DownloadText = QStringLiteral("دریافت از سایت وِسک");
+const QString RecheckText = QStringLiteral("بررسی دوباره");
+const QString LaterText = QStringLiteral("بعداً دانلود میکنم");
+
+// The update check has its own manager, alive as long as the application, so that a reply
+// under way outlives a gate that goes away and its coroutine still resumes.
+QNetworkAccessManager *checkNetwork()
+{
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager) {
+        manager = new QNetworkAccessManager(QCoreApplication::instance());
+        manager->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    }
+    return manager;
+}
+
+const Json &field(const Json &object, const char *key)
+{
+    static const Json none;
+    if (!object.is_object())
+        return none;
+    const auto it = object.find(key);
+    return it == object.end() ? none : *it;
+}
+
+// A value's text form: a text as it is, anything else as its JSON, null as "".
+QString textForm(const Json &value)
+{
+    if (value.is_null())
+        return {};
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    return QString::fromUtf8(JsonText::dump(value));
+}
+
+// What the host answered, as JSON, so that the answer reads like the server's numbers.
+Json toJson(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+        return Json(value.toLongLong());
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+        return Json(value.toULongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Json(value.toDouble());
+    case QMetaType::QString:
+        return Json(value.toString().toStdString());
+    case QMetaType::Bool:
+        return Json(value.toBool());
+    default:
+        return Json();
+    }
+}
+
+QString percentEncoded(const QString &value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
+
+// The host's answer, or nothing when it fails or does not answer in time.
+QCoro::Task<std::optional<QVariantMap>> askHost(int timeoutMs)
+{
+    QFuture<QVariantMap> future;
+    try {
+        future = AppMetadata::instance().getAppInfo();
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    if (!future.isFinished()) {
+        QFutureWatcher<QVariantMap> watcher;
+        watcher.setFuture(future);
+        const auto finished =
+            co_await qCoro(&watcher, &QFutureWatcherBase::finished, std::chrono::milliseconds(timeoutMs));
+        if (!finished.has_value())
+            co_return std::nullopt;
+    }
+    try {
+        if (future.resultCount() > 0)
+            co_return future.result();
+    } catch (...) {
+    }
+    co_return std::nullopt;
+}
+
+// One check request. Answers the valid answer object, or nothing on any failure.
+QCoro::Task<std::optional<Json>> requestUpdate(QUrl url, QString app, QString platform, QString channel,
+                                               int timeoutMs)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    QNetworkReply *reply = checkNetwork()->get(request);
+    // A real deadline: the transfer time-out only measures silence.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
+    deadline.start(timeoutMs);
+    co_await reply;
+    deadline.stop();
+    reply->deleteLater();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (reply->error() != QNetworkReply::NoError || !status.isValid() || status.toInt() != 200)
+        co_return std::nullopt;
+    const QByteArray body = reply->readAll();
+    Json answer;
+    try {
+        answer = JsonText::parse(body);
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
+    if (!answer.is_object() || !AppUpdateGate::_matches(answer, app, platform, channel))
+        co_return std::nullopt;
+    co_return answer;
+}
+
+QPixmap iconPixmap(int size, const std::function<void(QPainter &, qreal)> &draw)
+{
+    constexpr qreal ratio = 2;
+    QPixmap pixmap(int(size * ratio), int(size * ratio));
+    pixmap.fill(Qt::transparent);
+    pixmap.setDevicePixelRatio(ratio);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    draw(painter, size);
+    return pixmap;
+}
+
+// A phone with an arrow pointing down into it.
+QPixmap systemUpdateIcon(int size, const QColor &color)
+{
+    return iconPixmap(size, [color](QPainter &p, qreal s) {
+        p.setPen(QPen(color, s * 0.08, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawRoundedRect(QRectF(s * 0.25, s * 0.06, s * 0.5, s * 0.88), s * 0.08, s * 0.08);
+        p.drawLine(QPointF(s * 0.5, s * 0.28), QPointF(s * 0.5, s * 0.64));
+        p.drawPolyline(QPolygonF{{s * 0.38, s * 0.52}, {s * 0.5, s * 0.66}, {s * 0.62, s * 0.52}});
+    });
+}
+
+QPixmap downloadIcon(int size, const QColor &color)
+{
+    return iconPixmap(size, [color](QPainter &p, qreal s) {
+        p.setPen(QPen(color, s * 0.11, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawLine(QPointF(s * 0.5, s * 0.12), QPointF(s * 0.5, s * 0.64));
+        p.drawPolyline(QPolygonF{{s * 0.28, s * 0.44}, {s * 0.5, s * 0.66}, {s * 0.72, s * 0.44}});
+        p.drawLine(QPointF(s * 0.18, s * 0.86), QPointF(s * 0.82, s * 0.86));
+    });
+}
+
+QPixmap refreshIcon(int size, const QColor &color)
+{
+    return iconPixmap(size, [color](QPainter &p, qreal s) {
+        p.setPen(QPen(color, s * 0.11, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const QRectF ring(s * 0.18, s * 0.18, s * 0.64, s * 0.64);
+        p.drawArc(ring, 60 * 16, 300 * 16);
+        p.drawPolyline(QPolygonF{{s * 0.56, s * 0.1}, {s * 0.68, s * 0.23}, {s * 0.52, s * 0.3}});
+    });
+}
+
+// A button whose icon can give way to a spinner. It keeps its text for tests and for
+// accessibility, and paints only its frame: the layout inside shows icon and text.
+class GateButton : public QPushButton
+{
+public:
+    GateButton(const QString &text, const QPixmap &icon, int spinnerSize, const QColor &ink, QWidget *parent)
+        : QPushButton(text, parent)
+    {
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(18, 8, 18, 8);
+        layout->setSpacing(8);
+        layout->addStretch();
+        _icon = new QLabel(this);
+        _icon->setPixmap(icon);
+        _icon->setFixedSize(icon.deviceIndependentSize().toSize());
+        _spinner = new CircularProgress(this, spinnerSize, ink, Qt::transparent, 2);
+        _spinner->setObjectName(QStringLiteral("buttonSpinner"));
+        _spinner->hide();
+        _label = new QLabel(text, this);
+        _label->setTextFormat(Qt::PlainText);
+        _label->setFont(AppFonts::font(QStringLiteral("yekanBakh-SemiBold"), 14));
+        _label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ink.name()));
+        for (QWidget *w : {static_cast<QWidget *>(_icon), static_cast<QWidget *>(_spinner),
+                           static_cast<QWidget *>(_label)})
+            w->setAttribute(Qt::WA_TransparentForMouseEvents);
+        layout->addWidget(_icon, 0, Qt::AlignVCenter);
+        layout->addWidget(_spinner, 0, Qt::AlignVCenter);
+        layout->addWidget(_label, 0, Qt::AlignVCenter);
+        layout->addStretch();
+        setCursor(Qt::PointingHandCursor);
+        setMinimumHeight(44);
+    }
+
+    void setBusy(bool busy)
+    {
+        setEnabled(!busy);
+        _icon->setVisible(!busy);
+        _spinner->setVisible(busy);
+    }
+
+    CircularProgress *spinner() const { return _spinner; }
+
+    QSize sizeHint() const override { return layout()->sizeHint().expandedTo(QSize(0, 44)); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        option.icon = QIcon();
+        painter.drawControl(QStyle::CE_PushButton, option);
+    }
+
+private:
+    QLabel *_icon;
+    CircularProgress *_spinner;
+    QLabel *_label;
+};
+
+} // namespace
+
+// The darkened layer: it swallows every press, wheel turn and key that reaches it.
+class UpdateGateBarrier : public QWidget
+{
+public:
+    explicit UpdateGateBarrier(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("updateGateBarrier"));
+        setAttribute(Qt::WA_NoMousePropagation);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0, 0, 0, 0xA6));
+    }
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseDoubleClickEvent(QMouseEvent *event) override { event->accept(); }
+    void wheelEvent(QWheelEvent *event) override { event->accept(); }
+    void keyPressEvent(QKeyEvent *event) override { event->accept(); }
+    void keyReleaseEvent(QKeyEvent *event) override { event->accept(); }
+};
+
+AppUpdateGate::Timings &AppUpdateGate::timings()
+{
+    static Timings values;
+    return values;
+}
+
 AppUpdateGate::AppUpdateGate(QString app, QString packageId, QString baseUrl, QWidget *child, QWidget *parent)
-    : QWidget(parent), app(std::move(app)), packageId(std::move(packageId)), baseUrl(std::move(baseUrl))
+    : QWidget(parent), app(std::move(app)), packageId(std::move(packageId)), baseUrl(std::move(baseUrl)),
+      _child(child)
 {
     setObjectName(QStringLiteral("appUpdateGate"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(child);
+
+    _barrier = new UpdateGateBarrier(this);
+    auto *barrierLayout = new QVBoxLayout(_barrier);
+    barrierLayout->setContentsMargins(0, 0, 0, 0);
+    _startSpinner = new CircularProgress(_barrier, 36, Qt::white);
+    _startSpinner->setObjectName(QStringLiteral("updateGateSpinner"));
+    barrierLayout->addWidget(_startSpinner, 0, Qt::AlignCenter);
+    _buildCard();
+    barrierLayout->addWidget(_cardScroll);
+    _barrier->hide();
+
+    if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        connect(application, &QGuiApplication::applicationStateChanged, this, &AppUpdateGate::_onApplicationState);
+
+    _initialising = true;
+    _rebuild();
+    _initialize();
+}
+
+AppUpdateGate::~AppUpdateGate() { PageGuard::markGone(this); }
+
+void AppUpdateGate::_buildCard()
+{
+    _cardScroll = new QScrollArea(_barrier);
+    _cardScroll->setObjectName(QStringLiteral("updateCardScroll"));
+    _cardScroll->setFrameShape(QFrame::NoFrame);
+    _cardScroll->setWidgetResizable(true);
+    _cardScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    _cardScroll->viewport()->setAutoFillBackground(false);
+    auto *holder = new QWidget;
+    holder->setAutoFillBackground(false);
+    auto *holderLayout = new QVBoxLayout(holder);
+    holderLayout->setContentsMargins(16, 16, 16, 16);
+    holderLayout->addStretch();
+
+    _card = new QWidget;
+    _card->setObjectName(QStringLiteral("updateCard"));
+    _card->setAttribute(Qt::WA_StyledBackground);
+    _card->setStyleSheet(QStringLiteral("#updateCard { background: #FFFFFF; border-radius: 24px; }"));
+    _card->setMaximumWidth(460);
+    _card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    auto *cardLayout = new QVBoxLayout(_card);
+    cardLayout->setContentsMargins(24, 24, 24, 24);
+    cardLayout->setSpacing(12);
+
+    auto *icon = new QLabel(_card);
+    icon->setObjectName(QStringLiteral("updateIcon"));
+    icon->setPixmap(systemUpdateIcon(48, Violet));
+    icon->setFixedSize(48, 48);
+    cardLayout->addWidget(icon, 0, Qt::AlignHCenter);
+
+    auto makeLabel = [this, cardLayout](const char *name, const QFont &font, Qt::Alignment alignment,
+                                        const QColor &color) {
+        auto *label = new QLabel(_card);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setAlignment(alignment);
+        label->setFont(font);
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+        cardLayout->addWidget(label);
+        return label;
+    };
+    const QColor ink(0x1C, 0x1B, 0x1F);
+    _title = makeLabel("updateTitle", AppFonts::font(QStringLiteral("yekanBakh-Bold"), 22), Qt::AlignCenter, ink);
+    _version = makeLabel("updateVersion", AppFonts::font(QStringLiteral("yekanBakh-Regular"), 14), Qt::AlignCenter,
+                         ink);
+    _lead = makeLabel("updateLead", AppFonts::font(QStringLiteral("yekanBakh-Regular"), 14), Qt::AlignCenter, ink);
+    _message = makeLabel("updateMessage", AppFonts::font(QStringLiteral("yekanBakh-Regular"), 14),
+                         Qt::AlignRight | Qt::AlignAbsolute, ink);
+    _error = makeLabel("updateError", AppFonts::font(QStringLiteral("yekanBakh-Regular"), 14), Qt::AlignCenter,
+                       ErrorColor);
+
+    cardLayout->addSpacing(4);
+    auto *download = new GateButton(DownloadText, downloadIcon(18, Qt::white), 18, Qt::white, _card);
+    download->setObjectName(QStringLiteral("updateDownloadButton"));
+    download->spinner()->setObjectName(QStringLiteral("updateDownloadSpinner"));
+    download->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 20px; }"
+                                           "QPushButton:disabled { background: #9A8BE0; }")
+                                .arg(Violet.name()));
+    connect(download, &QPushButton::clicked, this, [this] { _download(); });
+    _downloadButton = download;
+    cardLayout->addWidget(download);
+
+    auto *recheck = new GateButton(RecheckText, refreshIcon(16, Violet), 16, Violet, _card);
+    recheck->setObjectName(QStringLiteral("updateRecheckButton"));
+    recheck->spinner()->setObjectName(QStringLiteral("updateRecheckSpinner"));
+    connect(recheck, &QPushButton::clicked, this, [this] { _check(true); });
+    _recheckButton = recheck;
+    auto *later = new GateButton(LaterText, QPixmap(), 16, Violet, _card);
+    later->setObjectName(QStringLiteral("updateLaterButton"));
+    connect(later, &QPushButton::clicked, this, [this] { _later(); });
+    _laterButton = later;
+    for (QPushButton *button : {_recheckButton, _laterButton}) {
+        button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"
+                                             "QPushButton:hover { background: #F0ECFB; border-radius: 20px; }"));
+        cardLayout->addWidget(button);
+    }
+
+    // Side stretches let the card grow to its widest before they take any room.
+    auto *row = new QHBoxLayout;
+    row->addStretch(0);
+    row->addWidget(_card, 1);
+    row->addStretch(0);
+    holderLayout->addLayout(row);
+    holderLayout->addStretch();
+    _cardScroll->setWidget(holder);
+    holder->setStyleSheet(QStringLiteral("background: transparent;"));
+}
+
+void AppUpdateGate::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    _barrier->setGeometry(rect());
+}
+
+int AppUpdateGate::_integer(const Json &value)
+{
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
+    const QString text = textForm(value);
+    if (!decimal.match(text).hasMatch())
+        return 0;
+    bool ok = false;
+    const qlonglong number = text.toLongLong(&ok);
+    if (!ok || number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+        return 0;
+    return int(number);
+}
+
+bool AppUpdateGate::_matches(const Json &answer, const QString &app, const QString &platform, const QString &channel)
+{
+    return field(answer, "app") == Json(app.toStdString()) && field(answer, "platform") == Json(platform.toStdString())
+        && field(answer, "channel") == Json(channel.toStdString());
+}
+
+bool AppUpdateGate::_hasUpdate(int buildNumber, const std::optional<Json> &descriptor)
+{
+    return descriptor && buildNumber < _integer(field(*descriptor, "latestBuildNumber"))
+        && field(*descriptor, "hasUpdate") == Json(true);
+}
+
+bool AppUpdateGate::_required(int buildNumber, const std::optional<Json> &descriptor)
+{
+    return _hasUpdate(buildNumber, descriptor) && buildNumber < _integer(field(*descriptor, "minSupportedBuildNumber"));
+}
+
+bool AppUpdateGate::_visible(int buildNumber, const std::optional<Json> &descriptor, std::optional<int> dismissed)
+{
+    if (!_hasUpdate(buildNumber, descriptor))
+        return false;
+    return _required(buildNumber, descriptor) || dismissed != _integer(field(*descriptor, "latestBuildNumber"));
+}
+
+QString AppUpdateGate::_cacheKey() const
+{
+    return PrefKeys::UpdateGatePrefix + packageId + QLatin1Char('_') + _platform + QLatin1Char('_') + _channel;
+}
+
+QCoro::Task<> AppUpdateGate::_initialize()
+{
+    const PageGuard guard(this);
+    try {
+        const int hostMs = timings().hostMs;
+        const std::optional<QVariantMap> info = co_await askHost(hostMs);
+        if (!guard)
+            co_return;
+        const QVariant packageName = info ? info->value(AppMetadata::PackageNameKey) : QVariant();
+        if (info && packageName.typeId() == QMetaType::QString && packageName.toString() == packageId) {
+            _buildNumber = _integer(toJson(info->value(AppMetadata::BuildNumberKey)));
+            if (_buildNumber >= 1) {
+                _platform = QStringLiteral("windows");
+                AppPreferences &preferences = AppPreferences::instance();
+                _hasPreferences = true;
+                _dismissed = preferences.getInt(_dismissedKey());
+                const std::optional<QString> cached = preferences.getString(_cacheKey());
+                if (cached) {
+                    std::optional<Json> parsed;
+                    try {
+                        parsed = JsonText::parse(cached->toUtf8());
+                    } catch (const FormatFailure &) {
+                        preferences.remove(_cacheKey());
+                    }
+                    if (parsed && parsed->is_object() && _matches(*parsed, app, _platform, _channel))
+                        _descriptor = std::move(parsed);
+                }
+                if (_required()) {
+                    // A build already known to be too old is blocked at once, not after the check.
+                    _initialising = false;
+                    _rebuild();
+                }
+                co_await _check();
+            }
+        }
+    } catch (const std::exception &) {
+        // A host or store that fails leaves the check off for this run; nothing is shown.
+    }
+    if (!guard)
+        co_return;
+    _initialising = false;
+    _rebuild();
+}
+
+QCoro::Task<> AppUpdateGate::_check(bool manual)
+{
+    if (_checking || _buildNumber <= 0)
+        co_return;
+    const PageGuard guard(this);
+    _lastCheckMs = Clock::monotonicMs();
+    _checking = true;
+    if (manual)
+        _errorText.reset();
+    _rebuild();
+
+    QString base = baseUrl;
+    static const QRegularExpression trailingSlashes(QStringLiteral("/+$"));
+    base.remove(trailingSlashes);
+    QUrl url(base + CheckPath);
+    url.setQuery(QStringLiteral("app=%1&platform=%2&channel=%3&buildNumber=%4")
+                     .arg(percentEncoded(app), percentEncoded(_platform), percentEncoded(_channel),
+                          QString::number(_buildNumber)),
+                 QUrl::StrictMode);
+    const int checkMs = timings().checkMs;
+    std::optional<Json> answer;
+    if (url.isValid() && !url.host().isEmpty()) {
+        const QString appName = app;
+        const QString platformName = _platform;
+        const QString channelName = _channel;
+        auto received = co_await requestUpdate(url, appName, platformName, channelName, checkMs);
+        answer = std::move(received);
+    }
+    if (!guard)
+        co_return;
+
+    if (answer) {
+        if (_hasPreferences) {
+            // A store that refuses the answer does not make the answer less valid for this run.
+            try {
+                AppPreferences::instance().setString(_cacheKey(), QString::fromUtf8(JsonText::dump(*answer)));
+            } catch (const std::exception &) {
+            }
+        }
+        _descriptor = std::move(answer);
+        _errorText.reset();
+    } else if (manual) {
+        _errorText = CheckFailedText;
+    }
+    _checking = false;
+    _rebuild();
+}
+
+void AppUpdateGate::_later()
+{
+    if (_required() || !_descriptor)
+        return;
+    const int latest = _integer(field(*_descriptor, "latestBuildNumber"));
+    _dismissed = latest;
+    if (_hasPreferences) {
+        // Put off for this run even when the store refuses; the card then returns next start.
+        try {
+            AppPreferences::instance().setInt(_dismissedKey(), latest);
+        } catch (const std::exception &) {
+        }
+    }
+    _rebuild();
+}
+
+std::optional<QUrl> AppUpdateGate::_downloadUri() const
+{
+    const QString text = _descriptor ? textForm(field(*_descriptor, "downloadUrl")) : QString();
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+void AppUpdateGate::_download()
+{
+    const std::optional<QUrl> address = _downloadUri();
+    if (!address) {
+        _errorText = NoAddressText;
+        _rebuild();
+        return;
+    }
+    const PageGuard guard(this);
+    _downloading = true;
+    _errorText.reset();
+    _rebuild();
+    bool opened = false;
+    try {
+        opened = Launcher::instance().openUrl(*address);
+    } catch (const std::exception &) {
+        opened = false;
+    }
+    if (!guard)
+        return;
+    if (!opened)
+        _errorText = OpenFailedText;
+    _downloading = false;
+    _rebuild();
+}
+
+void AppUpdateGate::_onApplicationState(Qt::ApplicationState state)
+{
+    if (state != Qt::ApplicationActive || _buildNumber <= 0)
+        return;
+    constexpr qint64 DayMs = 24LL * 60 * 60 * 1000;
+    const qint64 age = _lastCheckMs ? Clock::monotonicMs() - *_lastCheckMs : DayMs;
+    if (age >= timings().recheckAfterMs)
+        _check();
+}
+
+void AppUpdateGate::_rebuild()
+{
+    const bool isBlocked = blocked();
+    if (isBlocked && !_wasBlocked) {
+        QWidget *focused = QApplication::focusWidget();
+        _focusBeforeBlock = focused && _child->isAncestorOf(focused) ? focused : nullptr;
+    }
+    // Covering is not enough: a disabled child also takes no key, Tab or focus.
+    _child->setEnabled(!isBlocked);
+    _barrier->setGeometry(rect());
+    _barrier->setVisible(isBlocked);
+    if (isBlocked) {
+        _barrier->raise();
+        if (!_wasBlocked)
+            _barrier->setFocus(Qt::OtherFocusReason);
+    } else if (_wasBlocked && _focusBeforeBlock) {
+        _focusBeforeBlock->setFocus(Qt::OtherFocusReason);
+    }
+    _wasBlocked = isBlocked;
+
+    _startSpinner->setVisible(_initialising);
+    const bool showCard = !_initialising && _visible();
+    _cardScroll->setVisible(showCard);
+    if (!showCard)
+        return;
+
+    const Json &descriptor = *_descriptor;
+    const QString title = textForm(field(descriptor, "title")).trimmed();
+    _title->setText(title.isEmpty() ? DefaultTitle : title);
+    const QString version = textForm(field(descriptor, "latestVersion"));
+    _version->setText(VersionPrefix + version);
+    _version->setVisible(!version.isEmpty());
+    const bool required = _required();
+    _lead->setText(required ? RequiredLead : OptionalLead);
+    const QString message = textForm(field(descriptor, "message")).trimmed();
+    _message->setText(message);
+    _message->setVisible(!message.isEmpty());
+    _error->setText(_errorText.value_or(QString()));
+    _error->setVisible(_errorText.has_value() && !_errorText->isEmpty());
+
+    static_cast<GateButton *>(_downloadButton)->setBusy(_downloading);
+    _recheckButton->setVisible(required);
+    static_cast<GateButton *>(_recheckButton)->setBusy(_checking);
+    _laterButton->setVisible(!required);
 }
