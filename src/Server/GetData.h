@@ -1,0 +1,166 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkRequest>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "Server/Json.h"
+
+class QHttpMultiPart;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QWidget;
+
+// One file part of a multipart request: the bytes when given, else the file at `file`.
+struct MultipartFileData {
+    QString fieldName;
+    std::optional<QString> file;
+    std::optional<QByteArray> bytes;
+    std::optional<QString> fileName;
+};
+
+// A GET's query: a JSON object walked in its order (null skipped, a list repeats its key).
+using JsonQuery = Json;
+// Text fields of a multipart form, in the order they are sent.
+using TextFields = QList<std::pair<QString, QString>>;
+using RawHeaders = QList<std::pair<QByteArray, QByteArray>>;
+
+// A complete answer of the server.
+struct HttpAnswer {
+    int status = 0;
+    RawHeaders headers;
+    QByteArray body;
+};
+
+// The main road to the server. A page makes one for one request and awaits one send
+// operation; every failure reaches it as a RequestFailure that has already been toasted. A
+// decode failure of a good answer is a FormatFailure instead, neither logged nor toasted here.
+class JsonHttpClient
+{
+public:
+    JsonHttpClient(QString url, std::function<void(bool)> onLoading);
+
+    const std::function<void(bool)> onLoading;
+    const QString url;
+
+    QCoro::Task<Json> sendJsonRequestGet(JsonQuery query, QWidget *context, bool showLoading);
+    QCoro::Task<Json> sendJsonRequest(Json body, QWidget *context, bool showLoading);
+    QCoro::Task<Json> sendJsonRequestEdit(Json body, QWidget *context, bool showLoading);
+    QCoro::Task<Json> sendJsonRequestDelete(Json body, QWidget *context, bool showLoading);
+    QCoro::Task<Json> sendMultipartRequest(QWidget *context, TextFields fields,
+                                           QList<MultipartFileData> files, bool showLoading);
+    QCoro::Task<Json> sendMultipartRequestPut(QWidget *context, TextFields fields,
+                                              std::optional<QString> file,
+                                              std::optional<QString> fieldName,
+                                              std::optional<QString> fileName);
+
+    // The shared sign-out; every caller that asks while one runs awaits that one.
+    QCoro::Task<> handleUnauthorized(QWidget *context);
+
+    // The error text of a failed answer.
+    static QString _message(int status, const QByteArray &body);
+    // The address a GET goes to: `url`'s own query merged with `query`, encoded by us.
+    static QUrl mergedQueryUrl(const QString &url, const Json &query);
+
+    // The headers of every request, the token read anew.
+    QCoro::Task<RawHeaders> _headers();
+
+    // One deadline over sending and reading; tests shorten it.
+    static constexpr std::chrono::milliseconds Deadline{60000};
+    static void setDeadlineForTests(std::chrono::milliseconds deadline);
+    static std::chrono::milliseconds deadline();
+
+    // The road's network manager: replies belong to it, never to a page.
+    static QNetworkAccessManager &network();
+
+    static inline const QString SessionExpiredText = QStringLiteral("نشست شما پایان یافته است. دوباره وارد شوید.");
+    static inline const QString TimeoutText = QStringLiteral("پاسخ سرور طول کشید. دوباره تلاش کنید.");
+    static inline const QString ConnectionText = QStringLiteral("مشکل در ارتباط با سرور. اتصال اینترنت را بررسی کنید.");
+    static inline const QString WrongCredentialsText = QStringLiteral("نام کاربری یا رمز عبور اشتباه است.");
+    static inline const QString ForbiddenText = QStringLiteral("اجازه انجام این عملیات را ندارید.");
+    static inline const QString TooLargeText = QStringLiteral("حجم فایل بیش از حد مجاز است.");
+    static inline const QString FailedText = QStringLiteral("انجام درخواست ممکن نشد. دوباره تلاش کنید.");
+    // A file part that cannot be opened: told apart from a network failure.
+    static inline const QString FileUnreadableText = QStringLiteral("فایل انتخاب‌شده خوانده نشد.");
+
+    struct PreparedRequest {
+        QByteArray method;
+        QNetworkRequest request;
+        QByteArray body;
+        std::unique_ptr<QHttpMultiPart> multipart;
+    };
+    using RequestFactory = std::function<PreparedRequest()>;
+
+private:
+    QCoro::Task<HttpAnswer> _perform(RequestFactory factory, QWidget *context, bool showLoading);
+    QCoro::Task<Json> _json(QByteArray method, Json body, QWidget *context, bool showLoading);
+    QCoro::Task<Json> _multipart(QByteArray method, QWidget *context, TextFields fields,
+                                 QList<MultipartFileData> files, bool showLoading);
+    static Json _decode(const QByteArray &body);
+    void _setLoading(bool on) const;
+};
+
+namespace HttpReplies {
+
+// Whether the reply ended without a complete answer (no connection, dropped, aborted, TLS):
+// a reply that carries a status is an answer even when Qt flags 4xx/5xx as errors.
+bool isTransportFailure(const QNetworkReply &reply);
+
+// A standard multipart/form-data body: the text fields, then one part per file. Every file is
+// opened here, before anything is sent; one that cannot be opened throws RequestFailure with
+// JsonHttpClient::FileUnreadableText.
+std::unique_ptr<QHttpMultiPart> buildMultipart(const TextFields &fields,
+                                               const QList<MultipartFileData> &files);
+
+// A name as it may stand inside a quoted header parameter: quotes and backslashes escaped,
+// CR and LF dropped.
+QByteArray quotedParameter(const QString &value);
+
+// The text form of a JSON value in a query or a message: strings as they are, numbers in
+// decimal, booleans as true/false.
+QString textForm(const Json &value);
+
+} // namespace HttpReplies
+
+// The write body of the prefixed resources: {"items": [record, ...]}.
+namespace ItemsEnvelope {
+Json of(Json record);
+Json ofList(Json records);
+} // namespace ItemsEnvelope
+
+// The delete body of the prefixed resources: {key: [id]}, the key named after the entity.
+namespace DeleteIdsBody {
+inline const QString InstituteBranchIds = QStringLiteral("InstituteBranchIds");
+inline const QString EmployeeIds = QStringLiteral("employeeIds");
+inline const QString LevelIds = QStringLiteral("levelIds");
+inline const QString ClassIds = QStringLiteral("classIds");
+inline const QString StudentIds = QStringLiteral("studentIds");
+inline const QString ClassStudentIds = QStringLiteral("classStudentIds");
+inline const QString ClassTimeIds = QStringLiteral("classTimeIds");
+inline const QString ClassFileIds = QStringLiteral("classFileIds");
+inline const QString InstituteBranchCourseIds = QStringLiteral("instituteBranchCourseIds");
+inline const QString InstituteBranchCourseFileIds = QStringLiteral("instituteBranchCourseFileIds");
+
+Json of(const QString &key, qint64 id);
+} // namespace DeleteIdsBody
+
+// The answer of a write: done only when "isSuccess" is the JSON true.
+struct ResultEnvelope {
+    bool isSuccess = false;
+    std::optional<QString> message; // absent when missing, null or empty
+    Json data;                      // null when absent
+    Json value;                     // null when absent
+
+    static ResultEnvelope fromJson(const Json &answer);
+    // The server's message, or the page's own text when it sent none.
+    QString messageOr(const QString &fallback) const { return message.value_or(fallback); }
+};

@@ -1,0 +1,176 @@
+#include "Server/LearningApi.h"
+
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include <memory>
+
+#include "Chat/ChatSession.h"
+#include "Message/RequestFailure.h"
+#include "Platform/PageGuard.h"
+
+namespace {
+
+std::chrono::milliseconds g_connectTimeout = LearningApi::ConnectTimeout;
+std::chrono::milliseconds g_sendTimeout = LearningApi::SendTimeout;
+
+struct ClientFailure : std::runtime_error {
+    ClientFailure() : std::runtime_error("the request did not complete") {}
+};
+
+// The answer as the road reads it: a JSON value when the body is JSON, else nothing.
+std::optional<Json> decoded(const QByteArray &body)
+{
+    if (body.isEmpty())
+        return std::nullopt;
+    try {
+        return JsonText::parse(body);
+    } catch (const FormatFailure &) {
+        return std::nullopt;
+    }
+}
+
+QString errorText(const std::optional<Json> &answer)
+{
+    if (!answer || !answer->is_object())
+        return LearningApi::FailedText;
+    const auto message = answer->find("message");
+    if (message == answer->end() || message->is_null())
+        return LearningApi::ForbiddenText;
+    return HttpReplies::textForm(*message);
+}
+
+} // namespace
+
+void LearningApi::setTimeoutsForTests(std::chrono::milliseconds connect, std::chrono::milliseconds send)
+{
+    g_connectTimeout = connect;
+    g_sendTimeout = send;
+}
+
+void LearningApi::resetTimeouts()
+{
+    g_connectTimeout = ConnectTimeout;
+    g_sendTimeout = SendTimeout;
+}
+
+QCoro::Task<Json> LearningApi::request(QWidget *context, QString method, QString path)
+{
+    return request(context, std::move(method), std::move(path), LearningData(), UploadProgress());
+}
+
+QCoro::Task<Json> LearningApi::request(QWidget *context, QString method, QString path, LearningData data)
+{
+    return request(context, std::move(method), std::move(path), std::move(data), UploadProgress());
+}
+
+QCoro::Task<Json> LearningApi::request(QWidget *rawContext, QString method, QString path, LearningData data,
+                                       UploadProgress onProgress)
+{
+    const QPointer<QWidget> context(rawContext);
+
+    const std::optional<QString> token = co_await chatToken();
+    if (!token || token->isEmpty()) {
+        if (PageGuard::isShown(context.data()))
+            co_await expireChatSession(context.data());
+        throw LearningFormatError(SessionExpiredText);
+    }
+
+    QNetworkRequest request(QUrl(chatBaseUrl() + path));
+    request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+
+    std::unique_ptr<QHttpMultiPart> multipart;
+    QByteArray body;
+    if (const Json *json = std::get_if<Json>(&data)) {
+        request.setRawHeader("Content-Type", "application/json");
+        body = JsonText::dump(*json);
+    } else if (const MultipartForm *form = std::get_if<MultipartForm>(&data)) {
+        try {
+            multipart = HttpReplies::buildMultipart(form->fields, form->files);
+        } catch (const RequestFailure &e) {
+            throw LearningFormatError(e.message);
+        }
+    }
+
+    const bool hasBody = multipart || !body.isEmpty();
+    // A client of this call alone, closed with it.
+    auto network = std::make_unique<QNetworkAccessManager>();
+    QNetworkReply *reply = multipart
+        ? network->sendCustomRequest(request, method.toLatin1(), multipart.get())
+        : network->sendCustomRequest(request, method.toLatin1(), body);
+    if (multipart)
+        multipart.release()->setParent(reply);
+
+    bool timedOut = false;
+    QTimer connectTimer;
+    QTimer sendTimer;
+    for (QTimer *timer : {&connectTimer, &sendTimer}) {
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, reply, [reply, &timedOut] {
+            timedOut = true;
+            reply->abort();
+        });
+    }
+    // The connection is up once TLS is done or the request goes out. Qt reports the request as
+    // sent once its headers are written, so a body counts as sent when its last byte went out,
+    // or once the server has begun to answer.
+    const auto connected = [&connectTimer] { connectTimer.stop(); };
+    const auto sent = [&connectTimer, &sendTimer] {
+        connectTimer.stop();
+        sendTimer.stop();
+    };
+    QObject::connect(reply, &QNetworkReply::encrypted, &connectTimer, connected);
+    QObject::connect(reply, &QNetworkReply::requestSent, &sendTimer, [connected, sent, hasBody] {
+        if (hasBody)
+            connected();
+        else
+            sent();
+    });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &sendTimer, sent);
+    QObject::connect(reply, &QNetworkReply::uploadProgress, &sendTimer,
+                     [connected, sent, onProgress](qint64 bytesSent, qint64 total) {
+                         if (bytesSent <= 0 && total <= 0)
+                             return;
+                         if (bytesSent > 0)
+                             connected();
+                         if (total > 0 && bytesSent >= total)
+                             sent();
+                         if (onProgress)
+                             onProgress(bytesSent, total);
+                     });
+    connectTimer.start(g_connectTimeout);
+    sendTimer.start(g_sendTimeout);
+
+    co_await qCoro(reply).waitForFinished();
+    connectTimer.stop();
+    sendTimer.stop();
+
+    const bool clientFailed = timedOut || HttpReplies::isTransportFailure(*reply);
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QByteArray answerBody = clientFailed ? QByteArray() : reply->readAll();
+    // Resumed from the reply's own signal: the client goes once that has returned.
+    network.release()->deleteLater();
+
+    if (clientFailed)
+        throw LearningFormatError(ConnectionText);
+
+    const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 500;
+    const std::optional<Json> answer = decoded(answerBody);
+    if (status == 401) {
+        if (PageGuard::isShown(context.data()))
+            co_await expireChatSession(context.data());
+        throw LearningFormatError(SessionExpiredText);
+    }
+    if (status >= 400)
+        throw LearningFormatError(errorText(answer));
+    if (!answer || !answer->is_object())
+        throw FormatFailure("the answer is not a JSON object");
+    co_return *answer;
+}

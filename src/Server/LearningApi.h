@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <variant>
+
+#include "Server/GetData.h"
+#include "Server/Json.h"
+
+class QWidget;
+
+// The learning road's failure: its message is the Persian text the calling page shows.
+class LearningFormatError : public std::exception
+{
+public:
+    explicit LearningFormatError(QString text) : message(std::move(text)), _utf8(message.toUtf8()) {}
+
+    // The message alone, so that a page passing it to a toast shows clean text.
+    const char *what() const noexcept override { return _utf8.constData(); }
+
+    QString message;
+
+private:
+    QByteArray _utf8;
+};
+
+// A multipart form of the learning road: text fields first, then the file parts.
+struct MultipartForm {
+    TextFields fields;
+    QList<MultipartFileData> files;
+};
+
+// No body, a JSON body, or a multipart form.
+using LearningData = std::variant<std::monostate, Json, MultipartForm>;
+// Bytes of the body sent so far and in total.
+using UploadProgress = std::function<void(qint64 sent, qint64 total)>;
+
+// The road of the learning endpoints: absolute "/api/..." paths on chatBaseUrl, the bearer
+// token as the one header, every status read as an answer, upload progress. It neither logs,
+// nor toasts, nor reports loading; the page shows the thrown LearningFormatError's message.
+class LearningApi
+{
+public:
+    // The answer object. Failures: LearningFormatError with the road's texts; an answer below
+    // 400 that is not a JSON object throws FormatFailure instead.
+    static QCoro::Task<Json> request(QWidget *context, QString method, QString path, LearningData data,
+                                     UploadProgress onProgress);
+    static QCoro::Task<Json> request(QWidget *context, QString method, QString path, LearningData data);
+    static QCoro::Task<Json> request(QWidget *context, QString method, QString path);
+
+    // Connecting (TLS included) and sending the request each have a bound; reading has none.
+    static constexpr std::chrono::milliseconds ConnectTimeout{20000};
+    static constexpr std::chrono::milliseconds SendTimeout{90000};
+    static void setTimeoutsForTests(std::chrono::milliseconds connect, std::chrono::milliseconds send);
+    static void resetTimeouts();
+
+    static inline const QString SessionExpiredText = QStringLiteral("نشست شما پایان یافته است.");
+    static inline const QString ForbiddenText = QStringLiteral("اجازهٔ انجام این عملیات را ندارید.");
+    static inline const QString FailedText = QStringLiteral("انجام درخواست ممکن نشد.");
+    static inline const QString ConnectionText = QStringLiteral("ارتباط با سرور کامل نشد؛ دوباره تلاش کنید.");
+};

@@ -1,0 +1,516 @@
+#include "FakeServer.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QHash>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <httplib.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// A self-signed certificate for 127.0.0.1 and localhost, valid 2000..2100. Loopback fixture
+// only: the key is public and nothing outside the tests trusts it.
+const char *const FixtureCertificate = R"(-----BEGIN CERTIFICATE-----
+MIIBjDCCATOgAwIBAgICEAAwCgYIKoZIzj0EAwIwFDESMBAGA1UEAwwJMTI3LjAu
+MC4xMCAXDTAwMDEwMTAwMDAwMFoYDzIxMDAwMTAxMDAwMDAwWjAUMRIwEAYDVQQD
+DAkxMjcuMC4wLjEwWTATBgcqhkjOPQIBBggqhkjOPQMBBwNCAAQb+m/4nH32tgx9
+hsRuA5rJ7jZb+HWDvGz417RwuTE8OJB2U9wiXd4nSk4dduWmqrXHXUGiE9mn40ns
+8/RV39KUo3MwcTAaBgNVHREEEzARhwR/AAABgglsb2NhbGhvc3QwDwYDVR0TAQH/
+BAUwAwEB/zAOBgNVHQ8BAf8EBAMCAoQwEwYDVR0lBAwwCgYIKwYBBQUHAwEwHQYD
+VR0OBBYEFM6+fXDyGCnJhaTdqqXDuKnmDwg0MAoGCCqGSM49BAMCA0cAMEQCIC2/
+qZPzsBVPMafHfh2jdnlVsBk0MxTkOZamTJr0LRvOAiAwlD1tYvbE+c420RwoVIwE
+9cNf7nDCgxrcok3HxsP7xg==
+-----END CERTIFICATE-----
+)";
+const char *const FixtureKey = R"(-----BEGIN PRIVATE KEY-----
+MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgxcBnAWjnxOtDEHGf
+2wyDflz8VKCOF+4gtl6g82fBuYKhRANCAAQb+m/4nH32tgx9hsRuA5rJ7jZb+HWD
+vGz417RwuTE8OJB2U9wiXd4nSk4dduWmqrXHXUGiE9mn40ns8/RV39KU
+-----END PRIVATE KEY-----
+)";
+
+// httplib reads multipart bodies into its own structures and drops the raw bytes; the
+// content type is parked under this name so the raw body reaches us, then put back.
+const char *const ParkedContentType = "X-FakeServer-Content-Type";
+
+QString formDecoded(QByteArray text)
+{
+    text.replace('+', ' ');
+    return QUrl::fromPercentEncoding(text);
+}
+
+QList<std::pair<QString, QString>> parseQuery(const QByteArray &raw)
+{
+    QList<std::pair<QString, QString>> items;
+    for (const QByteArray &pair : raw.split('&')) {
+        if (pair.isEmpty())
+            continue;
+        const qsizetype eq = pair.indexOf('=');
+        if (eq < 0)
+            items.append({formDecoded(pair), QString()});
+        else
+            items.append({formDecoded(pair.left(eq)), formDecoded(pair.mid(eq + 1))});
+    }
+    return items;
+}
+
+// A parameter of a Content-Disposition value, quoted-string escapes undone.
+std::optional<QString> dispositionParameter(const QByteArray &value, const QByteArray &name)
+{
+    qsizetype at = 0;
+    while (at < value.size()) {
+        const qsizetype semicolon = value.indexOf(';', at);
+        if (semicolon < 0)
+            return std::nullopt;
+        qsizetype start = semicolon + 1;
+        while (start < value.size() && value[start] == ' ')
+            ++start;
+        const qsizetype eq = value.indexOf('=', start);
+        if (eq < 0)
+            return std::nullopt;
+        const QByteArray key = value.mid(start, eq - start).trimmed().toLower();
+        qsizetype cursor = eq + 1;
+        QByteArray text;
+        if (cursor < value.size() && value[cursor] == '"') {
+            ++cursor;
+            while (cursor < value.size() && value[cursor] != '"') {
+                if (value[cursor] == '\\' && cursor + 1 < value.size())
+                    ++cursor;
+                text += value[cursor++];
+            }
+            ++cursor;
+        } else {
+            while (cursor < value.size() && value[cursor] != ';')
+                text += value[cursor++];
+            text = text.trimmed();
+        }
+        if (key == name)
+            return QString::fromUtf8(text);
+        at = cursor;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QList<FakePart> parseMultipart(const QByteArray &contentType, const QByteArray &body)
+{
+    QList<FakePart> parts;
+    const qsizetype b = contentType.indexOf("boundary=");
+    if (!contentType.toLower().startsWith("multipart/") || b < 0)
+        return parts;
+    QByteArray boundary = contentType.mid(b + 9);
+    if (const qsizetype semicolon = boundary.indexOf(';'); semicolon >= 0)
+        boundary = boundary.left(semicolon);
+    boundary = boundary.trimmed();
+    if (boundary.startsWith('"') && boundary.endsWith('"'))
+        boundary = boundary.mid(1, boundary.size() - 2);
+    const QByteArray delimiter = "--" + boundary;
+
+    qsizetype at = body.indexOf(delimiter);
+    while (at >= 0) {
+        at += delimiter.size();
+        if (body.mid(at, 2) == "--")
+            break;
+        if (body.mid(at, 2) == "\r\n")
+            at += 2;
+        const qsizetype headersEnd = body.indexOf("\r\n\r\n", at);
+        if (headersEnd < 0)
+            break;
+        const qsizetype next = body.indexOf("\r\n" + delimiter, headersEnd + 4);
+        if (next < 0)
+            break;
+        FakePart part;
+        for (const QByteArray &line : body.mid(at, headersEnd - at).split('\n')) {
+            const QByteArray trimmed = line.trimmed();
+            const qsizetype colon = trimmed.indexOf(':');
+            if (colon <= 0)
+                continue;
+            const QByteArray name = trimmed.left(colon).trimmed();
+            const QByteArray value = trimmed.mid(colon + 1).trimmed();
+            part.headers.append({name, value});
+            if (name.compare("Content-Disposition", Qt::CaseInsensitive) == 0) {
+                part.name = dispositionParameter(value, "name").value_or(QString());
+                part.fileName = dispositionParameter(value, "filename");
+            } else if (name.compare("Content-Type", Qt::CaseInsensitive) == 0) {
+                part.contentType = value;
+            }
+        }
+        part.content = body.mid(headersEnd + 4, next - headersEnd - 4);
+        parts.append(part);
+        at = next + 2;
+    }
+    return parts;
+}
+
+QByteArray FakeRequest::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+bool FakeRequest::hasHeader(const QByteArray &name) const
+{
+    for (const auto &header : headers) {
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QStringList FakeRequest::queryValues(const QString &key) const
+{
+    QStringList values;
+    for (const auto &[name, value] : query) {
+        if (name == key)
+            values.append(value);
+    }
+    return values;
+}
+
+QString FakeRequest::queryValue(const QString &key) const
+{
+    const QStringList values = queryValues(key);
+    return values.isEmpty() ? QString() : values.first();
+}
+
+bool FakeRequest::hasQuery(const QString &key) const { return !queryValues(key).isEmpty(); }
+
+const FakePart *FakeRequest::part(const QString &name) const
+{
+    for (const FakePart &p : parts) {
+        if (p.name == name)
+            return &p;
+    }
+    return nullptr;
+}
+
+Json FakeRequest::json() const { return JsonText::parse(body); }
+
+bool FakeRequest::isUnreadPoll() const
+{
+    return method == QLatin1String("GET") && path.endsWith(QLatin1String("/api/chat/classes"));
+}
+
+FakeResponse FakeResponse::json(const Json &value, int status)
+{
+    FakeResponse response;
+    response.status = status;
+    response.body = JsonText::dump(value);
+    return response;
+}
+
+FakeResponse FakeResponse::bytes(QByteArray body, int status, QByteArray contentType)
+{
+    FakeResponse response;
+    response.status = status;
+    response.body = std::move(body);
+    response.contentType = std::move(contentType);
+    return response;
+}
+
+FakeResponse FakeResponse::text(QByteArray body, int status, QByteArray contentType)
+{
+    return bytes(std::move(body), status, std::move(contentType));
+}
+
+FakeResponse FakeResponse::empty(int status)
+{
+    FakeResponse response;
+    response.status = status;
+    response.contentType.clear();
+    return response;
+}
+
+FakeResponse FakeResponse::redirect(const QString &location, int status)
+{
+    FakeResponse response = empty(status);
+    response.headers.append({"Location", location.toUtf8()});
+    return response;
+}
+
+FakeResponse FakeResponse::never()
+{
+    FakeResponse response;
+    response.neverAnswer = true;
+    return response;
+}
+
+FakeResponse FakeResponse::cutOff(QByteArray fullBody)
+{
+    FakeResponse response;
+    response.body = std::move(fullBody);
+    response.closeMidAnswer = true;
+    return response;
+}
+
+FakeResponse &&FakeResponse::withDelay(int ms) &&
+{
+    delayMs = ms;
+    return std::move(*this);
+}
+
+FakeResponse &&FakeResponse::withHeader(QByteArray name, QByteArray value) &&
+{
+    headers.append({std::move(name), std::move(value)});
+    return std::move(*this);
+}
+
+struct FakeServer::Impl {
+    Transport transport = Transport::Http;
+    std::unique_ptr<QTemporaryDir> tlsDir;
+    std::unique_ptr<httplib::Server> server;
+    std::thread thread;
+    int port = -1;
+
+    mutable std::mutex mutex;
+    std::condition_variable stopped;
+    bool stopping = false;
+    QHash<QString, FakeHandler> routes;
+    QList<std::tuple<QString, QRegularExpression, FakeHandler>> patterns;
+    FakeHandler fallback;
+    QList<FakeRequest> recorded;
+
+    static QString key(const QString &method, const QString &path) { return method + QLatin1Char(' ') + path; }
+
+    // Waits up to `ms` (forever when negative) unless the server is stopping.
+    void pause(int ms)
+    {
+        std::unique_lock lock(mutex);
+        if (ms < 0)
+            stopped.wait(lock, [this] { return stopping; });
+        else
+            stopped.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping; });
+    }
+
+    void handle(const httplib::Request &req, httplib::Response &res)
+    {
+        FakeRequest request;
+        request.method = QString::fromStdString(req.method);
+        request.path = QString::fromStdString(req.path);
+        const QByteArray target = QByteArray::fromStdString(req.target);
+        if (const qsizetype q = target.indexOf('?'); q >= 0)
+            request.rawQuery = QString::fromLatin1(target.mid(q + 1));
+        request.query = parseQuery(request.rawQuery.toLatin1());
+        for (const auto &[name, value] : req.headers) {
+            const QByteArray headerName = QByteArray::fromStdString(name);
+            if (headerName.compare(ParkedContentType, Qt::CaseInsensitive) == 0)
+                request.headers.append({"Content-Type", QByteArray::fromStdString(value)});
+            else
+                request.headers.append({headerName, QByteArray::fromStdString(value)});
+        }
+        request.body = QByteArray::fromStdString(req.body);
+        request.parts = parseMultipart(request.header("Content-Type"), request.body);
+
+        FakeHandler handler;
+        {
+            std::lock_guard lock(mutex);
+            handler = routes.value(key(request.method, request.path));
+            if (!handler) {
+                for (const auto &[method, pattern, patternHandler] : patterns) {
+                    if (method != request.method)
+                        continue;
+                    const QRegularExpressionMatch match = pattern.match(request.path);
+                    if (match.hasMatch() && match.capturedLength() == request.path.size()) {
+                        request.captures = match.capturedTexts().mid(1);
+                        handler = patternHandler;
+                        break;
+                    }
+                }
+            }
+            if (!handler)
+                handler = fallback;
+            recorded.append(request);
+        }
+
+        FakeResponse response;
+        try {
+            if (handler)
+                response = handler(request);
+            else if (request.isUnreadPoll())
+                response = FakeResponse::json({{"items", Json::array()}});
+            else
+                response = FakeResponse::json({{"message", "no route"}}, 404);
+        } catch (const std::exception &e) {
+            response = FakeResponse::json({{"message", std::string("handler failed: ") + e.what()}}, 500);
+        }
+
+        if (response.neverAnswer) {
+            pause(-1);
+            res.status = 503;
+            return;
+        }
+        if (response.delayMs > 0)
+            pause(response.delayMs);
+
+        res.status = response.status;
+        for (const auto &[name, value] : response.headers)
+            res.set_header(name.toStdString(), value.toStdString());
+        if (response.closeMidAnswer) {
+            const std::string body = response.body.toStdString();
+            res.set_content_provider(body.size(), response.contentType.toStdString(),
+                                     [body](size_t, size_t, httplib::DataSink &sink) {
+                                         sink.write(body.data(), body.size() / 2);
+                                         return false;
+                                     });
+            return;
+        }
+        if (!response.body.isEmpty() || !response.contentType.isEmpty())
+            res.set_content(response.body.toStdString(), response.contentType.toStdString());
+    }
+};
+
+FakeServer::FakeServer(Transport transport, quint16 port) : _d(std::make_unique<Impl>())
+{
+    _d->transport = transport;
+    if (transport == Transport::Tls) {
+        _d->tlsDir = std::make_unique<QTemporaryDir>();
+        const QString certPath = _d->tlsDir->filePath(QStringLiteral("cert.pem"));
+        const QString keyPath = _d->tlsDir->filePath(QStringLiteral("key.pem"));
+        for (const auto &[path, text] : {std::pair{certPath, FixtureCertificate}, std::pair{keyPath, FixtureKey}}) {
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(text);
+        }
+        _d->server = std::make_unique<httplib::SSLServer>(certPath.toLocal8Bit().constData(),
+                                                          keyPath.toLocal8Bit().constData());
+    } else {
+        _d->server = std::make_unique<httplib::Server>();
+    }
+    httplib::Server &server = *_d->server;
+    server.new_task_queue = [] { return new httplib::ThreadPool(16); };
+    server.set_keep_alive_timeout(2);
+    server.set_pre_routing_handler([](const httplib::Request &req, httplib::Response &) {
+        // Not const in fact: httplib hands over its own request object.
+        auto &request = const_cast<httplib::Request &>(req);
+        const auto contentType = request.headers.find("Content-Type");
+        if (contentType != request.headers.end()
+            && QByteArray::fromStdString(contentType->second).toLower().startsWith("multipart/")) {
+            const std::string value = contentType->second;
+            request.headers.erase(contentType);
+            request.headers.emplace(ParkedContentType, value);
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    const auto handler = [impl = _d.get()](const httplib::Request &req, httplib::Response &res) {
+        impl->handle(req, res);
+    };
+    server.Get(".*", handler);
+    server.Post(".*", handler);
+    server.Put(".*", handler);
+    server.Patch(".*", handler);
+    server.Delete(".*", handler);
+    server.Options(".*", handler);
+
+    _d->port = port == 0 ? server.bind_to_any_port("127.0.0.1") : (server.bind_to_port("127.0.0.1", port) ? port : -1);
+    if (_d->port > 0) {
+        _d->thread = std::thread([&server] { server.listen_after_bind(); });
+        // stop() is ignored until the loop runs, so a server destroyed at once must wait for it.
+        while (!server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+FakeServer::~FakeServer()
+{
+    {
+        std::lock_guard lock(_d->mutex);
+        _d->stopping = true;
+    }
+    _d->stopped.notify_all();
+    _d->server->stop();
+    if (_d->thread.joinable())
+        _d->thread.join();
+}
+
+bool FakeServer::isListening() const { return _d->port > 0; }
+quint16 FakeServer::port() const { return _d->port > 0 ? quint16(_d->port) : 0; }
+
+QString FakeServer::baseUrl() const
+{
+    const QString scheme = _d->transport == Transport::Tls ? QStringLiteral("https") : QStringLiteral("http");
+    return QStringLiteral("%1://127.0.0.1:%2/").arg(scheme).arg(port());
+}
+
+QString FakeServer::url(const QString &path) const
+{
+    return baseUrl() + (path.startsWith(QLatin1Char('/')) ? path.mid(1) : path);
+}
+
+void FakeServer::on(const QString &method, const QString &path, FakeHandler handler)
+{
+    std::lock_guard lock(_d->mutex);
+    _d->routes.insert(Impl::key(method, path), std::move(handler));
+}
+
+void FakeServer::on(const QString &method, const QString &path, FakeResponse response)
+{
+    on(method, path, [response](const FakeRequest &) { return response; });
+}
+
+void FakeServer::onMatch(const QString &method, const QRegularExpression &pattern, FakeHandler handler)
+{
+    std::lock_guard lock(_d->mutex);
+    _d->patterns.append({method, pattern, std::move(handler)});
+}
+
+void FakeServer::setFallback(FakeHandler handler)
+{
+    std::lock_guard lock(_d->mutex);
+    _d->fallback = std::move(handler);
+}
+
+QList<FakeRequest> FakeServer::allRequests() const
+{
+    std::lock_guard lock(_d->mutex);
+    return _d->recorded;
+}
+
+QList<FakeRequest> FakeServer::requests() const
+{
+    QList<FakeRequest> checked = allRequests();
+    checked.removeIf([](const FakeRequest &request) { return request.isUnreadPoll(); });
+    return checked;
+}
+
+FakeRequest FakeServer::lastRequest() const
+{
+    const QList<FakeRequest> checked = requests();
+    return checked.isEmpty() ? FakeRequest() : checked.last();
+}
+
+qsizetype FakeServer::requestCount() const { return requests().size(); }
+
+void FakeServer::clearRequests()
+{
+    std::lock_guard lock(_d->mutex);
+    _d->recorded.clear();
+}
+
+bool FakeServer::waitForRequests(qsizetype count, int timeoutMs) const
+{
+    return QTest::qWaitFor([this, count] { return requestCount() >= count; }, timeoutMs);
+}
+
+QSslCertificate FakeServer::certificate() { return QSslCertificate(QByteArray(FixtureCertificate), QSsl::Pem); }
+
+void FakeServer::trustCertificate()
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    if (!configuration.caCertificates().contains(certificate())) {
+        configuration.addCaCertificate(certificate());
+        QSslConfiguration::setDefaultConfiguration(configuration);
+    }
+}

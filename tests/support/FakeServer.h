@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QRegularExpression>
+#include <QSslCertificate>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "Server/Json.h"
+
+using FakeHeaders = QList<std::pair<QByteArray, QByteArray>>;
+
+// One part of a multipart/form-data body, as the server's own parser read it.
+struct FakePart {
+    QString name;
+    std::optional<QString> fileName;
+    QByteArray contentType; // "" when the part had none
+    FakeHeaders headers;
+    QByteArray content;
+};
+
+// A request as it arrived.
+struct FakeRequest {
+    QString method;
+    QString path;     // decoded, without the query
+    QString rawQuery; // as sent, still encoded
+    QList<std::pair<QString, QString>> query; // decoded as a form server reads it, in order
+    FakeHeaders headers;
+    QByteArray body;
+    QList<FakePart> parts; // filled for multipart/form-data bodies
+    QStringList captures;  // the groups of a pattern route
+
+    QByteArray header(const QByteArray &name) const; // case-insensitive; "" when absent
+    bool hasHeader(const QByteArray &name) const;
+    QStringList queryValues(const QString &key) const;
+    QString queryValue(const QString &key) const; // the first value, "" when absent
+    bool hasQuery(const QString &key) const;
+    const FakePart *part(const QString &name) const;
+    Json json() const; // the body as JSON; throws FormatFailure
+    // The app bar's periodic unread-count poll, which request checks leave out.
+    bool isUnreadPoll() const;
+};
+
+// An answer: any status, headers and bytes, optionally late, never, or cut off mid-body.
+struct FakeResponse {
+    int status = 200;
+    FakeHeaders headers;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+    int delayMs = 0;
+    bool neverAnswer = false;
+    // Headers announce the full length, part of the body goes out, then the connection closes.
+    bool closeMidAnswer = false;
+
+    static FakeResponse json(const Json &value, int status = 200);
+    static FakeResponse bytes(QByteArray body, int status = 200, QByteArray contentType = "application/octet-stream");
+    static FakeResponse text(QByteArray body, int status = 200, QByteArray contentType = "text/plain; charset=utf-8");
+    static FakeResponse empty(int status);
+    static FakeResponse redirect(const QString &location, int status = 302);
+    static FakeResponse never();
+    static FakeResponse cutOff(QByteArray fullBody = R"([{"levelId": 1, "name": "cut off in the middle"}])");
+
+    FakeResponse &&withDelay(int ms) &&;
+    FakeResponse &&withHeader(QByteArray name, QByteArray value) &&;
+};
+
+using FakeHandler = std::function<FakeResponse(const FakeRequest &)>;
+
+// A real HTTP/1.1 (or TLS) server on 127.0.0.1 for tests and the demo server. It runs in its
+// own threads: handlers are called there, so they must only touch thread-safe state; the
+// recorded requests may be read from any thread. Routes match method and path exactly.
+class FakeServer
+{
+public:
+    enum class Transport { Http, Tls };
+
+    explicit FakeServer(Transport transport = Transport::Http, quint16 port = 0);
+    ~FakeServer();
+    FakeServer(const FakeServer &) = delete;
+    FakeServer &operator=(const FakeServer &) = delete;
+
+    bool isListening() const;
+    quint16 port() const;
+    QString baseUrl() const; // "http://127.0.0.1:<port>/" (https for Tls), ending in "/"
+    QString url(const QString &path) const; // baseUrl() + path without its leading "/"
+
+    void on(const QString &method, const QString &path, FakeHandler handler);
+    void on(const QString &method, const QString &path, FakeResponse response);
+    // Paths matched in full by `pattern`; its groups arrive as FakeRequest::captures.
+    void onMatch(const QString &method, const QRegularExpression &pattern, FakeHandler handler);
+    // What answers when no route matches (default: 404 with a JSON "message").
+    void setFallback(FakeHandler handler);
+
+    // Recorded requests, oldest first. requests() leaves out the unread-count poll.
+    QList<FakeRequest> requests() const;
+    QList<FakeRequest> allRequests() const;
+    FakeRequest lastRequest() const; // of requests(); an empty request when none
+    qsizetype requestCount() const;  // of requests()
+    void clearRequests();
+    // Waits (processing events) until requests() holds at least `count`.
+    bool waitForRequests(qsizetype count, int timeoutMs = 5000) const;
+
+    // The fixture certificate of the TLS variant (127.0.0.1, long validity). Tests trust it
+    // through the client's TLS configuration; nothing ever ignores TLS errors.
+    static QSslCertificate certificate();
+    static void trustCertificate();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _d;
+};
+
+// The server's own multipart/form-data parser (independent of the client's writer).
+QList<FakePart> parseMultipart(const QByteArray &contentType, const QByteArray &body);

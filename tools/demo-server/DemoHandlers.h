@@ -1,0 +1,19 @@
+#pragma once
+
+#include <optional>
+
+#include "DemoStore.h"
+#include "FakeServer.h"
+
+// Each area of the demo server registers its endpoints here; later screens add their own
+// file with a register function and call it from main.
+void registerAuthHandlers(FakeServer &server, DemoStore &store);
+void registerResourceHandlers(FakeServer &server, DemoStore &store);
+
+// Shared by the areas.
+namespace Demo {
+// The signed-in user of a request, or nothing when its bearer token is not one of this run's.
+std::optional<Json> caller(const FakeRequest &request, DemoStore &store);
+FakeResponse expired();
+FakeResponse result(bool success, const std::string &message, Json data = Json());
+} // namespace Demo
