@@ -4,6 +4,10 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "Activity/BranchHomePage.h"
+#include "Activity/LoginPage.h"
+#include "Activity/ShowMenuListPage.h"
+
 QWidget *makePlaceholderPage(const QString &name)
 {
     auto *page = new QWidget;
@@ -18,7 +22,7 @@ QWidget *makePlaceholderPage(const QString &name)
 
 namespace FirstPages {
 
-QWidget *loginPage() { return makePlaceholderPage(QStringLiteral("LoginPage")); }
+QWidget *loginPage() { return new LoginPage; }
 
 QWidget *teacherMenuPage(int instituteId, int employeeId)
 {
@@ -28,18 +32,8 @@ QWidget *teacherMenuPage(int instituteId, int employeeId)
     return page;
 }
 
-QWidget *branchHomePage(int instituteId)
-{
-    auto *page = makePlaceholderPage(QStringLiteral("BranchHomePage"));
-    page->setProperty("instituteId", instituteId);
-    return page;
-}
+QWidget *branchHomePage(int instituteId) { return new BranchHomePage(instituteId); }
 
-QWidget *menuListPage(int instituteId)
-{
-    auto *page = makePlaceholderPage(QStringLiteral("ShowMenuListPage"));
-    page->setProperty("instituteId", instituteId);
-    return page;
-}
+QWidget *menuListPage(int instituteId) { return new ShowMenuListPage(instituteId); }
 
 } // namespace FirstPages

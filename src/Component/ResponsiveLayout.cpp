@@ -68,3 +68,89 @@ void ResponsiveLayout::paintEvent(QPaintEvent *)
     painter.setBrush(Qt::white);
     painter.drawRoundedRect(QRectF(panelRect()), Radius, Radius);
 }
+
+namespace {
+constexpr const char *SpacerProperty = "_menuGridSpacer";
+}
+
+ResponsiveMenuGrid::ResponsiveMenuGrid(QList<QWidget *> children, QWidget *parent)
+    : QWidget(parent), _children(std::move(children))
+{
+    setObjectName(QStringLiteral("responsiveMenuGrid"));
+    for (QWidget *child : _children)
+        child->setParent(this);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+QWidget *ResponsiveMenuGrid::spacerBox(int height)
+{
+    auto *box = new QWidget;
+    box->setProperty(SpacerProperty, true);
+    box->setFixedHeight(height);
+    return box;
+}
+
+int ResponsiveMenuGrid::heightOf(QWidget *child, int width)
+{
+    if (child->hasHeightForWidth())
+        return child->heightForWidth(width);
+    return child->sizeHint().expandedTo(child->minimumSize()).height();
+}
+
+int ResponsiveMenuGrid::arrange(int width, bool apply) const
+{
+    if (!ResponsiveLayout::isWide(this)) {
+        int y = 0;
+        for (QWidget *child : _children) {
+            const int h = heightOf(child, width);
+            if (apply) {
+                child->setGeometry(0, y, width, h);
+                child->show();
+            }
+            y += h;
+        }
+        return y;
+    }
+    const int columns = columnsFor(width);
+    const qreal tile = tileWidthFor(width);
+    int y = EdgeGap;
+    int column = 0;
+    int lineHeight = 0;
+    bool any = false;
+    for (QWidget *child : _children) {
+        if (child->property(SpacerProperty).toBool()) {
+            if (apply)
+                child->hide();
+            continue;
+        }
+        if (column == columns) {
+            y += lineHeight + LineGap;
+            column = 0;
+            lineHeight = 0;
+        }
+        const int h = heightOf(child, int(tile));
+        if (apply) {
+            // Right to left: the first column stands at the right edge.
+            const qreal x = width - tile - column * (tile + Gap);
+            child->setGeometry(QRectF(x, y, tile, h).toRect());
+            child->show();
+        }
+        lineHeight = qMax(lineHeight, h);
+        ++column;
+        any = true;
+    }
+    return any ? y + lineHeight + EdgeGap : 2 * EdgeGap;
+}
+
+void ResponsiveMenuGrid::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int before = minimumHeight();
+    const int height = arrange(width(), true);
+    if (height != before) {
+        setMinimumHeight(height);
+        updateGeometry();
+    }
+}

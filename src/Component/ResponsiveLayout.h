@@ -32,3 +32,42 @@ private:
     QWidget *_panel;
     QPointer<QWidget> _child;
 };
+
+// The cards of a hub: one column on a narrow window; on a wide one, two or three equal columns
+// by the width the grid itself is given, spacer boxes dropped, lines flowing right to left.
+class ResponsiveMenuGrid : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ResponsiveMenuGrid(QList<QWidget *> children, QWidget *parent = nullptr);
+
+    // A plain box of the given height that only the one-column form keeps.
+    static QWidget *spacerBox(int height);
+
+    static int columnsFor(qreal width) { return width >= 1180 ? 3 : 2; }
+    static qreal tileWidthFor(qreal width)
+    {
+        const int columns = columnsFor(width);
+        return (width - (columns - 1) * Gap) / columns;
+    }
+
+    static constexpr int Gap = 20;
+    static constexpr int LineGap = 8;
+    static constexpr int EdgeGap = 16;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(width, false); }
+    QSize sizeHint() const override { return {width(), heightForWidth(width())}; }
+    QSize minimumSizeHint() const override { return {0, 0}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // Places the children for `width` (when `apply`) and answers the height they take.
+    int arrange(int width, bool apply) const;
+    static int heightOf(QWidget *child, int width);
+
+    QList<QWidget *> _children;
+};

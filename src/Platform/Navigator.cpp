@@ -162,20 +162,13 @@ bool Navigator::pop(const QVariant &result)
 
 void Navigator::maybePop(const QVariant &result)
 {
-    if (_overlays.isEmpty() && !_pages.isEmpty() && _pages.last().popGuard) {
-        const auto guard = _pages.last().popGuard;
-        guard();
-        return;
+    if (_overlays.isEmpty() && !_pages.isEmpty()) {
+        if (auto *handler = dynamic_cast<BackHandler *>(_pages.last().widget.data())) {
+            if (handler->handleBackRequest())
+                return;
+        }
     }
     pop(result);
-}
-
-void Navigator::setPopGuard(QWidget *page, std::function<void()> onBackRefused)
-{
-    for (auto &entry : _pages) {
-        if (entry.widget == page)
-            entry.popGuard = std::move(onBackRefused);
-    }
 }
 
 QFuture<QVariant> Navigator::showDialog(QWidget *content, bool closeOnTapOutside)

@@ -13,6 +13,15 @@
 class QStackedWidget;
 class OverlayBarrier;
 
+// A page that decides for itself what a back request does (a hub asks whether to sign out).
+class BackHandler
+{
+public:
+    virtual ~BackHandler() = default;
+    // True when the page handled the request itself and must not be popped.
+    virtual bool handleBackRequest() = 0;
+};
+
 // The one navigator of the application: a stack of pages and, above them, the overlays
 // (dialogs and sheets). Every push returns a future that completes exactly once, with the
 // page's result, when whatever removes the page removes it. A removed page is marked gone
@@ -34,10 +43,9 @@ public:
     // Closes the top overlay if there is one, else pops the top page with `result`. The last
     // page is never popped. Returns whether anything was removed.
     bool pop(const QVariant &result = {});
-    // A back request (the back button of an app bar): honours the top page's pop guard.
+    // A back request (the back button of an app bar): a top page that is a BackHandler
+    // decides; any other is popped.
     void maybePop(const QVariant &result = {});
-    // While a page has a guard, back requests run `onBackRefused` instead of popping it.
-    void setPopGuard(QWidget *page, std::function<void()> onBackRefused);
 
     QFuture<QVariant> showDialog(QWidget *content, bool closeOnTapOutside);
     // Closes the overlay that holds `widget` (the content or anything inside it).
@@ -62,7 +70,6 @@ private:
     struct Entry {
         QPointer<QWidget> widget;
         std::shared_ptr<QPromise<QVariant>> promise;
-        std::function<void()> popGuard;
         OverlayBarrier *barrier = nullptr;
     };
 

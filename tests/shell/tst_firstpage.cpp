@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "Activity/BranchHomePage.h"
 #include "Platform/PageGuard.h"
 #include "TestApp.h"
 
@@ -73,7 +74,7 @@ private Q_SLOTS:
         QCOMPARE(topPageName(app.navigator()), QStringLiteral("SplashScreen"));
         QTRY_COMPARE(topPageName(app.navigator()), QStringLiteral("BranchHomePage"));
         QCOMPARE(app.navigator()->depth(), 1); // the splash is gone, not under the hub
-        QCOMPARE(app.navigator()->topPage()->property("instituteId").toInt(), 12);
+        QCOMPARE(qobject_cast<BranchHomePage *>(app.navigator()->topPage())->instituteId, 12);
     }
 
     void emptyTokenOpensLogin()

@@ -26,6 +26,18 @@ public:
     bool touched = false;
 };
 
+class GuardedPage : public QWidget, public BackHandler
+{
+public:
+    GuardedPage() { setObjectName("Hub"); }
+    bool handleBackRequest() override
+    {
+        ++asked;
+        return true;
+    }
+    int asked = 0;
+};
+
 QCoro::Task<> awaitResult(QFuture<QVariant> future, QVariant *out, bool *done)
 {
     const QVariant result = co_await future;
@@ -95,12 +107,10 @@ private Q_SLOTS:
     {
         TestApp app;
         app.setPage(makePlaceholderPage("Root"));
-        QWidget *hub = makePlaceholderPage("Hub");
+        auto *hub = new GuardedPage;
         app.navigator()->push(hub);
-        int asked = 0;
-        app.navigator()->setPopGuard(hub, [&] { ++asked; });
         app.navigator()->maybePop();
-        QCOMPARE(asked, 1);
+        QCOMPARE(hub->asked, 1);
         QCOMPARE(topPageName(app.navigator()), QStringLiteral("Hub"));
         // An explicit pop is the page's own decision and is not guarded.
         QVERIFY(app.navigator()->pop());

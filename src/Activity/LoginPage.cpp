@@ -1,0 +1,302 @@
+#include "Activity/LoginPage.h"
+
+#include <QDebug>
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "Activity/FirstPages.h"
+#include "Component/CircularProgress.h"
+#include "Component/InputStyles.h"
+#include "ListItem/JsonFields.h"
+#include "Message/ShowToastError.h"
+#include "Platform/CredentialStore.h"
+#include "Platform/Navigator.h"
+#include "Platform/PageGuard.h"
+#include "Platform/StoreFailure.h"
+#include "Server/Addresses.h"
+#include "Server/AppPreferences.h"
+#include "Server/GetData.h"
+
+std::optional<SignInAnswer> SignInAnswer::fromJson(const Json &answer, std::optional<QString> *message)
+{
+    const Json &object = JsonFields::object(answer, "answer");
+    *message = std::nullopt;
+    if (const Json *text = JsonFields::present(object, "message"); text && text->is_string())
+        *message = JsonText::fromStd(text->get<std::string>());
+    const Json *token = JsonFields::present(object, "token");
+    const auto user = object.find("user");
+    // A token that is not a non-empty text cannot open any request: the sign-in failed.
+    if (!token || !token->is_string() || token->get<std::string>().empty() || user == object.end() ||
+        !user->is_object())
+        return std::nullopt;
+
+    SignInAnswer account;
+    account.token = JsonText::fromStd(token->get<std::string>());
+    account.instituteId = JsonFields::intOr(*user, "instituteId");
+    if (JsonFields::present(*user, "employeeId"))
+        account.employeeId = JsonFields::requiredInt(*user, "employeeId");
+    account.name = JsonFields::textOr(*user, "name");
+    account.lastName = JsonFields::textOr(*user, "lastName");
+    if (!account.employeeId)
+        return account;
+
+    const Json *role = JsonFields::present(*user, "role");
+    const bool roleIsBranchAdmin = role && role->is_string() && role->get<std::string>() == "BranchAdmin";
+    const Json *type = JsonFields::present(*user, "typeEmployee");
+    if (type && !type->is_number())
+        JsonFields::fail("typeEmployee", "a number");
+    account.isBranchAdmin = roleIsBranchAdmin || (type && type->get<double>() == 1);
+    if (account.isBranchAdmin) {
+        if (const Json *ids = JsonFields::present(*user, "branchIds")) {
+            if (!ids->is_array())
+                JsonFields::fail("branchIds", "a list");
+            for (const Json &id : *ids) {
+                if (!id.is_number())
+                    continue;
+                const double value = id.get<double>();
+                if (value < double(INT_MIN) || value >= double(INT_MAX) + 1.0)
+                    JsonFields::fail("branchIds", "an id in range");
+                account.branchId = int(value); // a fraction is cut to its whole part
+                break;
+            }
+        }
+    }
+    return account;
+}
+
+LoginPage::LoginPage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("LoginPage"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+
+    auto *card = new QWidget;
+    card->setObjectName(QStringLiteral("loginCard"));
+    card->setStyleSheet(QStringLiteral("QWidget#loginCard { background: white; border-radius: 16px; }"));
+    scroll->setWidget(card);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(0);
+    column->addStretch(1);
+
+    auto *image = new QLabel(card);
+    image->setPixmap(QPixmap(QStringLiteral(":/assets/images/login.png"))
+                         .scaled(128, 128, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    image->setFixedSize(128, 128);
+    column->addWidget(image, 0, Qt::AlignHCenter);
+    column->addSpacing(20);
+    auto *title = new QLabel(QStringLiteral("ورود موسسه"), card);
+    title->setTextFormat(Qt::PlainText);
+    _fontStyles.headLineBold20().applyTo(title);
+    column->addWidget(title, 0, Qt::AlignHCenter);
+    column->addSpacing(30);
+
+    auto *fields = new QWidget(card);
+    fields->setMaximumWidth(420);
+    auto *fieldColumn = new QVBoxLayout(fields);
+    fieldColumn->setContentsMargins(32, 0, 32, 0);
+    fieldColumn->setSpacing(0);
+    InputStyles::Inputs userName;
+    userName.label = QStringLiteral("نام کاربری");
+    userName.errorText = UserNameError;
+    userName.keyboardType = KeyboardKind::text;
+    userName.onChanged = [this](const QString &text) { _userName = text; };
+    _userNameField = new InputStyles(userName, fields);
+    _userNameField->setObjectName(QStringLiteral("userNameField"));
+    fieldColumn->addWidget(_userNameField);
+    fieldColumn->addSpacing(30);
+    InputStyles::Inputs password;
+    password.label = QStringLiteral("رمزعبور");
+    password.errorText = PasswordError;
+    password.keyboardType = KeyboardKind::text;
+    password.obscureText = true;
+    password.onChanged = [this](const QString &text) { _password = text; };
+    _passwordField = new InputStyles(password, fields);
+    _passwordField->setObjectName(QStringLiteral("passwordField"));
+    fieldColumn->addWidget(_passwordField);
+    column->addWidget(fields, 0, Qt::AlignHCenter);
+    column->addSpacing(36);
+    // Enter in either field signs in, as a desktop form does.
+    connect(_userNameField->lineEdit(), &QLineEdit::returnPressed, this, [this] { login(); });
+    connect(_passwordField->lineEdit(), &QLineEdit::returnPressed, this, [this] { login(); });
+
+    _loginButton = new QPushButton(QStringLiteral("وارد شوید"), card);
+    _loginButton->setObjectName(QStringLiteral("loginButton"));
+    _loginButton->setFixedSize(176, 48);
+    _loginButton->setCursor(Qt::PointingHandCursor);
+    _loginButton->setFont(FontStyles::style(FontStyles::SemiBold, 14, Qt::white).font);
+    _loginButton->setStyleSheet(QStringLiteral("QPushButton { background: #5132B8; color: white; border: none;"
+                                               " border-radius: 8px; }"));
+    auto *shadow = new QGraphicsDropShadowEffect(_loginButton);
+    shadow->setColor(QColor(0x51, 0x32, 0xB8, 0x40));
+    shadow->setBlurRadius(18);
+    shadow->setOffset(0, 6);
+    _loginButton->setGraphicsEffect(shadow);
+    auto *buttonLayout = new QVBoxLayout(_loginButton);
+    buttonLayout->setContentsMargins(0, 0, 0, 0);
+    _spinner = new CircularProgress(_loginButton, 22, Qt::white, Qt::transparent, 2);
+    _spinner->hide();
+    buttonLayout->addWidget(_spinner, 0, Qt::AlignCenter);
+    connect(_loginButton, &QPushButton::clicked, this, [this] { login(); });
+    column->addWidget(_loginButton, 0, Qt::AlignHCenter);
+    column->addSpacing(14);
+
+    // Registration and password recovery open from here once they exist.
+    const QString linkStyle = QStringLiteral("QPushButton { border: none; color: #5132B8; background: transparent; }"
+                                             "QPushButton:disabled { color: #9CA3AF; }");
+    _registerButton = new QPushButton(QStringLiteral("مؤسسه جدید هستید؟ ثبتنام کنید"), card);
+    _registerButton->setObjectName(QStringLiteral("registerButton"));
+    _recoverButton = new QPushButton(QStringLiteral("فراموشی رمز عبور"), card);
+    _recoverButton->setObjectName(QStringLiteral("recoverButton"));
+    for (QPushButton *link : {_registerButton, _recoverButton}) {
+        link->setStyleSheet(linkStyle);
+        link->setFont(FontStyles::style(FontStyles::Regular, 14, Qt::black).font);
+        link->setEnabled(false);
+        column->addWidget(link, 0, Qt::AlignHCenter);
+    }
+    column->addStretch(1);
+}
+
+bool LoginPage::validate()
+{
+    if (_userName.trimmed().isEmpty()) {
+        _userNameField->setError();
+        return false;
+    }
+    if (_password.trimmed().isEmpty()) {
+        _passwordField->setError();
+        return false;
+    }
+    return true;
+}
+
+void LoginPage::_loading(bool loading)
+{
+    if (!PageGuard::isShown(this))
+        return;
+    _isLoading = loading;
+    _loginButton->setText(loading ? QString() : QStringLiteral("وارد شوید"));
+    _loginButton->setEnabled(!loading);
+    _spinner->setVisible(loading);
+}
+
+QCoro::Task<> LoginPage::storeAccount(SignInAnswer account)
+{
+    CredentialStore &credentials = CredentialStore::instance();
+    AppPreferences &preferences = AppPreferences::instance();
+    std::exception_ptr failure;
+    try {
+        co_await credentials.write(AccessTokenKey, account.token);
+        clearAccountPreferences(preferences);
+        preferences.setBool(PrefKeys::IsLogin, true);
+        preferences.setInt(PrefKeys::InstituteId, account.instituteId);
+        if (!account.employeeId) {
+            preferences.setBool(PrefKeys::IsTeacher, false);
+            preferences.setBool(PrefKeys::IsBranchAdmin, false);
+            preferences.setString(PrefKeys::InstituteName, account.name);
+        } else {
+            preferences.setBool(PrefKeys::IsTeacher, !account.isBranchAdmin);
+            preferences.setBool(PrefKeys::IsBranchAdmin, account.isBranchAdmin);
+            preferences.setInt(PrefKeys::EmployeeId, *account.employeeId);
+            preferences.setString(PrefKeys::EmployeeName, account.name);
+            preferences.setString(PrefKeys::EmployeeLastName, account.lastName);
+            if (account.isBranchAdmin)
+                preferences.setInt(PrefKeys::BranchId, account.branchId);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    // Half an account is worse than none: the next start would open a hub that cannot work.
+    try {
+        clearAccountPreferences(preferences);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "Sign-in could not clear the preferences:" << e.what();
+    }
+    try {
+        co_await credentials.remove(AccessTokenKey);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "Sign-in could not delete the token:" << e.what();
+    }
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<> LoginPage::login()
+{
+    const PageGuard guard(this);
+    if (_isLoading || !validate())
+        co_return;
+    _loading(true);
+    const QString url = Addresses::BaseUrl + QStringLiteral("api/auth/login");
+    JsonHttpClient client(url, [](bool) {});
+    Json body = Json::object();
+    body["userName"] = JsonText::toStd(_userName);
+    body["password"] = JsonText::toStd(_password);
+
+    std::optional<SignInAnswer> account;
+    std::optional<QString> message;
+    bool failed = false;
+    try {
+        const Json answer = co_await client.sendJsonRequest(body, this, false);
+        account = SignInAnswer::fromJson(answer, &message);
+    } catch (const std::exception &e) {
+        if (!guard)
+            co_return;
+        ShowToastError::showError(e, this);
+        failed = true;
+    }
+    // The password is not kept around longer than the request needs it.
+    body.clear();
+    if (!guard)
+        co_return;
+    if (failed) {
+        _loading(false);
+        co_return;
+    }
+    if (!account) {
+        ShowToastError::showUnSuccess(message.value_or(SignInFailedText), this);
+        _loading(false);
+        co_return;
+    }
+
+    bool stored = true;
+    try {
+        co_await storeAccount(*account);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "Sign-in could not be stored:" << e.what();
+        stored = false;
+    }
+    if (!guard)
+        co_return;
+    if (!stored) {
+        ShowToastError::showUnSuccess(StoreFailedText, this);
+        _loading(false);
+        co_return;
+    }
+
+    QWidget *home = nullptr;
+    if (!account->employeeId) {
+        ShowToastError::showSuccess(QStringLiteral("ورود موسسه موفق بود"), this);
+        home = FirstPages::menuListPage(account->instituteId);
+    } else if (account->isBranchAdmin) {
+        ShowToastError::showSuccess(QStringLiteral("ورود ادمین شعبه موفق بود"), this);
+        home = FirstPages::branchHomePage(account->instituteId);
+    } else {
+        ShowToastError::showSuccess(QStringLiteral("ورود استاد موفق بود"), this);
+        home = FirstPages::teacherMenuPage(account->instituteId, *account->employeeId);
+    }
+    _loading(false);
+    if (Navigator *navigator = navigatorKey())
+        navigator->pushReplacement(home);
+    else
+        delete home;
+}

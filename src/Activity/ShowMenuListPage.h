@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+#include "Component/ButtonStyles.h"
+#include "Component/ColorStyles.h"
+#include "Component/FontStyles.h"
+#include "Platform/Navigator.h"
+
+// The home of the institute administrator and, inside BranchHomePage, of a branch
+// administrator: one card per area of the institute's data. Going back from it never leaves
+// it: it asks whether to sign out.
+class ShowMenuListPage : public QWidget, public BackHandler
+{
+    Q_OBJECT
+
+public:
+    explicit ShowMenuListPage(int instituteId, int branchId = 0, bool isBranchAdmin = false, QWidget *parent = nullptr);
+
+    const int instituteId;
+    const int branchId;
+    const bool isBranchAdmin;
+
+    bool handleBackRequest() override;
+    QCoro::Task<> _exitApplication();
+    QCoro::Task<bool> _showExitDialog();
+
+    inline static const QString ExitTitle = QStringLiteral("خروج از حساب");
+    inline static const QString ExitQuestion = QStringLiteral("آیا مطمئن هستید که میخواهید از حساب کاربری خارج شوید؟");
+    inline static const QString StayText = QStringLiteral("خیر، بمانم");
+    inline static const QString LeaveText = QStringLiteral("بله، خروج");
+
+private:
+    // One card; an action that is not given leaves its button disabled.
+    QWidget *_menuItem(const QString &objectName, std::function<void()> onAdd, const QString &image,
+                       const QString &title, std::function<void()> onView);
+
+    FontStyles _fontStyles;
+    ColorStyles _colorStyles;
+    ButtonStyles _buttonStyles;
+};

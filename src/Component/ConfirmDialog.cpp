@@ -1,0 +1,138 @@
+#include "Component/ConfirmDialog.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <QCoro/QCoroFuture>
+
+#include "Component/ButtonStyles.h"
+#include "Component/FontStyles.h"
+#include "Platform/Navigator.h"
+
+namespace {
+const QColor Violet(0x51, 0x32, 0xB8);
+const QColor Red(0xDC, 0x26, 0x26);
+
+// An icon by name, or an image of the resources painted in the colour through its shape.
+QPixmap iconPixmap(const QString &icon, int size, QColor color, qreal ratio)
+{
+    if (!icon.startsWith(QLatin1String(":/")))
+        return Icons::pixmap(icon, size, color, ratio);
+    QPixmap result(qRound(size * ratio), qRound(size * ratio));
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(result.rect(), QPixmap(icon));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(result.rect(), color);
+    painter.end();
+    result.setDevicePixelRatio(ratio);
+    return result;
+}
+
+QWidget *buildDialog(const ConfirmDialogLook &look, QPushButton **cancel, QPushButton **confirm)
+{
+    auto *dialog = new QFrame;
+    dialog->setObjectName(QStringLiteral("confirmDialog"));
+    dialog->setLayoutDirection(Qt::RightToLeft);
+    dialog->setStyleSheet(QStringLiteral("QFrame#confirmDialog { background: white; border-radius: 16px; }"));
+    dialog->setMinimumWidth(340);
+    auto *column = new QVBoxLayout(dialog);
+    column->setContentsMargins(24, 24, 24, 20);
+    column->setSpacing(12);
+    const FontStyles fonts;
+    const QColor accent = look.destructive ? Red : Violet;
+    QLabel *badge = nullptr;
+    if (!look.icon.isEmpty()) {
+        const int size = look.destructive ? 40 : 56;
+        badge = new QLabel(dialog);
+        badge->setFixedSize(size, size);
+        badge->setAlignment(Qt::AlignCenter);
+        badge->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
+                                 .arg(look.destructive ? QStringLiteral("#FDECEC") : QStringLiteral("#EFEAFB"))
+                                 .arg(size / 2));
+        badge->setPixmap(iconPixmap(look.icon, size / 2, accent, dialog->devicePixelRatioF()));
+    }
+    auto *title = new QLabel(look.title, dialog);
+    title->setObjectName(QStringLiteral("confirmTitle"));
+    title->setTextFormat(Qt::PlainText);
+    fonts.titleBold18(Qt::black).applyTo(title);
+    const bool iconAbove = badge && !look.destructive;
+    if (iconAbove) {
+        column->addWidget(badge, 0, Qt::AlignHCenter);
+        column->addWidget(title, 0, Qt::AlignHCenter);
+    } else if (badge) {
+        auto *titleRow = new QHBoxLayout;
+        titleRow->setSpacing(12);
+        titleRow->addWidget(badge);
+        titleRow->addWidget(title, 1);
+        column->addLayout(titleRow);
+    } else {
+        column->addWidget(title, 0, Qt::AlignRight);
+    }
+    auto *message = new QLabel(look.message, dialog);
+    message->setObjectName(QStringLiteral("confirmMessage"));
+    message->setTextFormat(Qt::PlainText);
+    message->setWordWrap(true);
+    message->setAlignment(iconAbove ? Qt::AlignHCenter : Qt::AlignRight);
+    fonts.bodyRegular14(QColor(0x4B, 0x55, 0x63)).applyTo(message);
+    column->addWidget(message);
+    column->addSpacing(8);
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
+    *cancel = new QPushButton(look.cancelText, dialog);
+    (*cancel)->setObjectName(QStringLiteral("confirmCancel"));
+    *confirm = new QPushButton(look.confirmText, dialog);
+    (*confirm)->setObjectName(QStringLiteral("confirmAccept"));
+    const QFont buttonFont = fonts.bodySemiBold14().font;
+    for (QPushButton *button : {*cancel, *confirm}) {
+        button->setFont(buttonFont);
+        button->setMinimumHeight(40);
+        button->setCursor(Qt::PointingHandCursor);
+    }
+    (*confirm)->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                                             " border-radius: 8px; padding: 0 16px; }")
+                                  .arg(accent.name()));
+    (*cancel)->setStyleSheet(look.outlinedCancel
+                                 ? QStringLiteral("QPushButton { background: white; color: #5132B8;"
+                                                  " border: 1px solid #5132B8; border-radius: 8px; padding: 0 16px; }")
+                                 : QStringLiteral("QPushButton { background: transparent; color: #5132B8;"
+                                                  " border: none; padding: 0 12px; }"));
+    if (look.outlinedCancel) {
+        row->addWidget(*cancel, 1);
+        row->addWidget(*confirm, 1);
+    } else {
+        row->addStretch(1);
+        row->addWidget(*cancel);
+        row->addWidget(*confirm);
+    }
+    column->addLayout(row);
+    return dialog;
+}
+} // namespace
+
+QCoro::Task<bool> askConfirmation(ConfirmDialogLook look)
+{
+    Navigator *navigator = navigatorKey();
+    if (!navigator)
+        co_return false;
+    QPushButton *cancel = nullptr;
+    QPushButton *confirm = nullptr;
+    QWidget *dialog = buildDialog(look, &cancel, &confirm);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] {
+        if (Navigator *n = navigatorKey())
+            n->closeOverlay(dialog, false);
+    });
+    QObject::connect(confirm, &QPushButton::clicked, dialog, [dialog] {
+        if (Navigator *n = navigatorKey())
+            n->closeOverlay(dialog, true);
+    });
+    const QFuture<QVariant> answer = navigator->showDialog(dialog, look.closeOnTapOutside);
+    const QVariant result = co_await answer;
+    co_return result.toBool();
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+// A yes-or-no question over the window. Answers true only when the user pressed the confirm
+// button; cancelling, a tap outside (where allowed) or the dialog being closed answer false.
+struct ConfirmDialogLook {
+    QString title;
+    QString message;
+    QString cancelText;
+    QString confirmText;
+    QString icon;               // an icon name, or a ":/" image tinted like one; none when empty
+    bool outlinedCancel = true; // an outlined cancel button beside the filled one, else a text button
+    bool closeOnTapOutside = false;
+    // A delete: the icon in red, in a red-tinted circle beside the title, and a red confirm button.
+    bool destructive = false;
+};
+
+QCoro::Task<bool> askConfirmation(ConfirmDialogLook look);

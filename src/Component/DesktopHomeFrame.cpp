@@ -1,0 +1,179 @@
+#include <QCoro/QCoroFuture>
+
+#include "Component/DesktopHomeFrame.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "Component/ButtonStyles.h"
+#include "Component/ConfirmDialog.h"
+#include "Component/FontStyles.h"
+#include "Component/ResponsiveLayout.h"
+#include "Platform/PageGuard.h"
+#include "Server/AccountSession.h"
+
+namespace {
+const QColor Violet(0x51, 0x32, 0xB8);
+const QColor DarkViolet(0x2E, 0x1A, 0x6E);
+const QChar Zwnj(0x200C);
+} // namespace
+
+DesktopHomeFrame::DesktopHomeFrame(QWidget *child, int instituteId, int branchId, int employeeId, bool isTeacher,
+                                   bool isBranchAdmin, QWidget *parent)
+    : QWidget(parent), instituteId(instituteId), branchId(branchId), employeeId(employeeId), isTeacher(isTeacher),
+      isBranchAdmin(isBranchAdmin), _child(child)
+{
+    setObjectName(QStringLiteral("desktopHomeFrame"));
+    const FontStyles fonts;
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    // The side menu, at the start (right) edge.
+    _sideMenu = new QScrollArea(this);
+    _sideMenu->setObjectName(QStringLiteral("sideMenu"));
+    _sideMenu->setFixedWidth(SideMenuWidth);
+    _sideMenu->setWidgetResizable(true);
+    _sideMenu->setFrameShape(QFrame::NoFrame);
+    _sideMenu->setStyleSheet(QStringLiteral("QScrollArea#sideMenu { background: white; border-left: 1px solid #E5E7EB; }"));
+    auto *menu = new QWidget;
+    menu->setStyleSheet(QStringLiteral("background: white;"));
+    auto *list = new QVBoxLayout(menu);
+    list->setContentsMargins(16, 16, 16, 16);
+    list->setSpacing(4);
+    auto *school = new QLabel(menu);
+    school->setPixmap(Icons::pixmap(QStringLiteral("school"), 42, Violet, devicePixelRatioF()));
+    list->addWidget(school, 0, Qt::AlignHCenter);
+    auto *title = new QLabel(roleTitle(), menu);
+    title->setObjectName(QStringLiteral("sideMenuTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setAlignment(Qt::AlignCenter);
+    fonts.titleBold18(Qt::black).applyTo(title);
+    list->addWidget(title);
+    list->addSpacing(12);
+
+    addEntry(list, QStringLiteral("menuOverview"), QStringLiteral("dashboard"), QStringLiteral("نمای کلی"), true);
+    if (!isTeacher && !isBranchAdmin)
+        addEntry(list, QStringLiteral("menuBranches"), QStringLiteral("office-building"),
+                 QStringLiteral("شعبه") + Zwnj + QStringLiteral("ها"))
+            ->setEnabled(false);
+    addEntry(list, QStringLiteral("menuClasses"), QStringLiteral("class"), QStringLiteral("کلاس") + Zwnj + QStringLiteral("ها"))
+        ->setEnabled(false);
+    addEntry(list, QStringLiteral("menuCourses"), QStringLiteral("open-book"), QStringLiteral("دوره") + Zwnj + QStringLiteral("ها"))
+        ->setEnabled(false);
+    addEntry(list, QStringLiteral("menuAttendance"), QStringLiteral("checklist"), QStringLiteral("حضور و غیاب"))
+        ->setEnabled(false);
+    addEntry(list, QStringLiteral("menuChats"), QStringLiteral("chat-bubbles"), QStringLiteral("کلاس و گفتگو"))
+        ->setEnabled(false);
+    addEntry(list, QStringLiteral("menuNotifications"), QStringLiteral("bell-outline"),
+             QStringLiteral("اعلان") + Zwnj + QStringLiteral("ها"))
+        ->setEnabled(false);
+    list->addSpacing(32);
+    addEntry(list, QStringLiteral("menuAccount"), QStringLiteral("person-outline"), QStringLiteral("حساب کاربری"))
+        ->setEnabled(false);
+    QPushButton *signOut =
+        addEntry(list, QStringLiteral("menuSignOut"), QStringLiteral("logout"), QStringLiteral("خروج از حساب"));
+    connect(signOut, &QPushButton::clicked, this, [this] { _signOut(); });
+    list->addStretch(1);
+    _sideMenu->setWidget(menu);
+    row->addWidget(_sideMenu);
+
+    // The content area: the heading, then the hub's own content.
+    auto *content = new QWidget(this);
+    _contentLayout = new QVBoxLayout(content);
+    _contentLayout->setSpacing(0);
+    _heading = new QWidget(content);
+    auto *headingLayout = new QVBoxLayout(_heading);
+    headingLayout->setContentsMargins(24 - ContentMargin, 24, 24 - ContentMargin, 12);
+    headingLayout->setSpacing(6);
+    auto *headingTitle =
+        new QLabel(isTeacher ? QStringLiteral("کلاسها و آموزش") : QStringLiteral("نمای کلی آموزشگاه"), _heading);
+    headingTitle->setObjectName(QStringLiteral("frameTitle"));
+    headingTitle->setTextFormat(Qt::PlainText);
+    FontStyles::style(FontStyles::Bold, 26, DarkViolet).applyTo(headingTitle);
+    auto *subtitle = new QLabel(isTeacher ? QStringLiteral("جلسهها، تکالیف و کارنامهٔ هنرجویان")
+                                          : QStringLiteral("دسترسی به بخشهای آموزشی و مدیریت اطلاعات"),
+                                _heading);
+    subtitle->setObjectName(QStringLiteral("frameSubtitle"));
+    subtitle->setTextFormat(Qt::PlainText);
+    fonts.bodyRegular14(QColor(0x6B, 0x72, 0x80)).applyTo(subtitle);
+    headingLayout->addWidget(headingTitle);
+    headingLayout->addWidget(subtitle);
+    _contentLayout->addWidget(_heading);
+    _contentLayout->addWidget(child, 1);
+    row->addWidget(content, 1);
+
+    _wide = !ResponsiveLayout::isWide(this);
+    applyWidth();
+}
+
+QString DesktopHomeFrame::roleTitle() const
+{
+    if (isTeacher)
+        return QStringLiteral("پنل استاد");
+    if (isBranchAdmin)
+        return QStringLiteral("مدیریت شعبه");
+    return QStringLiteral("مدیریت مؤسسه");
+}
+
+QWidget *DesktopHomeFrame::sideMenu() const { return _sideMenu; }
+
+QPushButton *DesktopHomeFrame::addEntry(QVBoxLayout *list, const QString &objectName, const QString &icon,
+                                        const QString &title, bool selected)
+{
+    auto *entry = new QPushButton(Icons::icon(icon, 22, Violet), title);
+    entry->setObjectName(objectName);
+    entry->setIconSize(QSize(22, 22));
+    entry->setFont(FontStyles::style(FontStyles::Regular, 13, Qt::black).font);
+    entry->setMinimumHeight(42);
+    entry->setCursor(Qt::PointingHandCursor);
+    entry->setStyleSheet(QStringLiteral("QPushButton { text-align: right; padding: 0 10px; border: none;"
+                                        " border-radius: 10px; background: %1; color: #111827; }"
+                                        "QPushButton:hover { background: #F3F0FC; }"
+                                        "QPushButton:disabled { color: #9CA3AF; }")
+                             .arg(selected ? QStringLiteral("#EFEAFB") : QStringLiteral("transparent")));
+    list->addWidget(entry);
+    return entry;
+}
+
+void DesktopHomeFrame::applyWidth()
+{
+    const bool wide = ResponsiveLayout::isWide(this);
+    if (wide == _wide)
+        return;
+    _wide = wide;
+    _sideMenu->setVisible(wide);
+    _heading->setVisible(wide);
+    _contentLayout->setContentsMargins(wide ? ContentMargin : 0, 0, wide ? ContentMargin : 0, 0);
+}
+
+void DesktopHomeFrame::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    applyWidth();
+}
+
+QCoro::Task<> DesktopHomeFrame::_signOut()
+{
+    const PageGuard guard(this);
+    ConfirmDialogLook look;
+    look.title = QStringLiteral("خروج از حساب");
+    look.message = QStringLiteral("از حساب کاربری خارج میشوید؟");
+    look.cancelText = QStringLiteral("انصراف");
+    look.confirmText = QStringLiteral("خروج");
+    look.outlinedCancel = false;
+    look.closeOnTapOutside = true;
+    const bool confirmed = co_await askConfirmation(look);
+    if (!confirmed || !guard)
+        co_return;
+    try {
+        const QFuture<void> signedOut = AccountSession::logout(this);
+        co_await signedOut;
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "Sign-out could not clear every store:" << e.what();
+    }
+}
