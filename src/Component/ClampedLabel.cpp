@@ -1,0 +1,78 @@
+#include "Component/ClampedLabel.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTextLayout>
+
+ClampedLabel::ClampedLabel(QString text, TextStyle style, int maxLines, Qt::Alignment alignment, QWidget *parent)
+    : QWidget(parent), _text(std::move(text)), _style(std::move(style)), _maxLines(qMax(1, maxLines)),
+      _alignment(alignment)
+{
+    setFont(_style.font);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+QStringList ClampedLabel::lines(int width) const
+{
+    if (width < 0)
+        width = this->width();
+    width = qMax(1, width);
+    const QFontMetrics metrics(_style.font);
+    QTextLayout layout(_text, _style.font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList result;
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (result.size() == _maxLines - 1) {
+            // The last line allowed holds the rest, cut when it does not fit.
+            result << metrics.elidedText(_text.mid(line.textStart()).simplified(), Qt::ElideRight, width);
+            break;
+        }
+        result << _text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return result;
+}
+
+int ClampedLabel::heightForWidth(int width) const
+{
+    const int count = qMax(1, int(lines(width).size()));
+    return count * QFontMetrics(_style.font).lineSpacing();
+}
+
+QSize ClampedLabel::sizeHint() const
+{
+    const QFontMetrics metrics(_style.font);
+    const int natural = metrics.horizontalAdvance(_text) + 2;
+    const int width = qMin(natural, 400);
+    return {width, heightForWidth(width)};
+}
+
+QSize ClampedLabel::minimumSizeHint() const
+{
+    return {20, QFontMetrics(_style.font).lineSpacing()};
+}
+
+void ClampedLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setFont(_style.font);
+    painter.setPen(_style.color);
+    const int lineHeight = QFontMetrics(_style.font).lineSpacing();
+    const QStringList shown = lines();
+    const int total = int(shown.size()) * lineHeight;
+    int y = (_alignment & Qt::AlignVCenter) ? qMax(0, (height() - total) / 2) : 0;
+    for (const QString &line : shown) {
+        painter.drawText(QRect(0, y, width(), lineHeight),
+                         int(_alignment & Qt::AlignHorizontal_Mask) | Qt::TextSingleLine, line);
+        y += lineHeight;
+    }
+}

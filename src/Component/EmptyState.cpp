@@ -1,0 +1,50 @@
+#include "Component/EmptyState.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "Component/ButtonStyles.h"
+#include "Component/FontStyles.h"
+
+EmptyState::EmptyState(Inputs inputs, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("emptyState"));
+    const FontStyles fonts;
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(12);
+    column->addStretch(1);
+
+    auto *circle = new QLabel(this);
+    circle->setObjectName(QStringLiteral("emptyIcon"));
+    circle->setFixedSize(96, 96);
+    circle->setAlignment(Qt::AlignCenter);
+    circle->setPixmap(inputs.icon);
+    circle->setStyleSheet(QStringLiteral("QLabel { background: #F3F4F6; border-radius: 48px; }"));
+    column->addWidget(circle, 0, Qt::AlignHCenter);
+
+    auto *title = new QLabel(inputs.title, this);
+    title->setObjectName(QStringLiteral("emptyTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setAlignment(Qt::AlignCenter);
+    title->setWordWrap(true);
+    fonts.titleBold18(QColor(0x11, 0x18, 0x27)).applyTo(title);
+    column->addWidget(title);
+
+    auto *subtitle = new QLabel(inputs.subtitle, this);
+    subtitle->setObjectName(QStringLiteral("emptySubtitle"));
+    subtitle->setTextFormat(Qt::PlainText);
+    subtitle->setAlignment(Qt::AlignCenter);
+    subtitle->setWordWrap(true);
+    fonts.bodyRegular14(QColor(0x6B, 0x72, 0x80)).applyTo(subtitle);
+    column->addWidget(subtitle);
+
+    if (inputs.onAction) {
+        column->addSpacing(8);
+        const ButtonStyles buttons;
+        auto *action = buttons.addRightPlus(inputs.actionText, std::move(inputs.onAction));
+        action->setObjectName(QStringLiteral("emptyAction"));
+        column->addWidget(action, 0, Qt::AlignHCenter);
+    }
+    column->addStretch(1);
+}

@@ -1,0 +1,39 @@
+#include "Component/FormBody.h"
+
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "Message/LoadingWidget.h"
+
+FormBody::FormBody(QWidget *parent) : QStackedWidget(parent)
+{
+    setObjectName(QStringLiteral("formBody"));
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("formScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _form = new QWidget;
+    _form->setObjectName(QStringLiteral("form"));
+    _column = new QVBoxLayout(_form);
+    _column->setContentsMargins(16, 16, 16, 16);
+    _column->setSpacing(0);
+    scroll->setWidget(_form);
+    scroll->viewport()->setAutoFillBackground(false);
+    _form->setAutoFillBackground(false);
+    _scroll = scroll;
+    addWidget(_scroll);
+    _loadingWidget = new LoadingWidget;
+    addWidget(_loadingWidget);
+    setCurrentWidget(_scroll);
+}
+
+void FormBody::setLoading(bool loading)
+{
+    setCurrentWidget(loading ? _loadingWidget : _scroll);
+}
+
+bool FormBody::isLoading() const
+{
+    return currentWidget() == _loadingWidget;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+#include <QList>
+#include <QPixmap>
+
+class QLabel;
+
+// The white card of a list: the record's own content on top, its buttons (edit, delete, ...)
+// in a row under it. Buttons with a stretch share the row's width by it; when none has one
+// they keep their size and stand centred.
+class RecordCard : public QFrame
+{
+    Q_OBJECT
+
+public:
+    struct Action {
+        QWidget *button = nullptr;
+        int stretch = 0;
+    };
+
+    RecordCard(QWidget *content, const QList<Action> &actions, QWidget *parent = nullptr);
+
+    // A rounded square of `background` holding an icon, as the cards and headers show them.
+    static QLabel *iconTile(const QPixmap &icon, int size, QColor background, int radius, QWidget *parent = nullptr);
+};

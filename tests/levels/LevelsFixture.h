@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QtTest>
+
+#include <memory>
+
+#include "Activity/AddLevelPage.h"
+#include "Activity/ShowAllLevelsPage.h"
+#include "Component/ClampedLabel.h"
+#include "Component/InputStyles.h"
+#include "Component/ListBody.h"
+#include "FakeServer.h"
+#include "Server/Addresses.h"
+#include "Server/GetData.h"
+#include "TestApp.h"
+
+inline Json levelJson(int levelId, const QString &name, int instituteId = 12)
+{
+    return Json{{"levelId", levelId},
+                {"instituteId", instituteId},
+                {"name", name.toStdString()},
+                {"createDate", "2024-03-01T10:00:00"},
+                {"updateDate", "2024-03-02T10:00:00"}};
+}
+
+// Types as a user would: QTest::keyClicks cannot carry Persian text.
+inline void typeText(InputStyles *field, const QString &text)
+{
+    QLineEdit *edit = field->lineEdit();
+    edit->setText(text);
+    Q_EMIT edit->textEdited(text);
+}
+
+inline QAbstractButton *findButton(QWidget *root, const char *name)
+{
+    return root ? root->findChild<QAbstractButton *>(QString::fromLatin1(name)) : nullptr;
+}
+
+inline QAbstractButton *overlayButton(TestApp &app, const char *name)
+{
+    return findButton(app.navigator()->topOverlay(), name);
+}
+
+// The names on the cards, top to bottom.
+inline QStringList cardNames(ShowAllLevelsPage *page)
+{
+    QStringList names;
+    for (QWidget *card : page->findChild<ListBody *>()->cards())
+        names << card->findChild<ClampedLabel *>(QStringLiteral("levelName"))->text();
+    return names;
+}
+
+inline ListBody::Shown bodyShown(QWidget *page)
+{
+    return page->findChild<ListBody *>()->shown();
+}
+
+inline QString countText(QWidget *page)
+{
+    return page->findChild<QLabel *>(QStringLiteral("levelsCount"))->text();
+}
+
+inline QList<FakeRequest> requestsTo(const FakeServer &server, const QString &method, const QString &path)
+{
+    QList<FakeRequest> found;
+    for (const FakeRequest &request : server.requests())
+        if (request.method == method && request.path == path)
+            found << request;
+    return found;
+}
+
+// A window over a FakeServer whose level list answers `levels` until told otherwise.
+struct LevelsEnvironment {
+    std::unique_ptr<FakeServer> server = std::make_unique<FakeServer>();
+    std::unique_ptr<TestApp> app;
+
+    LevelsEnvironment()
+    {
+        Addresses::setBaseUrlForTests(server->baseUrl());
+        app = std::make_unique<TestApp>(QSize(700, 900));
+    }
+    ~LevelsEnvironment()
+    {
+        app.reset();
+        // Closed connections let the server stop at once instead of waiting out keep-alive.
+        JsonHttpClient::network().clearConnectionCache();
+        QCoreApplication::processEvents();
+        server.reset();
+    }
+
+    ShowAllLevelsPage *openList(const Json &levels, int instituteId = 12)
+    {
+        server->on("GET", "/api/Levels/filter", FakeResponse::json(levels));
+        auto *page = new ShowAllLevelsPage(instituteId);
+        app->setPage(page);
+        return page;
+    }
+};

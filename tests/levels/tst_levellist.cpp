@@ -1,0 +1,209 @@
+#include "LevelsFixture.h"
+
+#include "Component/AppBarWidget.h"
+#include "Component/EmptyState.h"
+
+class LevelListTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void loadsTheInstitutesLevelsInAnswerOrder()
+    {
+        LevelsEnvironment env;
+        const Json levels =
+            Json::array({levelJson(7, "پیشرفته"), levelJson(3, "<b>مقدماتی</b>"), levelJson(5, "میانی")});
+        auto *page = env.openList(levels, 12);
+        QTRY_COMPARE(cardNames(page), (QStringList{"پیشرفته", "<b>مقدماتی</b>", "میانی"}));
+        QCOMPARE(countText(page), QStringLiteral("3"));
+        QCOMPARE(page->levels().at(1).levelId, 3);
+
+        const QList<FakeRequest> gets = requestsTo(*env.server, "GET", "/api/Levels/filter");
+        QCOMPARE(gets.size(), 1);
+        QCOMPARE(gets[0].rawQuery, QStringLiteral("instituteId=12"));
+        // The app bar offers the list's refresh, which asks again.
+        auto *bar = page->findChild<AppBarWidget *>();
+        QVERIFY(bar->inputs().onRefresh);
+        QVERIFY(!bar->inputs().showProfile);
+        bar->inputs().onRefresh();
+        QTRY_COMPARE(requestsTo(*env.server, "GET", "/api/Levels/filter").size(), 2);
+        QTRY_COMPARE(bodyShown(page), ListBody::Shown::Cards);
+        QVERIFY(env.app->errorToasts().isEmpty());
+    }
+
+    void emptyAnswerShowsTheEmptyStateWithoutRefresh()
+    {
+        LevelsEnvironment env;
+        auto *page = env.openList(Json::array());
+        QTRY_COMPARE(requestsTo(*env.server, "GET", "/api/Levels/filter").size(), 1);
+        QTRY_COMPARE(bodyShown(page), ListBody::Shown::Empty);
+        QCOMPARE(countText(page), QStringLiteral("0"));
+        auto *empty = page->findChild<EmptyState *>();
+        QCOMPARE(empty->findChild<QLabel *>("emptyTitle")->text(), QStringLiteral("هیچ مقطعی وجود ندارد"));
+        QVERIFY(findButton(empty, "emptyAction"));
+        QVERIFY(findButton(page, "addLevelButton")->isVisible());
+        QVERIFY(!page->findChild<AppBarWidget *>()->inputs().onRefresh);
+        // The empty state's button opens the add form.
+        findButton(empty, "emptyAction")->click();
+        QTRY_COMPARE(topPageName(env.app->navigator()), QStringLiteral("AddLevelPage"));
+    }
+
+    // A failed reload keeps the cards that were there and toasts once.
+    void failedReloadKeepsTheOldList_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("one malformed element")
+            << 200
+            << QByteArray(
+                   R"([{"levelId": 9, "instituteId": 12, "name": "خوب", "createDate": "2024-01-01T00:00:00", "updateDate": "2024-01-01T00:00:00"}, {"levelId": "x", "name": "بد"}])")
+            << QString::fromUtf8(FormatFailure::Text);
+        QTest::newRow("an object, not a list")
+            << 200 << QByteArray(R"({"items": []})") << QString::fromUtf8(FormatFailure::Text);
+        QTest::newRow("server refusal") << 500 << QByteArray(R"({"message": "سرور در دسترس نیست"})")
+                                        << QStringLiteral("سرور در دسترس نیست");
+    }
+
+    void failedReloadKeepsTheOldList()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, toast);
+        LevelsEnvironment env;
+        auto *page = env.openList(Json::array({levelJson(1, "الف"), levelJson(2, "ب")}));
+        QTRY_COMPARE(cardNames(page), (QStringList{"الف", "ب"}));
+        env.server->on("GET", "/api/Levels/filter", FakeResponse::text(body, status, "application/json"));
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Load Level Error : "));
+        page->_loadLevels();
+        QTRY_COMPARE(env.app->errorToasts().size(), 1);
+        QTRY_COMPARE(bodyShown(page), ListBody::Shown::Cards);
+        QCOMPARE(env.app->errorToasts().first(), toast);
+        QCOMPARE(cardNames(page), (QStringList{"الف", "ب"}));
+        QCOMPARE(countText(page), QStringLiteral("2"));
+        QTest::qWait(50);
+        QCOMPARE(env.app->errorToasts().size(), 1);
+    }
+
+    void countStaysWhileLoading()
+    {
+        LevelsEnvironment env;
+        auto *page = env.openList(Json::array({levelJson(1, "الف")}));
+        QTRY_COMPARE(cardNames(page).size(), 1);
+        env.server->on("GET", "/api/Levels/filter", FakeResponse::json(Json::array()).withDelay(400));
+        page->_loadLevels();
+        QTRY_COMPARE(bodyShown(page), ListBody::Shown::Loading);
+        QCOMPARE(countText(page), QStringLiteral("1"));
+        QVERIFY(!page->findChild<AppBarWidget *>()->inputs().onRefresh);
+        QTRY_COMPARE(bodyShown(page), ListBody::Shown::Empty);
+        QCOMPARE(countText(page), QStringLiteral("0"));
+    }
+
+    void longNameIsCutAfterTwoLines()
+    {
+        LevelsEnvironment env;
+        QString longName;
+        for (int i = 0; i < 40; ++i)
+            longName += QStringLiteral("مقطع بسیار طولانی ");
+        auto *page = env.openList(Json::array({levelJson(1, longName.trimmed())}));
+        QTRY_COMPARE(cardNames(page).size(), 1);
+        auto *label = page->findChild<ClampedLabel *>("levelName");
+        QTRY_VERIFY(label->width() > 50);
+        const QStringList lines = label->lines();
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.last().endsWith(QChar(0x2026)));
+    }
+
+    void leavingWhileLoadingChangesNothing()
+    {
+        LevelsEnvironment env;
+        env.server->on("GET", "/api/Levels/filter",
+                       FakeResponse::json(Json::array({levelJson(1, "الف")})).withDelay(300));
+        env.app->setPage(new QWidget);
+        env.app->navigator()->push(new ShowAllLevelsPage(12));
+        QVERIFY(env.server->waitForRequests(1));
+        env.app->navigator()->pop();
+        QTest::qWait(500);
+        QVERIFY(env.app->toasts().isEmpty());
+    }
+
+    // Delete: only a confirmed question sends; only the JSON true reloads.
+    void deleteOutcomes_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("successToast");
+        QTest::addColumn<QString>("errorToast");
+        QTest::addColumn<bool>("reloads");
+        QTest::newRow("deleted") << QByteArray(R"({"isSuccess": true})") << 200
+                                 << QStringLiteral("مقطع با موفقیت حذف شد") << QString() << true;
+        QTest::newRow("refused with message") << QByteArray(R"({"isSuccess": false, "message": "در کلاس استفاده شده"})")
+                                              << 200 << QString() << QStringLiteral("در کلاس استفاده شده") << false;
+        QTest::newRow("refused without message")
+            << QByteArray(R"({"isSuccess": false})") << 200 << QString() << QStringLiteral("خطا در حذف") << false;
+        QTest::newRow("true as text") << QByteArray(R"({"isSuccess": "true"})") << 200 << QString()
+                                      << QStringLiteral("خطا در حذف") << false;
+        QTest::newRow("road failure") << QByteArray(R"({"message": "حذف مجاز نیست"})") << 403 << QString()
+                                      << QStringLiteral("حذف مجاز نیست") << false;
+    }
+
+    void deleteOutcomes()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(int, status);
+        QFETCH(QString, successToast);
+        QFETCH(QString, errorToast);
+        QFETCH(bool, reloads);
+        LevelsEnvironment env;
+        env.server->on("DELETE", "/api/Levels/delete", FakeResponse::text(answer, status, "application/json"));
+        auto *page = env.openList(Json::array({levelJson(4, "<i>الف</i>"), levelJson(8, "ب")}));
+        QTRY_COMPARE(cardNames(page).size(), 2);
+
+        findButton(page->findChild<ListBody *>()->cards().at(0), "deleteButton")->click();
+        QTRY_VERIFY(env.app->navigator()->topOverlay());
+        auto *message = env.app->navigator()->topOverlay()->findChild<QLabel *>("confirmMessage");
+        QCOMPARE(message->text(), QStringLiteral("آیا از حذف «<i>الف</i>» مطمئن هستید؟\nاین عملیات قابل بازگشت نیست."));
+        QCOMPARE(message->textFormat(), Qt::PlainText);
+        overlayButton(*env.app, "confirmAccept")->click();
+
+        QTRY_COMPARE(requestsTo(*env.server, "DELETE", "/api/Levels/delete").size(), 1);
+        QCOMPARE(requestsTo(*env.server, "DELETE", "/api/Levels/delete")[0].json(),
+                 Json::parse(R"({"levelIds": [4]})"));
+        if (!successToast.isEmpty())
+            QTRY_COMPARE(env.app->successToasts(), QStringList{successToast});
+        else
+            QTRY_COMPARE(env.app->errorToasts(), QStringList{errorToast});
+        QTRY_VERIFY(bodyShown(page) != ListBody::Shown::Loading);
+        QTest::qWait(100);
+        QCOMPARE(requestsTo(*env.server, "GET", "/api/Levels/filter").size(), reloads ? 2 : 1);
+        QCOMPARE(env.app->errorToasts().size(), errorToast.isEmpty() ? 0 : 1);
+        QCOMPARE(cardNames(page).size(), 2);
+    }
+
+    void cancelledOrDismissedDeleteSendsNothing_data()
+    {
+        QTest::addColumn<bool>("tapOutside");
+        QTest::newRow("cancel") << false;
+        QTest::newRow("tap outside") << true;
+    }
+
+    void cancelledOrDismissedDeleteSendsNothing()
+    {
+        QFETCH(bool, tapOutside);
+        LevelsEnvironment env;
+        auto *page = env.openList(Json::array({levelJson(4, "الف")}));
+        QTRY_COMPARE(cardNames(page).size(), 1);
+        findButton(page, "deleteButton")->click();
+        QTRY_VERIFY(env.app->navigator()->topOverlay());
+        if (tapOutside)
+            QTest::mouseClick(env.app->navigator()->topOverlay()->parentWidget(), Qt::LeftButton, {}, QPoint(2, 2));
+        else
+            overlayButton(*env.app, "confirmCancel")->click();
+        QTRY_COMPARE(env.app->navigator()->overlayCount(), 0);
+        QTest::qWait(100);
+        QVERIFY(requestsTo(*env.server, "DELETE", "/api/Levels/delete").isEmpty());
+    }
+};
+
+QTEST_MAIN(LevelListTest)
+#include "tst_levellist.moc"
