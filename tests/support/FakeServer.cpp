@@ -391,7 +391,10 @@ FakeServer::FakeServer(Transport transport, quint16 port) : _d(std::make_unique<
     }
     httplib::Server &server = *_d->server;
     server.new_task_queue = [] { return new httplib::ThreadPool(16); };
-    server.set_keep_alive_timeout(2);
+    // One request per connection: an idle kept-alive connection would hold the server's
+    // shutdown for the whole keep-alive time-out.
+    server.set_keep_alive_max_count(1);
+    server.set_tcp_nodelay(true); // small answers go out at once, not after a delayed ACK
     server.set_pre_routing_handler([](const httplib::Request &req, httplib::Response &) {
         // Not const in fact: httplib hands over its own request object.
         auto &request = const_cast<httplib::Request &>(req);
