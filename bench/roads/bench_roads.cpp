@@ -59,8 +59,14 @@ QCoro::Task<> run(QString url)
     qint64 bareMs = 0;
     qint64 roadMs = 0;
     int failures = 0;
-    co_await bareLoop(url, &bareMs);
-    co_await roadLoop(url, &roadMs, &failures);
+    try {
+        co_await bareLoop(url, &bareMs);
+        co_await roadLoop(url, &roadMs, &failures);
+    } catch (const std::exception &e) {
+        std::printf("bench failed: %s\n", e.what());
+        QCoreApplication::exit(1);
+        co_return;
+    }
     std::printf("%d sequential GETs of a small JSON list\n", Requests);
     std::printf("  bare QNetworkAccessManager: %lld ms (%.3f ms per request)\n", static_cast<long long>(bareMs),
                 double(bareMs) / Requests);
