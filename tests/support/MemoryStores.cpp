@@ -72,11 +72,20 @@ void MemoryPreferences::checkWrite()
         throw StoreFailure(QStringLiteral("memory preferences: write refused"));
 }
 
+QCoro::Task<> MemoryCredentialStore::pause()
+{
+    if (delayMs <= 0)
+        co_return;
+    const std::shared_ptr<bool> alive = _alive;
+    co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
+    if (!*alive)
+        throw StoreFailure(QStringLiteral("memory credentials: store replaced"));
+}
+
 QCoro::Task<std::optional<QString>> MemoryCredentialStore::read(QString key)
 {
     ++reads;
-    if (delayMs > 0)
-        co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
+    co_await pause();
     if (failReads)
         throw StoreFailure(QStringLiteral("memory credentials: read refused"));
     if (!values.contains(key))
@@ -87,8 +96,7 @@ QCoro::Task<std::optional<QString>> MemoryCredentialStore::read(QString key)
 QCoro::Task<> MemoryCredentialStore::write(QString key, QString value)
 {
     ++writes;
-    if (delayMs > 0)
-        co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
+    co_await pause();
     if (failWrites)
         throw StoreFailure(QStringLiteral("memory credentials: write refused"));
     values[key] = value;
@@ -97,8 +105,7 @@ QCoro::Task<> MemoryCredentialStore::write(QString key, QString value)
 QCoro::Task<> MemoryCredentialStore::remove(QString key)
 {
     ++removes;
-    if (delayMs > 0)
-        co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
+    co_await pause();
     if (failRemoves)
         throw StoreFailure(QStringLiteral("memory credentials: delete refused"));
     values.remove(key);

@@ -35,6 +35,8 @@ private:
 class MemoryCredentialStore : public CredentialStore
 {
 public:
+    ~MemoryCredentialStore() override { *_alive = false; }
+
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<> write(QString key, QString value) override;
     QCoro::Task<> remove(QString key) override;
@@ -47,6 +49,13 @@ public:
     int reads = 0;
     int writes = 0;
     int removes = 0;
+
+private:
+    QCoro::Task<> pause();
+
+    // A delayed operation may outlive the store (the next test installs a new one): after its
+    // pause it only touches the store while this is still true.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 // Installs fresh in-memory stores for the length of a test and returns them.

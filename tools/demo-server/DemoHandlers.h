@@ -9,6 +9,8 @@
 // file with a register function and call it from main.
 void registerAuthHandlers(FakeServer &server, DemoStore &store);
 void registerResourceHandlers(FakeServer &server, DemoStore &store);
+void registerHubHandlers(FakeServer &server, DemoStore &store);
+void registerAppUpdateHandlers(FakeServer &server, DemoStore &store);
 
 // Shared by the areas.
 namespace Demo {

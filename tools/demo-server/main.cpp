@@ -64,6 +64,8 @@ int main(int argc, char **argv)
     }
     registerAuthHandlers(server, store);
     registerResourceHandlers(server, store);
+    registerHubHandlers(server, store);
+    registerAppUpdateHandlers(server, store);
 
     std::printf("demo-server listening on %s\n", qPrintable(server.baseUrl()));
     std::printf("sign-in accounts:\n");
