@@ -5,7 +5,7 @@
 #include "Component/AppBarWidget.h"
 #include "Component/FormBody.h"
 #include "Component/InputStyles.h"
-#include "Component/RecordSave.h"
+#include "Component/RecordWrite.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
@@ -93,14 +93,14 @@ QCoro::Task<> AddLevelPage::_addLevel()
     Json record = Json::object();
     record["instituteId"] = instituteId;
     record["name"] = JsonText::toStd(_name.trimmed());
-    RecordSave save;
+    RecordWrite save;
     save.url = Addresses::BaseUrl + Addresses::LevelsPath + QStringLiteral("add");
-    save.verb = RecordSave::Verb::Post;
+    save.verb = RecordWrite::Verb::Post;
     save.body = ItemsEnvelope::of(record);
     save.successText = AddedText;
     save.fallbackText = AddFailedText;
     const std::function<void(bool)> onLoading = guard.callback(&AddLevelPage::_toggleLoading);
-    const bool saved = co_await saveRecord(save, this, onLoading);
+    const bool saved = co_await writeRecord(save, this, onLoading);
     if (!guard || !saved)
         co_return;
     if (Navigator *navigator = navigatorKey(); navigator && navigator->topPage() == this)
@@ -133,14 +133,14 @@ QCoro::Task<> EditLevelPage::_editLevel()
     record["levelId"] = level.levelId;
     record["instituteId"] = level.instituteId;
     record["name"] = JsonText::toStd(_name.trimmed());
-    RecordSave save;
+    RecordWrite save;
     save.url = Addresses::BaseUrl + Addresses::LevelsPath + QStringLiteral("update");
-    save.verb = RecordSave::Verb::Put;
+    save.verb = RecordWrite::Verb::Put;
     save.body = ItemsEnvelope::of(record);
     save.successText = EditedText;
     save.fallbackText = EditFailedText;
     const std::function<void(bool)> onLoading = guard.callback(&EditLevelPage::_toggleLoading);
-    const bool saved = co_await saveRecord(save, this, onLoading);
+    const bool saved = co_await writeRecord(save, this, onLoading);
     if (!guard || !saved)
         co_return;
     if (Navigator *navigator = navigatorKey(); navigator && navigator->topPage() == this)

@@ -100,7 +100,7 @@ LoginPage::LoginPage(QWidget *parent) : QWidget(parent)
     column->addSpacing(30);
 
     auto *fields = new QWidget(card);
-    fields->setMaximumWidth(420);
+    fields->setFixedWidth(400);
     auto *fieldColumn = new QVBoxLayout(fields);
     fieldColumn->setContentsMargins(32, 0, 32, 0);
     fieldColumn->setSpacing(0);

@@ -18,7 +18,7 @@
 #include "Component/FloatingActionButton.h"
 #include "Component/ListBody.h"
 #include "Component/RecordCard.h"
-#include "Component/RecordDelete.h"
+#include "Component/RecordWrite.h"
 #include "Component/RecordLoad.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
@@ -242,14 +242,15 @@ QCoro::Task<> ShowAllLevelsPage::_showDeleteDialog(LevelList level)
 QCoro::Task<> ShowAllLevelsPage::_deleteLevel(LevelList level)
 {
     const PageGuard guard(this);
-    RecordDelete action;
+    RecordWrite action;
+    action.verb = RecordWrite::Verb::Delete;
     action.url = Addresses::BaseUrl + Addresses::LevelsPath + QStringLiteral("delete");
     action.body = DeleteIdsBody::of(DeleteIdsBody::LevelIds, level.levelId);
     action.successText = DeletedText;
     action.fallbackText = DeleteFailedText;
     action.showLoading = true;
     const std::function<void(bool)> onLoading = guard.callback(&ShowAllLevelsPage::_toggleLoading);
-    const bool deleted = co_await deleteRecord(action, this, onLoading);
+    const bool deleted = co_await writeRecord(action, this, onLoading);
     if (!guard || !deleted)
         co_return;
     _loadLevels();

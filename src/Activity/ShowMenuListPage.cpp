@@ -167,10 +167,5 @@ QCoro::Task<> ShowMenuListPage::_exitApplication()
     const bool leave = co_await _showExitDialog();
     if (!leave || !guard)
         co_return;
-    try {
-        const QFuture<void> signedOut = AccountSession::logout(this);
-        co_await signedOut;
-    } catch (const std::exception &e) {
-        qDebug().noquote() << "Sign-out could not clear every store:" << e.what();
-    }
+    co_await AccountSession::signOut(this);
 }

@@ -169,6 +169,9 @@ void StyledButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    // A button whose screen is not there yet must not look pressable.
+    if (!isEnabled())
+        painter.setOpacity(0.4);
 
     const qreal inset = _look.borderWidth / 2.0;
     const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);

@@ -170,10 +170,5 @@ QCoro::Task<> DesktopHomeFrame::_signOut()
     const bool confirmed = co_await askConfirmation(look);
     if (!confirmed || !guard)
         co_return;
-    try {
-        const QFuture<void> signedOut = AccountSession::logout(this);
-        co_await signedOut;
-    } catch (const std::exception &e) {
-        qDebug().noquote() << "Sign-out could not clear every store:" << e.what();
-    }
+    co_await AccountSession::signOut(this);
 }

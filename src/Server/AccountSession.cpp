@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QPromise>
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 
 #include "Activity/FirstPages.h"
@@ -66,6 +67,16 @@ QFuture<void> logout(QWidget *context)
     const QFuture<void> future = *g_inFlight;
     runLogout(QPointer<QWidget>(context), promise);
     return future;
+}
+
+QCoro::Task<> signOut(QWidget *context)
+{
+    try {
+        const QFuture<void> signedOut = logout(context);
+        co_await signedOut;
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "Sign-out could not clear every store:" << e.what();
+    }
 }
 
 } // namespace AccountSession

@@ -2,6 +2,8 @@
 
 #include <QFuture>
 
+#include <QCoro/QCoroTask>
+
 class QWidget;
 
 // The one sign-out of the application. However many callers ask at once, the preferences are
@@ -10,5 +12,9 @@ class QWidget;
 namespace AccountSession {
 
 QFuture<void> logout(QWidget *context);
+
+// The user's own sign-out from a hub or a menu: awaits the shared one and never throws; a store
+// that failed is only logged, since the sign-in page is shown whatever happened.
+QCoro::Task<> signOut(QWidget *context);
 
 } // namespace AccountSession
