@@ -10,6 +10,7 @@
 #include "Activity/ShowMenuListPage.h"
 #include "Component/CircularProgress.h"
 #include "Component/FontStyles.h"
+#include "Message/ShowToastError.h"
 #include "Platform/PageGuard.h"
 #include "Platform/StoreFailure.h"
 #include "Server/AccountSession.h"
@@ -18,14 +19,6 @@
 #include "Server/GetData.h"
 
 namespace {
-QString withoutExceptionPrefix(QString text)
-{
-    const qsizetype at = text.indexOf(QLatin1String("Exception: "));
-    if (at >= 0)
-        text.remove(at, 11);
-    return text;
-}
-
 struct ChosenBranch {
     int id = 0;
     QString name;
@@ -160,7 +153,7 @@ QCoro::Task<> BranchHomePage::_load()
         qDebug().noquote() << "The branch could not be stored:" << e.what();
         failure = StoreFailedText;
     } catch (const std::exception &e) {
-        failure = withoutExceptionPrefix(QString::fromUtf8(e.what()));
+        failure = ShowToastError::errorText(e);
     }
     if (!guard)
         co_return;

@@ -43,37 +43,6 @@ namespace {
 const QColor Violet(0x51, 0x32, 0xB8);
 const QColor Green(0x48, 0xCB, 0x85);
 
-// The text broken into at most `maxLines` lines of `width`, the last one cut with an ellipsis.
-QStringList elidedLines(const QString &text, const QFont &font, int width, int maxLines)
-{
-    QStringList lines;
-    const QFontMetrics metrics(font);
-    if (maxLines <= 1 || width <= 0) {
-        lines << metrics.elidedText(text, Qt::ElideRight, qMax(0, width));
-        return lines;
-    }
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (lines.size() == maxLines - 1) {
-            lines << metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
-            break;
-        }
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    if (lines.isEmpty())
-        lines << QString();
-    return lines;
-}
-
 QPixmap image(const QString &resource, int size)
 {
     const QPixmap source(resource);

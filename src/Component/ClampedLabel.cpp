@@ -19,27 +19,7 @@ QStringList ClampedLabel::lines(int width) const
     if (width < 0)
         width = this->width();
     width = qMax(1, width);
-    const QFontMetrics metrics(_style.font);
-    QTextLayout layout(_text, _style.font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    QStringList result;
-    layout.beginLayout();
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (result.size() == _maxLines - 1) {
-            // The last line allowed holds the rest, cut when it does not fit.
-            result << metrics.elidedText(_text.mid(line.textStart()).simplified(), Qt::ElideRight, width);
-            break;
-        }
-        result << _text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return result;
+    return elidedLines(_text, _style.font, width, _maxLines);
 }
 
 int ClampedLabel::heightForWidth(int width) const

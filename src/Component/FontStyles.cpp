@@ -1,5 +1,8 @@
 #include "Component/FontStyles.h"
 
+#include <QFontMetrics>
+#include <QTextLayout>
+
 #include <QPalette>
 #include <QWidget>
 
@@ -39,3 +42,33 @@ TextStyle FontStyles::labelSemiBold16() const { return style(SemiBold, 16, DarkG
 TextStyle FontStyles::titleRegular18() const { return style(Regular, 18, DarkGrey); }
 TextStyle FontStyles::titleBold18(QColor color) const { return style(Bold, 18, color); }
 TextStyle FontStyles::headLineBold20() const { return style(Bold, 20, DarkGrey); }
+
+QStringList elidedLines(const QString &text, const QFont &font, int width, int maxLines)
+{
+    QStringList lines;
+    const QFontMetrics metrics(font);
+    if (maxLines <= 1 || width <= 0) {
+        lines << metrics.elidedText(text, Qt::ElideRight, qMax(0, width));
+        return lines;
+    }
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            lines << metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    if (lines.isEmpty())
+        lines << QString();
+    return lines;
+}

@@ -30,10 +30,13 @@ void ShowToastError::showError(const std::exception &error, QWidget *context)
         if (failure->shown)
             return;
         failure->shown = true;
-        showUnSuccess(failure->message, context);
-        return;
     }
-    showUnSuccess(withoutExceptionPrefix(QString::fromUtf8(error.what())), context);
+    showUnSuccess(errorText(error), context);
+}
+
+QString ShowToastError::errorText(const std::exception &error)
+{
+    return withoutExceptionPrefix(QString::fromUtf8(error.what()));
 }
 
 void ShowToastError::showUnSuccess(const QString &rawText, QWidget *context)

@@ -16,6 +16,10 @@ public:
     static void showUnSuccess(const QString &text, QWidget *context);
     static void showSuccess(const QString &text, QWidget *context);
 
+    // What the user reads for an error: its text form (a RequestFailure's is its message)
+    // without the first "Exception: ".
+    static QString errorText(const std::exception &error);
+
     // Forgets the last error (tests start from the state of a fresh process).
     static void resetForTests();
 };

@@ -4,8 +4,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QTextLayout>
 
+#include "Component/FontStyles.h"
 #include "Platform/AppFonts.h"
 
 namespace {
@@ -16,34 +16,6 @@ constexpr int Margin = 16;
 constexpr int Padding = 12;
 constexpr int MaxLines = 3;
 
-// The text cut to three lines of the given width, the last one ending in an ellipsis.
-QString fitLines(const QString &text, const QFont &font, int width)
-{
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(Qt::RightToLeft);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QStringList lines;
-    int lastStart = 0;
-    bool more = false;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        if (lines.size() == MaxLines) {
-            more = true;
-            break;
-        }
-        lastStart = line.textStart();
-        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    if (more) {
-        const QFontMetrics metrics(font);
-        lines.last() = metrics.elidedText(text.mid(lastStart).simplified(), Qt::ElideRight, width);
-    }
-    return lines.join(QLatin1Char('\n'));
-}
 } // namespace
 
 ToastHost::ToastHost(QWidget *window) : QObject(window), _window(window)
@@ -86,7 +58,7 @@ void ToastHost::show(const QString &text, Kind kind)
     const QFont font = AppFonts::font(QStringLiteral("iranSans-Regular"), 13);
     label->setFont(font);
     const int textWidth = MaxWidth - 2 * Padding - 24;
-    label->setText(fitLines(text, font, textWidth));
+    label->setText(elidedLines(text, font, textWidth, MaxLines).join(QLatin1Char('\n')));
     layout->addWidget(mark, 0, Qt::AlignTop);
     layout->addWidget(label, 1);
 
