@@ -13,6 +13,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -256,6 +257,14 @@ FakeResponse FakeResponse::cutOff(QByteArray fullBody)
     return response;
 }
 
+FakeResponse FakeResponse::held(QByteArray body, qsizetype sentFirst, bool announceLength, QByteArray contentType)
+{
+    FakeResponse response = bytes(std::move(body), 200, std::move(contentType));
+    response.holdAfter = std::clamp<qsizetype>(sentFirst, 0, response.body.size());
+    response.announceLength = announceLength;
+    return response;
+}
+
 FakeResponse &&FakeResponse::withDelay(int ms) &&
 {
     delayMs = ms;
@@ -278,6 +287,7 @@ struct FakeServer::Impl {
     mutable std::mutex mutex;
     std::condition_variable stopped;
     bool stopping = false;
+    bool released = false;
     QHash<QString, FakeHandler> routes;
     QList<std::tuple<QString, QRegularExpression, FakeHandler>> patterns;
     FakeHandler fallback;
@@ -293,6 +303,14 @@ struct FakeServer::Impl {
             stopped.wait(lock, [this] { return stopping; });
         else
             stopped.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping; });
+    }
+
+    // Waits until held answers are let go; false when the server stops first.
+    bool waitForRelease()
+    {
+        std::unique_lock lock(mutex);
+        stopped.wait(lock, [this] { return stopping || released; });
+        return !stopping;
     }
 
     void handle(const httplib::Request &req, httplib::Response &res)
@@ -358,6 +376,32 @@ struct FakeServer::Impl {
         res.status = response.status;
         for (const auto &[name, value] : response.headers)
             res.set_header(name.toStdString(), value.toStdString());
+        if (response.holdAfter >= 0) {
+            auto body = std::make_shared<const std::string>(response.body.toStdString());
+            const size_t first = size_t(response.holdAfter);
+            const auto provide = [this, body, first](size_t offset, httplib::DataSink &sink) {
+                if (offset < first)
+                    return sink.write(body->data() + offset, first - offset);
+                if (!waitForRelease())
+                    return false;
+                return sink.write(body->data() + offset, body->size() - offset);
+            };
+            const std::string type = response.contentType.toStdString();
+            if (response.announceLength) {
+                res.set_content_provider(body->size(), type, [provide](size_t offset, size_t, httplib::DataSink &sink) {
+                    return provide(offset, sink);
+                });
+            } else {
+                res.set_chunked_content_provider(type, [body, provide](size_t offset, httplib::DataSink &sink) {
+                    if (offset >= body->size()) {
+                        sink.done();
+                        return true;
+                    }
+                    return provide(offset, sink);
+                });
+            }
+            return;
+        }
         if (response.closeMidAnswer) {
             const std::string body = response.body.toStdString();
             res.set_content_provider(body.size(), response.contentType.toStdString(),
@@ -424,6 +468,15 @@ FakeServer::FakeServer(Transport transport, quint16 port) : _d(std::make_unique<
         while (!server.is_running())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+void FakeServer::releaseHeld()
+{
+    {
+        std::lock_guard lock(_d->mutex);
+        _d->released = true;
+    }
+    _d->stopped.notify_all();
 }
 
 FakeServer::~FakeServer()
