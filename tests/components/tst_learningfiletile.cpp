@@ -29,7 +29,7 @@ LearningFileEntry entry(const QString &path, Json fileName = "notes.pdf")
     return file;
 }
 
-// A course file whose first half arrives at once and whose rest waits for the test.
+// A course file that the server sends in parts, as the test lets it.
 const QByteArray HeldBody(64 * 1024, 'p');
 
 } // namespace
@@ -229,7 +229,9 @@ private Q_SLOTS:
     void progressFollowsTheDownload()
     {
         QFETCH(bool, announceLength);
-        server->on("GET", CoursePath, FakeResponse::held(HeldBody, HeldBody.size() / 2, announceLength, "application/pdf"));
+        const qsizetype quarter = HeldBody.size() / 4;
+        server->on("GET", CoursePath,
+                   FakeResponse::held(HeldBody, quarter, announceLength, "application/pdf").thenHoldAt(2 * quarter));
         LearningFileTile *tile = show(entry(CoursePath));
         auto *ring = tile->findChild<CircularProgress *>("learningFileProgress");
         QSignalSpy reports(tile, &LearningFileTile::progressReported);
@@ -239,13 +241,18 @@ private Q_SLOTS:
         QTRY_VERIFY(!reports.isEmpty());
         QVERIFY(tile->downloading());
         if (announceLength) {
-            // The half that came in one go shows, though nothing follows it for now.
+            QTRY_COMPARE(tile->progress(), std::optional<qreal>(0.25));
+            QCOMPARE(ring->value(), 0.25);
+            // The next quarter comes right after the first report, then nothing for a while:
+            // it still shows.
+            server->releaseHeld();
             QTRY_COMPARE(tile->progress(), std::optional<qreal>(0.5));
             QCOMPARE(ring->value(), 0.5);
         } else {
             // Without a total the ring keeps turning.
             QVERIFY(!tile->progress());
             QCOMPARE(ring->value(), -1.0);
+            server->releaseHeld();
         }
         server->releaseHeld();
         QTRY_VERIFY(!tile->downloading());

@@ -260,9 +260,15 @@ FakeResponse FakeResponse::cutOff(QByteArray fullBody)
 FakeResponse FakeResponse::held(QByteArray body, qsizetype sentFirst, bool announceLength, QByteArray contentType)
 {
     FakeResponse response = bytes(std::move(body), 200, std::move(contentType));
-    response.holdAfter = std::clamp<qsizetype>(sentFirst, 0, response.body.size());
+    response.holdAt = {std::clamp<qsizetype>(sentFirst, 0, response.body.size())};
     response.announceLength = announceLength;
     return response;
+}
+
+FakeResponse &&FakeResponse::thenHoldAt(qsizetype offset) &&
+{
+    holdAt.append(std::clamp<qsizetype>(offset, holdAt.isEmpty() ? 0 : holdAt.last(), body.size()));
+    return std::move(*this);
 }
 
 FakeResponse &&FakeResponse::withDelay(int ms) &&
@@ -287,7 +293,7 @@ struct FakeServer::Impl {
     mutable std::mutex mutex;
     std::condition_variable stopped;
     bool stopping = false;
-    bool released = false;
+    int released = 0; // how many stops every held answer may pass
     QHash<QString, FakeHandler> routes;
     QList<std::tuple<QString, QRegularExpression, FakeHandler>> patterns;
     FakeHandler fallback;
@@ -305,11 +311,11 @@ struct FakeServer::Impl {
             stopped.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping; });
     }
 
-    // Waits until held answers are let go; false when the server stops first.
-    bool waitForRelease()
+    // Waits until held answers may pass their stop number `stop`; false when the server stops first.
+    bool waitForRelease(int stop)
     {
         std::unique_lock lock(mutex);
-        stopped.wait(lock, [this] { return stopping || released; });
+        stopped.wait(lock, [this, stop] { return stopping || released > stop; });
         return !stopping;
     }
 
@@ -376,15 +382,22 @@ struct FakeServer::Impl {
         res.status = response.status;
         for (const auto &[name, value] : response.headers)
             res.set_header(name.toStdString(), value.toStdString());
-        if (response.holdAfter >= 0) {
+        if (!response.holdAt.isEmpty()) {
             auto body = std::make_shared<const std::string>(response.body.toStdString());
-            const size_t first = size_t(response.holdAfter);
-            const auto provide = [this, body, first](size_t offset, httplib::DataSink &sink) {
-                if (offset < first)
-                    return sink.write(body->data() + offset, first - offset);
-                if (!waitForRelease())
-                    return false;
-                return sink.write(body->data() + offset, body->size() - offset);
+            const QList<qsizetype> stops = response.holdAt;
+            // Sends up to the next stop; at a stop, waits for its release first.
+            const auto provide = [this, body, stops](size_t offset, httplib::DataSink &sink) {
+                size_t end = body->size();
+                for (int i = 0; i < stops.size(); ++i) {
+                    const size_t stop = size_t(stops[i]);
+                    if (offset < stop) {
+                        end = stop;
+                        break;
+                    }
+                    if (offset == stop && !waitForRelease(i))
+                        return false;
+                }
+                return sink.write(body->data() + offset, end - offset);
             };
             const std::string type = response.contentType.toStdString();
             if (response.announceLength) {
@@ -474,7 +487,7 @@ void FakeServer::releaseHeld()
 {
     {
         std::lock_guard lock(_d->mutex);
-        _d->released = true;
+        ++_d->released;
     }
     _d->stopped.notify_all();
 }

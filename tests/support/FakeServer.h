@@ -57,8 +57,8 @@ struct FakeResponse {
     bool neverAnswer = false;
     // Headers announce the full length, part of the body goes out, then the connection closes.
     bool closeMidAnswer = false;
-    // The first `holdAfter` bytes go out, the rest only after FakeServer::releaseHeld().
-    qsizetype holdAfter = -1;
+    // The body stops at each of these offsets (ascending) until FakeServer::releaseHeld().
+    QList<qsizetype> holdAt;
     bool announceLength = true; // with a Content-Length, else chunked (held answers only)
 
     static FakeResponse json(const Json &value, int status = 200);
@@ -74,6 +74,8 @@ struct FakeResponse {
 
     FakeResponse &&withDelay(int ms) &&;
     FakeResponse &&withHeader(QByteArray name, QByteArray value) &&;
+    // A held answer stops once more, at `offset`, after the stops before it were released.
+    FakeResponse &&thenHoldAt(qsizetype offset) &&;
 };
 
 using FakeHandler = std::function<FakeResponse(const FakeRequest &)>;
@@ -109,7 +111,7 @@ public:
     FakeRequest lastRequest() const; // of requests(); an empty request when none
     qsizetype requestCount() const;  // of requests()
     void clearRequests();
-    // Lets every held answer, now and later, send the rest of its body.
+    // Lets every held answer, now and later, go on past its next stop.
     void releaseHeld();
     // Waits (processing events) until requests() holds at least `count`.
     bool waitForRequests(qsizetype count, int timeoutMs = 5000) const;
