@@ -48,8 +48,17 @@ const QColor Green(0x48, 0xCB, 0x85);
 
 QPixmap image(const QString &resource, int size)
 {
+    // Every card's buttons ask for the same few images: scale each once.
+    const QString key = QStringLiteral("button-image:%1:%2").arg(resource).arg(size);
+    QPixmap scaled;
+    if (QPixmapCache::find(key, &scaled))
+        return scaled;
     const QPixmap source(resource);
-    return source.isNull() ? QPixmap() : source.scaled(size * 2, size * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (source.isNull())
+        return {};
+    scaled = source.scaled(size * 2, size * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPixmapCache::insert(key, scaled);
+    return scaled;
 }
 
 // A soft copy of `alpha`: three box blurs each way come close to a Gaussian.
