@@ -28,6 +28,9 @@ public:
         qint64 bytesPerTick = 0; // 0: read as fast as it comes
         int tickMs = 40;
         qint64 stopAfter = -1;   // stop reading once this much body arrived (-1: never)
+        // From here on read as fast as it comes, so that what the client's kernel still holds
+        // after its last byte arrives at once (-1: paced to the end).
+        qint64 freeAfter = -1;
         int answerAfterMs = 0;   // after the whole body arrived; -1: never answer
     };
 
@@ -52,12 +55,23 @@ private:
     void _accept()
     {
         _socket = _server.nextPendingConnection();
-        if (_pace.bytesPerTick > 0) {
+        _paced = _pace.bytesPerTick > 0;
+        if (_paced) {
             _socket->setReadBufferSize(_pace.bytesPerTick);
             _tick.start();
-        } else {
-            connect(_socket, &QTcpSocket::readyRead, this, [this] { _read(); });
         }
+        connect(_socket, &QTcpSocket::readyRead, this, [this] {
+            if (!_paced)
+                _read();
+        });
+    }
+
+    void _readFreely()
+    {
+        _paced = false;
+        _tick.stop();
+        _socket->setReadBufferSize(0);
+        _read();
     }
 
     void _read()
@@ -66,7 +80,7 @@ private:
             return;
         if (_pace.stopAfter >= 0 && _received >= _pace.stopAfter)
             return;
-        const QByteArray bytes = _socket->read(_pace.bytesPerTick > 0 ? _pace.bytesPerTick : _socket->bytesAvailable());
+        const QByteArray bytes = _socket->read(_paced ? _pace.bytesPerTick : _socket->bytesAvailable());
         if (_contentLength < 0) {
             _head += bytes;
             const qsizetype end = _head.indexOf("\r\n\r\n");
@@ -78,6 +92,10 @@ private:
             _received = _head.size() - (end + 4);
         } else {
             _received += bytes.size();
+        }
+        if (_paced && _pace.freeAfter >= 0 && _received >= _pace.freeAfter) {
+            _readFreely();
+            return;
         }
         if (bodyComplete()) {
             _tick.stop();
@@ -100,6 +118,7 @@ private:
     QTcpServer _server;
     QPointer<QTcpSocket> _socket;
     QTimer _tick;
+    bool _paced = false;
     QByteArray _head;
     qint64 _contentLength = -1;
     qint64 _received = 0;
@@ -137,14 +156,17 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("size");
         QTest::addColumn<qint64>("bytesPerTick");
         QTest::addColumn<qint64>("stopAfter");
+        QTest::addColumn<qint64>("freeAfter");
         QTest::addColumn<int>("answerAfterMs");
         QTest::addColumn<bool>("succeeds");
         const qint64 large = 12 * 1024 * 1024; // far beyond what the kernel buffers hold
         // Several deadlines long in all, never one without progress; answered late after it.
-        QTest::newRow("long upload that keeps moving") << large << qint64(256 * 1024) << qint64(-1)
+        const qint64 paced = 6 * 1024 * 1024;   // read at 256 KB a tick: about two deadlines
+        QTest::newRow("long upload that keeps moving") << large << qint64(256 * 1024) << qint64(-1) << paced
                                                        << int(ShortDeadline.count() / 2) << true;
-        QTest::newRow("no answer after the last byte") << qint64(4096) << qint64(0) << qint64(-1) << -1 << false;
-        QTest::newRow("upload that stalls") << large << qint64(256 * 1024) << qint64(6 * 1024 * 1024) << 0 << false;
+        QTest::newRow("no answer after the last byte") << qint64(4096) << qint64(0) << qint64(-1) << qint64(-1) << -1
+                                                       << false;
+        QTest::newRow("upload that stalls") << large << qint64(256 * 1024) << paced << qint64(-1) << 0 << false;
     }
 
     void deadlineFollowsTheUpload()
@@ -152,19 +174,21 @@ private Q_SLOTS:
         QFETCH(qint64, size);
         QFETCH(qint64, bytesPerTick);
         QFETCH(qint64, stopAfter);
+        QFETCH(qint64, freeAfter);
         QFETCH(int, answerAfterMs);
         QFETCH(bool, succeeds);
         PacedServer::Pace pace;
         pace.bytesPerTick = bytesPerTick;
         pace.stopAfter = stopAfter;
+        pace.freeAfter = freeAfter;
         pace.answerAfterMs = answerAfterMs;
         PacedServer server(pace);
 
         QList<std::pair<qint64, qint64>> progress;
-        JsonHttpClient client(server.url(), {}, [&progress](qint64 sent, qint64 total) { progress.append({sent, total}); });
-        const QList<MultipartFileData> files{{"file", std::nullopt, QByteArray(size, 'x'), QStringLiteral("big.bin")}};
         QElapsedTimer clock;
         clock.start();
+        JsonHttpClient client(server.url(), {}, [&progress](qint64 sent, qint64 total) { progress.append({sent, total}); });
+        const QList<MultipartFileData> files{{"file", std::nullopt, QByteArray(size, 'x'), QStringLiteral("big.bin")}};
         const auto outcome = start([&] { return client.sendMultipart("POST", page, {}, files, false); });
         QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 20000);
 
