@@ -8,7 +8,7 @@
 
 void PageLoads::count(bool started)
 {
-    // A stray end (a request started before a reset of the page) never drives it below zero.
+    // An end without its start never drives the count below zero.
     _inFlight = started ? _inFlight + 1 : std::max(0, _inFlight - 1);
 }
 
