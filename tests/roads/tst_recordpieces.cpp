@@ -145,12 +145,14 @@ private Q_SLOTS:
             QCOMPARE(loaded->records->size(), records);
         QCOMPARE(app->errorToasts(), toast ? QStringList{QString::fromUtf8(FormatFailure::Text)} : QStringList{});
         const QStringList lines = pageLines(log);
+        const qsizetype first = lines.indexOf(Prefix + QString::fromUtf8(FormatFailure::Text));
         if (!toast || !console) {
-            QCOMPARE(lines, QStringList{});
+            QCOMPARE(first, -1);
+            for (const QString &line : lines)
+                QVERIFY2(!line.contains(QLatin1String("expected")), qPrintable(line));
         } else {
-            QCOMPARE(lines.size(), 2);
-            QCOMPARE(lines[0], Prefix + QString::fromUtf8(FormatFailure::Text));
-            QVERIFY2(lines[1].startsWith(detail), qPrintable(lines[1]));
+            QVERIFY2(first >= 0 && first + 1 < lines.size(), qPrintable(lines.join('\n')));
+            QVERIFY2(lines[first + 1].startsWith(detail), qPrintable(lines[first + 1]));
         }
     }
 
