@@ -50,7 +50,7 @@ ShowMenuListPage::ShowMenuListPage(int instituteId, int branchId, bool isBranchA
     bar.title = QStringLiteral("وسک موسسه");
     bar.logoAsset = QStringLiteral("assets/images/logo.png");
     bar.showProfile = true;
-    bar.onBack = [this] { _exitApplication(); };
+    bar.onBack = [this] { _exitApplication(this); };
     column->addWidget(new AppBarWidget(bar, this));
 
     QList<QWidget *> cards;
@@ -143,7 +143,7 @@ QWidget *ShowMenuListPage::_menuItem(const QString &objectName, std::function<vo
 
 bool ShowMenuListPage::handleBackRequest()
 {
-    _exitApplication();
+    _exitApplication(this);
     return true;
 }
 
@@ -161,11 +161,11 @@ QCoro::Task<bool> ShowMenuListPage::_showExitDialog()
     co_return answer;
 }
 
-QCoro::Task<> ShowMenuListPage::_exitApplication()
+QCoro::Task<> ShowMenuListPage::_exitApplication(QWidget *context)
 {
-    const PageGuard guard(this);
+    const PageGuard guard(context);
     const bool leave = co_await _showExitDialog();
     if (!leave || !guard)
         co_return;
-    co_await AccountSession::signOut(this);
+    co_await AccountSession::signOut(context);
 }
