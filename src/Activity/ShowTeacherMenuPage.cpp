@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "Activity/Links.h"
 #include "Activity/ShowMenuListPage.h"
 #include "Component/AppBarWidget.h"
 #include "Component/ClampedLabel.h"
@@ -98,16 +99,6 @@ QFrame *chip(QWidget *content, QWidget *parent)
     return frame;
 }
 
-// The control opens its page, or stays disabled while that page does not exist.
-void bindLink(QAbstractButton *control, std::function<QWidget *()> open)
-{
-    control->setEnabled(bool(open));
-    QObject::connect(control, &QAbstractButton::clicked, control, [open] {
-        if (Navigator *navigator = navigatorKey(); navigator && open)
-            navigator->push(open());
-    });
-}
-
 JsonQuery teacherQuery(int employeeId)
 {
     JsonQuery query = JsonQuery::object();
@@ -115,12 +106,6 @@ JsonQuery teacherQuery(int employeeId)
     return query;
 }
 
-// The pages the hub opens. Each stays empty while its page does not exist, which leaves its
-// controls disabled.
-std::function<QWidget *()> allClassesPage(int /*branchId*/, int /*instituteId*/, int /*employeeId*/) { return {}; }
-std::function<QWidget *()> oneClassPage(std::shared_ptr<ClassList> /*classItem*/) { return {}; }
-std::function<QWidget *()> allCoursesPage(int /*branchId*/, int /*instituteId*/, int /*employeeId*/) { return {}; }
-std::function<QWidget *()> oneCoursePage(int /*courseId*/, const QString & /*title*/) { return {}; }
 } // namespace
 
 ShowTeacherMenuPage::ShowTeacherMenuPage(int instituteId, int employeeId, QWidget *parent)
@@ -148,13 +133,13 @@ ShowTeacherMenuPage::ShowTeacherMenuPage(int instituteId, int employeeId, QWidge
     _rows->setContentsMargins(12, 12, 12, 12);
     _rows->setSpacing(0);
     _rows->addWidget(_buildSectionHeader(QStringLiteral("classesHeader"), QStringLiteral("assets/images/class.png"),
-                                         ClassesLabel, allClassesPage(0, instituteId, employeeId)));
+                                         ClassesLabel, Links::showAllClassesPage(0, instituteId, employeeId)));
     _rows->addSpacing(12);
     _classRow = _buildHorizontalClassList();
     _rows->addWidget(_classRow);
     _rows->addSpacing(24);
     _rows->addWidget(_buildSectionHeader(QStringLiteral("coursesHeader"), QStringLiteral("assets/images/course.png"),
-                                         CoursesLabel, allCoursesPage(0, instituteId, employeeId)));
+                                         CoursesLabel, Links::showAllInstituteBranchCoursePage(0, instituteId, employeeId)));
     _rows->addSpacing(12);
     _courseRow = _buildHorizontalCourseList();
     _rows->addWidget(_courseRow);
@@ -214,6 +199,9 @@ void ShowTeacherMenuPage::rebuild()
     bar.title = Title;
     bar.logoAsset = QStringLiteral("assets/images/logo.png");
     bar.showProfile = true;
+    bar.onProfile = Links::opener(Links::accountCenterPage(), this);
+    bar.showNotifications = true;
+    bar.onNotifications = Links::opener(Links::teacherNotificationsPage(), this);
     bar.onBack = [this] { ShowMenuListPage::_exitApplication(this); };
     // The rows' refresh, whenever they are shown (empty ones too); absent while loading, so
     // no two loads overlap.
@@ -298,7 +286,7 @@ QCoro::Task<> ShowTeacherMenuPage::_loadCourses()
 }
 
 QWidget *ShowTeacherMenuPage::_buildSectionHeader(const QString &objectName, const QString &image, const QString &label,
-                                                  Opener seeAll)
+                                                  std::function<QWidget *()> seeAll)
 {
     auto *header = new QWidget;
     header->setObjectName(objectName);
@@ -320,7 +308,7 @@ QWidget *ShowTeacherMenuPage::_buildSectionHeader(const QString &objectName, con
     auto *link = new StyledButton(SeeAllText, look, header);
     link->setObjectName(QStringLiteral("seeAllButton"));
     link->setCursor(Qt::PointingHandCursor);
-    bindLink(link, std::move(seeAll));
+    Links::bind(link, std::move(seeAll));
     row->addWidget(link, 0, Qt::AlignVCenter);
     return header;
 }
@@ -432,7 +420,7 @@ QWidget *ShowTeacherMenuPage::_buildClassCard(const ClassList &classItem)
 
     auto *view = _buttonStyles.SeeItemTecher([] {});
     view->setObjectName(QStringLiteral("viewButton"));
-    bindLink(view, oneClassPage(std::make_shared<ClassList>(classItem)));
+    Links::bind(view, Links::showOneClassPage(std::make_shared<ClassList>(classItem)));
     card->setViewButton(view);
     column->addWidget(view);
     return card;
@@ -464,7 +452,7 @@ QWidget *ShowTeacherMenuPage::_buildCourseCard(const InstituteBranchCourseList &
 
     auto *view = _buttonStyles.SeeItemTecher([] {});
     view->setObjectName(QStringLiteral("viewButton"));
-    bindLink(view, oneCoursePage(course.instituteBranchCourseId, course.title));
+    Links::bind(view, Links::showOneInstituteBranchCoursePage(course.instituteBranchCourseId, course.title));
     card->setViewButton(view);
     column->addWidget(view);
     return card;

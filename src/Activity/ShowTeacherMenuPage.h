@@ -76,9 +76,8 @@ private:
     void rebuild();
     void setClasses(QList<ClassList> classes);
     void setCourses(QList<InstituteBranchCourseList> courses);
-    // `open` builds the page a control opens; absent while that page does not exist yet.
-    using Opener = std::function<QWidget *()>;
-    QWidget *_buildSectionHeader(const QString &objectName, const QString &image, const QString &label, Opener seeAll);
+    QWidget *_buildSectionHeader(const QString &objectName, const QString &image, const QString &label,
+                                 std::function<QWidget *()> seeAll);
     QWidget *_buildHorizontalClassList();
     QWidget *_buildHorizontalCourseList();
     QWidget *_buildEmptyList(const QString &objectName, const QString &icon, const QString &text);

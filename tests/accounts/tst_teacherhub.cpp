@@ -433,20 +433,20 @@ private Q_SLOTS:
                 app->navigator()->maybePop();
         };
         goBack();
-        QTRY_VERIFY(dialogButton(*app, "confirmCancel"));
-        QCOMPARE(dialogButton(*app, "confirmCancel")->text(), ShowMenuListPage::StayText);
+        QTRY_VERIFY(overlayButton(*app, "confirmCancel"));
+        QCOMPARE(overlayButton(*app, "confirmCancel")->text(), ShowMenuListPage::StayText);
         QWidget *barrier = app->navigator()->findChild<QWidget *>("overlayBarrier");
         QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(2, 2));
         QCOMPARE(app->navigator()->overlayCount(), 1);
-        QTest::mouseClick(dialogButton(*app, "confirmCancel"), Qt::LeftButton);
+        QTest::mouseClick(overlayButton(*app, "confirmCancel"), Qt::LeftButton);
         QTRY_COMPARE(app->navigator()->overlayCount(), 0);
         QCOMPARE(app->navigator()->topPage(), page);
         QVERIFY(app->credentials().values.contains("access_token"));
 
         goBack();
-        QTRY_VERIFY(dialogButton(*app, "confirmAccept"));
-        QCOMPARE(dialogButton(*app, "confirmAccept")->text(), ShowMenuListPage::LeaveText);
-        QTest::mouseClick(dialogButton(*app, "confirmAccept"), Qt::LeftButton);
+        QTRY_VERIFY(overlayButton(*app, "confirmAccept"));
+        QCOMPARE(overlayButton(*app, "confirmAccept")->text(), ShowMenuListPage::LeaveText);
+        QTest::mouseClick(overlayButton(*app, "confirmAccept"), Qt::LeftButton);
         QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("LoginPage"));
         QCOMPARE(app->navigator()->depth(), 1);
         QVERIFY(app->credentials().values.isEmpty());
@@ -461,6 +461,7 @@ private Q_SLOTS:
         QTest::newRow("class card's button") << "classCard/viewButton" << false;
         QTest::newRow("course card's button") << "courseCard/viewButton" << false;
         QTest::newRow("profile") << "appBar/appBarProfile" << false;
+        QTest::newRow("notifications") << "appBar/appBarNotifications" << false;
         QTest::newRow("side menu classes") << "sideMenu/menuClasses" << false;
         QTest::newRow("side menu courses") << "sideMenu/menuCourses" << false;
         QTest::newRow("side menu account") << "sideMenu/menuAccount" << false;
@@ -481,8 +482,7 @@ private Q_SLOTS:
         auto *widget = holder->findChild<QAbstractButton *>(path[1]);
         QVERIFY(widget);
         QCOMPARE(widget->isEnabled(), enabled);
-        // Absent actions are not shown at all.
-        QVERIFY(!barButton(page, "appBarNotifications")->isVisible());
+        QVERIFY(widget->isVisible());
     }
 
     void aCardWithoutItsPagePushesNothing()
@@ -508,7 +508,7 @@ private Q_SLOTS:
         });
         server->on("GET", CoursesPath, FakeResponse::json(courses(1)));
         app = std::make_unique<TestApp>(QSize(700, 900));
-        app->preferences().values = {{"isLogin", true}, {"instituteId", 12}, {"isTeacher", true}, {"employeeId", 7}};
+        app->preferences().values = {{"isLogin", "true"}, {"instituteId", "12"}, {"isTeacher", "true"}, {"employeeId", "7"}};
         app->credentials().values["access_token"] = "t";
         QCOMPARE(topPageName(app->navigator()), QStringLiteral("SplashScreen"));
         QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("ShowTeacherMenuPage"));
@@ -525,8 +525,8 @@ private Q_SLOTS:
         QCOMPARE(requestsTo(*server, ClassesPath).size(), 2);
 
         app->navigator()->maybePop();
-        QTRY_VERIFY(dialogButton(*app, "confirmAccept"));
-        QTest::mouseClick(dialogButton(*app, "confirmAccept"), Qt::LeftButton);
+        QTRY_VERIFY(overlayButton(*app, "confirmAccept"));
+        QTest::mouseClick(overlayButton(*app, "confirmAccept"), Qt::LeftButton);
         QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("LoginPage"));
         QCOMPARE(app->navigator()->depth(), 1);
         QVERIFY(app->credentials().values.isEmpty());
@@ -546,7 +546,7 @@ private Q_SLOTS:
         QWidget *login = app->navigator()->topPage();
         typeInto(login, "userNameField", "teacher");
         typeInto(login, "passwordField", "demo1234");
-        QTest::mouseClick(button(login, "loginButton"), Qt::LeftButton);
+        QTest::mouseClick(findButton(login, "loginButton"), Qt::LeftButton);
         QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("ShowTeacherMenuPage"));
         QCOMPARE(app->navigator()->depth(), 1);
         QWidget *page = app->navigator()->topPage();
