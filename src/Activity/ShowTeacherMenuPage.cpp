@@ -79,7 +79,8 @@ QLabel *gradientTile(const QString &image, int size, QWidget *parent)
     tile->setFixedSize(size, size);
     tile->setAlignment(Qt::AlignCenter);
     const int inner = size * 3 / 5;
-    tile->setPixmap(QPixmap(QStringLiteral(":/") + image).scaled(inner, inner, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    tile->setPixmap(
+        QPixmap(QStringLiteral(":/") + image).scaled(inner, inner, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     tile->setStyleSheet(QStringLiteral("QLabel { border: none; border-radius: %1px; background: qlineargradient("
                                        "x1:0, y1:0, x2:1, y2:1, stop:0 #8B6CF0, stop:1 #5132B8); }")
                             .arg(size / 4));
@@ -139,7 +140,8 @@ ShowTeacherMenuPage::ShowTeacherMenuPage(int instituteId, int employeeId, QWidge
     _rows->addWidget(_classRow);
     _rows->addSpacing(24);
     _rows->addWidget(_buildSectionHeader(QStringLiteral("coursesHeader"), QStringLiteral("assets/images/course.png"),
-                                         CoursesLabel, Links::showAllInstituteBranchCoursePage(0, instituteId, employeeId)));
+                                         CoursesLabel,
+                                         Links::showAllInstituteBranchCoursePage(0, instituteId, employeeId)));
     _rows->addSpacing(12);
     _courseRow = _buildHorizontalCourseList();
     _rows->addWidget(_courseRow);
@@ -319,7 +321,8 @@ QWidget *ShowTeacherMenuPage::_buildEmptyList(const QString &objectName, const Q
     box->setObjectName(objectName);
     box->setFixedHeight(150);
     box->setStyleSheet(
-        QStringLiteral("QFrame#%1 { background: white; border: 1px solid #E5E7EB; border-radius: 12px; }").arg(objectName));
+        QStringLiteral("QFrame#%1 { background: white; border: 1px solid #E5E7EB; border-radius: 12px; }")
+            .arg(objectName));
     auto *column = new QVBoxLayout(box);
     column->setSpacing(10);
     column->addStretch(1);
@@ -396,7 +399,8 @@ QWidget *ShowTeacherMenuPage::_buildClassCard(const ClassList &classItem)
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
     top->addWidget(RecordCard::iconTile(Icons::pixmap(QStringLiteral("school"), 22, Violet, 2.0), 36, Tint, 10, card));
-    auto *title = new ClampedLabel(classTitle(classItem), _fontStyles.bodyBold14(Ink), 1, Qt::AlignRight | Qt::AlignVCenter);
+    auto *title =
+        new ClampedLabel(classTitle(classItem), _fontStyles.bodyBold14(Ink), 1, Qt::AlignRight | Qt::AlignVCenter);
     title->setObjectName(QStringLiteral("cardTitle"));
     top->addWidget(title, 1);
     column->addLayout(top);
@@ -408,8 +412,9 @@ QWidget *ShowTeacherMenuPage::_buildClassCard(const ClassList &classItem)
     column->addWidget(_buildInfoRow(QStringLiteral("studentsLine"), QStringLiteral("assets/images/student.png"),
                                     studentsLine(classItem)));
 
-    auto *nearest = new ClampedLabel(ClassSchedule::nearestLabel(classItem), FontStyles::style(FontStyles::SemiBold, 12, Violet), 2,
-                                     Qt::AlignRight | Qt::AlignTop);
+    auto *nearest =
+        new ClampedLabel(ClassSchedule::nearestLabel(classItem), FontStyles::style(FontStyles::SemiBold, 12, Violet), 2,
+                         Qt::AlignRight | Qt::AlignTop);
     nearest->setObjectName(QStringLiteral("nearestLine"));
     column->addWidget(nearest);
     auto *range = new ClampedLabel(ClassSchedule::range(classItem), _fontStyles.labelSmallRegular10(Muted), 2,
@@ -436,7 +441,8 @@ QWidget *ShowTeacherMenuPage::_buildCourseCard(const InstituteBranchCourseList &
 
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
-    top->addWidget(RecordCard::iconTile(Icons::pixmap(QStringLiteral("open-book"), 22, Violet, 2.0), 36, Tint, 10, card));
+    top->addWidget(
+        RecordCard::iconTile(Icons::pixmap(QStringLiteral("open-book"), 22, Violet, 2.0), 36, Tint, 10, card));
     auto *title = new ClampedLabel(course.title, _fontStyles.bodyBold14(Ink), 1, Qt::AlignRight | Qt::AlignVCenter);
     title->setObjectName(QStringLiteral("cardTitle"));
     top->addWidget(title, 1);
@@ -446,8 +452,8 @@ QWidget *ShowTeacherMenuPage::_buildCourseCard(const InstituteBranchCourseList &
                                     branchLine(course.instituteBranch)));
     column->addWidget(_buildInfoRow(QStringLiteral("teacherLine"), QStringLiteral("assets/images/teacher.png"),
                                     teacherLine(course.employee)));
-    column->addWidget(_buildInfoRow(QStringLiteral("filesLine"), QStringLiteral("assets/images/student.png"),
-                                    filesLine(course)));
+    column->addWidget(
+        _buildInfoRow(QStringLiteral("filesLine"), QStringLiteral("assets/images/student.png"), filesLine(course)));
     column->addStretch(1);
 
     auto *view = _buttonStyles.SeeItemTecher([] {});

@@ -68,7 +68,8 @@ void HorizontalCardRow::buildVisible()
         if (!card)
             continue;
         card->setParent(_strip);
-        card->setGeometry(cardLeft, 0, _inputs.cardWidth, _inputs.cardHeight > 0 ? qMin(_inputs.cardHeight, _inputs.height) : _inputs.height);
+        card->setGeometry(cardLeft, 0, _inputs.cardWidth,
+                          _inputs.cardHeight > 0 ? qMin(_inputs.cardHeight, _inputs.height) : _inputs.height);
         card->show();
         _cards[index] = card;
     }

@@ -17,7 +17,7 @@ public:
     struct Inputs {
         int count = 0;
         int cardWidth = 245;
-        int gap = 10; // after each card
+        int gap = 10;       // after each card
         int height = 0;     // the row's band
         int cardHeight = 0; // 0: the band's height; a shorter card stands at its top
         std::function<QWidget *(int index)> build;

@@ -6,10 +6,19 @@ qreal current = 1.0;
 
 namespace TextScale {
 
-qreal factor() { return current; }
+qreal factor()
+{
+    return current;
+}
 
-void setFactorForTests(qreal factor) { current = factor; }
+void setFactorForTests(qreal factor)
+{
+    current = factor;
+}
 
-void resetForTests() { current = 1.0; }
+void resetForTests()
+{
+    current = 1.0;
+}
 
 } // namespace TextScale

@@ -23,33 +23,28 @@ const char *const Stamp = "2024-03-01T10:00:00";
 
 Json branchJson(const char *name)
 {
-    return Json{{"instituteBranchId", 1}, {"instituteId", 12}, {"name", name},        {"address", ""},
-                {"phone", ""},            {"codePosti", ""},     {"createDate", Stamp}, {"updateDate", Stamp}};
+    return Json{{"instituteBranchId", 1}, {"instituteId", 12},   {"name", name},       {"address", ""}, {"phone", ""},
+                {"codePosti", ""},        {"createDate", Stamp}, {"updateDate", Stamp}};
 }
 
 Json employeeJson(const char *name, const char *lastName)
 {
-    return Json{{"employeeId", 7}, {"instituteId", 12}, {"name", name}, {"lastName", lastName},
-                {"password", "s3cr3t"},   {"createDate", Stamp},   {"updateDate", Stamp}};
+    return Json{{"employeeId", 7},      {"instituteId", 12},   {"name", name},       {"lastName", lastName},
+                {"password", "s3cr3t"}, {"createDate", Stamp}, {"updateDate", Stamp}};
 }
 
 Json classJson(int classId, const QString &name)
 {
-    return Json{{"classId", classId},
-                {"instituteBranchId", 1},
-                {"name", name.toStdString()},
-                {"employeeId", 7},
-                {"classStatus", 0},
-                {"startDate", "1403/07/01"},
-                {"endDate", "1403/10/30"},
-                {"createDate", Stamp},
-                {"updateDate", Stamp}};
+    return Json{{"classId", classId},      {"instituteBranchId", 1}, {"name", name.toStdString()},
+                {"employeeId", 7},         {"classStatus", 0},       {"startDate", "1403/07/01"},
+                {"endDate", "1403/10/30"}, {"createDate", Stamp},    {"updateDate", Stamp}};
 }
 
 Json fullClass(int classId, const QString &name)
 {
     Json item = classJson(classId, name);
-    item["level"] = Json{{"levelId", 1}, {"instituteId", 12}, {"name", "مقدماتی"}, {"createDate", Stamp}, {"updateDate", Stamp}};
+    item["level"] =
+        Json{{"levelId", 1}, {"instituteId", 12}, {"name", "مقدماتی"}, {"createDate", Stamp}, {"updateDate", Stamp}};
     item["instituteBranch"] = branchJson("مرکزی");
     item["employee"] = employeeJson("علی", "رضایی");
     return item;
@@ -57,12 +52,8 @@ Json fullClass(int classId, const QString &name)
 
 Json courseJson(int courseId, const QString &title)
 {
-    return Json{{"instituteBranchCourseId", courseId},
-                {"employeeId", 7},
-                {"instituteBranchId", 1},
-                {"title", title.toStdString()},
-                {"createDate", Stamp},
-                {"updateDate", Stamp}};
+    return Json{{"instituteBranchCourseId", courseId}, {"employeeId", 7},     {"instituteBranchId", 1},
+                {"title", title.toStdString()},        {"createDate", Stamp}, {"updateDate", Stamp}};
 }
 
 Json classes(int count, const QString &prefix = QStringLiteral("کلاس "))
@@ -281,20 +272,37 @@ private Q_SLOTS:
         QTest::addColumn<QString>("branch");
         QTest::addColumn<QString>("teacher");
         QTest::addColumn<QString>("students");
-        QTest::newRow("complete") << QByteArray("") << "هنر - مقدماتی" << "شعبه مرکزی" << "استاد علی رضایی" << "0 دانشآموز";
-        QTest::newRow("no level") << QByteArray("level") << "هنر - سطح مشخص نشده" << "شعبه مرکزی" << "استاد علی رضایی"
+        QTest::newRow("complete") << QByteArray("") << "هنر - مقدماتی"
+                                  << "شعبه مرکزی"
+                                  << "استاد علی رضایی"
                                   << "0 دانشآموز";
-        QTest::newRow("no branch") << QByteArray("instituteBranch") << "هنر - مقدماتی" << "شعبه مشخص نشده"
-                                   << "استاد علی رضایی" << "0 دانشآموز";
-        QTest::newRow("no employee") << QByteArray("employee") << "هنر - مقدماتی" << "شعبه مرکزی" << "استاد مشخص نشده"
+        QTest::newRow("no level") << QByteArray("level") << "هنر - سطح مشخص نشده"
+                                  << "شعبه مرکزی"
+                                  << "استاد علی رضایی"
+                                  << "0 دانشآموز";
+        QTest::newRow("no branch") << QByteArray("instituteBranch") << "هنر - مقدماتی"
+                                   << "شعبه مشخص نشده"
+                                   << "استاد علی رضایی"
+                                   << "0 دانشآموز";
+        QTest::newRow("no employee") << QByteArray("employee") << "هنر - مقدماتی"
+                                     << "شعبه مرکزی"
+                                     << "استاد مشخص نشده"
                                      << "0 دانشآموز";
-        QTest::newRow("blank names") << QByteArray("blank") << "هنر - مقدماتی" << "شعبه مرکزی" << "استاد مشخص نشده"
+        QTest::newRow("blank names") << QByteArray("blank") << "هنر - مقدماتی"
+                                     << "شعبه مرکزی"
+                                     << "استاد مشخص نشده"
                                      << "0 دانشآموز";
-        QTest::newRow("last name only") << QByteArray("lastName") << "هنر - مقدماتی" << "شعبه مرکزی" << "استاد رضایی"
+        QTest::newRow("last name only") << QByteArray("lastName") << "هنر - مقدماتی"
+                                        << "شعبه مرکزی"
+                                        << "استاد رضایی"
                                         << "0 دانشآموز";
-        QTest::newRow("three students") << QByteArray("students") << "هنر - مقدماتی" << "شعبه مرکزی"
-                                        << "استاد علی رضایی" << "3 دانشآموز";
-        QTest::newRow("markup") << QByteArray("markup") << "<b>x</b> - مقدماتی" << "شعبه <i>y</i>" << "استاد علی رضایی"
+        QTest::newRow("three students") << QByteArray("students") << "هنر - مقدماتی"
+                                        << "شعبه مرکزی"
+                                        << "استاد علی رضایی"
+                                        << "3 دانشآموز";
+        QTest::newRow("markup") << QByteArray("markup") << "<b>x</b> - مقدماتی"
+                                << "شعبه <i>y</i>"
+                                << "استاد علی رضایی"
                                 << "0 دانشآموز";
     }
 
@@ -316,7 +324,10 @@ private Q_SLOTS:
         if (change == "students") {
             Json list = Json::array();
             for (int i = 1; i <= 3; ++i)
-                list.push_back(Json{{"classStudentId", i}, {"classId", 1}, {"studentId", i}, {"createDate", Stamp},
+                list.push_back(Json{{"classStudentId", i},
+                                    {"classId", 1},
+                                    {"studentId", i},
+                                    {"createDate", Stamp},
                                     {"updateDate", Stamp}});
             item["classStudents"] = list;
         }
@@ -324,8 +335,13 @@ private Q_SLOTS:
             item["name"] = "<b>x</b>";
             item["instituteBranch"] = branchJson("<i>y</i>");
         }
-        item["classTimes"] = Json::array({Json{{"classTimeId", 1}, {"classId", 1}, {"day", "شنبه"}, {"fromTime", "16:00"},
-                                               {"toTime", "17:30"}, {"createDate", Stamp}, {"updateDate", Stamp}}});
+        item["classTimes"] = Json::array({Json{{"classTimeId", 1},
+                                               {"classId", 1},
+                                               {"day", "شنبه"},
+                                               {"fromTime", "16:00"},
+                                               {"toTime", "17:30"},
+                                               {"createDate", Stamp},
+                                               {"updateDate", Stamp}}});
         server->on("GET", ClassesPath, FakeResponse::json(Json::array({item})));
         Json course = courseJson(4, "دوره خالی");
         server->on("GET", CoursesPath, FakeResponse::json(Json::array({course})));
@@ -508,14 +524,16 @@ private Q_SLOTS:
         });
         server->on("GET", CoursesPath, FakeResponse::json(courses(1)));
         app = std::make_unique<TestApp>(QSize(700, 900));
-        app->preferences().values = {{"isLogin", "true"}, {"instituteId", "12"}, {"isTeacher", "true"}, {"employeeId", "7"}};
+        app->preferences().values = {
+            {"isLogin", "true"}, {"instituteId", "12"}, {"isTeacher", "true"}, {"employeeId", "7"}};
         app->credentials().values["access_token"] = "t";
         QCOMPARE(topPageName(app->navigator()), QStringLiteral("SplashScreen"));
         QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("ShowTeacherMenuPage"));
         auto *page = qobject_cast<ShowTeacherMenuPage *>(app->navigator()->topPage());
         QCOMPARE(page->instituteId, 12);
         QCOMPARE(page->employeeId, 7);
-        QTRY_COMPARE(rowTitles(page, "classRow", "classesEmpty"), (QStringList{"کلاس 1 - مقدماتی", "کلاس 2 - مقدماتی"}));
+        QTRY_COMPARE(rowTitles(page, "classRow", "classesEmpty"),
+                     (QStringList{"کلاس 1 - مقدماتی", "کلاس 2 - مقدماتی"}));
         QCOMPARE(rowTitles(page, "courseRow", "coursesEmpty"), QStringList{"دوره 1"});
 
         server->on("GET", CoursesPath, FakeResponse::json(Json::array()));
@@ -537,8 +555,13 @@ private Q_SLOTS:
     {
         server->on("POST", "/api/auth/login",
                    FakeResponse::json(Json{{"token", "tok-t"},
-                                           {"user", {{"instituteId", 12}, {"employeeId", 7}, {"name", "علی"},
-                                                     {"lastName", "رضایی"}, {"role", "Teacher"}, {"typeEmployee", 0}}}}));
+                                           {"user",
+                                            {{"instituteId", 12},
+                                             {"employeeId", 7},
+                                             {"name", "علی"},
+                                             {"lastName", "رضایی"},
+                                             {"role", "Teacher"},
+                                             {"typeEmployee", 0}}}}));
         server->on("GET", ClassesPath, FakeResponse::json(Json::array()));
         server->on("GET", CoursesPath, FakeResponse::json(courses(1)));
         app = std::make_unique<TestApp>(QSize(700, 900));
