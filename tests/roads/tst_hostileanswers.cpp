@@ -85,7 +85,7 @@ private Q_SLOTS:
             f.start();
             f.startedUp();
             QVERIFY(f.showing("updateCard"));
-            const QString stored = f.stores.preferences->values.value(CacheKey).toString();
+            const QString stored = f.stores.preferences->values.value(CacheKey);
 
             f.server.on("GET", CheckPath, FakeResponse::bytes(nestedUpdateAnswer(levels), 200, "application/json"));
             QTest::mouseClick(f.find<QPushButton>("updateRecheckButton"), Qt::LeftButton);
@@ -93,7 +93,7 @@ private Q_SLOTS:
             QVERIFY(f.showing("updateError"));
             QCOMPARE(f.find<QLabel>("updateError")->text(), AppUpdateGate::CheckFailedText);
             QCOMPARE(f.gate->updateDescriptor().value_or(Json()), updateAnswer(60, 58));
-            QCOMPARE(f.stores.preferences->values.value(CacheKey).toString(), stored);
+            QCOMPARE(f.stores.preferences->values.value(CacheKey), stored);
             return;
         }
 
@@ -102,7 +102,7 @@ private Q_SLOTS:
         QVERIFY(server.isListening());
         Addresses::setBaseUrlForTests(server.baseUrl());
         app.credentials().values[AccessTokenKey] = QStringLiteral("tok");
-        app.preferences().values[QStringLiteral("isLogin")] = true;
+        app.preferences().values[QStringLiteral("isLogin")] = QStringLiteral("true");
         QPointer<QWidget> page = makePage();
         app.setPage(page);
         QTRY_COMPARE(topPageName(app.navigator()), QStringLiteral("RoadPage"));
