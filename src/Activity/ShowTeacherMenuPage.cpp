@@ -262,7 +262,7 @@ QCoro::Task<> ShowTeacherMenuPage::_loadClasses()
     RecordLoad load;
     load.url = Addresses::BaseUrl + Addresses::ClassesPath + QStringLiteral("filter");
     load.query = teacherQuery(employeeId);
-    load.consolePrefix = ClassesErrorPrefix;
+    load.notAList = RecordLoad::NotAList::KeepsQuietly;
     load.showLoading = false;
     const std::function<void(bool)> onLoading = [](bool) {};
     std::optional<QList<ClassList>> loaded = co_await loadRecords<ClassList>(load, this, onLoading);
@@ -277,7 +277,7 @@ QCoro::Task<> ShowTeacherMenuPage::_loadCourses()
     RecordLoad load;
     load.url = Addresses::BaseUrl + Addresses::InstituteBranchCoursesPath + QStringLiteral("filter");
     load.query = teacherQuery(employeeId);
-    load.consolePrefix = CoursesErrorPrefix;
+    load.notAList = RecordLoad::NotAList::KeepsQuietly;
     load.showLoading = false;
     const std::function<void(bool)> onLoading = [](bool) {};
     std::optional<QList<InstituteBranchCourseList>> loaded =

@@ -69,8 +69,6 @@ public:
     inline static const QString NoTeacherText = QStringLiteral("استاد مشخص نشده");
     inline static const QString StudentsWord = QStringLiteral(" دانشآموز");
     inline static const QString FilesWord = QStringLiteral(" فایل آموزشی");
-    inline static const QString ClassesErrorPrefix = QStringLiteral("Load Teacher Classes Error : ");
-    inline static const QString CoursesErrorPrefix = QStringLiteral("Load Teacher Courses Error : ");
 
 private:
     void rebuild();

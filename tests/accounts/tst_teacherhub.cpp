@@ -424,7 +424,7 @@ private Q_SLOTS:
         QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("LoginPage"));
         QCOMPARE(app->navigator()->depth(), 1);
         QTRY_VERIFY(app->credentials().values.isEmpty());
-        QCOMPARE(app->errorToasts(), QStringList{JsonHttpClient::SessionExpiredText});
+        QTRY_COMPARE(app->errorToasts(), QStringList{JsonHttpClient::SessionExpiredText});
         QCOMPARE(app->credentials().removes, 1);
     }
 
