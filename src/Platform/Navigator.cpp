@@ -1,6 +1,7 @@
 #include "Platform/Navigator.h"
 
 #include <QMouseEvent>
+#include <algorithm>
 #include <QPainter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -29,11 +30,18 @@ public:
     }
 
     QWidget *content() const { return _content; }
+    void anchorAtBottom() { _atBottom = true; }
 
     void place()
     {
         if (!_content)
             return;
+        if (_atBottom) {
+            const int sheetWidth = std::min(width(), std::max(_content->sizeHint().width(), 640));
+            const int sheetHeight = std::min(_content->sizeHint().height(), height() * 9 / 16);
+            _content->setGeometry((width() - sheetWidth) / 2, height() - sheetHeight, sheetWidth, sheetHeight);
+            return;
+        }
         QSize size = _content->sizeHint().expandedTo(_content->minimumSize());
         size = size.boundedTo(this->size() - QSize(32, 32)).expandedTo(QSize(0, 0));
         _content->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
@@ -55,6 +63,7 @@ protected:
 
 private:
     QPointer<QWidget> _content;
+    bool _atBottom = false;
     bool _closeOnTapOutside;
     std::function<void()> _onTapOutside;
 };
@@ -187,6 +196,16 @@ QFuture<QVariant> Navigator::showDialog(QWidget *content, bool closeOnTapOutside
     content->setFocus();
     Q_EMIT overlaysChanged();
     return entry.promise->future();
+}
+
+QFuture<QVariant> Navigator::showBottomSheet(QWidget *content)
+{
+    QFuture<QVariant> closed = showDialog(content, true);
+    if (!_overlays.isEmpty() && _overlays.last().barrier) {
+        _overlays.last().barrier->anchorAtBottom();
+        _overlays.last().barrier->place();
+    }
+    return closed;
 }
 
 bool Navigator::closeOverlay(QWidget *widget, const QVariant &result)

@@ -48,6 +48,8 @@ public:
     void maybePop(const QVariant &result = {});
 
     QFuture<QVariant> showDialog(QWidget *content, bool closeOnTapOutside);
+    // A sheet along the bottom edge of the window, closed by a tap above it.
+    QFuture<QVariant> showBottomSheet(QWidget *content);
     // Closes the overlay that holds `widget` (the content or anything inside it).
     bool closeOverlay(QWidget *widget, const QVariant &result = {});
     void closeAllOverlays();
