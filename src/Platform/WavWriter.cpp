@@ -62,7 +62,7 @@ bool WavWriter::start(const QString &path, const QAudioFormat &input)
     _file.setFileName(path);
     if (!_file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
-    if (_file.write(header(0)) != HeaderSize) {
+    if (_file.write(header(0)) != HeaderSize || !_file.flush()) {
         discard();
         return false;
     }
