@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "Activity/FirstPages.h"
+#include "Activity/Links.h"
 #include "Component/CircularProgress.h"
 #include "Component/InputStyles.h"
 #include "ListItem/JsonFields.h"
@@ -40,9 +41,10 @@ std::optional<SignInAnswer> SignInAnswer::fromJson(const Json &answer, std::opti
     if (JsonFields::present(*user, "employeeId"))
         account.employeeId = JsonFields::requiredInt(*user, "employeeId");
     account.name = JsonFields::textOr(*user, "name");
-    account.lastName = JsonFields::textOr(*user, "lastName");
+    // An administrator has no last name: whatever the answer carries under it is not read.
     if (!account.employeeId)
         return account;
+    account.lastName = JsonFields::textOr(*user, "lastName");
 
     const Json *role = JsonFields::present(*user, "role");
     const bool roleIsBranchAdmin = role && role->is_string() && role->get<std::string>() == "BranchAdmin";
@@ -94,16 +96,19 @@ LoginPage::LoginPage(QWidget *parent) : QWidget(parent)
     column->addWidget(image, 0, Qt::AlignHCenter);
     column->addSpacing(20);
     auto *title = new QLabel(QStringLiteral("ورود موسسه"), card);
+    title->setObjectName(QStringLiteral("loginTitle"));
     title->setTextFormat(Qt::PlainText);
     _fontStyles.headLineBold20().applyTo(title);
     column->addWidget(title, 0, Qt::AlignHCenter);
     column->addSpacing(30);
 
     auto *fields = new QWidget(card);
+    fields->setObjectName(QStringLiteral("loginFields"));
     fields->setFixedWidth(400);
     auto *fieldColumn = new QVBoxLayout(fields);
-    fieldColumn->setContentsMargins(32, 0, 32, 0);
+    fieldColumn->setContentsMargins(0, 0, 0, 0);
     fieldColumn->setSpacing(0);
+    fieldColumn->addSpacing(FieldTopMargin);
     InputStyles::Inputs userName;
     userName.label = QStringLiteral("نام کاربری");
     userName.errorText = UserNameError;
@@ -112,7 +117,7 @@ LoginPage::LoginPage(QWidget *parent) : QWidget(parent)
     _userNameField = new InputStyles(userName, fields);
     _userNameField->setObjectName(QStringLiteral("userNameField"));
     fieldColumn->addWidget(_userNameField);
-    fieldColumn->addSpacing(30);
+    fieldColumn->addSpacing(30 + FieldTopMargin);
     InputStyles::Inputs password;
     password.label = QStringLiteral("رمزعبور");
     password.errorText = PasswordError;
@@ -149,7 +154,6 @@ LoginPage::LoginPage(QWidget *parent) : QWidget(parent)
     column->addWidget(_loginButton, 0, Qt::AlignHCenter);
     column->addSpacing(14);
 
-    // Registration and password recovery open from here once they exist.
     const QString linkStyle = QStringLiteral("QPushButton { border: none; color: #5132B8; background: transparent; }"
                                              "QPushButton:disabled { color: #9CA3AF; }");
     _registerButton = new QPushButton(QStringLiteral("مؤسسه جدید هستید؟ ثبتنام کنید"), card);
@@ -159,9 +163,12 @@ LoginPage::LoginPage(QWidget *parent) : QWidget(parent)
     for (QPushButton *link : {_registerButton, _recoverButton}) {
         link->setStyleSheet(linkStyle);
         link->setFont(FontStyles::style(FontStyles::Regular, 14, Qt::black).font);
-        link->setEnabled(false);
         column->addWidget(link, 0, Qt::AlignHCenter);
     }
+    Links::bind(_registerButton, Links::registerInstitutePage());
+    Links::bind(_recoverButton, Links::passwordRecoveryPage(QStringLiteral("portal")));
+    _registerOpens = _registerButton->isEnabled();
+    _recoverOpens = _recoverButton->isEnabled();
     column->addStretch(1);
 }
 
@@ -186,6 +193,8 @@ void LoginPage::_loading(bool loading)
     _loginButton->setText(loading ? QString() : QStringLiteral("وارد شوید"));
     _loginButton->setEnabled(!loading);
     _spinner->setVisible(loading);
+    _registerButton->setEnabled(_registerOpens && !loading);
+    _recoverButton->setEnabled(_recoverOpens && !loading);
 }
 
 QCoro::Task<> LoginPage::storeAccount(SignInAnswer account)

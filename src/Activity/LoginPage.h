@@ -47,6 +47,9 @@ public:
     inline static const QString SignInFailedText = QStringLiteral("خطا در ورود");
     inline static const QString StoreFailedText = QStringLiteral("ورود ذخیره نشد. دوباره تلاش کنید.");
 
+    // The room above each of the two fields.
+    static constexpr int FieldTopMargin = 32;
+
 private:
     // Stores the account; on any failure nothing of it is left behind. Throws StoreFailure.
     static QCoro::Task<> storeAccount(SignInAnswer account);
@@ -63,4 +66,6 @@ private:
     CircularProgress *_spinner;
     QPushButton *_registerButton;
     QPushButton *_recoverButton;
+    bool _registerOpens = false; // the page it opens exists
+    bool _recoverOpens = false;
 };

@@ -114,7 +114,7 @@ protected:
         ChatConversationPage::setTimingForTests(300ms, 20ms);
         MessageList::setAnimationsEnabled(false);
         app->credentials().values[AccessTokenKey] = QStringLiteral("chat-token");
-        app->preferences().values[QStringLiteral("isLogin")] = true;
+        app->preferences().values[QStringLiteral("isLogin")] = QStringLiteral("true");
         folder = std::make_unique<QTemporaryDir>();
         MediaPlatformNative::setTemporaryRootForTests(folder->path());
         recorderSetup = std::make_shared<TestAudioRecorder::Setup>();

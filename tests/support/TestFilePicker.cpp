@@ -1,8 +1,8 @@
 #include "TestFilePicker.h"
 
-#include <QTimer>
-
 #include <QCoro/QCoroTimer>
+
+#include <chrono>
 
 TestFilePicker *TestFilePicker::install()
 {
@@ -14,39 +14,46 @@ TestFilePicker *TestFilePicker::install()
 
 void TestFilePicker::setNextFile(const QString &path)
 {
-    cancelNext();
-    _path = path;
+    _answer = Answer::File;
+    _file = PickedFile{};
+    _file.path = path;
+    _fromDisk = true;
 }
+
 void TestFilePicker::setNextFile(PickedFile file)
 {
-    cancelNext();
+    _answer = Answer::File;
     _file = std::move(file);
+    _fromDisk = false;
 }
-void TestFilePicker::cancelNext()
-{
-    _path.reset();
-    _file.reset();
-    _failure.reset();
-}
+
+void TestFilePicker::cancelNext() { _answer = Answer::Cancel; }
+
 void TestFilePicker::failNext(const QString &message)
 {
-    cancelNext();
+    _answer = Answer::Fail;
     _failure = message;
 }
 
 QCoro::Task<std::optional<PickedFile>> TestFilePicker::pickFile(QWidget *, Request request)
 {
     _requests.append(request);
-    const std::optional<QString> path = std::exchange(_path, std::nullopt);
-    const std::optional<PickedFile> file = std::exchange(_file, std::nullopt);
-    const std::optional<QString> failure = std::exchange(_failure, std::nullopt);
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(0);
-    co_await timer;
-    if (failure)
-        throw FilePickerFailure(failure->toStdString());
-    if (path)
-        co_return describe(*path);
+    const Answer answer = _answer;
+    const PickedFile file = _file;
+    const QString failure = _failure;
+    const bool fromDisk = _fromDisk;
+    _answer = Answer::Cancel;
+    // A dialog answers from the event loop, never before the caller has moved on.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    switch (answer) {
+    case Answer::Cancel:
+        co_return std::nullopt;
+    case Answer::Fail:
+        throw FilePickerFailure(failure);
+    case Answer::File:
+        break;
+    }
+    if (fromDisk)
+        co_return FilePicker::describe(file.path);
     co_return file;
 }
