@@ -342,6 +342,70 @@ private Q_SLOTS:
         QVERIFY(app->errorToasts().isEmpty());
     }
 
+    void asAUser()
+    {
+        const std::shared_ptr<Conversation> shared = conversation;
+        server->onMatch("POST", QRegularExpression(QStringLiteral("/api/chat/classes/5/messages(/attachment)?")),
+                        [shared](const FakeRequest &r) {
+                            std::lock_guard lock(shared->mutex);
+                            const qint64 id = shared->messages.back()["messageId"].get<qint64>() + 1;
+                            Json item = {{"messageId", id}, {"isMine", true}, {"sentAt", "2024-10-02T09:00:00"}};
+                            if (const FakePart *file = r.part(QStringLiteral("file")))
+                                item["attachment"] = {{"fileName", file->fileName.value_or(QString()).toStdString()},
+                                                      {"contentType", file->contentType.toStdString()},
+                                                      {"size", file->content.size()},
+                                                      {"downloadPath", "/api/chat/attachments/9"}};
+                            else
+                                item["text"] = r.json()["text"];
+                            shared->messages.push_back(item);
+                            return FakeResponse::json(item);
+                        });
+        server->on("GET", "/api/chat/attachments/1", FakeResponse::bytes("%PDF-1.4 handout", 200, "application/pdf"));
+        Json items = messageRange(1, 250);
+        items[249]["attachment"] = {{"fileName", "جزوه.pdf"}, {"contentType", "application/pdf"}, {"size", 16},
+                                    {"downloadPath", "/api/chat/attachments/1"}};
+        conversation->set(items);
+        openClass();
+        QTRY_VERIFY(shown("olderMessages"));
+        button("olderMessages")->click();
+        QTRY_COMPARE(page->messages().size(), 250);
+        QTRY_VERIFY(!shown("olderMessages"));
+
+        type(QStringLiteral("سلام استاد"));
+        button("sendButton")->click();
+        QTRY_COMPARE(page->messages().size(), 251);
+        QCOMPARE(ChatMessage::text(page->messages().last()), QStringLiteral("سلام استاد"));
+        QTRY_VERIFY(!page->sending());
+
+        pick(QStringLiteral("تمرین.pdf"), "%PDF-1.4 answer");
+        button("sendButton")->click();
+        QTRY_COMPARE(page->messages().size(), 252);
+        QTRY_VERIFY(!page->sending());
+
+        record();
+        button("stopRecording")->click();
+        QTRY_VERIFY(page->pendingTile());
+        page->pendingTile()->findChild<QAbstractButton *>(QStringLiteral("attachmentButton"))->click();
+        QTRY_VERIFY(page->pendingTile()->playing());
+        button("sendButton")->click();
+        QTRY_COMPARE(page->messages().size(), 253);
+        QTRY_VERIFY(!page->sending());
+        QVERIFY(ChatAttachment::fileName(*ChatMessage::attachment(page->messages().last())).endsWith(QStringLiteral(".wav")));
+
+        // The PDF of message 250 opens in the default application.
+        MessageList *list = page->messageList();
+        list->jumpTo(list->topOf(250));
+        QTRY_VERIFY(list->bubble(250) && list->bubble(250)->isVisible());
+        list->bubble(250)->tile()->findChild<QAbstractButton *>(QStringLiteral("attachmentButton"))->click();
+        QTRY_COMPARE(launcher->launches().size(), 1);
+        QVERIFY(launcher->launches()[0].toLocalFile().endsWith(QStringLiteral("جزوه.pdf")));
+
+        button("backButton")->click();
+        QTRY_VERIFY(page.isNull());
+        QCOMPARE(topPageName(app->navigator()), QStringLiteral("Opener"));
+        QVERIFY(app->errorToasts().isEmpty());
+    }
+
     void closeDuring_data()
     {
         QTest::addColumn<QString>("what");
