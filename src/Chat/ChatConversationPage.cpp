@@ -21,7 +21,6 @@
 #include <QCoro/QCoroTimer>
 
 #include <cmath>
-#include <map>
 
 #include "Chat/AttachmentTile.h"
 #include "Chat/ChatApi.h"
@@ -48,19 +47,57 @@ std::chrono::milliseconds g_tick = ChatConversationPage::RecordTick;
 
 // Every item must be a message the page can key: an object with an integer "messageId" and,
 // when it has an attachment, a size that reads.
-QList<Json> validated(const Json &items)
+// The answer's messages sorted by id; of two with one id the later in the answer stays.
+QList<Json> validated(Json items)
 {
     QList<Json> messages;
     messages.reserve(qsizetype(items.size()));
-    for (const Json &item : items) {
+    for (Json &item : items) {
         if (!item.is_object())
             throw FormatFailure("a message that is not a JSON object");
         ChatMessage::id(item);
         if (const Json *attachment = ChatMessage::attachment(item))
             ChatAttachment::size(*attachment);
-        messages.append(item);
+        messages.append(std::move(item));
     }
-    return messages;
+    std::stable_sort(messages.begin(), messages.end(),
+                     [](const Json &a, const Json &b) { return ChatMessage::id(a) < ChatMessage::id(b); });
+    QList<Json> unique;
+    unique.reserve(messages.size());
+    for (Json &message : messages) {
+        if (!unique.isEmpty() && ChatMessage::id(unique.last()) == ChatMessage::id(message))
+            unique.last() = std::move(message);
+        else
+            unique.append(std::move(message));
+    }
+    return unique;
+}
+
+// Two lists sorted by id as one, each id once; where both hold an id, `winner`'s message stays.
+QList<Json> mergeById(QList<Json> winner, QList<Json> other)
+{
+    QList<Json> merged;
+    merged.reserve(winner.size() + other.size());
+    qsizetype w = 0;
+    qsizetype o = 0;
+    while (w < winner.size() || o < other.size()) {
+        if (o == other.size()) {
+            merged.append(std::move(winner[w++]));
+        } else if (w == winner.size()) {
+            merged.append(std::move(other[o++]));
+        } else {
+            const qint64 a = ChatMessage::id(winner[w]);
+            const qint64 b = ChatMessage::id(other[o]);
+            if (a <= b) {
+                merged.append(std::move(winner[w++]));
+                if (a == b)
+                    ++o;
+            } else {
+                merged.append(std::move(other[o++]));
+            }
+        }
+    }
+    return merged;
 }
 
 // Reads a picked file off the UI thread; nothing when it cannot be read. One byte more than
@@ -456,39 +493,27 @@ QCoro::Task<> ChatConversationPage::load(bool silent)
         if (!conversation)
             throw ChatFailure(ChatApi::InvalidConversationText);
         QCoro::Task<Json> fetching = api().messages(*conversation);
-        const Json items = co_await std::move(fetching);
+        Json items = co_await std::move(fetching);
         if (!guard)
             co_return;
-        const QList<Json> received = validated(items);
+        // The last item in the order received decides "changed".
+        const std::optional<qint64> lastReceived =
+            items.is_array() && !items.empty() && items.back().is_object()
+            ? std::optional(ChatMessage::id(items.back()))
+            : std::nullopt;
+        QList<Json> received = validated(std::move(items));
         const bool near = nearBottom();
         bool changed = received.size() != _messages.size();
         if (!changed && !received.isEmpty())
-            changed = ChatMessage::id(received.last()) != ChatMessage::id(_messages.last());
+            changed = lastReceived != ChatMessage::id(_messages.last());
 
-        std::map<qint64, Json> merged;
-        qint64 newestReceived = std::numeric_limits<qint64>::min();
-        qint64 oldestReceived = std::numeric_limits<qint64>::max();
-        for (const Json &message : received) {
-            newestReceived = std::max(newestReceived, ChatMessage::id(message));
-            oldestReceived = std::min(oldestReceived, ChatMessage::id(message));
-        }
         // A full newest page that is all newer than what is shown leaves a gap behind it: it is
         // shown alone, and paging back fills in from its oldest message.
         const bool gap = !_messages.isEmpty() && received.size() >= pageSize() &&
-                         oldestReceived > ChatMessage::id(_messages.last());
+                         ChatMessage::id(received.first()) > ChatMessage::id(_messages.last());
         if (_messages.isEmpty() || gap)
             _hasOlder = received.size() >= pageSize();
-        if (!gap) {
-            for (const Json &message : std::as_const(_messages))
-                merged.insert_or_assign(ChatMessage::id(message), message);
-        }
-        for (const Json &message : received)
-            merged.insert_or_assign(ChatMessage::id(message), message);
-        QList<Json> messages;
-        messages.reserve(qsizetype(merged.size()));
-        for (auto &[id, message] : merged)
-            messages.append(std::move(message));
-        _messages = std::move(messages);
+        _messages = gap ? std::move(received) : mergeById(std::move(received), std::move(_messages));
         _initialLoading = false;
         _loadFailed = false;
         _refreshFailed = false;
@@ -546,25 +571,18 @@ QCoro::Task<> ChatConversationPage::older()
         const QString address =
             *conversation + QStringLiteral("?beforeId=") + QString::number(ChatMessage::id(_messages.first()));
         QCoro::Task<Json> fetching = api().messages(address);
-        const Json items = co_await std::move(fetching);
+        Json items = co_await std::move(fetching);
         if (!guard)
             co_return;
-        const QList<Json> received = validated(items);
+        QList<Json> received = validated(std::move(items));
+        const qsizetype receivedCount = received.size();
         // What was in view stays in view: the first visible bubble keeps its place, whatever a
         // poll appended meanwhile.
         const std::optional<std::pair<qint64, int>> anchor =
             _list->isVisible() ? _list->firstVisible() : std::nullopt;
-        std::map<qint64, Json> merged;
-        for (const Json &message : received)
-            merged.insert_or_assign(ChatMessage::id(message), message);
-        for (const Json &message : std::as_const(_messages))
-            merged.insert_or_assign(ChatMessage::id(message), message);
-        QList<Json> messages;
-        messages.reserve(qsizetype(merged.size()));
-        for (auto &[id, message] : merged)
-            messages.append(std::move(message));
-        _messages = std::move(messages);
-        _hasOlder = received.size() >= pageSize();
+        // A shown message wins over an older page's copy.
+        _messages = mergeById(std::move(_messages), std::move(received));
+        _hasOlder = receivedCount >= pageSize();
         _list->setMessages(_messages);
         rebuild();
         if (anchor)
