@@ -260,6 +260,7 @@ void MessageList::updateBuilt()
     const int to = offsetNow + viewport()->height() + Margin;
     const int viewportWidth = viewport()->width();
     QSet<qint64> wanted;
+    bool remeasured = false;
     for (int i = rowAt(from); i < int(_rows.size()) && _rows[size_t(i)].top <= to; ++i) {
         Row &row = _rows[size_t(i)];
         wanted.insert(row.id);
@@ -277,13 +278,16 @@ void MessageList::updateBuilt()
                 updateBuilt();
             });
             _bubbles.insert(row.id, bubble);
+            // A built bubble is the measure of its row from now on.
+            const QSize size = bubble->arrange(_measuredFor);
+            remeasured = remeasured || size.height() != row.height;
+            row.width = size.width();
+            row.height = size.height();
         }
-        const QSize size = bubble->arrange(_measuredFor);
-        row.width = size.width();
         // Physical sides whatever the text direction: one's own messages on the right.
         const bool mine = ChatMessage::isMine(row.message);
-        const int x = mine ? viewportWidth - Padding - size.width() : Padding;
-        bubble->setGeometry(x, row.top - offsetNow, size.width(), size.height());
+        const int x = mine ? viewportWidth - Padding - row.width : Padding;
+        bubble->setGeometry(x, row.top - offsetNow, row.width, row.height);
         bubble->show();
     }
     for (auto it = _bubbles.begin(); it != _bubbles.end();) {
@@ -298,6 +302,10 @@ void MessageList::updateBuilt()
             it.value()->deleteLater();
             it = _bubbles.erase(it);
         }
+    }
+    if (remeasured) {
+        relayout();
+        updateBuilt();
     }
 }
 
