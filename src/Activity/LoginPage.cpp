@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 
 #include "Activity/FirstPages.h"
+#include "Activity/PasswordRecoveryPage.h"
+#include "Activity/RegisterInstitutePage.h"
 #include "Component/CircularProgress.h"
 #include "Component/InputStyles.h"
 #include "ListItem/JsonFields.h"
@@ -20,53 +22,21 @@
 #include "Server/Addresses.h"
 #include "Server/AppPreferences.h"
 #include "Server/GetData.h"
+#include "Server/SignInAnswer.h"
 
-std::optional<SignInAnswer> SignInAnswer::fromJson(const Json &answer, std::optional<QString> *message)
+namespace LoginLinks {
+// The login's two links; their results are not used.
+void openRegistration()
 {
-    const Json &object = JsonFields::object(answer, "answer");
-    *message = std::nullopt;
-    if (const Json *text = JsonFields::present(object, "message"); text && text->is_string())
-        *message = JsonText::fromStd(text->get<std::string>());
-    const Json *token = JsonFields::present(object, "token");
-    const auto user = object.find("user");
-    // A token that is not a non-empty text cannot open any request: the sign-in failed.
-    if (!token || !token->is_string() || token->get<std::string>().empty() || user == object.end() ||
-        !user->is_object())
-        return std::nullopt;
-
-    SignInAnswer account;
-    account.token = JsonText::fromStd(token->get<std::string>());
-    account.instituteId = JsonFields::intOr(*user, "instituteId");
-    if (JsonFields::present(*user, "employeeId"))
-        account.employeeId = JsonFields::requiredInt(*user, "employeeId");
-    account.name = JsonFields::textOr(*user, "name");
-    account.lastName = JsonFields::textOr(*user, "lastName");
-    if (!account.employeeId)
-        return account;
-
-    const Json *role = JsonFields::present(*user, "role");
-    const bool roleIsBranchAdmin = role && role->is_string() && role->get<std::string>() == "BranchAdmin";
-    const Json *type = JsonFields::present(*user, "typeEmployee");
-    if (type && !type->is_number())
-        JsonFields::fail("typeEmployee", "a number");
-    account.isBranchAdmin = roleIsBranchAdmin || (type && type->get<double>() == 1);
-    if (account.isBranchAdmin) {
-        if (const Json *ids = JsonFields::present(*user, "branchIds")) {
-            if (!ids->is_array())
-                JsonFields::fail("branchIds", "a list");
-            for (const Json &id : *ids) {
-                if (!id.is_number())
-                    continue;
-                const double value = id.get<double>();
-                if (value < double(INT_MIN) || value >= double(INT_MAX) + 1.0)
-                    JsonFields::fail("branchIds", "an id in range");
-                account.branchId = int(value); // a fraction is cut to its whole part
-                break;
-            }
-        }
-    }
-    return account;
+    if (Navigator *navigator = navigatorKey())
+        navigator->push(new RegisterInstitutePage);
 }
+void openPasswordRecovery()
+{
+    if (Navigator *navigator = navigatorKey())
+        navigator->push(new PasswordRecoveryPage(QStringLiteral("portal")));
+}
+} // namespace LoginLinks
 
 LoginPage::LoginPage(QWidget *parent) : QWidget(parent)
 {
@@ -149,7 +119,6 @@ LoginPage::LoginPage(QWidget *parent) : QWidget(parent)
     column->addWidget(_loginButton, 0, Qt::AlignHCenter);
     column->addSpacing(14);
 
-    // Registration and password recovery open from here once they exist.
     const QString linkStyle = QStringLiteral("QPushButton { border: none; color: #5132B8; background: transparent; }"
                                              "QPushButton:disabled { color: #9CA3AF; }");
     _registerButton = new QPushButton(QStringLiteral("مؤسسه جدید هستید؟ ثبتنام کنید"), card);
@@ -159,9 +128,10 @@ LoginPage::LoginPage(QWidget *parent) : QWidget(parent)
     for (QPushButton *link : {_registerButton, _recoverButton}) {
         link->setStyleSheet(linkStyle);
         link->setFont(FontStyles::style(FontStyles::Regular, 14, Qt::black).font);
-        link->setEnabled(false);
         column->addWidget(link, 0, Qt::AlignHCenter);
     }
+    connect(_registerButton, &QPushButton::clicked, this, [] { LoginLinks::openRegistration(); });
+    connect(_recoverButton, &QPushButton::clicked, this, [] { LoginLinks::openPasswordRecovery(); });
     column->addStretch(1);
 }
 
@@ -185,49 +155,9 @@ void LoginPage::_loading(bool loading)
     _isLoading = loading;
     _loginButton->setText(loading ? QString() : QStringLiteral("وارد شوید"));
     _loginButton->setEnabled(!loading);
+    _registerButton->setEnabled(!loading);
+    _recoverButton->setEnabled(!loading);
     _spinner->setVisible(loading);
-}
-
-QCoro::Task<> LoginPage::storeAccount(SignInAnswer account)
-{
-    CredentialStore &credentials = CredentialStore::instance();
-    AppPreferences &preferences = AppPreferences::instance();
-    std::exception_ptr failure;
-    try {
-        co_await credentials.write(AccessTokenKey, account.token);
-        clearAccountPreferences(preferences);
-        preferences.setBool(PrefKeys::IsLogin, true);
-        preferences.setInt(PrefKeys::InstituteId, account.instituteId);
-        if (!account.employeeId) {
-            preferences.setBool(PrefKeys::IsTeacher, false);
-            preferences.setBool(PrefKeys::IsBranchAdmin, false);
-            preferences.setString(PrefKeys::InstituteName, account.name);
-        } else {
-            preferences.setBool(PrefKeys::IsTeacher, !account.isBranchAdmin);
-            preferences.setBool(PrefKeys::IsBranchAdmin, account.isBranchAdmin);
-            preferences.setInt(PrefKeys::EmployeeId, *account.employeeId);
-            preferences.setString(PrefKeys::EmployeeName, account.name);
-            preferences.setString(PrefKeys::EmployeeLastName, account.lastName);
-            if (account.isBranchAdmin)
-                preferences.setInt(PrefKeys::BranchId, account.branchId);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure)
-        co_return;
-    // Half an account is worse than none: the next start would open a hub that cannot work.
-    try {
-        clearAccountPreferences(preferences);
-    } catch (const std::exception &e) {
-        qDebug().noquote() << "Sign-in could not clear the preferences:" << e.what();
-    }
-    try {
-        co_await credentials.remove(AccessTokenKey);
-    } catch (const std::exception &e) {
-        qDebug().noquote() << "Sign-in could not delete the token:" << e.what();
-    }
-    std::rethrow_exception(failure);
 }
 
 QCoro::Task<> LoginPage::login()
