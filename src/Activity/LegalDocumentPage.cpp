@@ -1,6 +1,6 @@
 #include "Activity/LegalDocumentPage.h"
 
-#include <QEvent>
+#include <QShowEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -90,18 +90,20 @@ LegalDocumentPage::LegalDocumentPage(LegalDocument documentShown, bool requireRe
     connect(scrollBar, &QScrollBar::valueChanged, this, &LegalDocumentPage::checkEnd);
     // A window made larger until the text fits has nothing left to scroll: that is the end too.
     connect(scrollBar, &QScrollBar::rangeChanged, this, &LegalDocumentPage::checkEnd);
-    _scroll->viewport()->installEventFilter(this);
     refresh();
 }
 
-bool LegalDocumentPage::eventFilter(QObject *watched, QEvent *event)
+void LegalDocumentPage::showEvent(QShowEvent *event)
 {
-    if (watched == _scroll->viewport() && event->type() == QEvent::Paint && !_firstFrameSeen) {
+    QWidget::showEvent(event);
+    if (_firstFrameSeen)
+        return;
+    // Once the events of the first showing are through, the layout is real: a text that fits
+    // counts as read at once.
+    QTimer::singleShot(0, this, [this] {
         _firstFrameSeen = true;
-        // After the first frame the layout is real: a text that fits counts as read at once.
-        QTimer::singleShot(0, this, &LegalDocumentPage::checkEnd);
-    }
-    return QWidget::eventFilter(watched, event);
+        checkEnd();
+    });
 }
 
 void LegalDocumentPage::checkEnd()

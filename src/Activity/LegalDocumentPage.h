@@ -29,7 +29,7 @@ public:
     static inline const QString UnreadText = QStringLiteral("برای ادامه، متن را تا پایان بخوانید");
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void refresh();
