@@ -469,11 +469,12 @@ void RegisterInstitutePage::refresh()
 {
     if (!_formStep)
         return;
-    _appBar->setInputs([this] {
+    const QString title = _codeStep ? QStringLiteral("تأیید شماره موبایل") : QStringLiteral("ثبتنام مؤسسه");
+    if (_appBar->inputs().title != title) {
         AppBarWidget::Inputs bar = _appBar->inputs();
-        bar.title = _codeStep ? QStringLiteral("تأیید شماره موبایل") : QStringLiteral("ثبتنام مؤسسه");
-        return bar;
-    }());
+        bar.title = title;
+        _appBar->setInputs(bar);
+    }
     _formStep->setVisible(!_codeStep);
     _codeStepWidget->setVisible(_codeStep);
 
