@@ -9,8 +9,7 @@
 #include <QVBoxLayout>
 
 #include "Activity/FirstPages.h"
-#include "Activity/PasswordRecoveryPage.h"
-#include "Activity/RegisterInstitutePage.h"
+#include "Activity/Links.h"
 #include "Component/CircularProgress.h"
 #include "Component/InputStyles.h"
 #include "ListItem/JsonFields.h"
@@ -23,20 +22,6 @@
 #include "Server/AppPreferences.h"
 #include "Server/GetData.h"
 #include "Server/SignInAnswer.h"
-
-namespace LoginLinks {
-// The login's two links; their results are not used.
-void openRegistration()
-{
-    if (Navigator *navigator = navigatorKey())
-        navigator->push(new RegisterInstitutePage);
-}
-void openPasswordRecovery()
-{
-    if (Navigator *navigator = navigatorKey())
-        navigator->push(new PasswordRecoveryPage(QStringLiteral("portal")));
-}
-} // namespace LoginLinks
 
 LoginPage::LoginPage(QWidget *parent) : QWidget(parent)
 {
@@ -64,16 +49,19 @@ LoginPage::LoginPage(QWidget *parent) : QWidget(parent)
     column->addWidget(image, 0, Qt::AlignHCenter);
     column->addSpacing(20);
     auto *title = new QLabel(QStringLiteral("ورود موسسه"), card);
+    title->setObjectName(QStringLiteral("loginTitle"));
     title->setTextFormat(Qt::PlainText);
     _fontStyles.headLineBold20().applyTo(title);
     column->addWidget(title, 0, Qt::AlignHCenter);
     column->addSpacing(30);
 
     auto *fields = new QWidget(card);
+    fields->setObjectName(QStringLiteral("loginFields"));
     fields->setFixedWidth(400);
     auto *fieldColumn = new QVBoxLayout(fields);
-    fieldColumn->setContentsMargins(32, 0, 32, 0);
+    fieldColumn->setContentsMargins(0, 0, 0, 0);
     fieldColumn->setSpacing(0);
+    fieldColumn->addSpacing(FieldTopMargin);
     InputStyles::Inputs userName;
     userName.label = QStringLiteral("نام کاربری");
     userName.errorText = UserNameError;
@@ -82,7 +70,7 @@ LoginPage::LoginPage(QWidget *parent) : QWidget(parent)
     _userNameField = new InputStyles(userName, fields);
     _userNameField->setObjectName(QStringLiteral("userNameField"));
     fieldColumn->addWidget(_userNameField);
-    fieldColumn->addSpacing(30);
+    fieldColumn->addSpacing(30 + FieldTopMargin);
     InputStyles::Inputs password;
     password.label = QStringLiteral("رمزعبور");
     password.errorText = PasswordError;
@@ -130,8 +118,10 @@ LoginPage::LoginPage(QWidget *parent) : QWidget(parent)
         link->setFont(FontStyles::style(FontStyles::Regular, 14, Qt::black).font);
         column->addWidget(link, 0, Qt::AlignHCenter);
     }
-    connect(_registerButton, &QPushButton::clicked, this, [] { LoginLinks::openRegistration(); });
-    connect(_recoverButton, &QPushButton::clicked, this, [] { LoginLinks::openPasswordRecovery(); });
+    Links::bind(_registerButton, Links::registerInstitutePage());
+    Links::bind(_recoverButton, Links::passwordRecoveryPage(QStringLiteral("portal")));
+    _registerOpens = _registerButton->isEnabled();
+    _recoverOpens = _recoverButton->isEnabled();
     column->addStretch(1);
 }
 
@@ -155,9 +145,9 @@ void LoginPage::_loading(bool loading)
     _isLoading = loading;
     _loginButton->setText(loading ? QString() : QStringLiteral("وارد شوید"));
     _loginButton->setEnabled(!loading);
-    _registerButton->setEnabled(!loading);
-    _recoverButton->setEnabled(!loading);
     _spinner->setVisible(loading);
+    _registerButton->setEnabled(_registerOpens && !loading);
+    _recoverButton->setEnabled(_recoverOpens && !loading);
 }
 
 QCoro::Task<> LoginPage::login()

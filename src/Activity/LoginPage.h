@@ -31,6 +31,9 @@ public:
     inline static const QString SignInFailedText = QStringLiteral("خطا در ورود");
     inline static const QString StoreFailedText = QStringLiteral("ورود ذخیره نشد. دوباره تلاش کنید.");
 
+    // The room above each of the two fields.
+    static constexpr int FieldTopMargin = 32;
+
 private:
     QString _userName;
     QString _password;
@@ -44,4 +47,6 @@ private:
     CircularProgress *_spinner;
     QPushButton *_registerButton;
     QPushButton *_recoverButton;
+    bool _registerOpens = false; // the page it opens exists
+    bool _recoverOpens = false;
 };

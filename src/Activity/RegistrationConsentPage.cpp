@@ -7,15 +7,11 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <QCoro/QCoroFuture>
-
-#include "Activity/LegalDocumentPage.h"
+#include "Activity/Links.h"
 #include "Component/AppBarWidget.h"
 #include "Component/BusyButton.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
-#include "Platform/Navigator.h"
-#include "Platform/PageGuard.h"
 
 namespace {
 const QColor Violet(0x51, 0x32, 0xB8);
@@ -139,19 +135,16 @@ RegistrationConsentPage::RegistrationConsentPage(std::function<void()> continueA
     refresh();
 }
 
-QCoro::Task<> RegistrationConsentPage::open(LegalDocument document, bool isTerms)
+void RegistrationConsentPage::open(const LegalDocument &document, bool isTerms)
 {
-    const PageGuard guard(this);
-    Navigator *navigator = navigatorKey();
-    if (!navigator)
-        co_return;
-    auto *reader = new LegalDocumentPage(std::move(document), true);
-    const QFuture<QVariant> closed = navigator->push(reader);
-    const QVariant result = co_await closed;
-    if (!guard || result != QVariant(true))
-        co_return;
-    (isTerms ? _termsRead : _privacyRead) = true;
-    refresh();
+    // Only a reader that reports the end was read marks its document; leaving it otherwise
+    // changes nothing.
+    Links::open(Links::legalDocumentPage(document, true), this, [this, isTerms](const QVariant &result) {
+        if (result != QVariant(true))
+            return;
+        (isTerms ? _termsRead : _privacyRead) = true;
+        refresh();
+    });
 }
 
 void RegistrationConsentPage::refresh()

@@ -2,8 +2,6 @@
 
 #include <QWidget>
 
-#include <QCoro/QCoroTask>
-
 #include <functional>
 
 #include "Activity/LegalDocument.h"
@@ -25,7 +23,7 @@ public:
     const std::function<void()> onContinue;
 
     // Opens the document's reader and, when it reports the end was read, marks it read.
-    QCoro::Task<> open(LegalDocument document, bool isTerms);
+    void open(const LegalDocument &document, bool isTerms);
 
     bool termsRead() const { return _termsRead; }
     bool privacyRead() const { return _privacyRead; }

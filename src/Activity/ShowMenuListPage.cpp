@@ -7,12 +7,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "Activity/AddLevelPage.h"
-#include "Activity/ShowAllLevelsPage.h"
 #include "Component/AppBarWidget.h"
+#include "Component/ClampedLabel.h"
 #include "Component/ConfirmDialog.h"
 #include "Component/DesktopHomeFrame.h"
 #include "Component/ResponsiveLayout.h"
@@ -20,21 +20,22 @@
 #include "Server/AccountSession.h"
 
 namespace {
-// A card that runs its view action when pressed anywhere outside its buttons.
+// A card that opens its view page when pressed anywhere outside its buttons, exactly as its
+// view button does (and not at all while that button is disabled).
 class MenuCard : public QFrame
 {
 public:
-    explicit MenuCard(std::function<void()> onView) : _onView(std::move(onView)) {}
+    void setViewButton(QAbstractButton *view) { _view = view; }
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        if (_onView && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            _onView();
+        if (_view && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            _view->click();
     }
 
 private:
-    std::function<void()> _onView;
+    QPointer<QAbstractButton> _view;
 };
 } // namespace
 
@@ -50,33 +51,38 @@ ShowMenuListPage::ShowMenuListPage(int instituteId, int branchId, bool isBranchA
     bar.title = QStringLiteral("وسک موسسه");
     bar.logoAsset = QStringLiteral("assets/images/logo.png");
     bar.showProfile = true;
+    bar.onProfile = Links::opener(Links::accountCenterPage(), this);
+    bar.showNotifications = true;
+    bar.onNotifications = Links::opener(Links::teacherNotificationsPage(), this);
     bar.onBack = [this] { _exitApplication(); };
     column->addWidget(new AppBarWidget(bar, this));
 
+    // The branch administrator adds teachers and students to the hub's branch directly; the
+    // institute administrator picks the branches first.
     QList<QWidget *> cards;
     if (!isBranchAdmin)
-        cards.append(_menuItem(QStringLiteral("branchesCard"), {}, QStringLiteral("menuitem1.png"),
-                               QStringLiteral("شعبهها"), {}));
+        cards.append(_menuItem(QStringLiteral("branchesCard"), Links::addInstituteBranchPage(instituteId),
+                               QStringLiteral("menuitem1.png"), QStringLiteral("شعبهها"),
+                               Links::showAllBranchesPage(instituteId)));
     cards.append(ResponsiveMenuGrid::spacerBox(12));
-    cards.append(_menuItem(QStringLiteral("teachersCard"), {}, QStringLiteral("menuitem2.png"),
-                           QStringLiteral("اساتید"), {}));
-    cards.append(_menuItem(QStringLiteral("classesCard"), {}, QStringLiteral("menuitem3.png"),
-                           QStringLiteral("کلاس ها"), {}));
-    cards.append(_menuItem(QStringLiteral("studentsCard"), {}, QStringLiteral("menuitem4.png"),
-                           QStringLiteral("هنرجویان"), {}));
-    cards.append(_menuItem(QStringLiteral("coursesCard"), {}, QStringLiteral("menuitem5.png"),
-                           QStringLiteral("دوره ها"), {}));
-    cards.append(_menuItem(
-        QStringLiteral("levelsCard"),
-        [instituteId] {
-            if (Navigator *navigator = navigatorKey())
-                navigator->push(new AddLevelPage(instituteId));
-        },
-        QStringLiteral("menuitem3.png"), QStringLiteral("سطح کلاس"),
-        [instituteId] {
-            if (Navigator *navigator = navigatorKey())
-                navigator->push(new ShowAllLevelsPage(instituteId));
-        }));
+    cards.append(_menuItem(QStringLiteral("teachersCard"),
+                           isBranchAdmin ? Links::addEmployeePage(instituteId, {branchId}, 0)
+                                         : Links::teacherBranchPickerPage(instituteId),
+                           QStringLiteral("menuitem2.png"), QStringLiteral("اساتید"),
+                           Links::showAllTeachersPage(instituteId, branchId)));
+    cards.append(_menuItem(QStringLiteral("classesCard"), Links::addClassPage(branchId, instituteId),
+                           QStringLiteral("menuitem3.png"), QStringLiteral("کلاس ها"),
+                           Links::showAllClassesPage(branchId, instituteId, 0)));
+    cards.append(_menuItem(QStringLiteral("studentsCard"),
+                           isBranchAdmin ? Links::addStudentPage(branchId) : Links::studentBranchPickerPage(instituteId),
+                           QStringLiteral("menuitem4.png"), QStringLiteral("هنرجویان"),
+                           Links::showAllStudentsPage(branchId, instituteId)));
+    cards.append(_menuItem(QStringLiteral("coursesCard"), Links::addInstituteBranchCoursePage(branchId, instituteId),
+                           QStringLiteral("menuitem5.png"), QStringLiteral("دوره ها"),
+                           Links::showAllInstituteBranchCoursePage(branchId, instituteId, 0)));
+    cards.append(_menuItem(QStringLiteral("levelsCard"), Links::addLevelPage(instituteId),
+                           QStringLiteral("menuitem3.png"), QStringLiteral("سطح کلاس"),
+                           Links::showAllLevelsPage(instituteId)));
 
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("hubScroll"));
@@ -93,10 +99,10 @@ ShowMenuListPage::ShowMenuListPage(int instituteId, int branchId, bool isBranchA
     column->addWidget(new DesktopHomeFrame(scroll, instituteId, branchId, 0, false, isBranchAdmin, this), 1);
 }
 
-QWidget *ShowMenuListPage::_menuItem(const QString &objectName, std::function<void()> onAdd, const QString &image,
-                                     const QString &title, std::function<void()> onView)
+QWidget *ShowMenuListPage::_menuItem(const QString &objectName, Links::PageLink onAdd, const QString &image,
+                                     const QString &title, Links::PageLink onView)
 {
-    auto *card = new MenuCard(onView);
+    auto *card = new MenuCard;
     card->setObjectName(objectName);
     card->setStyleSheet(QStringLiteral("MenuCard, QFrame#%1 { background: white; border: 1px solid #E5E7EB;"
                                        " border-radius: 12px; }")
@@ -113,14 +119,8 @@ QWidget *ShowMenuListPage::_menuItem(const QString &objectName, std::function<vo
 
     auto *side = new QVBoxLayout;
     side->setSpacing(8);
-    auto *heading = new QLabel(title, card);
+    auto *heading = new ClampedLabel(title, FontStyles::style(FontStyles::Bold, 20, Qt::black), 2, Qt::AlignCenter, card);
     heading->setObjectName(QStringLiteral("cardTitle"));
-    heading->setTextFormat(Qt::PlainText);
-    heading->setAlignment(Qt::AlignCenter);
-    heading->setWordWrap(true);
-    heading->setStyleSheet(QStringLiteral("border: none;"));
-    FontStyles::style(FontStyles::Bold, 20, Qt::black).applyTo(heading);
-    heading->setMaximumHeight(heading->fontMetrics().lineSpacing() * 2 + 4);
     side->addWidget(heading);
     auto *rule = new QFrame(card);
     rule->setFixedHeight(1);
@@ -128,12 +128,13 @@ QWidget *ShowMenuListPage::_menuItem(const QString &objectName, std::function<vo
     side->addWidget(rule);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    auto *add = _buttonStyles.addRightPlus(QStringLiteral("افزودن ") + title, onAdd ? onAdd : [] {});
+    auto *add = _buttonStyles.addRightPlus(QStringLiteral("افزودن ") + title, {});
     add->setObjectName(QStringLiteral("addButton"));
-    add->setEnabled(bool(onAdd));
-    auto *view = _buttonStyles.backgroundWhiteButton(QStringLiteral("مشاهده ") + title, onView ? onView : [] {});
+    Links::bind(add, std::move(onAdd));
+    auto *view = _buttonStyles.backgroundWhiteButton(QStringLiteral("مشاهده ") + title, {});
     view->setObjectName(QStringLiteral("viewButton"));
-    view->setEnabled(bool(onView));
+    Links::bind(view, std::move(onView));
+    card->setViewButton(view);
     buttons->addWidget(add, 1);
     buttons->addWidget(view, 1);
     side->addLayout(buttons);

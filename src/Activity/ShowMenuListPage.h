@@ -4,8 +4,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include <functional>
-
+#include "Activity/Links.h"
 #include "Component/ButtonStyles.h"
 #include "Component/ColorStyles.h"
 #include "Component/FontStyles.h"
@@ -35,9 +34,9 @@ public:
     inline static const QString LeaveText = QStringLiteral("بله، خروج");
 
 private:
-    // One card; an action that is not given leaves its button disabled.
-    QWidget *_menuItem(const QString &objectName, std::function<void()> onAdd, const QString &image,
-                       const QString &title, std::function<void()> onView);
+    // One card; a page not built yet leaves its button disabled.
+    QWidget *_menuItem(const QString &objectName, Links::PageLink onAdd, const QString &image, const QString &title,
+                       Links::PageLink onView);
 
     FontStyles _fontStyles;
     ColorStyles _colorStyles;

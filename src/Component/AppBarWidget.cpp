@@ -317,7 +317,9 @@ void AppBarWidget::rebuild()
     _profile->setVisible(_inputs.showProfile);
     _profile->setEnabled(bool(_inputs.onProfile));
     _refresh->setVisible(bool(_inputs.onRefresh));
-    _notifications->setVisible(bool(_inputs.onNotifications));
+    // A hub shows its notifications action before the page exists, disabled until it does.
+    _notifications->setVisible(_inputs.showNotifications || bool(_inputs.onNotifications));
+    _notifications->setEnabled(bool(_inputs.onNotifications));
 
     const QPixmap logo(QStringLiteral(":/") + _inputs.logoAsset);
     if (logo.isNull()) {

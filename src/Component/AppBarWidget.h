@@ -27,6 +27,7 @@ public:
         std::function<void()> onProfile;       // absent: the profile button is disabled
         std::function<void()> onBack;          // absent: back pops the current page
         std::function<void()> onNotifications; // given: the notifications action is shown
+        bool showNotifications = false;        // shown also without onNotifications, then disabled
         std::function<void()> onRefresh;       // given: the refresh action is shown
         QString title;
         QString logoAsset = QStringLiteral("assets/images/logo.png");

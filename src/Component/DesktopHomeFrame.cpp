@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "Activity/Links.h"
 #include "Component/ButtonStyles.h"
 #include "Component/ConfirmDialog.h"
 #include "Component/FontStyles.h"
@@ -58,23 +59,25 @@ DesktopHomeFrame::DesktopHomeFrame(QWidget *child, int instituteId, int branchId
 
     addEntry(list, QStringLiteral("menuOverview"), QStringLiteral("dashboard"), QStringLiteral("نمای کلی"), true);
     if (!isTeacher && !isBranchAdmin)
-        addEntry(list, QStringLiteral("menuBranches"), QStringLiteral("office-building"),
-                 QStringLiteral("شعبه") + Zwnj + QStringLiteral("ها"))
-            ->setEnabled(false);
-    addEntry(list, QStringLiteral("menuClasses"), QStringLiteral("class"), QStringLiteral("کلاس") + Zwnj + QStringLiteral("ها"))
-        ->setEnabled(false);
-    addEntry(list, QStringLiteral("menuCourses"), QStringLiteral("open-book"), QStringLiteral("دوره") + Zwnj + QStringLiteral("ها"))
-        ->setEnabled(false);
-    addEntry(list, QStringLiteral("menuAttendance"), QStringLiteral("checklist"), QStringLiteral("حضور و غیاب"))
-        ->setEnabled(false);
-    addEntry(list, QStringLiteral("menuChats"), QStringLiteral("chat-bubbles"), QStringLiteral("کلاس و گفتگو"))
-        ->setEnabled(false);
-    addEntry(list, QStringLiteral("menuNotifications"), QStringLiteral("bell-outline"),
-             QStringLiteral("اعلان") + Zwnj + QStringLiteral("ها"))
-        ->setEnabled(false);
+        Links::bind(addEntry(list, QStringLiteral("menuBranches"), QStringLiteral("office-building"),
+                             QStringLiteral("شعبه") + Zwnj + QStringLiteral("ها")),
+                    Links::showAllBranchesPage(instituteId));
+    Links::bind(addEntry(list, QStringLiteral("menuClasses"), QStringLiteral("class"),
+                         QStringLiteral("کلاس") + Zwnj + QStringLiteral("ها")),
+                Links::showAllClassesPage(branchId, instituteId, employeeId));
+    Links::bind(addEntry(list, QStringLiteral("menuCourses"), QStringLiteral("open-book"),
+                         QStringLiteral("دوره") + Zwnj + QStringLiteral("ها")),
+                Links::showAllInstituteBranchCoursePage(branchId, instituteId, employeeId));
+    Links::bind(addEntry(list, QStringLiteral("menuAttendance"), QStringLiteral("checklist"), QStringLiteral("حضور و غیاب")),
+                Links::attendanceReportPage());
+    Links::bind(addEntry(list, QStringLiteral("menuChats"), QStringLiteral("chat-bubbles"), QStringLiteral("کلاس و گفتگو")),
+                Links::communicationCenterPage());
+    Links::bind(addEntry(list, QStringLiteral("menuNotifications"), QStringLiteral("bell-outline"),
+                         QStringLiteral("اعلان") + Zwnj + QStringLiteral("ها")),
+                Links::teacherNotificationsPage());
     list->addSpacing(32);
-    addEntry(list, QStringLiteral("menuAccount"), QStringLiteral("person-outline"), QStringLiteral("حساب کاربری"))
-        ->setEnabled(false);
+    Links::bind(addEntry(list, QStringLiteral("menuAccount"), QStringLiteral("person-outline"), QStringLiteral("حساب کاربری")),
+                Links::accountCenterPage());
     QPushButton *signOut =
         addEntry(list, QStringLiteral("menuSignOut"), QStringLiteral("logout"), QStringLiteral("خروج از حساب"));
     connect(signOut, &QPushButton::clicked, this, [this] { _signOut(); });

@@ -29,9 +29,10 @@ std::optional<SignInAnswer> SignInAnswer::fromJson(const Json &answer, std::opti
     if (JsonFields::present(*user, "employeeId"))
         account.employeeId = JsonFields::requiredInt(*user, "employeeId");
     account.name = JsonFields::textOr(*user, "name");
-    account.lastName = JsonFields::textOr(*user, "lastName");
+    // An administrator has no last name: whatever the answer carries under it is not read.
     if (!account.employeeId)
         return account;
+    account.lastName = JsonFields::textOr(*user, "lastName");
 
     const Json *role = JsonFields::present(*user, "role");
     const bool roleIsBranchAdmin = role && role->is_string() && role->get<std::string>() == "BranchAdmin";

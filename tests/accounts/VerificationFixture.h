@@ -11,6 +11,7 @@
 #include "Server/Addresses.h"
 #include "Server/VerificationRequest.h"
 #include "TestApp.h"
+#include "UiHelpers.h"
 
 // The monotonic clock of the registration and recovery tests: it moves only when a test says.
 // Ticks come every 10 ms, so a redraw after a move is quick to wait for.
@@ -32,37 +33,6 @@ struct TestClock {
     static void advanceSeconds(double seconds) { now += qint64(seconds * 1000); }
 };
 
-inline OutlinedTextField *outlined(QWidget *root, const char *name)
-{
-    return root->findChild<OutlinedTextField *>(QString::fromLatin1(name));
-}
-
-// Types as a user does: the whole text becomes `text` and the edit signal follows (keyClicks
-// cannot carry Persian text).
-inline void typeOutlined(QWidget *root, const char *name, const QString &text)
-{
-    OutlinedTextField *field = outlined(root, name);
-    QVERIFY2(field, name);
-    QLineEdit *edit = field->lineEdit();
-    edit->setFocus();
-    edit->setText(text);
-    Q_EMIT edit->textEdited(edit->text());
-}
-
-// Types one key after another through the field's own filter.
-inline void keyInto(QWidget *root, const char *name, const QString &text)
-{
-    OutlinedTextField *field = outlined(root, name);
-    QVERIFY2(field, name);
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::KeyAction::Click, field->lineEdit(), Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
-inline QAbstractButton *namedButton(QWidget *root, const char *name)
-{
-    return root->findChild<QAbstractButton *>(QString::fromLatin1(name));
-}
-
 inline QString labelText(QWidget *root, const char *name)
 {
     auto *label = root->findChild<QLabel *>(QString::fromLatin1(name));
@@ -71,7 +41,7 @@ inline QString labelText(QWidget *root, const char *name)
 
 inline void press(QWidget *root, const char *name)
 {
-    QAbstractButton *found = namedButton(root, name);
+    QAbstractButton *found = findButton(root, name);
     QVERIFY2(found, name);
     QVERIFY2(found->isEnabled(), name);
     found->click();

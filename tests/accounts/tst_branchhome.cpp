@@ -45,7 +45,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         TestApp app;
         if (stored.isValid())
-            app.preferences().values["branchId"] = stored.toInt();
+            app.preferences().values["branchId"] = QString::number(stored.toInt());
         server->on("GET", BranchesPath, FakeResponse::bytes(answer, 200, "application/json"));
         auto *page = new BranchHomePage(12);
         app.setPage(page);
@@ -53,9 +53,9 @@ private Q_SLOTS:
         QCOMPARE(page->hub()->branchId, branch);
         QVERIFY(page->hub()->isBranchAdmin);
         QCOMPARE(page->hub()->instituteId, 12);
-        QCOMPARE(app.preferences().values.value("branchId"), QVariant(branch));
-        QCOMPARE(app.preferences().values.value("isBranchAdmin"), QVariant(true));
-        QCOMPARE(app.preferences().values.value("branchName"), QVariant(name));
+        QCOMPARE(app.preferences().values.value("branchId"), QString::number(branch));
+        QCOMPARE(app.preferences().values.value("isBranchAdmin"), QStringLiteral("true"));
+        QCOMPARE(app.preferences().values.value("branchName"), name);
         const FakeRequest request = server->lastRequest();
         QVERIFY(request.rawQuery.isEmpty());
         // Back now reaches the hub's question.
@@ -90,7 +90,7 @@ private Q_SLOTS:
 
         // Retry repeats the whole load.
         server->on("GET", BranchesPath, FakeResponse::json(Json::parse(R"([{"instituteBranchId":3,"name":"ش"}])")));
-        QTest::mouseClick(button(page, "retryButton"), Qt::LeftButton);
+        QTest::mouseClick(findButton(page, "retryButton"), Qt::LeftButton);
         QTRY_VERIFY(page->hub());
         QCOMPARE(server->requestCount(), 2);
     }
@@ -98,13 +98,13 @@ private Q_SLOTS:
     void anAccountWithoutBranchCanSignOut()
     {
         TestApp app;
-        app.preferences().values = {{"isLogin", true}, {"instituteId", 12}, {"isBranchAdmin", true}};
+        app.preferences().values = {{"isLogin", "true"}, {"instituteId", "12"}, {"isBranchAdmin", "true"}};
         app.credentials().values["access_token"] = "t";
         server->on("GET", BranchesPath, FakeResponse::json(Json::array()));
         auto *page = new BranchHomePage(12);
         app.setPage(page);
         QTRY_VERIFY(page->findChild<QWidget *>("branchFailed")->isVisible());
-        QTest::mouseClick(button(page, "signOutButton"), Qt::LeftButton);
+        QTest::mouseClick(findButton(page, "signOutButton"), Qt::LeftButton);
         QTRY_COMPARE(topPageName(app.navigator()), QStringLiteral("LoginPage"));
         QCOMPARE(app.navigator()->depth(), 1);
         QVERIFY(app.credentials().values.isEmpty());

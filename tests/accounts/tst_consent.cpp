@@ -50,7 +50,7 @@ class ConsentTest : public QObject
         QScrollBar *bar = scrollBarOf(reader);
         QTRY_VERIFY(reader->isVisible());
         bar->setValue(bar->maximum());
-        QTRY_VERIFY(namedButton(reader, "readButton")->isEnabled());
+        QTRY_VERIFY(findButton(reader, "readButton")->isEnabled());
         press(reader, "readButton");
         QTRY_VERIFY(app->navigator()->topPage() != reader);
     }
@@ -83,15 +83,15 @@ private Q_SLOTS:
         QCOMPARE(labelText(reader, "versionLine"), QStringLiteral("نسخهٔ ۱ • ۱۱ مهر ۱۴۰۵"));
         QCOMPARE(reader->findChild<AppBarWidget *>()->inputs().title, QStringLiteral("حریم خصوصی"));
         // From the account centre: no bottom button at all.
-        QVERIFY(!namedButton(reader, "readButton"));
+        QVERIFY(!findButton(reader, "readButton"));
     }
 
     void aShortTextCountsAsReadAtOnce()
     {
         QFuture<QVariant> closed;
         auto *reader = openReader(shortDocument(), true, &closed);
-        QTRY_VERIFY(namedButton(reader, "readButton")->isEnabled());
-        QCOMPARE(namedButton(reader, "readButton")->text(), LegalDocumentPage::ReadText);
+        QTRY_VERIFY(findButton(reader, "readButton")->isEnabled());
+        QCOMPARE(findButton(reader, "readButton")->text(), LegalDocumentPage::ReadText);
         press(reader, "readButton");
         QTRY_VERIFY(closed.isFinished());
         QCOMPARE(closed.result(), QVariant(true));
@@ -112,15 +112,15 @@ private Q_SLOTS:
         QScrollBar *bar = scrollBarOf(reader);
         QTRY_VERIFY(bar->maximum() > 100);
         QTest::qWait(20); // the first frame's check has run
-        QVERIFY(!namedButton(reader, "readButton")->isEnabled());
-        QCOMPARE(namedButton(reader, "readButton")->text(), LegalDocumentPage::UnreadText);
+        QVERIFY(!findButton(reader, "readButton")->isEnabled());
+        QCOMPARE(findButton(reader, "readButton")->text(), LegalDocumentPage::UnreadText);
         bar->setValue(bar->maximum() - 25);
         QVERIFY(!reader->reachedEnd());
         bar->setValue(bar->maximum() - 24);
         QVERIFY(reader->reachedEnd());
-        QVERIFY(namedButton(reader, "readButton")->isEnabled());
+        QVERIFY(findButton(reader, "readButton")->isEnabled());
         bar->setValue(0); // once read, it stays read
-        QVERIFY(namedButton(reader, "readButton")->isEnabled());
+        QVERIFY(findButton(reader, "readButton")->isEnabled());
     }
 
     void enlargingUntilItFitsCountsAsRead()
@@ -136,7 +136,7 @@ private Q_SLOTS:
         QVERIFY(!reader->reachedEnd());
         app->window()->resize(800, 1400);
         QTRY_COMPARE(bar->maximum(), 0);
-        QTRY_VERIFY(namedButton(reader, "readButton")->isEnabled());
+        QTRY_VERIFY(findButton(reader, "readButton")->isEnabled());
     }
 
     void theGateOpensTheFormOnlyWhenBothAreReadAndAccepted()
@@ -148,7 +148,7 @@ private Q_SLOTS:
         auto *box = gate->findChild<QCheckBox *>(QStringLiteral("acceptBox"));
         QCOMPARE(box->text(), RegistrationConsentPage::AcceptText);
         QVERIFY(!box->isEnabled());
-        QVERIFY(!namedButton(gate, "continueButton")->isEnabled());
+        QVERIFY(!findButton(gate, "continueButton")->isEnabled());
 
         // Leaving the terms by the app bar's back leaves them unread.
         press(gate, "termsTile");
@@ -173,9 +173,9 @@ private Q_SLOTS:
         QVERIFY(box->isEnabled());
 
         box->click();
-        QVERIFY(namedButton(gate, "continueButton")->isEnabled());
+        QVERIFY(findButton(gate, "continueButton")->isEnabled());
         box->click();
-        QVERIFY(!namedButton(gate, "continueButton")->isEnabled());
+        QVERIFY(!findButton(gate, "continueButton")->isEnabled());
         box->click();
         press(gate, "continueButton");
         QPointer<RegistrationConsentPage> gone(gate);

@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "Activity/ShowMenuListPage.h"
+#include "Component/ClampedLabel.h"
 #include "Component/DesktopHomeFrame.h"
 #include "Component/ResponsiveLayout.h"
 
@@ -14,7 +15,7 @@ QStringList cardTitles(QWidget *page)
     for (QObject *child : grid->children()) {
         auto *card = qobject_cast<QWidget *>(child);
         if (card && card->isVisible())
-            if (auto *title = card->findChild<QLabel *>("cardTitle"))
+            if (auto *title = card->findChild<ClampedLabel *>("cardTitle"))
                 titles.append(title->text());
     }
     return titles;
@@ -135,26 +136,26 @@ private Q_SLOTS:
     void backAsksBeforeSigningOut()
     {
         TestApp app;
-        app.preferences().values = {{"isLogin", true}, {"instituteId", 12}};
+        app.preferences().values = {{"isLogin", "true"}, {"instituteId", "12"}};
         app.credentials().values["access_token"] = "t";
         auto *hub = new ShowMenuListPage(12);
         app.setPage(hub);
         app.navigator()->maybePop();
-        QTRY_VERIFY(dialogButton(app, "confirmCancel"));
-        QCOMPARE(dialogButton(app, "confirmCancel")->text(), ShowMenuListPage::StayText);
+        QTRY_VERIFY(overlayButton(app, "confirmCancel"));
+        QCOMPARE(overlayButton(app, "confirmCancel")->text(), ShowMenuListPage::StayText);
         // Not closed by a tap outside.
         QWidget *barrier = app.navigator()->findChild<QWidget *>("overlayBarrier");
         QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(2, 2));
         QCOMPARE(app.navigator()->overlayCount(), 1);
-        QTest::mouseClick(dialogButton(app, "confirmCancel"), Qt::LeftButton);
+        QTest::mouseClick(overlayButton(app, "confirmCancel"), Qt::LeftButton);
         QTRY_COMPARE(app.navigator()->overlayCount(), 0);
         QCOMPARE(app.navigator()->topPage(), hub);
         QVERIFY(app.credentials().values.contains("access_token"));
 
         app.navigator()->maybePop();
-        QTRY_VERIFY(dialogButton(app, "confirmAccept"));
-        QCOMPARE(dialogButton(app, "confirmAccept")->text(), ShowMenuListPage::LeaveText);
-        QTest::mouseClick(dialogButton(app, "confirmAccept"), Qt::LeftButton);
+        QTRY_VERIFY(overlayButton(app, "confirmAccept"));
+        QCOMPARE(overlayButton(app, "confirmAccept")->text(), ShowMenuListPage::LeaveText);
+        QTest::mouseClick(overlayButton(app, "confirmAccept"), Qt::LeftButton);
         QTRY_COMPARE(topPageName(app.navigator()), QStringLiteral("LoginPage"));
         QCOMPARE(app.navigator()->depth(), 1);
         QVERIFY(app.credentials().values.isEmpty());
@@ -165,7 +166,7 @@ private Q_SLOTS:
         TestApp app;
         app.credentials().values["access_token"] = "t";
         app.setPage(FirstPages::teacherMenuPage(12, 7));
-        QTest::mouseClick(button(app.navigator()->topPage(), "signOutButton"), Qt::LeftButton);
+        QTest::mouseClick(findButton(app.navigator()->topPage(), "signOutButton"), Qt::LeftButton);
         QTRY_COMPARE(topPageName(app.navigator()), QStringLiteral("LoginPage"));
         QVERIFY(app.credentials().values.isEmpty());
     }
@@ -185,9 +186,9 @@ private Q_SLOTS:
         QTRY_COMPARE(app.navigator()->overlayCount(), 0);
         QCOMPARE(app.navigator()->topPage(), hub);
         QTest::mouseClick(signOut, Qt::LeftButton);
-        QTRY_VERIFY(dialogButton(app, "confirmAccept"));
-        QCOMPARE(dialogButton(app, "confirmAccept")->text(), QStringLiteral("خروج"));
-        QTest::mouseClick(dialogButton(app, "confirmAccept"), Qt::LeftButton);
+        QTRY_VERIFY(overlayButton(app, "confirmAccept"));
+        QCOMPARE(overlayButton(app, "confirmAccept")->text(), QStringLiteral("خروج"));
+        QTest::mouseClick(overlayButton(app, "confirmAccept"), Qt::LeftButton);
         QTRY_COMPARE(topPageName(app.navigator()), QStringLiteral("LoginPage"));
         QVERIFY(app.credentials().values.isEmpty());
     }

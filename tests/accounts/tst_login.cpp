@@ -2,6 +2,7 @@
 
 #include "Activity/BranchHomePage.h"
 #include "Activity/LoginPage.h"
+#include "Activity/PasswordRecoveryPage.h"
 #include "Activity/ShowMenuListPage.h"
 
 namespace {
@@ -30,7 +31,7 @@ class LoginTest : public QObject
             typeInto(page, "userNameField", user);
         if (!password.isEmpty())
             typeInto(page, "passwordField", password);
-        QTest::mouseClick(button(page, "loginButton"), Qt::LeftButton);
+        QTest::mouseClick(findButton(page, "loginButton"), Qt::LeftButton);
     }
 
 private Q_SLOTS:
@@ -95,6 +96,10 @@ private Q_SLOTS:
             << QByteArray(R"({"instituteId":5,"name":"نور"})") << "ShowMenuListPage" << admin
             << QVariantMap{{"isLogin", true}, {"instituteId", 5}, {"isTeacher", false}, {"isBranchAdmin", false},
                            {"instituteName", "نور"}};
+        QTest::newRow("an administrator's lastName is not read")
+            << QByteArray(R"({"instituteId":5,"name":"نور","lastName":7})") << "ShowMenuListPage" << admin
+            << QVariantMap{{"isLogin", true}, {"instituteId", 5}, {"isTeacher", false}, {"isBranchAdmin", false},
+                           {"instituteName", "نور"}};
         QTest::newRow("employeeId null is the administrator")
             << QByteArray(R"({"instituteId":5,"employeeId":null,"name":null})") << "ShowMenuListPage" << admin
             << QVariantMap{{"isLogin", true}, {"instituteId", 5}, {"isTeacher", false}, {"isBranchAdmin", false},
@@ -128,15 +133,18 @@ private Q_SLOTS:
         QFETCH(QString, toast);
         QFETCH(QVariantMap, keys);
         // Left by an earlier account: the clearing removes them, the gate's key stays.
-        app->preferences().values = {{"branchId", 99}, {"employeeName", "old"}, {"app_update_v1_x", "kept"}};
+        app->preferences().values = {{"branchId", "99"}, {"employeeName", "old"}, {"app_update_v1_x", "kept"}};
         server->on("POST", LoginPath, FakeResponse::json(answerWith(user.constData())));
         signIn("ali", "secret");
         QTRY_COMPARE(topPageName(app->navigator()), home);
         QCOMPARE(app->navigator()->depth(), 1); // the login page was replaced
         QCOMPARE(app->successToasts(), QStringList{toast});
         QCOMPARE(app->credentials().values.value("access_token"), QStringLiteral("tok-1"));
-        keys.insert("app_update_v1_x", "kept");
-        QCOMPARE(QVariantMap(app->preferences().values.toStdMap()), keys);
+        // Kept as text, as the INI file keeps every value.
+        QMap<QString, QString> expected{{"app_update_v1_x", "kept"}};
+        for (auto key = keys.cbegin(); key != keys.cend(); ++key)
+            expected.insert(key.key(), key->toString());
+        QCOMPARE(app->preferences().values, expected);
     }
 
     void failedSignInsStoreNothing_data()
@@ -153,6 +161,9 @@ private Q_SLOTS:
         QTest::newRow("user not an object") << 200 << QByteArray(R"({"token":"t","user":[1]})") << "خطا در ورود";
         QTest::newRow("mistyped institute") << 200 << QByteArray(R"({"token":"t","user":{"instituteId":"5"}})")
                                             << "پاسخ سرور قابل خواندن نبود.";
+        QTest::newRow("a staff member's lastName not text")
+            << 200 << QByteArray(R"({"token":"t","user":{"instituteId":5,"employeeId":3,"lastName":7}})")
+            << "پاسخ سرور قابل خواندن نبود.";
         QTest::newRow("mistyped branches")
             << 200 << QByteArray(R"({"token":"t","user":{"instituteId":5,"employeeId":3,"typeEmployee":1,"branchIds":7}})")
             << "پاسخ سرور قابل خواندن نبود.";
@@ -167,7 +178,7 @@ private Q_SLOTS:
         server->on("POST", LoginPath, FakeResponse::bytes(body, status, "application/json"));
         signIn("ali", "secret");
         QTRY_COMPARE(app->errorToasts(), QStringList{toast});
-        QTRY_VERIFY(button(page, "loginButton")->isEnabled());
+        QTRY_VERIFY(findButton(page, "loginButton")->isEnabled());
         QCOMPARE(topPageName(app->navigator()), QStringLiteral("LoginPage"));
         QVERIFY(app->credentials().values.isEmpty());
         QCOMPARE(app->preferences().values.keys(), QStringList{"app_update_v1_x"});
@@ -184,14 +195,43 @@ private Q_SLOTS:
         QCOMPARE(topPageName(app->navigator()), QStringLiteral("LoginPage"));
     }
 
+    void eachFieldHasItsRoomAbove()
+    {
+        QWidget *title = page->findChild<QWidget *>("loginTitle");
+        QWidget *user = page->findChild<QWidget *>("userNameField");
+        QWidget *password = page->findChild<QWidget *>("passwordField");
+        QWidget *fields = user->parentWidget();
+        QTRY_VERIFY(user->isVisible() && user->height() > 0);
+        const auto top = [page = page](QWidget *w) { return w->mapTo(page, QPoint(0, 0)).y(); };
+        const auto bottom = [&top](QWidget *w) { return top(w) + w->height(); };
+        // Gap 30 after the title, then 32 above the field; the same between the two fields.
+        QCOMPARE(top(user) - bottom(title), 30 + LoginPage::FieldTopMargin);
+        QCOMPARE(top(password) - bottom(user), 30 + LoginPage::FieldTopMargin);
+        // Nothing beside them: each field spans its column.
+        QCOMPARE(user->width(), fields->width());
+        QCOMPARE(password->width(), fields->width());
+    }
+
+    void linksOpenTheirPages()
+    {
+        findButton(page, "registerButton")->click();
+        QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("RegisterInstitutePage"));
+        app->navigator()->pop();
+        QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("LoginPage"));
+        findButton(page, "recoverButton")->click();
+        QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("PasswordRecoveryPage"));
+        QCOMPARE(static_cast<PasswordRecoveryPage *>(app->navigator()->topPage())->accountType, QStringLiteral("portal"));
+        QCOMPARE(app->navigator()->depth(), 2);
+    }
+
     void loadingDisablesTheButtonsAndEnterSignsIn()
     {
         server->on("POST", LoginPath, FakeResponse::json(answerWith(R"({"instituteId":5})")).withDelay(400));
         typeInto(page, "userNameField", "ali");
         typeInto(page, "passwordField", "secret");
         QTest::keyClick(page->findChild<InputStyles *>("passwordField")->lineEdit(), Qt::Key_Return);
-        QTRY_VERIFY(!button(page, "loginButton")->isEnabled());
-        QVERIFY(!button(page, "registerButton")->isEnabled());
+        QTRY_VERIFY(!findButton(page, "loginButton")->isEnabled());
+        QVERIFY(!findButton(page, "registerButton")->isEnabled());
         QTest::keyClick(page->findChild<InputStyles *>("passwordField")->lineEdit(), Qt::Key_Return);
         QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("ShowMenuListPage"));
         QCOMPARE(server->requestCount(), 1);

@@ -26,8 +26,8 @@ class RecoveryTest : public QObject
 
     void askForCode(const QString &user = QStringLiteral(" ali "), const QString &mobile = QStringLiteral("۰۹۱۲٣456789"))
     {
-        typeOutlined(page, "userNameField", user);
-        typeOutlined(page, "mobileField", mobile);
+        typeInto(page, "userNameField", user);
+        typeInto(page, "mobileField", mobile);
         press(page, "sendCodeButton");
     }
 
@@ -43,13 +43,13 @@ class RecoveryTest : public QObject
     {
         reachCodeStep();
         server->on("POST", VerifyPath, FakeResponse::json(Json::object()));
-        typeOutlined(page, "codeField", QStringLiteral("۱۲۳۴۵۶"));
+        typeInto(page, "codeField", QStringLiteral("۱۲۳۴۵۶"));
         press(page, "verifyButton");
         QTRY_COMPARE(page->step(), 2);
         QTRY_VERIFY(!page->busy());
     }
 
-    QString mainText() const { return namedButton(page, "sendCodeButton")->text(); }
+    QString mainText() const { return findButton(page, "sendCodeButton")->text(); }
 
 private Q_SLOTS:
     void init()
@@ -74,8 +74,8 @@ private Q_SLOTS:
         app->credentials().values.insert(QStringLiteral("access_token"), QStringLiteral("left-over"));
         reachPasswordStep();
         server->on("POST", ResetPath, FakeResponse::json({{"message", "تمام شد"}}));
-        typeOutlined(page, "newPasswordField", QStringLiteral(" new pw "));
-        typeOutlined(page, "repeatField", QStringLiteral(" new pw "));
+        typeInto(page, "newPasswordField", QStringLiteral(" new pw "));
+        typeInto(page, "repeatField", QStringLiteral(" new pw "));
         press(page, "saveButton");
         QTRY_VERIFY(closed.isFinished());
         QCOMPARE(closed.result(), QVariant(true));
@@ -153,7 +153,7 @@ private Q_SLOTS:
         reachCodeStep();
         server->on("POST", VerifyPath, FakeResponse::json(Json::object()));
         server->on("POST", ResetPath, FakeResponse::json(Json::object()));
-        typeOutlined(page, "codeField", code);
+        typeInto(page, "codeField", code);
         press(page, "verifyButton");
         if (toast == PasswordRecoveryPage::CodeDigitsText) {
             QTRY_COMPARE(app->errorToasts(), QStringList{toast});
@@ -162,9 +162,9 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(page->step(), 2);
         QTRY_VERIFY(!page->busy());
-        typeOutlined(page, "newPasswordField", password);
-        typeOutlined(page, "repeatField", repeat);
-        QTest::keyClick(outlined(page, "repeatField")->lineEdit(), Qt::Key_Return);
+        typeInto(page, "newPasswordField", password);
+        typeInto(page, "repeatField", repeat);
+        QTest::keyClick(findNamed<OutlinedTextField>(page, "repeatField")->lineEdit(), Qt::Key_Return);
         if (toast.isEmpty()) {
             QTRY_VERIFY(closed.isFinished());
             QCOMPARE(app->successToasts().last(), PasswordRecoveryPage::ResetDoneText);
@@ -204,7 +204,7 @@ private Q_SLOTS:
         QTRY_COMPARE(app->errorToasts(), QStringList{QStringLiteral("صبر")});
         QTRY_VERIFY(!page->busy());
         QCOMPARE(mainText(), button);
-        QCOMPARE(namedButton(page, "sendCodeButton")->isEnabled(), button == QStringLiteral("ارسال کد تأیید"));
+        QCOMPARE(findButton(page, "sendCodeButton")->isEnabled(), button == QStringLiteral("ارسال کد تأیید"));
     }
 
     void backToTheFirstStepKeepsTheWait()
@@ -214,24 +214,24 @@ private Q_SLOTS:
         press(page, "editButton");
         QCOMPARE(page->step(), 0);
         QCOMPARE(mainText(), QStringLiteral("ارسال کد 60 ثانیه دیگر"));
-        QVERIFY(!namedButton(page, "sendCodeButton")->isEnabled());
+        QVERIFY(!findButton(page, "sendCodeButton")->isEnabled());
         TestClock::advanceSeconds(60);
         QTRY_COMPARE(mainText(), QStringLiteral("ارسال کد تأیید"));
-        QVERIFY(namedButton(page, "sendCodeButton")->isEnabled());
+        QVERIFY(findButton(page, "sendCodeButton")->isEnabled());
     }
 
     void aFailedResetKeepsTheCode()
     {
         reachPasswordStep();
         server->on("POST", ResetPath, FakeResponse::json({{"message", "کد مصرف شده است"}}, 400));
-        typeOutlined(page, "newPasswordField", QStringLiteral("secret"));
-        typeOutlined(page, "repeatField", QStringLiteral("secret"));
+        typeInto(page, "newPasswordField", QStringLiteral("secret"));
+        typeInto(page, "repeatField", QStringLiteral("secret"));
         press(page, "saveButton");
         QTRY_COMPARE(app->errorToasts(), QStringList{QStringLiteral("کد مصرف شده است")});
         QTRY_VERIFY(!page->busy());
         QCOMPARE(page->step(), 1);
-        QCOMPARE(outlined(page, "codeField")->text(), QStringLiteral("۱۲۳۴۵۶"));
-        QCOMPARE(outlined(page, "newPasswordField")->text(), QString());
+        QCOMPARE(findNamed<OutlinedTextField>(page, "codeField")->text(), QStringLiteral("۱۲۳۴۵۶"));
+        QCOMPARE(findNamed<OutlinedTextField>(page, "newPasswordField")->text(), QString());
         // The code must be checked again before a new reset.
         press(page, "verifyButton");
         QTRY_COMPARE(requestsTo(*server, VerifyPath).size(), 2);
@@ -248,11 +248,11 @@ private Q_SLOTS:
         TestClock::advanceSeconds(9);
         QTRY_COMPARE(page->step(), 1);
         QCOMPARE(labelText(page, "validityLine"), Expired);
-        QCOMPARE(outlined(page, "codeField")->text(), QString());
-        QVERIFY(!outlined(page, "codeField")->isEnabled());
-        QVERIFY(!namedButton(page, "verifyButton")->isEnabled());
+        QCOMPARE(findNamed<OutlinedTextField>(page, "codeField")->text(), QString());
+        QVERIFY(!findNamed<OutlinedTextField>(page, "codeField")->isEnabled());
+        QVERIFY(!findButton(page, "verifyButton")->isEnabled());
         QTRY_VERIFY(!page->timerRunning()); // the resend wait of 300 s ended too
-        QVERIFY(namedButton(page, "resendButton")->isEnabled());
+        QVERIFY(findButton(page, "resendButton")->isEnabled());
     }
 
     void headerLines()
@@ -263,27 +263,27 @@ private Q_SLOTS:
         QCOMPARE(labelText(page, "stepLine"), QStringLiteral("مرحله 2 از ۳"));
         QCOMPARE(labelText(page, "stepTitle"), QStringLiteral("تأیید شماره موبایل"));
         QCOMPARE(labelText(page, "sentToLine"), QStringLiteral("کد ارسالشده به شماره ثبتشده"));
-        QCOMPARE(namedButton(page, "resendButton")->text(), QStringLiteral("ارسال مجدد 300 ثانیه دیگر"));
+        QCOMPARE(findButton(page, "resendButton")->text(), QStringLiteral("ارسال مجدد 300 ثانیه دیگر"));
         server->on("POST", VerifyPath, FakeResponse::json(Json::object()));
-        typeOutlined(page, "codeField", QStringLiteral("123456"));
+        typeInto(page, "codeField", QStringLiteral("123456"));
         press(page, "verifyButton");
         QTRY_COMPARE(labelText(page, "stepLine"), QStringLiteral("مرحله 3 از ۳"));
         QCOMPARE(labelText(page, "stepTitle"), QStringLiteral("انتخاب رمز جدید"));
         QCOMPARE(labelText(page, "sentToLine"), QStringLiteral("کد ارسالشده به شماره ثبتشده"));
 
         auto *eye = page->findChild<QToolButton *>(QStringLiteral("showPasswordButton"));
-        QLineEdit *password = outlined(page, "newPasswordField")->lineEdit();
+        QLineEdit *password = findNamed<OutlinedTextField>(page, "newPasswordField")->lineEdit();
         QCOMPARE(password->echoMode(), QLineEdit::Password);
         QCOMPARE(eye->toolTip(), QStringLiteral("نمایش رمز"));
         eye->click();
         QCOMPARE(password->echoMode(), QLineEdit::Normal);
-        QCOMPARE(outlined(page, "repeatField")->lineEdit()->echoMode(), QLineEdit::Normal);
+        QCOMPARE(findNamed<OutlinedTextField>(page, "repeatField")->lineEdit()->echoMode(), QLineEdit::Normal);
         QCOMPARE(eye->toolTip(), QStringLiteral("پنهان کردن رمز"));
 
         // Back from step 3 keeps the challenge and the typed code.
         page->findChild<AppBarWidget *>()->inputs().onBack();
         QCOMPARE(page->step(), 1);
-        QCOMPARE(outlined(page, "codeField")->text(), QStringLiteral("123456"));
+        QCOMPARE(findNamed<OutlinedTextField>(page, "codeField")->text(), QStringLiteral("123456"));
         page->findChild<AppBarWidget *>()->inputs().onBack();
         QCOMPARE(page->step(), 0);
         page->findChild<AppBarWidget *>()->inputs().onBack();
@@ -327,7 +327,7 @@ private Q_SLOTS:
         QTRY_COMPARE(app->errorToasts(), QStringList{toast});
         QTRY_VERIFY(!page->busy());
         QCOMPARE(page->step(), 0);
-        QVERIFY(namedButton(page, "sendCodeButton")->isEnabled());
+        QVERIFY(findButton(page, "sendCodeButton")->isEnabled());
     }
 };
 

@@ -26,7 +26,7 @@ class RegisterFlowTest : public QObject
         QScrollBar *bar = reader->findChild<QScrollArea *>(QStringLiteral("documentScroll"))->verticalScrollBar();
         QTRY_VERIFY(reader->isVisible());
         bar->setValue(bar->maximum());
-        QTRY_VERIFY(namedButton(reader, "readButton")->isEnabled());
+        QTRY_VERIFY(findButton(reader, "readButton")->isEnabled());
         press(reader, "readButton");
         QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("RegisterInstitutePage"));
     }
@@ -63,17 +63,17 @@ private Q_SLOTS:
         QTRY_VERIFY(box->isEnabled());
         box->click();
         press(page, "continueButton");
-        QTRY_VERIFY(outlined(page, "mobileField"));
+        QTRY_VERIFY(findNamed<OutlinedTextField>(page, "mobileField"));
 
-        typeOutlined(page, "mobileField", QStringLiteral("09121234567"));
-        typeOutlined(page, "instituteNameField", QStringLiteral("نور"));
-        typeOutlined(page, "userNameField", QStringLiteral("noor"));
-        typeOutlined(page, "passwordField", QStringLiteral("secret1"));
-        typeOutlined(page, "nationalCodeField", QStringLiteral("1234567891"));
+        typeInto(page, "mobileField", QStringLiteral("09121234567"));
+        typeInto(page, "instituteNameField", QStringLiteral("نور"));
+        typeInto(page, "userNameField", QStringLiteral("noor"));
+        typeInto(page, "passwordField", QStringLiteral("secret1"));
+        typeInto(page, "nationalCodeField", QStringLiteral("1234567891"));
         press(page, "sendCodeButton");
-        QTRY_VERIFY(outlined(page, "codeField")->isVisible());
-        keyInto(page, "codeField", QStringLiteral("۴۴۴۴۴۴"));
-        QTest::keyClick(outlined(page, "codeField")->lineEdit(), Qt::Key_Return);
+        QTRY_VERIFY(findNamed<OutlinedTextField>(page, "codeField")->isVisible());
+        typeKeys(page, "codeField", QStringLiteral("۴۴۴۴۴۴"));
+        QTest::keyClick(findNamed<OutlinedTextField>(page, "codeField")->lineEdit(), Qt::Key_Return);
 
         QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("ShowMenuListPage"));
         QCOMPARE(app->navigator()->depth(), 1);
@@ -92,16 +92,16 @@ private Q_SLOTS:
         press(top(), "recoverButton");
         QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("PasswordRecoveryPage"));
         QWidget *page = top();
-        typeOutlined(page, "userNameField", QStringLiteral("admin"));
-        typeOutlined(page, "mobileField", QStringLiteral("09121236789"));
-        QTest::keyClick(outlined(page, "mobileField")->lineEdit(), Qt::Key_Return);
+        typeInto(page, "userNameField", QStringLiteral("admin"));
+        typeInto(page, "mobileField", QStringLiteral("09121236789"));
+        QTest::keyClick(findNamed<OutlinedTextField>(page, "mobileField")->lineEdit(), Qt::Key_Return);
         QTRY_COMPARE(labelText(page, "sentToLine"), QStringLiteral("کد ارسالشده به 0912***6789"));
-        typeOutlined(page, "codeField", QStringLiteral("123456"));
-        QTest::keyClick(outlined(page, "codeField")->lineEdit(), Qt::Key_Return);
-        QTRY_VERIFY(outlined(page, "newPasswordField")->isVisible());
-        typeOutlined(page, "newPasswordField", QStringLiteral("newpass"));
-        typeOutlined(page, "repeatField", QStringLiteral("newpass"));
-        QTest::keyClick(outlined(page, "repeatField")->lineEdit(), Qt::Key_Return);
+        typeInto(page, "codeField", QStringLiteral("123456"));
+        QTest::keyClick(findNamed<OutlinedTextField>(page, "codeField")->lineEdit(), Qt::Key_Return);
+        QTRY_VERIFY(findNamed<OutlinedTextField>(page, "newPasswordField")->isVisible());
+        typeInto(page, "newPasswordField", QStringLiteral("newpass"));
+        typeInto(page, "repeatField", QStringLiteral("newpass"));
+        QTest::keyClick(findNamed<OutlinedTextField>(page, "repeatField")->lineEdit(), Qt::Key_Return);
         QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("LoginPage"));
         QCOMPARE(app->successToasts().last(), QStringLiteral("رمز عبور تغییر کرد؛ با رمز جدید وارد شوید."));
         QCOMPARE(app->navigator()->depth(), 1);
@@ -114,20 +114,12 @@ private Q_SLOTS:
         typeInto(login, "userNameField", QStringLiteral("ali"));
         typeInto(login, "passwordField", QStringLiteral("secret"));
         press(login, "loginButton");
-        QTRY_VERIFY(!namedButton(login, "registerButton")->isEnabled());
-        QVERIFY(!namedButton(login, "recoverButton")->isEnabled());
-        QTRY_VERIFY(namedButton(login, "registerButton")->isEnabled());
-        QVERIFY(namedButton(login, "recoverButton")->isEnabled());
+        QTRY_VERIFY(!findButton(login, "registerButton")->isEnabled());
+        QVERIFY(!findButton(login, "recoverButton")->isEnabled());
+        QTRY_VERIFY(findButton(login, "registerButton")->isEnabled());
+        QVERIFY(findButton(login, "recoverButton")->isEnabled());
     }
 
-private:
-    static void typeInto(QWidget *root, const char *name, const QString &text)
-    {
-        auto *field = root->findChild<InputStyles *>(QString::fromLatin1(name));
-        QVERIFY(field);
-        field->lineEdit()->setText(text);
-        Q_EMIT field->lineEdit()->textEdited(text);
-    }
 };
 
 QTEST_MAIN(RegisterFlowTest)

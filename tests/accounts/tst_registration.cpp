@@ -33,11 +33,11 @@ class RegistrationTest : public QObject
                   const QString &national = QStringLiteral("1234567891"), const QString &name = QStringLiteral(" نور "),
                   const QString &user = QStringLiteral(" ali "), const QString &password = QStringLiteral(" pass12 "))
     {
-        typeOutlined(page, "mobileField", mobile);
-        typeOutlined(page, "nationalCodeField", national);
-        typeOutlined(page, "instituteNameField", name);
-        typeOutlined(page, "userNameField", user);
-        typeOutlined(page, "passwordField", password);
+        typeInto(page, "mobileField", mobile);
+        typeInto(page, "nationalCodeField", national);
+        typeInto(page, "instituteNameField", name);
+        typeInto(page, "userNameField", user);
+        typeInto(page, "passwordField", password);
     }
 
     // The form filled and a code sent; the page shows the code step.
@@ -50,7 +50,7 @@ class RegistrationTest : public QObject
         QTRY_VERIFY(!page->busy());
     }
 
-    QString sendButtonText() const { return namedButton(page, "sendCodeButton")->text(); }
+    QString sendButtonText() const { return findButton(page, "sendCodeButton")->text(); }
 
 private Q_SLOTS:
     void init()
@@ -74,7 +74,7 @@ private Q_SLOTS:
     {
         QCOMPARE(Verification::digits(QStringLiteral(" ۰۹۱۲۱۲۳۴۵۶۷ ")), QStringLiteral("09121234567"));
         QCOMPARE(Verification::digits(QStringLiteral("٠٩١٢a")), QStringLiteral("0912a"));
-        typeOutlined(page, "mobileField", QStringLiteral("۰۹۱۲۱۲۳۴۵۶۷"));
+        typeInto(page, "mobileField", QStringLiteral("۰۹۱۲۱۲۳۴۵۶۷"));
         QCOMPARE(page->normalizedMobile(), QStringLiteral("09121234567"));
     }
 
@@ -130,7 +130,7 @@ private Q_SLOTS:
                                        R"("privacyVersion":"2026-10-03","mobile":"09121234567"})"));
 
         server->on("POST", RegisterPath, FakeResponse::json({{"token", "t"}, {"user", {{"instituteId", 3}}}}));
-        keyInto(page, "codeField", QStringLiteral("۱۲۳٤٥6"));
+        typeKeys(page, "codeField", QStringLiteral("۱۲۳٤٥6"));
         press(page, "confirmButton");
         QTRY_COMPARE(requestsTo(*server, RegisterPath).size(), 1);
         const FakeRequest registered = requestsTo(*server, RegisterPath).value(0);
@@ -149,14 +149,14 @@ private Q_SLOTS:
     void codeFieldTakesDigitsOnly()
     {
         reachCodeStep();
-        keyInto(page, "codeField", QStringLiteral("1a۲-٣ 4567"));
-        QCOMPARE(outlined(page, "codeField")->text(), QStringLiteral("1۲٣456"));
+        typeKeys(page, "codeField", QStringLiteral("1a۲-٣ 4567"));
+        QCOMPARE(findNamed<OutlinedTextField>(page, "codeField")->text(), QStringLiteral("1۲٣456"));
         // A paste keeps its digits instead of being refused as a whole.
-        QLineEdit *edit = outlined(page, "codeField")->lineEdit();
+        QLineEdit *edit = findNamed<OutlinedTextField>(page, "codeField")->lineEdit();
         edit->clear();
         edit->insert(QStringLiteral("code: 98 76 54 32"));
         QCOMPARE(edit->text(), QStringLiteral("987654"));
-        QCOMPARE(outlined(page, "codeField")->counterText(), QStringLiteral("6/6"));
+        QCOMPARE(findNamed<OutlinedTextField>(page, "codeField")->counterText(), QStringLiteral("6/6"));
     }
 
     void sendCodeAnswers_data()
@@ -210,7 +210,7 @@ private Q_SLOTS:
             press(page, "editButton");
         }
         QCOMPARE(sendButtonText(), button);
-        QCOMPARE(namedButton(page, "sendCodeButton")->isEnabled(), enabled);
+        QCOMPARE(findButton(page, "sendCodeButton")->isEnabled(), enabled);
     }
 
     void registrationAnswers_data()
@@ -244,7 +244,7 @@ private Q_SLOTS:
         app->preferences().setString(QStringLiteral("employeeName"), QStringLiteral("old"));
         reachCodeStep();
         server->on("POST", RegisterPath, FakeResponse::bytes(body, 200, "application/json"));
-        keyInto(page, "codeField", QStringLiteral("123456"));
+        typeKeys(page, "codeField", QStringLiteral("123456"));
         press(page, "confirmButton");
         if (!toast.isEmpty()) {
             QTRY_COMPARE(app->errorToasts(), QStringList{toast});
@@ -273,7 +273,7 @@ private Q_SLOTS:
         reachCodeStep();
         server->on("POST", RegisterPath, FakeResponse::json({{"token", "t"}, {"user", {{"instituteId", 3}}}}));
         app->preferences().failWrites = true;
-        keyInto(page, "codeField", QStringLiteral("123456"));
+        typeKeys(page, "codeField", QStringLiteral("123456"));
         press(page, "confirmButton");
         QTRY_COMPARE(app->errorToasts(), QStringList{RegisterInstitutePage::StoreFailedText});
         QVERIFY(!app->credentials().values.contains(QStringLiteral("access_token")));
@@ -285,7 +285,7 @@ private Q_SLOTS:
         reachCodeStep();
         server->on("POST", RegisterPath,
                    FakeResponse::json({{"token", "t"}, {"user", {{"instituteId", 3}}}}).withDelay(300));
-        keyInto(page, "codeField", QStringLiteral("123456"));
+        typeKeys(page, "codeField", QStringLiteral("123456"));
         press(page, "confirmButton");
         QTRY_VERIFY(page->busy());
         app->setPage(makePlaceholderPage(QStringLiteral("Elsewhere")));
@@ -334,7 +334,7 @@ private Q_SLOTS:
         QTRY_COMPARE(app->errorToasts(), QStringList{toast});
         QTRY_VERIFY(!page->busy());
         QVERIFY(!page->codeStep());
-        QVERIFY(namedButton(page, "sendCodeButton")->isEnabled());
+        QVERIFY(findButton(page, "sendCodeButton")->isEnabled());
     }
 
     void countdownAndExpiry()
@@ -344,25 +344,25 @@ private Q_SLOTS:
         answer["retryAfterSeconds"] = 60;
         reachCodeStep(answer);
         QCOMPARE(labelText(page, "validityLine"), QStringLiteral("اعتبار کد: 05:00"));
-        QCOMPARE(namedButton(page, "resendButton")->text(), QStringLiteral("ارسال مجدد در 01:00"));
+        QCOMPARE(findButton(page, "resendButton")->text(), QStringLiteral("ارسال مجدد در 01:00"));
         QVERIFY(page->timerRunning());
         TestClock::advanceSeconds(1);
         QTRY_COMPARE(labelText(page, "validityLine"), QStringLiteral("اعتبار کد: 04:59"));
         TestClock::advanceSeconds(59);
-        QTRY_VERIFY(namedButton(page, "resendButton")->isEnabled());
-        QCOMPARE(namedButton(page, "resendButton")->text(), QStringLiteral("ارسال مجدد کد"));
+        QTRY_VERIFY(findButton(page, "resendButton")->isEnabled());
+        QCOMPARE(findButton(page, "resendButton")->text(), QStringLiteral("ارسال مجدد کد"));
 
         TestClock::advanceSeconds(240);
         QTRY_COMPARE(labelText(page, "validityLine"), QStringLiteral("اعتبار کد تمام شده است؛ کد جدید درخواست کنید."));
-        QVERIFY(!outlined(page, "codeField")->isEnabled());
-        QVERIFY(!namedButton(page, "confirmButton")->isEnabled());
+        QVERIFY(!findNamed<OutlinedTextField>(page, "codeField")->isEnabled());
+        QVERIFY(!findButton(page, "confirmButton")->isEnabled());
         QTRY_VERIFY(!page->timerRunning()); // both at 0
         // An expired code lets the same mobile ask again: a new challenge starts the timer.
         server->on("POST", SendPath, FakeResponse::json(challengeAnswer("ch-2")));
         press(page, "resendButton");
         QTRY_COMPARE(requestsTo(*server, SendPath).size(), 2);
         QTRY_VERIFY(page->timerRunning());
-        QTRY_VERIFY(outlined(page, "codeField")->isEnabled());
+        QTRY_VERIFY(findNamed<OutlinedTextField>(page, "codeField")->isEnabled());
     }
 
     void theSameMobileSendsNothingWhileTheCodeLives()
@@ -379,15 +379,15 @@ private Q_SLOTS:
     void editingTheMobileDropsTheChallengeAndItsWait()
     {
         reachCodeStep();
-        keyInto(page, "codeField", QStringLiteral("12"));
+        typeKeys(page, "codeField", QStringLiteral("12"));
         press(page, "editButton");
-        typeOutlined(page, "mobileField", QStringLiteral("09127654321"));
+        typeInto(page, "mobileField", QStringLiteral("09127654321"));
         QCOMPARE(sendButtonText(), QStringLiteral("ارسال کد تأیید"));
-        QVERIFY(namedButton(page, "sendCodeButton")->isEnabled());
+        QVERIFY(findButton(page, "sendCodeButton")->isEnabled());
         QVERIFY(!page->timerRunning());
-        QCOMPARE(outlined(page, "codeField")->text(), QString());
+        QCOMPARE(findNamed<OutlinedTextField>(page, "codeField")->text(), QString());
         // The earlier number does not bring the challenge back.
-        typeOutlined(page, "mobileField", QStringLiteral("09121234567"));
+        typeInto(page, "mobileField", QStringLiteral("09121234567"));
         QCOMPARE(sendButtonText(), QStringLiteral("ارسال کد تأیید"));
         press(page, "sendCodeButton");
         QTRY_COMPARE(requestsTo(*server, SendPath).size(), 2);
@@ -403,7 +403,7 @@ private Q_SLOTS:
         QTRY_COMPARE(labelText(page, "validityLine"), QStringLiteral("اعتبار کد تمام شده است؛ کد جدید درخواست کنید."));
         press(page, "editButton");
         QTRY_COMPARE(sendButtonText(), QStringLiteral("ارسال مجدد در 00:40"));
-        QVERIFY(!namedButton(page, "sendCodeButton")->isEnabled());
+        QVERIFY(!findButton(page, "sendCodeButton")->isEnabled());
     }
 
     void resumingRedrawsAtOnce()

@@ -23,15 +23,12 @@ private Q_SLOTS:
         QWidget *login = app.navigator()->topPage();
         typeInto(login, "userNameField", "admin");
         typeInto(login, "passwordField", "wrong");
-        QTest::mouseClick(button(login, "loginButton"), Qt::LeftButton);
+        QTest::mouseClick(findButton(login, "loginButton"), Qt::LeftButton);
         QTRY_COMPARE(app.errorToasts().size(), 1);
         QCOMPARE(topPageName(app.navigator()), QStringLiteral("LoginPage"));
 
-        auto *password = login->findChild<InputStyles *>("passwordField")->lineEdit();
-        password->clear();
-        Q_EMIT password->textEdited(QString());
         typeInto(login, "passwordField", "pass");
-        QTest::mouseClick(button(login, "loginButton"), Qt::LeftButton);
+        QTest::mouseClick(findButton(login, "loginButton"), Qt::LeftButton);
         QTRY_COMPARE(topPageName(app.navigator()), QStringLiteral("ShowMenuListPage"));
         auto *hub = qobject_cast<ShowMenuListPage *>(app.navigator()->topPage());
         QCOMPARE(hub->instituteId, 3);

@@ -163,7 +163,7 @@ private Q_SLOTS:
         QVERIFY(!f.page->isEnabled());
 
         QTest::mouseClick(f.find<QPushButton>("updateLaterButton"), Qt::LeftButton);
-        QCOMPARE(f.stores.preferences->values.value(DismissedKey), QVariant(60));
+        QCOMPARE(f.stores.preferences->values.value(DismissedKey), QStringLiteral("60"));
         QVERIFY(!f.showing("updateGateBarrier"));
         QVERIFY(f.page->isEnabled());
 
@@ -180,7 +180,7 @@ private Q_SLOTS:
     void requiredCardOffersOnlyTheRecheck()
     {
         GateFixture f;
-        f.stores.preferences->values[DismissedKey] = 60;
+        f.stores.preferences->values[DismissedKey] = QStringLiteral("60");
         f.server.on("GET", CheckPath, FakeResponse::json(updateAnswer(60, 58)));
         f.start();
         f.startedUp();
@@ -193,7 +193,7 @@ private Q_SLOTS:
         QCOMPARE(recheck->text(), QStringLiteral("بررسی دوباره"));
         f.gate->_later(); // has no effect on a required update
         QVERIFY(f.showing("updateCard"));
-        QCOMPARE(f.stores.preferences->values.value(DismissedKey), QVariant(60));
+        QCOMPARE(f.stores.preferences->values.value(DismissedKey), QStringLiteral("60"));
 
         // A failing re-check shows its text; while it runs, the button waits with a spinner.
         f.server.on("GET", CheckPath, FakeResponse::empty(500).withDelay(300));

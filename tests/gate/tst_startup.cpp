@@ -54,7 +54,7 @@ private Q_SLOTS:
         QCOMPARE(f.checks().size(), 0);
         QVERIFY(!f.gate->blocked());
         QVERIFY(f.page->isEnabled());
-        QCOMPARE(f.stores.preferences->values.value(CacheKey).toString(), QStringLiteral("{not json"));
+        QCOMPARE(f.stores.preferences->values.value(CacheKey), QStringLiteral("{not json"));
         // Resuming does not check either.
         g_now += 60'000;
         Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
@@ -74,7 +74,7 @@ private Q_SLOTS:
         QVERIFY(!request.hasHeader("Authorization"));
         QVERIFY(!request.hasHeader("Content-Type"));
         QCOMPARE(f.gate->platform(), QStringLiteral("windows"));
-        QCOMPARE(f.stores.preferences->values.value(CacheKey).toString(), jsonText(noUpdateAnswer()));
+        QCOMPARE(f.stores.preferences->values.value(CacheKey), jsonText(noUpdateAnswer()));
     }
 
     void startsUpBehindTheCoverUntilTheCheckEnds()
@@ -109,7 +109,7 @@ private Q_SLOTS:
         QVERIFY(!f.gate->blocked());
         QVERIFY(!f.showing("updateGateBarrier"));
         QVERIFY(f.page->isEnabled());
-        QCOMPARE(f.stores.preferences->values.value(CacheKey).toString(), jsonText(noUpdateAnswer()));
+        QCOMPARE(f.stores.preferences->values.value(CacheKey), jsonText(noUpdateAnswer()));
     }
 
     void storedTextThatCannotServe_data()
@@ -135,7 +135,7 @@ private Q_SLOTS:
         QVERIFY(!f.gate->blocked());
         QCOMPARE(f.stores.preferences->values.contains(CacheKey), kept);
         if (kept)
-            QCOMPARE(f.stores.preferences->values.value(CacheKey).toString(), stored);
+            QCOMPARE(f.stores.preferences->values.value(CacheKey), stored);
     }
 
     void failedCheckKeepsTheStoredAnswer_data()
@@ -180,7 +180,7 @@ private Q_SLOTS:
         f.start(base);
         f.startedUp();
         QCOMPARE(f.gate->updateDescriptor().value_or(Json()), updateAnswer(60, 55));
-        QCOMPARE(f.stores.preferences->values.value(CacheKey).toString(), stored);
+        QCOMPARE(f.stores.preferences->values.value(CacheKey), stored);
         QVERIFY(f.showing("updateCard"));
         QVERIFY(!f.gate->errorText().has_value()); // only a manual check reports its failure
     }

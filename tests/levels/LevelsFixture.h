@@ -17,6 +17,7 @@
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
 #include "TestApp.h"
+#include "UiHelpers.h"
 
 inline Json levelJson(int levelId, const QString &name, int instituteId = 12)
 {
@@ -25,24 +26,6 @@ inline Json levelJson(int levelId, const QString &name, int instituteId = 12)
                 {"name", name.toStdString()},
                 {"createDate", "2024-03-01T10:00:00"},
                 {"updateDate", "2024-03-02T10:00:00"}};
-}
-
-// Types as a user would: QTest::keyClicks cannot carry Persian text.
-inline void typeText(InputStyles *field, const QString &text)
-{
-    QLineEdit *edit = field->lineEdit();
-    edit->setText(text);
-    Q_EMIT edit->textEdited(text);
-}
-
-inline QAbstractButton *findButton(QWidget *root, const char *name)
-{
-    return root ? root->findChild<QAbstractButton *>(QString::fromLatin1(name)) : nullptr;
-}
-
-inline QAbstractButton *overlayButton(TestApp &app, const char *name)
-{
-    return findButton(app.navigator()->topOverlay(), name);
 }
 
 // The names on the cards, top to bottom.

@@ -357,7 +357,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QString, message);
         QFETCH(bool, signedOut);
-        app->preferences().values[QStringLiteral("isLogin")] = true;
+        app->preferences().values[QStringLiteral("isLogin")] = QStringLiteral("true");
         app->preferences().values[QStringLiteral("app_update_v1_x")] = QStringLiteral("kept");
         server->on("GET", "/" + address.section('?', 0, 0), FakeResponse::bytes(body, status, "application/json"));
 

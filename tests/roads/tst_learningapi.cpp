@@ -62,7 +62,7 @@ private Q_SLOTS:
         Addresses::setBaseUrlForTests(server->baseUrl());
         LearningApi::resetTimeouts();
         app->credentials().values[AccessTokenKey] = Token;
-        app->preferences().values[QStringLiteral("isLogin")] = true;
+        app->preferences().values[QStringLiteral("isLogin")] = QStringLiteral("true");
         page = makePage();
         app->setPage(page);
         QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("RoadPage"));

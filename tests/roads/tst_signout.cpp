@@ -23,7 +23,7 @@ private Q_SLOTS:
         FakeServer server;
         Addresses::setBaseUrlForTests(server.baseUrl());
         app.credentials().values[AccessTokenKey] = QStringLiteral("tok");
-        app.preferences().values[QStringLiteral("isLogin")] = true;
+        app.preferences().values[QStringLiteral("isLogin")] = QStringLiteral("true");
         QWidget *page = makePage();
         app.setPage(page);
         QTRY_VERIFY(app.credentials().reads > 0); // the splash page's own read has been made

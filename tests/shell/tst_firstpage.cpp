@@ -69,7 +69,7 @@ private Q_SLOTS:
     void splashOpensTheStoredRolesHub()
     {
         TestApp app;
-        app.preferences().values = {{"isLogin", true}, {"instituteId", 12}, {"employeeId", 7}};
+        app.preferences().values = {{"isLogin", "true"}, {"instituteId", "12"}, {"employeeId", "7"}};
         app.credentials().values["access_token"] = "secret";
         QCOMPARE(topPageName(app.navigator()), QStringLiteral("SplashScreen"));
         QTRY_COMPARE(topPageName(app.navigator()), QStringLiteral("BranchHomePage"));
@@ -80,7 +80,7 @@ private Q_SLOTS:
     void emptyTokenOpensLogin()
     {
         TestApp app;
-        app.preferences().values = {{"isLogin", true}, {"instituteId", 12}};
+        app.preferences().values = {{"isLogin", "true"}, {"instituteId", "12"}};
         app.credentials().values["access_token"] = "";
         QTRY_COMPARE(topPageName(app.navigator()), QStringLiteral("LoginPage"));
     }
@@ -96,7 +96,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, preferencesFail);
         TestApp app;
-        app.preferences().values = {{"isLogin", true}, {"instituteId", 12}};
+        app.preferences().values = {{"isLogin", "true"}, {"instituteId", "12"}};
         app.credentials().values["access_token"] = "secret";
         (preferencesFail ? app.preferences().failReads : app.credentials().failReads) = true;
         QTRY_COMPARE(topPageName(app.navigator()), QStringLiteral("LoginPage"));
@@ -106,7 +106,7 @@ private Q_SLOTS:
     void splashRemovedDuringPauseNavigatesNowhere()
     {
         TestApp app;
-        app.preferences().values = {{"isLogin", true}, {"instituteId", 12}};
+        app.preferences().values = {{"isLogin", "true"}, {"instituteId", "12"}};
         app.credentials().values["access_token"] = "secret";
         auto *other = makePlaceholderPage("Other");
         app.setPage(other);

@@ -20,12 +20,12 @@ QCoro::Task<> signOut(QWidget *context, int *finished, int *failed)
 
 void signIn(TestApp &app)
 {
-    app.preferences().values = {{"isLogin", true},
-                                {"instituteId", 12},
-                                {"employeeId", 7},
+    app.preferences().values = {{"isLogin", "true"},
+                                {"instituteId", "12"},
+                                {"employeeId", "7"},
                                 {"employeeName", "Sara"},
                                 {"app_update_v1_ir.vesk.institute_windows_stable", "{}"},
-                                {"app_update_v1_ir.vesk.institute_windows_stable_dismissed", 41}};
+                                {"app_update_v1_ir.vesk.institute_windows_stable_dismissed", "41"}};
     app.credentials().values["access_token"] = "secret";
 }
 } // namespace
@@ -38,10 +38,10 @@ private Q_SLOTS:
     void clearKeepsOnlyTheUpdateGatesKeys()
     {
         MemoryPreferences preferences;
-        preferences.values = {{"isLogin", true},
-                              {"employeeId", 3},
+        preferences.values = {{"isLogin", "true"},
+                              {"employeeId", "3"},
                               {"app_update_v1_a", "x"},
-                              {"app_update_v1_b_dismissed", 9},
+                              {"app_update_v1_b_dismissed", "9"},
                               {"app_update_v2_c", "y"},
                               {"xapp_update_v1_", "z"}};
         clearAccountPreferences(preferences);

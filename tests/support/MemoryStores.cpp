@@ -4,29 +4,33 @@
 
 std::optional<bool> MemoryPreferences::getBool(const QString &key) const
 {
-    checkRead();
-    const QVariant value = values.value(key);
-    if (value.typeId() != QMetaType::Bool)
-        return std::nullopt;
-    return value.toBool();
+    const auto text = getString(key);
+    if (text == QLatin1String("true"))
+        return true;
+    if (text == QLatin1String("false"))
+        return false;
+    return std::nullopt;
 }
 
 std::optional<int> MemoryPreferences::getInt(const QString &key) const
 {
-    checkRead();
-    const QVariant value = values.value(key);
-    if (value.typeId() != QMetaType::Int)
+    const auto text = getString(key);
+    if (!text)
         return std::nullopt;
-    return value.toInt();
+    bool ok = false;
+    const int value = text->toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
 }
 
 std::optional<QString> MemoryPreferences::getString(const QString &key) const
 {
     checkRead();
-    const QVariant value = values.value(key);
-    if (value.typeId() != QMetaType::QString)
+    const auto found = values.constFind(key);
+    if (found == values.constEnd())
         return std::nullopt;
-    return value.toString();
+    return *found;
 }
 
 QStringList MemoryPreferences::keys() const
@@ -38,13 +42,13 @@ QStringList MemoryPreferences::keys() const
 void MemoryPreferences::setBool(const QString &key, bool value)
 {
     checkWrite();
-    values[key] = value;
+    values[key] = value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
 void MemoryPreferences::setInt(const QString &key, int value)
 {
     checkWrite();
-    values[key] = value;
+    values[key] = QString::number(value);
 }
 
 void MemoryPreferences::setString(const QString &key, const QString &value)
@@ -74,10 +78,8 @@ void MemoryPreferences::checkWrite()
 
 QCoro::Task<> MemoryCredentialStore::pause()
 {
-    if (delayMs <= 0)
-        co_return;
     const std::shared_ptr<bool> alive = _alive;
-    co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
+    co_await QCoro::sleepFor(std::chrono::milliseconds(qMax(0, delayMs)));
     if (!*alive)
         throw StoreFailure(QStringLiteral("memory credentials: store replaced"));
 }

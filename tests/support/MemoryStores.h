@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QMap>
-#include <QVariant>
+#include <QString>
 
 #include "Platform/CredentialStore.h"
 #include "Platform/StoreFailure.h"
 #include "Server/AppPreferences.h"
 
-// Preferences in memory, typed as written. `failReads` / `failWrites` make the store refuse.
+// Preferences in memory, kept as text as the INI file keeps them: a flag is "true" or "false",
+// a number its decimal digits, and each read parses the text as the INI store does.
+// `failReads` / `failWrites` make the store refuse.
 class MemoryPreferences : public AppPreferences
 {
 public:
@@ -20,7 +22,7 @@ public:
     void setString(const QString &key, const QString &value) override;
     void remove(const QString &key) override;
 
-    QMap<QString, QVariant> values;
+    QMap<QString, QString> values;
     bool failReads = false;
     bool failWrites = false;
     int removals = 0;
@@ -30,8 +32,9 @@ private:
     void checkWrite();
 };
 
-// A credential store in memory. Operations finish at once unless `delayMs` is set; `fail*`
-// make them throw StoreFailure. Counts what was asked of it.
+// A credential store in memory. Like the keyring, it answers from the event loop, never while
+// the caller is still in the call; `delayMs` makes it slower. `fail*` make the operations throw
+// StoreFailure. Counts what was asked of it.
 class MemoryCredentialStore : public CredentialStore
 {
 public:

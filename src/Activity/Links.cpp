@@ -1,0 +1,138 @@
+#include <QCoro/QCoroFuture>
+
+#include "Activity/Links.h"
+
+#include <QAbstractButton>
+#include <QDebug>
+#include <QPointer>
+
+#include <QCoro/QCoroTask>
+
+#include "Activity/AddLevelPage.h"
+#include "Activity/LegalDocumentPage.h"
+#include "Activity/PasswordRecoveryPage.h"
+#include "Activity/RegisterInstitutePage.h"
+#include "Activity/ShowAllLevelsPage.h"
+#include "Platform/Navigator.h"
+#include "Platform/PageGuard.h"
+
+namespace Links {
+
+namespace {
+
+// Waits for the page to close and tells the opener, if it is still shown. Started and not
+// awaited, so it catches everything itself.
+QCoro::Task<> reportClose(QFuture<QVariant> closed, QPointer<QWidget> opener, OnClosed onClosed)
+{
+    const PageGuard guard(opener.data());
+    try {
+        const QVariant result = co_await closed;
+        if (!guard)
+            co_return;
+        onClosed(result);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "A page's opener failed after it closed:" << e.what();
+    } catch (...) {
+        qDebug().noquote() << "A page's opener failed after it closed";
+    }
+}
+
+} // namespace
+
+void open(const PageLink &link, QWidget *opener, OnClosed onClosed)
+{
+    Navigator *navigator = navigatorKey();
+    if (!link || !navigator || (opener && !PageGuard::isShown(opener)))
+        return;
+    QWidget *page = link();
+    if (!page)
+        return;
+    QFuture<QVariant> closed = navigator->push(page);
+    if (onClosed)
+        reportClose(std::move(closed), QPointer<QWidget>(opener), std::move(onClosed));
+}
+
+std::function<void()> opener(PageLink link, QWidget *context, OnClosed onClosed)
+{
+    if (!link)
+        return {};
+    QPointer<QWidget> guarded(context);
+    return [link = std::move(link), guarded, onClosed = std::move(onClosed)] {
+        if (guarded)
+            open(link, guarded.data(), onClosed);
+    };
+}
+
+void bind(QAbstractButton *button, PageLink link, OnClosed onClosed)
+{
+    if (!button)
+        return;
+    button->setEnabled(bool(link));
+    if (!link)
+        return;
+    QObject::connect(button, &QAbstractButton::clicked, button,
+                     [action = opener(std::move(link), button, std::move(onClosed))] { action(); });
+}
+
+// ---- Sign-in ----------------------------------------------------------------------------------
+PageLink registerInstitutePage()
+{
+    return [] { return new RegisterInstitutePage; };
+}
+PageLink passwordRecoveryPage(const QString &accountType)
+{
+    return [accountType] { return new PasswordRecoveryPage(accountType); };
+}
+
+// ---- Account ----------------------------------------------------------------------------------
+PageLink accountCenterPage() { return {}; }
+PageLink teacherNotificationsPage() { return {}; }
+PageLink instituteProfilePage() { return {}; }
+PageLink usageGuidePage() { return {}; }
+PageLink changePasswordPage() { return {}; }
+PageLink legalDocumentPage(const LegalDocument &document, bool requireRead)
+{
+    return [document, requireRead] { return new LegalDocumentPage(document, requireRead); };
+}
+
+// ---- Institute structure ----------------------------------------------------------------------
+PageLink showAllBranchesPage(int) { return {}; }
+PageLink addInstituteBranchPage(int) { return {}; }
+PageLink showAllTeachersPage(int, int) { return {}; }
+PageLink teacherBranchPickerPage(int) { return {}; }
+PageLink addEmployeePage(int, QList<int>, int) { return {}; }
+PageLink showAllStudentsPage(int, int) { return {}; }
+PageLink studentBranchPickerPage(int) { return {}; }
+PageLink addStudentPage(int) { return {}; }
+PageLink excelImportPage() { return {}; }
+PageLink showAllInstituteBranchCoursePage(int, int, int) { return {}; }
+PageLink addInstituteBranchCoursePage(int, int) { return {}; }
+PageLink showOneInstituteBranchCoursePage(int, const QString &) { return {}; }
+
+PageLink showAllLevelsPage(int instituteId)
+{
+    return [instituteId] { return new ShowAllLevelsPage(instituteId); };
+}
+
+PageLink addLevelPage(int instituteId)
+{
+    return [instituteId] { return new AddLevelPage(instituteId); };
+}
+
+// ---- Classes and teaching ---------------------------------------------------------------------
+PageLink showAllClassesPage(int, int, int) { return {}; }
+PageLink addClassPage(int, int) { return {}; }
+PageLink showOneClassPage(std::shared_ptr<ClassList>) { return {}; }
+PageLink attendanceReportPage() { return {}; }
+PageLink classSessionsPage(int, const QString &, bool, std::optional<QString>, int, AttendanceOpener) { return {}; }
+PageLink attendancePage(std::shared_ptr<ClassList>, std::optional<QString>, bool) { return {}; }
+PageLink editStudentScorePage(std::shared_ptr<ClassList>) { return {}; }
+PageLink classFileFormPage(int, std::optional<ClassFileList>) { return {}; }
+PageLink showClassFilesPage(std::shared_ptr<ClassList>) { return {}; }
+
+// ---- Messaging --------------------------------------------------------------------------------
+PageLink communicationCenterPage() { return {}; }
+PageLink directChatsPage() { return {}; }
+PageLink classChatPage(int, const QString &) { return {}; }
+
+} // namespace Links

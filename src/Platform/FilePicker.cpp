@@ -1,0 +1,108 @@
+#include <QCoro/QCoroFuture>
+
+#include "Platform/FilePicker.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFuture>
+#include <QPromise>
+
+namespace {
+std::unique_ptr<FilePicker> &installed()
+{
+    static std::unique_ptr<FilePicker> picker;
+    return picker;
+}
+
+const QString UnreadableText = QStringLiteral("فایل انتخاب شده خوانده نشد.");
+const QString NotAllowedText = QStringLiteral("این نوع فایل پذیرفته نیست.");
+const QString AllowedFilesLabel = QStringLiteral("فایلهای مجاز");
+} // namespace
+
+FilePicker &FilePicker::instance()
+{
+    if (!installed())
+        installed() = std::make_unique<QtFilePicker>();
+    return *installed();
+}
+
+void FilePicker::install(std::unique_ptr<FilePicker> picker) { installed() = std::move(picker); }
+
+bool FilePicker::allows(const QStringList &extensions, const QString &fileName)
+{
+    if (extensions.isEmpty())
+        return true;
+    const QString suffix = QFileInfo(fileName).suffix();
+    for (const QString &extension : extensions) {
+        if (suffix.compare(extension, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+PickedFile FilePicker::describe(const QString &path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists() || !info.isFile() || !info.isReadable())
+        throw FilePickerFailure(UnreadableText);
+    PickedFile file;
+    file.name = info.fileName();
+    file.path = info.absoluteFilePath();
+    file.size = info.size();
+    return file;
+}
+
+QString QtFilePicker::nameFilter(const QStringList &extensions)
+{
+    // The dialog's own matching may be case-sensitive (it is on most Unix file systems): spell
+    // every letter both ways, so "REPORT.PDF" is offered beside "report.pdf".
+    QStringList patterns;
+    for (const QString &extension : extensions) {
+        QString pattern = QStringLiteral("*.");
+        for (const QChar c : extension) {
+            if (c.isLetter() && c.toLower() != c.toUpper())
+                pattern += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
+            else
+                pattern += c;
+        }
+        patterns << pattern;
+    }
+    return AllowedFilesLabel + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+QCoro::Task<std::optional<PickedFile>> QtFilePicker::pickFile(QWidget *parent, Request request)
+{
+    auto *dialog = new QFileDialog(parent ? parent->window() : nullptr, request.title);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
+    if (!request.extensions.isEmpty())
+        dialog->setNameFilter(nameFilter(request.extensions));
+
+    // The chosen path ("" when cancelled), also when the window under the dialog goes first and
+    // takes the dialog with it: the awaiting coroutine always resumes.
+    auto promise = std::make_shared<QPromise<QString>>();
+    promise->start();
+    const QFuture<QString> chosen = promise->future();
+    auto settle = [promise](const QString &path) {
+        if (promise->future().isFinished())
+            return;
+        promise->addResult(path);
+        promise->finish();
+    };
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, settle](int code) {
+        const QStringList files = dialog->selectedFiles();
+        settle(code == QDialog::Accepted && !files.isEmpty() ? files.first() : QString());
+        dialog->deleteLater();
+    });
+    QObject::connect(dialog, &QObject::destroyed, [settle] { settle(QString()); });
+    dialog->open();
+
+    const QString path = co_await chosen;
+    if (path.isEmpty())
+        co_return std::nullopt;
+    // A name typed into the dialog passes its filter: check it once more.
+    if (!allows(request.extensions, path))
+        throw FilePickerFailure(NotAllowedText);
+    co_return describe(path);
+}

@@ -1,0 +1,164 @@
+#include "AccountsFixture.h"
+
+#include <QPushButton>
+#include <QToolButton>
+
+#include "Activity/AddLevelPage.h"
+#include "Activity/Links.h"
+#include "Activity/ShowAllLevelsPage.h"
+#include "Activity/ShowMenuListPage.h"
+#include "Component/ClampedLabel.h"
+#include "Component/DesktopHomeFrame.h"
+#include "Platform/PageGuard.h"
+
+namespace {
+Links::PageLink placeholder(const QString &name)
+{
+    return [name] { return makePlaceholderPage(name); };
+}
+} // namespace
+
+// Every opener goes through the link table: a page not built yet is a disabled control that
+// opens nothing; a built one pushes its page.
+class LinksTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeServer> server;
+
+private Q_SLOTS:
+    void init()
+    {
+        server = std::make_unique<FakeServer>(); // answers the app bar's poll with 404
+        Addresses::setBaseUrlForTests(server->baseUrl());
+    }
+    void cleanup() { server.reset(); }
+
+    void bindDisablesAnEmptyLinkAndPushesAFilledOne()
+    {
+        TestApp app;
+        auto *root = makePlaceholderPage("Root");
+        app.setPage(root);
+        auto *none = new QPushButton(root);
+        Links::bind(none, {});
+        QVERIFY(!none->isEnabled());
+        QVERIFY(!Links::opener({}, root));
+        none->click();
+        QCOMPARE(app.navigator()->depth(), 1);
+
+        auto *some = new QPushButton(root);
+        QList<QVariant> results;
+        Links::bind(some, placeholder("Opened"), [&results](const QVariant &result) { results << result; });
+        QVERIFY(some->isEnabled());
+        some->click();
+        QTRY_COMPARE(topPageName(app.navigator()), QStringLiteral("Opened"));
+        app.navigator()->pop(true);
+        QTRY_COMPARE(results, QList<QVariant>{true});
+        QCOMPARE(topPageName(app.navigator()), QStringLiteral("Root"));
+    }
+
+    void anOpenerThatWentIsNotTold()
+    {
+        TestApp app;
+        auto *root = makePlaceholderPage("Root");
+        app.setPage(root);
+        auto *opener = new QPushButton(root);
+        int told = 0;
+        Links::bind(opener, placeholder("Opened"), [&told](const QVariant &) { ++told; });
+        opener->click();
+        QTRY_COMPARE(topPageName(app.navigator()), QStringLiteral("Opened"));
+        PageGuard::markGone(root);
+        app.navigator()->pop(true);
+        QTRY_COMPARE(topPageName(app.navigator()), QStringLiteral("Root"));
+        QCoreApplication::processEvents();
+        QCOMPARE(told, 0);
+        // A gone opener opens nothing either.
+        opener->click();
+        QCOMPARE(app.navigator()->depth(), 1);
+    }
+
+    void hubCardsFollowTheTable_data()
+    {
+        QTest::addColumn<bool>("branchAdmin");
+        QTest::newRow("institute administrator") << false;
+        QTest::newRow("branch administrator") << true;
+    }
+
+    void hubCardsFollowTheTable()
+    {
+        QFETCH(bool, branchAdmin);
+        TestApp app(QSize(600, 900));
+        auto *hub = new ShowMenuListPage(12, branchAdmin ? 4 : 0, branchAdmin);
+        app.setPage(hub);
+        // Only the levels pages exist: every other card's buttons are disabled.
+        QStringList cards{"teachersCard", "classesCard", "studentsCard", "coursesCard"};
+        if (!branchAdmin)
+            cards << "branchesCard";
+        for (const QString &name : cards) {
+            QWidget *card = hub->findChild<QWidget *>(name);
+            QVERIFY2(card, qPrintable(name));
+            QVERIFY2(!findButton(card, "addButton")->isEnabled(), qPrintable(name));
+            QVERIFY2(!findButton(card, "viewButton")->isEnabled(), qPrintable(name));
+            // A tap on the card opens nothing.
+            QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(4, 4));
+            QCOMPARE(app.navigator()->depth(), 1);
+        }
+
+        QWidget *levels = hub->findChild<QWidget *>("levelsCard");
+        QTest::mouseClick(findButton(levels, "addButton"), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<AddLevelPage *>(app.navigator()->topPage()));
+        QCOMPARE(qobject_cast<AddLevelPage *>(app.navigator()->topPage())->instituteId, 12);
+        app.navigator()->pop(true);
+        QTRY_COMPARE(app.navigator()->topPage(), hub);
+        QTest::mouseClick(levels, Qt::LeftButton, {}, QPoint(4, 4));
+        QTRY_VERIFY(qobject_cast<ShowAllLevelsPage *>(app.navigator()->topPage()));
+        app.navigator()->pop();
+        QTRY_COMPARE(app.navigator()->topPage(), hub);
+        QTest::mouseClick(findButton(levels, "viewButton"), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<ShowAllLevelsPage *>(app.navigator()->topPage()));
+    }
+
+    void hubAppBarShowsProfileAndNotificationsDisabled()
+    {
+        TestApp app;
+        auto *hub = new ShowMenuListPage(12);
+        app.setPage(hub);
+        for (const char *name : {"appBarProfile", "appBarNotifications"}) {
+            auto *action = hub->findChild<QToolButton *>(name);
+            QVERIFY2(action && action->isVisible(), name);
+            QVERIFY2(!action->isEnabled(), name);
+        }
+        QVERIFY(!hub->findChild<QToolButton *>("appBarRefresh")->isVisible());
+    }
+
+    void sideMenuEntriesWaitForTheirPages()
+    {
+        TestApp app(QSize(1200, 900));
+        auto *hub = new ShowMenuListPage(12);
+        app.setPage(hub);
+        auto *menu = hub->findChild<DesktopHomeFrame *>()->sideMenu();
+        QTRY_VERIFY(menu->isVisible());
+        for (const char *name : {"menuBranches", "menuClasses", "menuCourses", "menuAttendance", "menuChats",
+                                 "menuNotifications", "menuAccount"})
+            QVERIFY2(!findButton(menu, name)->isEnabled(), name);
+        QVERIFY(findButton(menu, "menuSignOut")->isEnabled());
+    }
+
+    void cardTitlesAreCutWithAnEllipsis()
+    {
+        TestApp app(QSize(600, 900));
+        auto *hub = new ShowMenuListPage(12);
+        app.setPage(hub);
+        auto *title = hub->findChild<QWidget *>("levelsCard")->findChild<ClampedLabel *>("cardTitle");
+        QVERIFY(title);
+        QCOMPARE(title->text(), QStringLiteral("سطح کلاس"));
+        const QStringList lines = title->lines(40);
+        QVERIFY(lines.size() <= 2);
+        QVERIFY2(lines.last().endsWith(QChar(0x2026)), qPrintable(lines.join('|')));
+        // With room, the whole title on one line.
+        QCOMPARE(title->lines(400), QStringList{QStringLiteral("سطح کلاس")});
+    }
+};
+
+QTEST_MAIN(LinksTest)
+#include "tst_links.moc"

@@ -1,0 +1,55 @@
+#include "UiHelpers.h"
+
+#include <QLineEdit>
+#include <QtTest>
+
+#include "Component/InputStyles.h"
+#include "Component/OutlinedTextField.h"
+#include "TestApp.h"
+
+QAbstractButton *findButton(QWidget *root, const char *name) { return findNamed<QAbstractButton>(root, name); }
+
+QAbstractButton *overlayButton(TestApp &app, const char *name)
+{
+    return findButton(app.navigator()->topOverlay(), name);
+}
+
+InputStyles *findField(QWidget *root, const char *name) { return findNamed<InputStyles>(root, name); }
+
+void typeText(InputStyles *field, const QString &text)
+{
+    QVERIFY2(field, "no such field");
+    QLineEdit *edit = field->lineEdit();
+    edit->setFocus();
+    edit->setText(text);
+    Q_EMIT edit->textEdited(text);
+}
+
+namespace {
+QLineEdit *editOf(QWidget *root, const char *fieldName)
+{
+    if (InputStyles *field = findField(root, fieldName))
+        return field->lineEdit();
+    if (auto *field = findNamed<OutlinedTextField>(root, fieldName))
+        return field->lineEdit();
+    return nullptr;
+}
+} // namespace
+
+void typeInto(QWidget *root, const char *fieldName, const QString &text)
+{
+    QLineEdit *edit = editOf(root, fieldName);
+    QVERIFY2(edit, fieldName);
+    edit->setFocus();
+    edit->setText(text);
+    Q_EMIT edit->textEdited(text);
+}
+
+void typeKeys(QWidget *root, const char *fieldName, const QString &text)
+{
+    QLineEdit *edit = editOf(root, fieldName);
+    QVERIFY2(edit, fieldName);
+    edit->setFocus();
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::KeyAction::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
