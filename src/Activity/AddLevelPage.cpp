@@ -103,8 +103,9 @@ QCoro::Task<> AddLevelPage::_addLevel()
     const bool saved = co_await writeRecord(save, this, onLoading);
     if (!guard || !saved)
         co_return;
-    if (Navigator *navigator = navigatorKey(); navigator && navigator->topPage() == this)
-        navigator->pop(true);
+    // By identity: whatever may lie on top now, this form is the one that closes.
+    if (Navigator *navigator = navigatorKey())
+        navigator->close(this, true);
 }
 
 EditLevelPage::EditLevelPage(LevelList level, QWidget *parent)
@@ -143,6 +144,7 @@ QCoro::Task<> EditLevelPage::_editLevel()
     const bool saved = co_await writeRecord(save, this, onLoading);
     if (!guard || !saved)
         co_return;
-    if (Navigator *navigator = navigatorKey(); navigator && navigator->topPage() == this)
-        navigator->pop(true);
+    // By identity: whatever may lie on top now, this form is the one that closes.
+    if (Navigator *navigator = navigatorKey())
+        navigator->close(this, true);
 }

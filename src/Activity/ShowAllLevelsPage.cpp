@@ -139,7 +139,7 @@ QWidget *ShowAllLevelsPage::_buildHeader()
     return header;
 }
 
-QWidget *ShowAllLevelsPage::_buildEmptyState()
+EmptyState::Inputs ShowAllLevelsPage::_buildEmptyState()
 {
     EmptyState::Inputs inputs;
     inputs.icon = layersIcon(44, QColor(0x9C, 0xA3, 0xAF));
@@ -147,7 +147,7 @@ QWidget *ShowAllLevelsPage::_buildEmptyState()
     inputs.subtitle = EmptySubtitle;
     inputs.actionText = EmptyAction;
     inputs.onAction = [this] { _goToAddLevel(); };
-    return new EmptyState(std::move(inputs));
+    return inputs;
 }
 
 QWidget *ShowAllLevelsPage::_buildLevelCard(const LevelList &level)
@@ -191,11 +191,8 @@ void ShowAllLevelsPage::rebuild()
 void ShowAllLevelsPage::setLevels(QList<LevelList> levels)
 {
     _levels = std::move(levels);
-    QList<QWidget *> cards;
-    cards.reserve(_levels.size());
-    for (const LevelList &level : std::as_const(_levels))
-        cards.append(_buildLevelCard(level));
-    _body->setCards(cards);
+    // Cards are made as they come into view; a name of two lines makes a taller card.
+    _body->setCards(int(_levels.size()), [this](int index) { return _buildLevelCard(_levels.at(index)); });
     rebuild();
 }
 

@@ -7,6 +7,7 @@
 
 #include "Component/ButtonStyles.h"
 #include "Component/ColorStyles.h"
+#include "Component/EmptyState.h"
 #include "Component/FontStyles.h"
 #include "ListItem/LevelList.h"
 
@@ -49,7 +50,7 @@ public:
 
 private:
     QWidget *_buildHeader();
-    QWidget *_buildEmptyState();
+    EmptyState::Inputs _buildEmptyState();
     QWidget *_buildLevelCard(const LevelList &level);
     void rebuild();
     void setLevels(QList<LevelList> levels);
