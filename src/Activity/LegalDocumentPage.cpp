@@ -82,7 +82,7 @@ LegalDocumentPage::LegalDocumentPage(LegalDocument documentShown, bool requireRe
             if (!_reachedEnd)
                 return;
             if (Navigator *navigator = navigatorKey())
-                navigator->pop(true);
+                navigator->close(this, true);
         });
     }
 

@@ -485,7 +485,7 @@ void PasswordRecoveryPage::setBusy(bool busy)
 void PasswordRecoveryPage::closePage(const QVariant &result)
 {
     if (Navigator *navigator = navigatorKey())
-        navigator->pop(result);
+        navigator->close(this, result);
 }
 
 void PasswordRecoveryPage::refresh()

@@ -448,7 +448,7 @@ void RegisterInstitutePage::back()
         return;
     }
     if (Navigator *navigator = navigatorKey())
-        navigator->pop();
+        navigator->close(this);
 }
 
 void RegisterInstitutePage::leaveCodeStep()
