@@ -100,7 +100,7 @@ QCoro::Task<> AddLevelPage::_addLevel()
     save.successText = AddedText;
     save.fallbackText = AddFailedText;
     const std::function<void(bool)> onLoading = guard.callback(&AddLevelPage::_toggleLoading);
-    const bool saved = co_await writeRecord(save, this, onLoading);
+    const WriteOutcome saved = co_await writeRecord(save, this, onLoading);
     if (!guard || !saved)
         co_return;
     // By identity: whatever may lie on top now, this form is the one that closes.
@@ -141,7 +141,7 @@ QCoro::Task<> EditLevelPage::_editLevel()
     save.successText = EditedText;
     save.fallbackText = EditFailedText;
     const std::function<void(bool)> onLoading = guard.callback(&EditLevelPage::_toggleLoading);
-    const bool saved = co_await writeRecord(save, this, onLoading);
+    const WriteOutcome saved = co_await writeRecord(save, this, onLoading);
     if (!guard || !saved)
         co_return;
     // By identity: whatever may lie on top now, this form is the one that closes.

@@ -174,7 +174,7 @@ QWidget *ShowAllLevelsPage::_buildLevelCard(const LevelList &level)
 void ShowAllLevelsPage::rebuild()
 {
     _count->setText(QString::number(_levels.size()));
-    _body->setLoading(_loading);
+    _body->setLoading(_loads.isLoading());
 
     AppBarWidget::Inputs bar;
     bar.title = Title;
@@ -198,7 +198,7 @@ void ShowAllLevelsPage::setLevels(QList<LevelList> levels)
 
 void ShowAllLevelsPage::_toggleLoading(bool value)
 {
-    _loading = value;
+    _loads.count(value);
     rebuild();
 }
 
@@ -210,6 +210,7 @@ QCoro::Task<> ShowAllLevelsPage::_loadLevels()
     load.query = JsonQuery{{"instituteId", instituteId}};
     load.consolePrefix = LoadErrorPrefix;
     load.showLoading = true;
+    load.loads = &_loads;
     const std::function<void(bool)> onLoading = guard.callback(&ShowAllLevelsPage::_toggleLoading);
     std::optional<QList<LevelList>> loaded = co_await loadRecords<LevelList>(load, this, onLoading);
     if (!guard || !loaded)
@@ -247,7 +248,7 @@ QCoro::Task<> ShowAllLevelsPage::_deleteLevel(LevelList level)
     action.fallbackText = DeleteFailedText;
     action.showLoading = true;
     const std::function<void(bool)> onLoading = guard.callback(&ShowAllLevelsPage::_toggleLoading);
-    const bool deleted = co_await writeRecord(action, this, onLoading);
+    const WriteOutcome deleted = co_await writeRecord(action, this, onLoading);
     if (!guard || !deleted)
         co_return;
     _loadLevels();

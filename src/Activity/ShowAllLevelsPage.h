@@ -9,6 +9,7 @@
 #include "Component/ColorStyles.h"
 #include "Component/EmptyState.h"
 #include "Component/FontStyles.h"
+#include "Component/RecordLoad.h"
 #include "ListItem/LevelList.h"
 
 class AppBarWidget;
@@ -27,7 +28,7 @@ public:
     const int instituteId;
 
     const QList<LevelList> &levels() const { return _levels; }
-    bool isLoading() const { return _loading; }
+    bool isLoading() const { return _loads.isLoading(); }
 
     QCoro::Task<> _loadLevels();
     void _toggleLoading(bool value);
@@ -56,7 +57,7 @@ private:
     void setLevels(QList<LevelList> levels);
 
     QList<LevelList> _levels;
-    bool _loading = false;
+    PageLoads _loads;
     FontStyles _fontStyles;
     ButtonStyles _buttonStyles;
     ColorStyles _colorStyles;

@@ -71,8 +71,12 @@ inline Json parse(const QByteArray &bytes)
         throw FormatFailure("nested deeper than " + std::to_string(MaxDepth) + " levels");
     try {
         return Json::parse(bytes.constBegin(), bytes.constEnd());
-    } catch (const nlohmann::json::exception &e) {
-        throw FormatFailure(e.what());
+    } catch (const nlohmann::json::parse_error &e) {
+        // The parser's own message quotes what it read, and a body may hold secrets: the
+        // offset alone.
+        throw FormatFailure("not JSON: stopped at byte " + std::to_string(e.byte));
+    } catch (const nlohmann::json::exception &) {
+        throw FormatFailure("not JSON");
     }
 }
 
