@@ -9,6 +9,9 @@
 #include <QCoro/QCoroTask>
 
 #include "Activity/AddLevelPage.h"
+#include "Activity/LegalDocumentPage.h"
+#include "Activity/PasswordRecoveryPage.h"
+#include "Activity/RegisterInstitutePage.h"
 #include "Activity/ShowAllLevelsPage.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
@@ -72,8 +75,14 @@ void bind(QAbstractButton *button, PageLink link, OnClosed onClosed)
 }
 
 // ---- Sign-in ----------------------------------------------------------------------------------
-PageLink registerInstitutePage() { return {}; }
-PageLink passwordRecoveryPage(const QString &) { return {}; }
+PageLink registerInstitutePage()
+{
+    return [] { return new RegisterInstitutePage; };
+}
+PageLink passwordRecoveryPage(const QString &accountType)
+{
+    return [accountType] { return new PasswordRecoveryPage(accountType); };
+}
 
 // ---- Account ----------------------------------------------------------------------------------
 PageLink accountCenterPage() { return {}; }
@@ -81,7 +90,10 @@ PageLink teacherNotificationsPage() { return {}; }
 PageLink instituteProfilePage() { return {}; }
 PageLink usageGuidePage() { return {}; }
 PageLink changePasswordPage() { return {}; }
-PageLink legalDocumentPage(const LegalDocument &, bool) { return {}; }
+PageLink legalDocumentPage(const LegalDocument &document, bool requireRead)
+{
+    return [document, requireRead] { return new LegalDocumentPage(document, requireRead); };
+}
 
 // ---- Institute structure ----------------------------------------------------------------------
 PageLink showAllBranchesPage(int) { return {}; }

@@ -12,6 +12,7 @@ void registerResourceHandlers(FakeServer &server, DemoStore &store);
 void registerHubHandlers(FakeServer &server, DemoStore &store);
 void registerAppUpdateHandlers(FakeServer &server, DemoStore &store);
 void registerChatHandlers(FakeServer &server, DemoStore &store);
+void registerRegistrationHandlers(FakeServer &server, DemoStore &store);
 
 // Shared by the areas.
 namespace Demo {
