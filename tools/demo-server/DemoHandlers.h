@@ -11,6 +11,8 @@ void registerAuthHandlers(FakeServer &server, DemoStore &store);
 void registerResourceHandlers(FakeServer &server, DemoStore &store);
 void registerHubHandlers(FakeServer &server, DemoStore &store);
 void registerAppUpdateHandlers(FakeServer &server, DemoStore &store);
+// After the resource handlers: its class creation replaces the generic one.
+void registerClassHandlers(FakeServer &server, DemoStore &store);
 
 // Shared by the areas.
 namespace Demo {
