@@ -100,11 +100,12 @@ QCoro::Task<> AddLevelPage::_addLevel()
     save.successText = AddedText;
     save.fallbackText = AddFailedText;
     const std::function<void(bool)> onLoading = guard.callback(&AddLevelPage::_toggleLoading);
-    const bool saved = co_await writeRecord(save, this, onLoading);
+    const WriteOutcome saved = co_await writeRecord(save, this, onLoading);
     if (!guard || !saved)
         co_return;
-    if (Navigator *navigator = navigatorKey(); navigator && navigator->topPage() == this)
-        navigator->pop(true);
+    // By identity: whatever may lie on top now, this form is the one that closes.
+    if (Navigator *navigator = navigatorKey())
+        navigator->close(this, true);
 }
 
 EditLevelPage::EditLevelPage(LevelList level, QWidget *parent)
@@ -140,9 +141,10 @@ QCoro::Task<> EditLevelPage::_editLevel()
     save.successText = EditedText;
     save.fallbackText = EditFailedText;
     const std::function<void(bool)> onLoading = guard.callback(&EditLevelPage::_toggleLoading);
-    const bool saved = co_await writeRecord(save, this, onLoading);
+    const WriteOutcome saved = co_await writeRecord(save, this, onLoading);
     if (!guard || !saved)
         co_return;
-    if (Navigator *navigator = navigatorKey(); navigator && navigator->topPage() == this)
-        navigator->pop(true);
+    // By identity: whatever may lie on top now, this form is the one that closes.
+    if (Navigator *navigator = navigatorKey())
+        navigator->close(this, true);
 }

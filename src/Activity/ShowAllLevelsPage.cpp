@@ -139,7 +139,7 @@ QWidget *ShowAllLevelsPage::_buildHeader()
     return header;
 }
 
-QWidget *ShowAllLevelsPage::_buildEmptyState()
+EmptyState::Inputs ShowAllLevelsPage::_buildEmptyState()
 {
     EmptyState::Inputs inputs;
     inputs.icon = layersIcon(44, QColor(0x9C, 0xA3, 0xAF));
@@ -147,7 +147,7 @@ QWidget *ShowAllLevelsPage::_buildEmptyState()
     inputs.subtitle = EmptySubtitle;
     inputs.actionText = EmptyAction;
     inputs.onAction = [this] { _goToAddLevel(); };
-    return new EmptyState(std::move(inputs));
+    return inputs;
 }
 
 QWidget *ShowAllLevelsPage::_buildLevelCard(const LevelList &level)
@@ -174,7 +174,7 @@ QWidget *ShowAllLevelsPage::_buildLevelCard(const LevelList &level)
 void ShowAllLevelsPage::rebuild()
 {
     _count->setText(QString::number(_levels.size()));
-    _body->setLoading(_loading);
+    _body->setLoading(_loads.isLoading());
 
     AppBarWidget::Inputs bar;
     bar.title = Title;
@@ -191,17 +191,14 @@ void ShowAllLevelsPage::rebuild()
 void ShowAllLevelsPage::setLevels(QList<LevelList> levels)
 {
     _levels = std::move(levels);
-    QList<QWidget *> cards;
-    cards.reserve(_levels.size());
-    for (const LevelList &level : std::as_const(_levels))
-        cards.append(_buildLevelCard(level));
-    _body->setCards(cards);
+    // Cards are made as they come into view; a name of two lines makes a taller card.
+    _body->setCards(int(_levels.size()), [this](int index) { return _buildLevelCard(_levels.at(index)); });
     rebuild();
 }
 
 void ShowAllLevelsPage::_toggleLoading(bool value)
 {
-    _loading = value;
+    _loads.count(value);
     rebuild();
 }
 
@@ -213,6 +210,7 @@ QCoro::Task<> ShowAllLevelsPage::_loadLevels()
     load.query = JsonQuery{{"instituteId", instituteId}};
     load.consolePrefix = LoadErrorPrefix;
     load.showLoading = true;
+    load.loads = &_loads;
     const std::function<void(bool)> onLoading = guard.callback(&ShowAllLevelsPage::_toggleLoading);
     std::optional<QList<LevelList>> loaded = co_await loadRecords<LevelList>(load, this, onLoading);
     if (!guard || !loaded)
@@ -250,7 +248,7 @@ QCoro::Task<> ShowAllLevelsPage::_deleteLevel(LevelList level)
     action.fallbackText = DeleteFailedText;
     action.showLoading = true;
     const std::function<void(bool)> onLoading = guard.callback(&ShowAllLevelsPage::_toggleLoading);
-    const bool deleted = co_await writeRecord(action, this, onLoading);
+    const WriteOutcome deleted = co_await writeRecord(action, this, onLoading);
     if (!guard || !deleted)
         co_return;
     _loadLevels();

@@ -7,7 +7,9 @@
 
 #include "Component/ButtonStyles.h"
 #include "Component/ColorStyles.h"
+#include "Component/EmptyState.h"
 #include "Component/FontStyles.h"
+#include "Component/RecordLoad.h"
 #include "ListItem/LevelList.h"
 
 class AppBarWidget;
@@ -26,7 +28,7 @@ public:
     const int instituteId;
 
     const QList<LevelList> &levels() const { return _levels; }
-    bool isLoading() const { return _loading; }
+    bool isLoading() const { return _loads.isLoading(); }
 
     QCoro::Task<> _loadLevels();
     void _toggleLoading(bool value);
@@ -49,13 +51,13 @@ public:
 
 private:
     QWidget *_buildHeader();
-    QWidget *_buildEmptyState();
+    EmptyState::Inputs _buildEmptyState();
     QWidget *_buildLevelCard(const LevelList &level);
     void rebuild();
     void setLevels(QList<LevelList> levels);
 
     QList<LevelList> _levels;
-    bool _loading = false;
+    PageLoads _loads;
     FontStyles _fontStyles;
     ButtonStyles _buttonStyles;
     ColorStyles _colorStyles;

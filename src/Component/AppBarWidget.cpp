@@ -369,9 +369,9 @@ void AppBarWidget::goBack()
         runCallback(_inputs.onBack);
         return;
     }
-    // The navigator never pops its last page: on the only page this does nothing.
+    // A back request, so the page's own back guard holds; the last page is never popped.
     if (Navigator *navigator = navigatorKey())
-        navigator->pop();
+        navigator->maybePop();
 }
 
 QCoro::Task<> AppBarWidget::_refreshUnread()
@@ -468,7 +468,7 @@ AppBarWidget::Inputs SessionPageAppBar::inputs() const
     AppBarWidget::Inputs inputs;
     inputs.onBack = [] {
         if (Navigator *navigator = navigatorKey())
-            navigator->pop();
+            navigator->maybePop();
     };
     inputs.onRefresh = _onRefresh;
     inputs.title = _title;

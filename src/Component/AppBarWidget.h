@@ -25,7 +25,7 @@ class AppBarWidget : public QWidget
 public:
     struct Inputs {
         std::function<void()> onProfile;       // absent: the profile button is disabled
-        std::function<void()> onBack;          // absent: back pops the current page
+        std::function<void()> onBack;          // absent: a back request (Navigator::maybePop)
         std::function<void()> onNotifications; // given: the notifications action is shown
         bool showNotifications = false;        // shown also without onNotifications, then disabled
         std::function<void()> onRefresh;       // given: the refresh action is shown

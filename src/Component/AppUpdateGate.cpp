@@ -28,6 +28,7 @@
 #include "Platform/AppFonts.h"
 #include "Platform/AppMetadata.h"
 #include "Platform/Clock.h"
+#include "Platform/InputCover.h"
 #include "Platform/Launcher.h"
 #include "Platform/PageGuard.h"
 #include "Server/AppPreferences.h"
@@ -264,29 +265,15 @@ private:
 
 } // namespace
 
-// The darkened layer: it swallows every press, wheel turn and key that reaches it.
-class UpdateGateBarrier : public QWidget
+// The darkened layer: it takes every press, wheel turn and key from the window under it.
+class UpdateGateBarrier : public InputCover
 {
 public:
-    explicit UpdateGateBarrier(QWidget *parent) : QWidget(parent)
+    explicit UpdateGateBarrier(QWidget *parent) : InputCover(parent, QColor(0, 0, 0, 0xA6))
     {
         setObjectName(QStringLiteral("updateGateBarrier"));
-        setAttribute(Qt::WA_NoMousePropagation);
         setFocusPolicy(Qt::StrongFocus);
     }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), QColor(0, 0, 0, 0xA6));
-    }
-    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent *event) override { event->accept(); }
-    void mouseDoubleClickEvent(QMouseEvent *event) override { event->accept(); }
-    void wheelEvent(QWheelEvent *event) override { event->accept(); }
-    void keyPressEvent(QKeyEvent *event) override { event->accept(); }
-    void keyReleaseEvent(QKeyEvent *event) override { event->accept(); }
 };
 
 AppUpdateGate::Timings &AppUpdateGate::timings()
@@ -617,22 +604,14 @@ void AppUpdateGate::_onApplicationState(Qt::ApplicationState state)
 void AppUpdateGate::_rebuild()
 {
     const bool isBlocked = blocked();
-    if (isBlocked && !_wasBlocked) {
-        QWidget *focused = QApplication::focusWidget();
-        _focusBeforeBlock = focused && _child->isAncestorOf(focused) ? focused : nullptr;
-    }
-    // Covering is not enough: a disabled child also takes no key, Tab or focus.
-    _child->setEnabled(!isBlocked);
+    if (isBlocked && !_barrier->engaged())
+        _barrier->engage(_child);
+    else if (!isBlocked && _barrier->engaged())
+        _barrier->release();
     _barrier->setGeometry(rect());
     _barrier->setVisible(isBlocked);
-    if (isBlocked) {
+    if (isBlocked)
         _barrier->raise();
-        if (!_wasBlocked)
-            _barrier->setFocus(Qt::OtherFocusReason);
-    } else if (_wasBlocked && _focusBeforeBlock) {
-        _focusBeforeBlock->setFocus(Qt::OtherFocusReason);
-    }
-    _wasBlocked = isBlocked;
 
     _startSpinner->setVisible(_initialising);
     const bool showCard = !_initialising && _visible();

@@ -123,6 +123,4 @@ private:
     QPushButton *_recheckButton = nullptr;
     CircularProgress *_recheckSpinner = nullptr;
     QPushButton *_laterButton = nullptr;
-    QPointer<QWidget> _focusBeforeBlock;
-    bool _wasBlocked = false;
 };

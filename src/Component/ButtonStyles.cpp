@@ -1,11 +1,14 @@
 #include "Component/ButtonStyles.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 #include <QTextLayout>
+#include <QtMath>
+
+#include <vector>
 
 namespace Icons {
 
@@ -45,8 +48,88 @@ const QColor Green(0x48, 0xCB, 0x85);
 
 QPixmap image(const QString &resource, int size)
 {
+    // Every card's buttons ask for the same few images: scale each once.
+    const QString key = QStringLiteral("button-image:%1:%2").arg(resource).arg(size);
+    QPixmap scaled;
+    if (QPixmapCache::find(key, &scaled))
+        return scaled;
     const QPixmap source(resource);
-    return source.isNull() ? QPixmap() : source.scaled(size * 2, size * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (source.isNull())
+        return {};
+    scaled = source.scaled(size * 2, size * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPixmapCache::insert(key, scaled);
+    return scaled;
+}
+
+// A soft copy of `alpha`: three box blurs each way come close to a Gaussian.
+void blurAlpha(QImage &alpha, int radius)
+{
+    if (radius < 1)
+        return;
+    const int width = alpha.width();
+    const int height = alpha.height();
+    std::vector<int> line(qMax(width, height));
+    const auto pass = [&](uchar *first, int count, int stride) {
+        for (int i = 0; i < count; ++i)
+            line[i] = first[i * stride];
+        int sum = 0;
+        for (int i = -radius; i <= radius; ++i)
+            sum += (i >= 0 && i < count) ? line[i] : 0;
+        const int span = 2 * radius + 1;
+        for (int i = 0; i < count; ++i) {
+            first[i * stride] = uchar(sum / span);
+            const int out = i - radius;
+            const int in = i + radius + 1;
+            sum += (in < count ? line[in] : 0) - (out >= 0 ? line[out] : 0);
+        }
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (int y = 0; y < height; ++y)
+            pass(alpha.scanLine(y), width, 1);
+        for (int x = 0; x < width; ++x)
+            pass(alpha.scanLine(0) + x, height, int(alpha.bytesPerLine()));
+    }
+}
+
+// The glow under a box of `box` size, `spread` wider on each side; shared by equal buttons.
+QPixmap glowPixmap(QSize box, qreal radius, QColor color, int spread, qreal ratio)
+{
+    const QString key = QStringLiteral("glow:%1x%2:%3:%4:%5:%6")
+                            .arg(box.width())
+                            .arg(box.height())
+                            .arg(radius)
+                            .arg(color.rgba(), 0, 16)
+                            .arg(spread)
+                            .arg(ratio);
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
+    const QSize logical = box + QSize(2 * spread, 2 * spread);
+    QImage alpha(QSize(qCeil(logical.width() * ratio), qCeil(logical.height() * ratio)), QImage::Format_Alpha8);
+    alpha.fill(0);
+    {
+        QPainter painter(&alpha);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(ratio, ratio);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(QPointF(spread, spread), QSizeF(box)), radius, radius);
+        painter.fillPath(path, Qt::black);
+    }
+    blurAlpha(alpha, qMax(1, qRound(spread * ratio / 2.0)));
+    QImage image(alpha.size(), QImage::Format_ARGB32_Premultiplied);
+    const int a = color.alpha();
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar *from = alpha.constScanLine(y);
+        auto *to = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int level = from[x] * a / 255;
+            to[x] = qRgba(color.red() * level / 255, color.green() * level / 255, color.blue() * level / 255, level);
+        }
+    }
+    cached = QPixmap::fromImage(image);
+    cached.setDevicePixelRatio(ratio);
+    QPixmapCache::insert(key, cached);
+    return cached;
 }
 
 StyledButton *make(const QString &text, const StyledButton::Look &look, std::function<void()> onPressed)
@@ -101,36 +184,48 @@ StyledButton::StyledButton(const QString &text, Look look, QWidget *parent)
     setFont(_look.text.font);
     setAttribute(Qt::WA_Hover);
     if (_look.fixedSize)
-        setFixedSize(*_look.fixedSize);
+        setFixedSize(sizeHint());
     else
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    if (_look.shadow.alpha() > 0 && _look.shadowBlur > 0) {
-        auto *shadow = new QGraphicsDropShadowEffect(this);
-        shadow->setColor(_look.shadow);
-        shadow->setBlurRadius(_look.shadowBlur);
-        shadow->setOffset(_look.shadowOffset);
-        setGraphicsEffect(shadow);
-    }
+}
+
+QMargins StyledButton::glowMargins() const
+{
+    if (_look.shadow.alpha() == 0 || _look.shadowBlur <= 0)
+        return {};
+    const int spread = qCeil(_look.shadowBlur / 2.0);
+    const int dx = qRound(_look.shadowOffset.x());
+    const int dy = qRound(_look.shadowOffset.y());
+    // The glow is the box moved by the offset and widened by the spread.
+    return {qMax(0, spread - dx), qMax(0, spread - dy), qMax(0, spread + dx), qMax(0, spread + dy)};
+}
+
+bool StyledButton::hitButton(const QPoint &pos) const
+{
+    return boxRect().contains(pos);
 }
 
 QSize StyledButton::sizeHint() const
 {
+    const QMargins glow = glowMargins();
+    const QSize around(glow.left() + glow.right(), glow.top() + glow.bottom());
     if (_look.fixedSize)
-        return *_look.fixedSize;
+        return *_look.fixedSize + around;
     const QFontMetrics metrics(_look.text.font);
     // A little slack: advances are fractional, and a text measured to the pixel may wrap.
     int width = metrics.horizontalAdvance(text()) + 2 * PaddingH + 4;
     if (_look.imageSize > 0)
         width += ImageGap + _look.imageSize;
     const int height = qMax(metrics.height(), _look.imageSize) + 2 * PaddingV;
-    return {qMax(width, 64), qMax(height, 36)};
+    return QSize(qMax(width, 64), qMax(height, 36)) + around;
 }
 
 QSize StyledButton::minimumSizeHint() const
 {
     if (_look.fixedSize)
-        return *_look.fixedSize;
-    return {48, sizeHint().height()};
+        return sizeHint();
+    const QMargins glow = glowMargins();
+    return {48 + glow.left() + glow.right(), sizeHint().height()};
 }
 
 void StyledButton::paintEvent(QPaintEvent *)
@@ -142,8 +237,14 @@ void StyledButton::paintEvent(QPaintEvent *)
     if (!isEnabled())
         painter.setOpacity(0.4);
 
+    const QRect outer = boxRect();
+    if (const QMargins glow = glowMargins(); !glow.isNull()) {
+        const int spread = qCeil(_look.shadowBlur / 2.0);
+        const QPixmap halo = glowPixmap(outer.size(), _look.radius, _look.shadow, spread, devicePixelRatioF());
+        painter.drawPixmap(QPointF(outer.topLeft()) + _look.shadowOffset - QPointF(spread, spread), halo);
+    }
     const qreal inset = _look.borderWidth / 2.0;
-    const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    const QRectF box = QRectF(outer).adjusted(inset, inset, -inset, -inset);
     QPainterPath path;
     path.addRoundedRect(box, _look.radius, _look.radius);
     if (_look.gradientEnd) {
@@ -164,14 +265,14 @@ void StyledButton::paintEvent(QPaintEvent *)
     }
 
     const int imageWidth = _look.imageSize > 0 && !_look.image.isNull() ? _look.imageSize + ImageGap : 0;
-    const int textRoom = width() - 2 * PaddingH - imageWidth;
+    const int textRoom = outer.width() - 2 * PaddingH - imageWidth;
     const QStringList lines = elidedLines(text(), _look.text.font, textRoom, _look.maxLines);
     const QFontMetrics metrics(_look.text.font);
     int textWidth = 0;
     for (const QString &line : lines)
         textWidth = qMax(textWidth, metrics.horizontalAdvance(line));
     const int groupWidth = textWidth + imageWidth;
-    const int left = (width() - groupWidth) / 2;
+    const int left = outer.left() + (outer.width() - groupWidth) / 2;
     const bool rtl = !_look.leftToRight && layoutDirection() == Qt::RightToLeft;
     // Text first in reading order, the image after it.
     const int textLeft = rtl ? left + imageWidth : left;
@@ -180,14 +281,15 @@ void StyledButton::paintEvent(QPaintEvent *)
     painter.setFont(_look.text.font);
     painter.setPen(_look.text.color);
     const int lineHeight = metrics.height();
-    int top = (height() - lineHeight * int(lines.size())) / 2;
+    int top = outer.top() + (outer.height() - lineHeight * int(lines.size())) / 2;
     for (const QString &line : lines) {
         const QRect lineRect(textLeft, top, textWidth, lineHeight);
         painter.drawText(lineRect, Qt::AlignCenter | Qt::TextSingleLine, line);
         top += lineHeight;
     }
     if (imageWidth > 0) {
-        const QRect target(imageLeft, (height() - _look.imageSize) / 2, _look.imageSize, _look.imageSize);
+        const QRect target(imageLeft, outer.top() + (outer.height() - _look.imageSize) / 2, _look.imageSize,
+                           _look.imageSize);
         painter.drawPixmap(target, _look.image);
     }
 }
@@ -220,6 +322,12 @@ StyledButton *ButtonStyles::backgroundWhiteButton(const QString &text, std::func
 StyledButton *ButtonStyles::addRightPlus(const QString &text, std::function<void()> onPressed) const
 {
     return make(text, greenBox(fontStyles, QStringLiteral("plus")), std::move(onPressed));
+}
+
+StyledButton *ButtonStyles::addRightIcon(const QString &text, const QString &icon,
+                                         std::function<void()> onPressed) const
+{
+    return make(text, greenBox(fontStyles, icon), std::move(onPressed));
 }
 
 StyledButton *ButtonStyles::SeeItemTecher(std::function<void()> onPressed) const

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QIcon>
+#include <QMargins>
 #include <QPixmap>
 #include <QString>
 
@@ -19,7 +20,9 @@ QIcon icon(const QString &name, int size, QColor color);
 } // namespace Icons
 
 // A button that draws its own box: a colour or a gradient, an outline, rounded corners, a
-// shadow, the text in up to a given number of lines and an optional image after it.
+// glow, the text in up to a given number of lines and an optional image after it. The glow is
+// painted by the button itself (a graphics effect per button made long lists crawl), so a
+// button with one is larger than its box by glowMargins(); presses count inside the box only.
 class StyledButton : public QAbstractButton
 {
     Q_OBJECT
@@ -36,7 +39,7 @@ public:
         QPixmap image;      // drawn after the text
         int imageSize = 0;  // logical pixels; 0 = no image
         bool leftToRight = false; // text then image from left to right, whatever the page's direction
-        std::optional<QSize> fixedSize;
+        std::optional<QSize> fixedSize; // of the box
         QColor shadow = Qt::transparent;
         qreal shadowBlur = 0;
         QPointF shadowOffset{0, 0};
@@ -45,11 +48,15 @@ public:
     StyledButton(const QString &text, Look look, QWidget *parent = nullptr);
 
     const Look &look() const { return _look; }
+    // Room around the box for the glow; none without one.
+    QMargins glowMargins() const;
+    QRect boxRect() const { return rect().marginsRemoved(glowMargins()); }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool hitButton(const QPoint &pos) const override;
 
 private:
     static constexpr int PaddingH = 12;
@@ -70,6 +77,8 @@ public:
     StyledButton *save(const QString &text, std::function<void()> onPressed) const;
     StyledButton *backgroundWhiteButton(const QString &text, std::function<void()> onPressed) const;
     StyledButton *addRightPlus(const QString &text, std::function<void()> onPressed) const;
+    // addRightPlus with another icon of the set (assets/icons/<icon>.svg).
+    StyledButton *addRightIcon(const QString &text, const QString &icon, std::function<void()> onPressed) const;
     StyledButton *SeeItemTecher(std::function<void()> onPressed) const;
     StyledButton *editByIconButton12Bold(const QString &text, std::function<void()> onPressed) const;
     StyledButton *deleteByIconButton12Bold(std::function<void()> onPressed) const;

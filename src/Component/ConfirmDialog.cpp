@@ -132,7 +132,10 @@ QCoro::Task<bool> askConfirmation(ConfirmDialogLook look)
         if (Navigator *n = navigatorKey())
             n->closeOverlay(dialog, true);
     });
-    const QFuture<QVariant> answer = navigator->showDialog(dialog, look.closeOnTapOutside);
+    OverlayOptions options;
+    options.closeOnTapOutside = look.closeOnTapOutside;
+    options.defaultButton = confirm;
+    const QFuture<QVariant> answer = navigator->showDialog(dialog, options);
     const QVariant result = co_await answer;
     co_return result.toBool();
 }

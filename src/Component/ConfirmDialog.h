@@ -4,8 +4,9 @@
 
 #include <QCoro/QCoroTask>
 
-// A yes-or-no question over the window. Answers true only when the user pressed the confirm
-// button; cancelling, a tap outside (where allowed) or the dialog being closed answer false.
+// A yes-or-no question over the window. It opens focused on the confirm button: Enter confirms,
+// Escape cancels. Answers true only when the user confirmed; cancelling, Escape, a tap outside
+// (where allowed) or the dialog being closed answer false.
 struct ConfirmDialogLook {
     QString title;
     QString message;

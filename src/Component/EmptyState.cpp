@@ -42,8 +42,10 @@ EmptyState::EmptyState(Inputs inputs, QWidget *parent) : QWidget(parent)
     if (inputs.onAction) {
         column->addSpacing(8);
         const ButtonStyles buttons;
-        auto *action = buttons.addRightPlus(inputs.actionText, std::move(inputs.onAction));
+        auto *action = buttons.addRightIcon(inputs.actionText, inputs.actionIcon, std::move(inputs.onAction));
         action->setObjectName(QStringLiteral("emptyAction"));
+        if (inputs.actionHeight > 0)
+            action->setFixedHeight(inputs.actionHeight);
         column->addWidget(action, 0, Qt::AlignHCenter);
     }
     column->addStretch(1);

@@ -162,6 +162,7 @@ JalaliDateDialog::JalaliDateDialog(const QString &current, QWidget *parent) : QW
         if (Navigator *navigator = navigatorKey())
             navigator->closeOverlay(this, selectedText());
     });
+    _confirm = confirm;
     auto *actions = new QHBoxLayout;
     actions->setSpacing(8);
     actions->addStretch(1);
@@ -244,7 +245,10 @@ QCoro::Task<std::optional<QString>> showJalaliDateDialog(QWidget *context, QStri
     if (!navigator || !PageGuard::isShown(context))
         co_return std::nullopt;
     auto *dialog = new JalaliDateDialog(current);
-    const QFuture<QVariant> closed = navigator->showDialog(dialog, true);
+    OverlayOptions options;
+    options.closeOnTapOutside = true;
+    options.defaultButton = dialog->confirmButton();
+    const QFuture<QVariant> closed = navigator->showDialog(dialog, options);
     const QVariant result = co_await closed;
     if (result.typeId() != QMetaType::QString)
         co_return std::nullopt;

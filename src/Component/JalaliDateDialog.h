@@ -10,6 +10,7 @@
 #include "DateConvert/JalaliConverter.h"
 
 class QComboBox;
+class QPushButton;
 
 // Lets the user pick a Jalali date from three lists (year, month, day). `current` is the date
 // the field shows now, in any digits; the answer is "y/MM/dd" in ASCII digits, or nothing when
@@ -34,6 +35,8 @@ public:
     int lastYear() const { return _lastYear; }
     // The selection as the dialog answers it.
     QString selectedText() const;
+    // The button that takes the focus when the dialog opens; Enter presses it.
+    QPushButton *confirmButton() const { return _confirm; }
 
     // Where the lists start for a given text: its Jalali date, its ISO date converted, or today.
     static JalaliDate startDate(const QString &current, const JalaliDate &today);
@@ -61,4 +64,5 @@ private:
     QComboBox *_years;
     QComboBox *_months;
     QComboBox *_days;
+    QPushButton *_confirm;
 };

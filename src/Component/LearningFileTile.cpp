@@ -151,6 +151,11 @@ LearningFileTile::LearningFileTile(LearningFileEntry entry, QWidget *parent)
     row->addWidget(icon, 0, Qt::AlignTop);
     row->addLayout(texts, 1);
     row->addWidget(trailing, 0, Qt::AlignVCenter);
+    _trailingReport.setSingleShot(true);
+    connect(&_trailingReport, &QTimer::timeout, this, [this] {
+        if (PageGuard::isShown(this) && _downloading)
+            showPendingProgress();
+    });
     rebuild();
 }
 
@@ -181,7 +186,28 @@ void LearningFileTile::setDownloading(bool on)
 {
     _downloading = on;
     _progress.reset();
+    _trailingReport.stop();
+    _lastReport.invalidate();
     rebuild();
+}
+
+void LearningFileTile::reportProgress(qint64 received, qint64 total)
+{
+    _pendingReceived = received;
+    _pendingTotal = total;
+    const qint64 interval = ProgressInterval.count();
+    if (!_lastReport.isValid() || _lastReport.elapsed() >= interval) {
+        _trailingReport.stop();
+        showPendingProgress();
+    } else if (!_trailingReport.isActive()) {
+        _trailingReport.start(int(interval - _lastReport.elapsed()));
+    }
+}
+
+void LearningFileTile::showPendingProgress()
+{
+    _lastReport.start();
+    setProgress(_pendingReceived, _pendingTotal);
 }
 
 void LearningFileTile::setProgress(qint64 received, qint64 total)
@@ -242,9 +268,13 @@ QCoro::Task<> LearningFileTile::open()
             for (const auto signal : {&QNetworkReply::requestSent, &QNetworkReply::metaDataChanged})
                 connect(reply, signal, connecting, &QTimer::stop);
             connecting->start(g_connectTimeout);
-            connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
-                if (PageGuard::isShown(this))
-                    setProgress(received, total);
+            // Every arrival counts, not only Qt's own reports, which it sends at most every 100 ms
+            // and so can leave out the last chunk; the body stays in the reply until it ends.
+            connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
+                if (!PageGuard::isShown(this))
+                    return;
+                const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+                reportProgress(reply->bytesAvailable(), length.isValid() ? length.toLongLong() : -1);
             });
             co_await qCoro(reply).waitForFinished();
             reply->deleteLater();

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <QCoro/QCoroTask>
 
@@ -45,6 +47,8 @@ public:
     static bool isDownloadPath(const QString &path);
 
     static constexpr std::chrono::milliseconds ConnectTimeout{20000};
+    // The ring follows the download at most this often; the last value always shows.
+    static constexpr std::chrono::milliseconds ProgressInterval{100};
     static void setConnectTimeoutForTests(std::chrono::milliseconds timeout);
 
     static inline const QString DefaultTitle = QStringLiteral("فایل آموزشی");
@@ -55,7 +59,7 @@ public:
     static inline const QString IncompleteText = QStringLiteral("دریافت فایل کامل نشد؛ دوباره تلاش کنید.");
 
 Q_SIGNALS:
-    // The client reported how far the download is.
+    // The ring shows a new value of how far the download is.
     void progressReported();
 
 protected:
@@ -64,11 +68,18 @@ protected:
 private:
     void setDownloading(bool on);
     void setProgress(qint64 received, qint64 total);
+    // Throttled: a report inside the interval waits for its end, so the last one is never lost.
+    void reportProgress(qint64 received, qint64 total);
+    void showPendingProgress();
     void rebuild();
     QCoro::Task<> expire();
 
     bool _downloading = false;
     std::optional<qreal> _progress;
+    qint64 _pendingReceived = 0;
+    qint64 _pendingTotal = -1;
+    QElapsedTimer _lastReport;
+    QTimer _trailingReport;
     QNetworkAccessManager *_client;
     QPointer<QNetworkReply> _reply;
     QToolButton *_download;

@@ -1,42 +1,112 @@
 #pragma once
 
 #include <QList>
+#include <QMargins>
 #include <QPointer>
-#include <QStackedWidget>
+#include <QWidget>
 
-class QScrollArea;
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "Component/EmptyState.h"
+
+class QAbstractScrollArea;
+class QStackedWidget;
 class QVBoxLayout;
 
 // The body of a list page, by the first rule that holds: the loading indicator while the page
-// loads, else its cards, else its empty state. The page hands over new cards after every load.
-class ListBody : public QStackedWidget
+// loads, else its cards, else its empty state. Above cards and empty state stands an optional
+// top widget (the search box): hidden while loading and never rebuilt, so its text survives.
+// A list may hold thousands: only the cards in view plus a margin exist. The page's factory makes
+// them as the list scrolls; a card that leaves the margin is deleted.
+class ListBody : public QWidget
 {
     Q_OBJECT
 
 public:
     enum class Shown { Loading, Cards, Empty };
-
-    // `emptyState` is kept for the life of the body.
-    explicit ListBody(QWidget *emptyState, QWidget *parent = nullptr);
-
-    // Replaces the cards; the old ones go.
-    void setCards(const QList<QWidget *> &cards);
-    void setLoading(bool loading);
-
-    Shown shown() const;
-    QList<QWidget *> cards() const;
-    QScrollArea *scrollArea() const { return _scroll; }
+    // A new card for the record at `index`; called whenever that card comes into view.
+    using CardFactory = std::function<QWidget *(int index)>;
 
     // Room left under the last card, so the floating button never covers it.
     static constexpr int BottomRoom = 88;
 
+    struct Grid {
+        int columns = 1;    // cards per row, the first at the reading start
+        int cardHeight = 0; // 0: each card measured at the column's width, unbuilt ones estimated
+        int spacing = 10;   // between rows and between columns
+        QMargins margins{16, 8, 16, BottomRoom};
+    };
+
+    explicit ListBody(EmptyState::Inputs notSearching, QWidget *parent = nullptr);
+    ~ListBody() override;
+
+    void setGrid(Grid grid);
+    // Without a searching state the not-searching one shows whatever the search.
+    void setEmptyStates(EmptyState::Inputs notSearching, std::optional<EmptyState::Inputs> searching = std::nullopt);
+    void setSearching(bool searching);
+    // Taken over; stands above the cards and the empty state.
+    void setTop(QWidget *top);
+
+    // Replaces the list. The built cards go later (one may hold the button whose press led
+    // here); the scroll offset stays where it was, as far as the new list reaches.
+    void setCards(int count, CardFactory factory);
+    void setLoading(bool loading);
+
+    Shown shown() const;
+    int count() const { return _count; }
+    // The cards that exist now (in view and the margin), in list order.
+    QList<QWidget *> cards() const;
+    QWidget *card(int index) const;
+    int indexOf(const QWidget *card) const;
+    // Scrolls the least that brings the card into view, and builds it.
+    void scrollToIndex(int index);
+    QAbstractScrollArea *scrollArea() const;
+
 private:
+    class Scroll;
+
     void showCurrent();
+    void rebuildEmptyState();
+    void dropCards();
+    void dropCard(std::map<int, QPointer<QWidget>>::iterator at);
+    // Builds and places the cards the viewport needs; drops those it no longer does.
+    void layoutCards();
+    int rowCount() const;
+    int columnWidth() const;
+    int contentHeight() const;
+    int rowTop(int row) const;
+    int rowHeight(int row) const;
+    int rowAt(int y) const;
+    void recomputeTops();
+    int measure(QWidget *card) const;
+    void updateScrollRange();
+    void widthChanged();
+    void keepFocusInView(QWidget *focused);
 
     bool _loading = false;
-    QList<QPointer<QWidget>> _cards;
+    bool _searching = false;
+    bool _laying = false;
+    int _count = 0;
+    CardFactory _factory;
+    Grid _grid;
+    EmptyState::Inputs _notSearching;
+    std::optional<EmptyState::Inputs> _searchingState;
+    std::map<int, QPointer<QWidget>> _built;
+    // Measured mode: each row's height (measured or estimated) and its top.
+    std::vector<int> _rowHeights;
+    std::vector<int> _rowTops;
+    std::vector<bool> _measured;
+    int _estimate = 0;
+    int _measuredWidth = -1;
+
+    QVBoxLayout *_column;
+    QPointer<QWidget> _top;
+    QPointer<QWidget> _topFocus;
+    QStackedWidget *_stack;
     QWidget *_loadingWidget;
-    QScrollArea *_scroll;
-    QVBoxLayout *_cardColumn;
-    QWidget *_empty;
+    Scroll *_scroll;
+    QWidget *_empty = nullptr;
 };

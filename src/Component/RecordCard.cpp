@@ -2,13 +2,13 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 RecordCard::RecordCard(QWidget *content, const QList<Action> &actions, QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("recordCard"));
-    setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("RecordCard { background: white; border: 1px solid #E5E7EB; border-radius: 14px; }"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(14);
@@ -32,14 +32,40 @@ RecordCard::RecordCard(QWidget *content, const QList<Action> &actions, QWidget *
     column->addLayout(row);
 }
 
+void RecordCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    painter.fillPath(path, Qt::white);
+    painter.setPen(QPen(QColor(0xE5, 0xE7, 0xEB), 1));
+    painter.drawPath(path);
+}
+
 QLabel *RecordCard::iconTile(const QPixmap &icon, int size, QColor background, int radius, QWidget *parent)
 {
-    auto *tile = new QLabel(parent);
-    tile->setFixedSize(size, size);
-    tile->setAlignment(Qt::AlignCenter);
-    tile->setPixmap(icon);
-    tile->setStyleSheet(QStringLiteral("QLabel { background: %1; border: none; border-radius: %2px; }")
-                            .arg(background.name())
-                            .arg(radius));
-    return tile;
+    // One picture of tile and icon: cheaper than a style sheet on every card's label.
+    const qreal ratio = qMax<qreal>(2.0, icon.devicePixelRatio());
+    QPixmap tile(qRound(size * ratio), qRound(size * ratio));
+    tile.setDevicePixelRatio(ratio);
+    tile.fill(Qt::transparent);
+    {
+        QPainter painter(&tile);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(0, 0, size, size), radius, radius);
+        painter.fillPath(path, background);
+        if (!icon.isNull()) {
+            const QSizeF iconSize = icon.deviceIndependentSize();
+            const QPointF at((size - iconSize.width()) / 2, (size - iconSize.height()) / 2);
+            painter.drawPixmap(QRectF(at, iconSize), icon, QRectF(icon.rect()));
+        }
+    }
+    auto *label = new QLabel(parent);
+    label->setFixedSize(size, size);
+    label->setAlignment(Qt::AlignCenter);
+    label->setPixmap(tile);
+    return label;
 }

@@ -24,4 +24,9 @@ public:
 
     // A rounded square of `background` holding an icon, as the cards and headers show them.
     static QLabel *iconTile(const QPixmap &icon, int size, QColor background, int radius, QWidget *parent = nullptr);
+
+protected:
+    // Painted, not style-sheeted: a list builds cards while it scrolls, and a style sheet per
+    // card costs more than the card.
+    void paintEvent(QPaintEvent *event) override;
 };

@@ -2,14 +2,55 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 #include "Message/ShowToastError.h"
 
-void reportLoadFailure(const QString &consolePrefix, const std::exception &failure, QWidget *context)
+void PageLoads::count(bool started)
 {
-    qDebug().noquote() << consolePrefix + QString::fromUtf8(failure.what());
-    // What did not fit, for the developer; the user sees the fixed text only.
-    if (const auto *format = dynamic_cast<const FormatFailure *>(&failure); format && !format->detail().empty())
-        qDebug().noquote() << QString::fromStdString(format->detail());
+    // An end without its start never drives the count below zero.
+    _inFlight = started ? _inFlight + 1 : std::max(0, _inFlight - 1);
+}
+
+void reportLoadFailure(const std::optional<QString> &consolePrefix, const std::exception &failure, QWidget *context)
+{
+    if (consolePrefix) {
+        qDebug().noquote() << *consolePrefix + QString::fromUtf8(failure.what());
+        // Where the answer did not fit, for the developer; the user sees the fixed text only.
+        if (const auto *format = dynamic_cast<const FormatFailure *>(&failure); format && !format->detail().empty())
+            qDebug().noquote() << QString::fromStdString(format->detail());
+    }
     if (PageGuard::isShown(context))
         ShowToastError::showError(failure, context);
 }
+
+namespace RecordLoads {
+
+const Json *listIn(const Json &answer, RecordLoad::ListAt listAt)
+{
+    const Json *list = &answer;
+    if (listAt != RecordLoad::ListAt::Answer) {
+        if (!answer.is_object())
+            return nullptr;
+        const auto found = answer.find(listAt == RecordLoad::ListAt::Items ? "items" : "value");
+        if (found == answer.end())
+            return nullptr;
+        list = &*found;
+    }
+    return list->is_array() ? list : nullptr;
+}
+
+const char *placeName(RecordLoad::ListAt listAt)
+{
+    switch (listAt) {
+    case RecordLoad::ListAt::Items:
+        return "items";
+    case RecordLoad::ListAt::Value:
+        return "value";
+    case RecordLoad::ListAt::Answer:
+        break;
+    }
+    return "answer";
+}
+
+} // namespace RecordLoads

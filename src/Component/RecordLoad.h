@@ -9,42 +9,122 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "ListItem/JsonFields.h"
 #include "Platform/PageGuard.h"
 #include "Server/GetData.h"
 
-// One list load of a list page: where it goes, what it asks, and the line the console gets
-// when it fails.
-struct RecordLoad {
-    QString url;
-    JsonQuery query = JsonQuery::object();
-    QString consolePrefix; // written before the failure's text
-    bool showLoading = true;
+// The loads of one page and its requests in flight, held by the page as a member. Loads are
+// numbered: once a newer load has started, every answer of an older one is dropped, so a slow
+// first load cannot bury a fast reload. The loading indicator shows while any request of the
+// page (loads and writes alike) is in flight, not only until the first one ends. loadRecords
+// reaches it only while the page guard holds.
+class PageLoads
+{
+public:
+    // Numbers a new load; every load started before it is superseded from now on.
+    quint64 begin() { return ++_newest; }
+    bool isNewest(quint64 load) const { return load == _newest; }
+
+    // The road's loading callback: true when a request starts, false when it ends.
+    void count(bool started);
+    int inFlight() const { return _inFlight; }
+    bool isLoading() const { return _inFlight > 0; }
+
+private:
+    quint64 _newest = 0;
+    int _inFlight = 0;
 };
 
-// Writes the console line of a failed load and, while the page is shown, toasts the failure
-// (a RequestFailure the road already showed stays silent).
-void reportLoadFailure(const QString &consolePrefix, const std::exception &failure, QWidget *context);
+// One list load of a page, given as data.
+struct RecordLoad {
+    // Where the list stands in the answer.
+    enum class ListAt {
+        Answer, // the answer is the list (the "filter" endpoints)
+        Items,  // the answer object's "items"
+        Value,  // the answer object's "value"
+    };
+    // What an answer without a list there does.
+    enum class NotAList {
+        Fails,        // a failure like any other: console line, toast
+        KeepsQuietly, // nothing changes and nothing is shown
+    };
 
-// Loads a bare JSON array of records in the answer's order. Every failure (the road's, an answer
-// that is not a list, one element that does not fit) is reported once and answers nothing, so
-// the page keeps the list it had. Nothing is answered either when the page went meanwhile.
+    QString url;
+    JsonQuery query = JsonQuery::object();
+    ListAt listAt = ListAt::Answer;
+    NotAList notAList = NotAList::Fails;
+    // The console line of a failure starts with this; none at all when absent.
+    std::optional<QString> consolePrefix;
+    bool showLoading = true;
+    // The page's sequence (a member of the page given as context); absent, every answer is taken.
+    PageLoads *loads = nullptr;
+};
+
+// Writes the console line of a failed load when `consolePrefix` is given (the failure's text,
+// then for a decode failure the key path or byte offset, never text of the answer) and, while
+// the page is shown, toasts the failure (a RequestFailure the road already showed stays silent).
+void reportLoadFailure(const std::optional<QString> &consolePrefix, const std::exception &failure,
+                       QWidget *context);
+
+namespace RecordLoads {
+// The list of the answer where `listAt` says; nullptr when there is none.
+const Json *listIn(const Json &answer, RecordLoad::ListAt listAt);
+// The name of that place in a failure's detail: "answer", "items" or "value".
+const char *placeName(RecordLoad::ListAt listAt);
+} // namespace RecordLoads
+
+// Loads the records of one list in the answer's order. Every failure (the road's, an answer
+// without the list, one element that does not fit) is reported once and answers nothing, so
+// the page keeps the list it had. Nothing is answered either when the page went meanwhile, or
+// when a newer load of the same page started: that one's answer is the one shown.
 template <typename T>
 QCoro::Task<std::optional<QList<T>>> loadRecords(RecordLoad load, QWidget *context, std::function<void(bool)> onLoading)
 {
     const PageGuard guard(context);
+    const quint64 number = load.loads ? load.loads->begin() : 0;
+    const auto superseded = [&guard, &load, number] {
+        return !guard || (load.loads && !load.loads->isNewest(number));
+    };
     JsonHttpClient client(load.url, std::move(onLoading));
     const JsonQuery query = load.query;
     std::optional<QList<T>> records;
+    bool quietlyKept = false;
     try {
         const Json answer = co_await client.sendJsonRequestGet(query, context, load.showLoading);
-        records = JsonFields::listFromJson<T>(answer);
+        if (superseded())
+            co_return std::nullopt;
+        const Json *list = RecordLoads::listIn(answer, load.listAt);
+        if (!list) {
+            if (load.notAList == RecordLoad::NotAList::KeepsQuietly) {
+                quietlyKept = true;
+            } else {
+                throw FormatFailure(std::string(RecordLoads::placeName(load.listAt)) + ": expected a list");
+            }
+        } else {
+            QList<T> read;
+            read.reserve(qsizetype(list->size()));
+            std::size_t index = 0;
+            for (const Json &element : *list) {
+                try {
+                    read.append(T::fromJson(element));
+                } catch (const FormatFailure &e) {
+                    // The element's place, then the key the record named.
+                    throw FormatFailure(std::string(RecordLoads::placeName(load.listAt)) + "[" +
+                                        std::to_string(index) + "]: " + e.detail());
+                }
+                ++index;
+            }
+            records = std::move(read);
+        }
     } catch (const std::exception &e) {
-        reportLoadFailure(load.consolePrefix, e, guard ? context : nullptr);
+        if (superseded())
+            co_return std::nullopt;
+        reportLoadFailure(load.consolePrefix, e, context);
         co_return std::nullopt;
     }
-    if (!guard)
+    if (quietlyKept || superseded())
         co_return std::nullopt;
     co_return records;
 }

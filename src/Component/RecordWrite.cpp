@@ -5,34 +5,66 @@
 #include "Component/InputStyles.h"
 #include "Message/ShowToastError.h"
 #include "Platform/PageGuard.h"
-#include "Server/GetData.h"
 
-QCoro::Task<bool> writeRecord(RecordWrite write, QWidget *context, std::function<void(bool)> onLoading)
+namespace {
+QByteArray methodOf(RecordWrite::Verb verb)
+{
+    switch (verb) {
+    case RecordWrite::Verb::Put:
+        return "PUT";
+    case RecordWrite::Verb::Delete:
+        return "DELETE";
+    case RecordWrite::Verb::Post:
+        break;
+    }
+    return "POST";
+}
+} // namespace
+
+QCoro::Task<WriteOutcome> writeRecord(RecordWrite write, QWidget *context, std::function<void(bool)> onLoading)
 {
     const PageGuard guard(context);
-    JsonHttpClient client(write.url, std::move(onLoading));
-    const Json body = write.body;
-    const auto send = write.verb == RecordWrite::Verb::Put      ? &JsonHttpClient::sendJsonRequestEdit
-                      : write.verb == RecordWrite::Verb::Delete ? &JsonHttpClient::sendJsonRequestDelete
-                                                                : &JsonHttpClient::sendJsonRequest;
-    std::optional<ResultEnvelope> result;
+    JsonHttpClient client(write.url, std::move(onLoading), std::move(write.onUploadProgress));
+    const QByteArray method = methodOf(write.verb);
+    WriteOutcome outcome;
+    const WriteOutcome nothing;
     try {
-        const Json answer = co_await (client.*send)(body, context, write.showLoading);
-        result = ResultEnvelope::fromJson(answer);
+        if (write.multipart) {
+            const TextFields fields = write.multipart->fields;
+            const QList<MultipartFileData> files = write.multipart->files;
+            outcome.answer = co_await client.sendMultipart(method, context, fields, files, write.showLoading);
+        } else {
+            const Json body = write.body;
+            const auto send = write.verb == RecordWrite::Verb::Put      ? &JsonHttpClient::sendJsonRequestEdit
+                              : write.verb == RecordWrite::Verb::Delete ? &JsonHttpClient::sendJsonRequestDelete
+                                                                        : &JsonHttpClient::sendJsonRequest;
+            outcome.answer = co_await (client.*send)(body, context, write.showLoading);
+        }
+        outcome.result = ResultEnvelope::fromJson(outcome.answer);
     } catch (const std::exception &e) {
         if (!guard)
-            co_return false;
+            co_return nothing;
         ShowToastError::showError(e, context);
-        co_return false;
+        co_return nothing;
     }
     if (!guard)
-        co_return false;
-    if (!result->isSuccess) {
-        ShowToastError::showUnSuccess(result->messageOr(write.fallbackText), context);
-        co_return false;
+        co_return nothing;
+    if (write.judgedBy == RecordWrite::JudgedBy::IsSuccess && !outcome.result.isSuccess) {
+        ShowToastError::showUnSuccess(outcome.result.messageOr(write.fallbackText), context);
+        co_return outcome;
     }
-    ShowToastError::showSuccess(write.successText, context);
-    co_return true;
+    outcome.done = true;
+    switch (write.successToast) {
+    case RecordWrite::SuccessToast::Text:
+        ShowToastError::showSuccess(write.successText, context);
+        break;
+    case RecordWrite::SuccessToast::MessageOrText:
+        ShowToastError::showSuccess(outcome.result.messageOr(write.successText), context);
+        break;
+    case RecordWrite::SuccessToast::None:
+        break;
+    }
+    co_return outcome;
 }
 
 bool requireText(const QString &value, const QString &toast, InputStyles *field, QWidget *context)

@@ -64,6 +64,11 @@ std::optional<Instant> Instant::parseIso(const QString &text)
         const qint64 offset = (offsetHours * 60 + offsetMinutes) * 60 * MicrosPerSecond;
         micros += match.captured(9) == QLatin1String("+") ? -offset : offset;
     }
+    // Checked once the offset is applied: what is read must write back as a text that reads.
+    static const qint64 first = microsOf(QDate(1, 1, 1), QTime(0, 0), 0);
+    static const qint64 last = microsOf(QDate(9999, 12, 31), QTime(0, 0), 0) + MicrosPerDay - 1;
+    if (micros < first || micros > last)
+        return std::nullopt;
     return Instant(micros, hasZone);
 }
 

@@ -1,10 +1,12 @@
 #include "Platform/Navigator.h"
 
+#include <QAbstractButton>
+#include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "Platform/InputCover.h"
 #include "Platform/PageGuard.h"
 
 namespace {
@@ -13,22 +15,23 @@ Navigator *g_navigator = nullptr;
 
 Navigator *navigatorKey() { return g_navigator; }
 
-// The darkened layer under a dialog; a press outside the content closes it when allowed.
-class OverlayBarrier : public QWidget
+// The darkened layer under a dialog. It takes the input from everything under it; a press
+// outside the content, Escape and Enter reach it when nothing inside the content took them.
+class OverlayBarrier : public InputCover
 {
 public:
-    OverlayBarrier(QWidget *content, bool closeOnTapOutside, std::function<void()> onTapOutside,
+    OverlayBarrier(QWidget *content, const OverlayOptions &options, std::function<void(bool escape)> onDismiss,
                    QWidget *parent)
-        : QWidget(parent), _content(content), _closeOnTapOutside(closeOnTapOutside),
-          _onTapOutside(std::move(onTapOutside))
+        : InputCover(parent, QColor(0, 0, 0, 138)), _content(content), _defaultButton(options.defaultButton),
+          _closeOnTapOutside(options.closeOnTapOutside), _onDismiss(std::move(onDismiss))
     {
         setObjectName(QStringLiteral("overlayBarrier"));
-        setAttribute(Qt::WA_NoSystemBackground);
         content->setParent(this);
         content->show();
     }
 
     QWidget *content() const { return _content; }
+    QWidget *defaultButton() const { return _defaultButton; }
 
     void place()
     {
@@ -40,23 +43,36 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), QColor(0, 0, 0, 138));
-    }
     void resizeEvent(QResizeEvent *) override { place(); }
     void mousePressEvent(QMouseEvent *event) override
     {
         if (_closeOnTapOutside && _content && !_content->geometry().contains(event->position().toPoint()))
-            _onTapOutside();
+            _onDismiss(false);
         event->accept();
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        event->accept();
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            _onDismiss(true);
+            return;
+        }
+        if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+            return;
+        // Enter presses the focused button, as Space does; from anywhere else, the default one.
+        auto *focused = qobject_cast<QAbstractButton *>(window()->focusWidget());
+        auto *button = focused && _content && _content->isAncestorOf(focused)
+                         ? focused
+                         : qobject_cast<QAbstractButton *>(_defaultButton.data());
+        if (button && button->isEnabled() && button->isVisible())
+            button->click();
     }
 
 private:
     QPointer<QWidget> _content;
+    QPointer<QWidget> _defaultButton;
     bool _closeOnTapOutside;
-    std::function<void()> _onTapOutside;
+    std::function<void(bool)> _onDismiss;
 };
 
 Navigator::Navigator(QWidget *parent) : QWidget(parent), _stack(new QStackedWidget(this))
@@ -149,6 +165,8 @@ QFuture<QVariant> Navigator::pushAndRemoveUntil(QWidget *page)
 bool Navigator::pop(const QVariant &result)
 {
     if (!_overlays.isEmpty()) {
+        if (_overlays.last().busy)
+            return false;
         closeOverlayAt(_overlays.size() - 1, result);
         return true;
     }
@@ -162,7 +180,14 @@ bool Navigator::pop(const QVariant &result)
 
 void Navigator::maybePop(const QVariant &result)
 {
-    if (_overlays.isEmpty() && !_pages.isEmpty()) {
+    if (!_overlays.isEmpty()) {
+        // A back request never reaches the page under an open overlay.
+        const Entry &top = _overlays.last();
+        if (top.dismissible && !top.busy)
+            closeOverlayAt(_overlays.size() - 1, result);
+        return;
+    }
+    if (!_pages.isEmpty()) {
         if (auto *handler = dynamic_cast<BackHandler *>(_pages.last().widget.data())) {
             if (handler->handleBackRequest())
                 return;
@@ -171,43 +196,123 @@ void Navigator::maybePop(const QVariant &result)
     pop(result);
 }
 
+bool Navigator::close(QWidget *widget, const QVariant &result)
+{
+    if (!widget)
+        return false;
+    for (qsizetype i = 0; i < _pages.size(); ++i) {
+        if (_pages[i].widget != widget)
+            continue;
+        if (_pages.size() <= 1)
+            return false;
+        const bool wasTop = i == _pages.size() - 1;
+        const Entry entry = _pages.takeAt(i);
+        removeEntry(entry, result);
+        if (wasTop)
+            showTop();
+        else
+            Q_EMIT pagesChanged();
+        return true;
+    }
+    return closeOverlay(widget, result);
+}
+
 QFuture<QVariant> Navigator::showDialog(QWidget *content, bool closeOnTapOutside)
+{
+    OverlayOptions options;
+    options.closeOnTapOutside = closeOnTapOutside;
+    return showDialog(content, options);
+}
+
+QFuture<QVariant> Navigator::showDialog(QWidget *content, OverlayOptions options)
 {
     Entry entry;
     entry.widget = content;
+    entry.dismissible = options.dismissible;
     entry.promise = std::make_shared<QPromise<QVariant>>();
     entry.promise->start();
     QPointer<QWidget> target = content;
     entry.barrier = new OverlayBarrier(
-        content, closeOnTapOutside, [this, target] { closeOverlay(target.data()); }, this);
-    entry.barrier->setGeometry(rect());
-    entry.barrier->show();
-    entry.barrier->raise();
+        content, options, [this, target](bool escape) { dismissOverlay(target.data(), escape); }, this);
+    QWidget *covered = _overlays.isEmpty() ? static_cast<QWidget *>(_stack) : _overlays.last().barrier;
+    QWidget *focusTarget = options.defaultButton && content->isAncestorOf(options.defaultButton)
+                             ? options.defaultButton
+                             : content;
     _overlays.append(entry);
-    content->setFocus();
+    entry.barrier->engage(covered, focusTarget);
     Q_EMIT overlaysChanged();
     return entry.promise->future();
 }
 
-bool Navigator::closeOverlay(QWidget *widget, const QVariant &result)
+qsizetype Navigator::overlayIndex(const QWidget *widget) const
 {
     for (qsizetype i = _overlays.size() - 1; i >= 0; --i) {
-        QWidget *content = _overlays[i].widget.data();
-        if (content && widget && (content == widget || content->isAncestorOf(widget))) {
-            closeOverlayAt(i, result);
-            return true;
-        }
+        const QWidget *content = _overlays[i].widget.data();
+        if (content && widget && (content == widget || content->isAncestorOf(widget)))
+            return i;
     }
-    return false;
+    return -1;
+}
+
+bool Navigator::closeOverlay(QWidget *widget, const QVariant &result)
+{
+    const qsizetype index = overlayIndex(widget);
+    if (index < 0)
+        return false;
+    closeOverlayAt(index, result);
+    return true;
+}
+
+void Navigator::dismissOverlay(QWidget *content, bool escape)
+{
+    const qsizetype index = overlayIndex(content);
+    if (index < 0 || _overlays[index].busy || (escape && !_overlays[index].dismissible))
+        return;
+    closeOverlayAt(index, {});
+}
+
+void Navigator::setOverlayBusy(QWidget *widget, bool busy)
+{
+    if (const qsizetype index = overlayIndex(widget); index >= 0)
+        _overlays[index].busy = busy;
+}
+
+bool Navigator::isOverlayBusy(const QWidget *widget) const
+{
+    const qsizetype index = overlayIndex(widget);
+    return index >= 0 && _overlays[index].busy;
 }
 
 void Navigator::closeOverlayAt(qsizetype index, const QVariant &result)
 {
     const Entry entry = _overlays.takeAt(index);
-    removeEntry(entry, result);
-    if (_overlays.isEmpty() && !_pages.isEmpty() && _pages.last().widget)
-        _pages.last().widget->setFocus();
+    if (index < _overlays.size()) {
+        // A lower overlay closes: the one above it now covers what it covered.
+        _overlays[index].barrier->setCovered(entry.barrier->covered());
+        removeEntry(entry, result);
+    } else {
+        // Given back before the layer hides, so the focus never passes through anything else.
+        const bool restored = entry.barrier->release();
+        removeEntry(entry, result);
+        if (!restored)
+            focusTop();
+    }
     Q_EMIT overlaysChanged();
+}
+
+void Navigator::focusTop()
+{
+    if (!_overlays.isEmpty()) {
+        OverlayBarrier *barrier = _overlays.last().barrier;
+        QWidget *button = barrier->defaultButton();
+        if (button && button->isEnabled())
+            button->setFocus(Qt::OtherFocusReason);
+        else if (barrier->content())
+            barrier->content()->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (!_pages.isEmpty() && _pages.last().widget)
+        _pages.last().widget->setFocus(Qt::OtherFocusReason);
 }
 
 void Navigator::closeAllOverlays()

@@ -13,6 +13,13 @@
 class QStackedWidget;
 class OverlayBarrier;
 
+// How an overlay behaves. Enter presses the focused button of the content, else the default one.
+struct OverlayOptions {
+    bool closeOnTapOutside = false;   // a press on the darkened layer outside the content closes it
+    bool dismissible = true;          // Escape and back requests close it with an empty result
+    QWidget *defaultButton = nullptr; // takes the focus when the overlay opens
+};
+
 // A page that decides for itself what a back request does (a hub asks whether to sign out).
 class BackHandler
 {
@@ -26,6 +33,8 @@ public:
 // (dialogs and sheets). Every push returns a future that completes exactly once, with the
 // page's result, when whatever removes the page removes it. A removed page is marked gone
 // before it is deleted later, so coroutines that resume after it went see their guard empty.
+// While an overlay is open nothing under it takes key, focus or pointer input; when it closes,
+// the focus goes back to where it was.
 class Navigator : public QWidget
 {
     Q_OBJECT
@@ -40,17 +49,28 @@ public:
     // Makes `page` the only page: every other page and every overlay is closed.
     QFuture<QVariant> pushAndRemoveUntil(QWidget *page);
 
-    // Closes the top overlay if there is one, else pops the top page with `result`. The last
-    // page is never popped. Returns whether anything was removed.
+    // Closes the top overlay if there is one (a busy one refuses), else pops the top page with
+    // `result`. The last page is never popped. Returns whether anything was removed. A page
+    // that closes itself uses close(this, result) instead: the top may be something else.
     bool pop(const QVariant &result = {});
-    // A back request (the back button of an app bar): a top page that is a BackHandler
+    // A back request (the back button of an app bar, Escape in a dialog): the top overlay
+    // closes if it may be dismissed and is not busy; else a top page that is a BackHandler
     // decides; any other is popped.
     void maybePop(const QVariant &result = {});
+    // Removes exactly `widget`: a page anywhere in the stack, or the overlay that holds it.
+    // Completes that one future with `result`; the last page is never removed. Returns whether
+    // anything was removed.
+    bool close(QWidget *widget, const QVariant &result = {});
 
+    QFuture<QVariant> showDialog(QWidget *content, OverlayOptions options);
     QFuture<QVariant> showDialog(QWidget *content, bool closeOnTapOutside);
-    // Closes the overlay that holds `widget` (the content or anything inside it).
+    // Closes the overlay that holds `widget` (the content or anything inside it), busy or not.
     bool closeOverlay(QWidget *widget, const QVariant &result = {});
     void closeAllOverlays();
+    // While busy (saving), the overlay that holds `widget` refuses Escape, a tap outside, back
+    // requests and pop(); only closing it by identity or resetting the stack removes it.
+    void setOverlayBusy(QWidget *widget, bool busy);
+    bool isOverlayBusy(const QWidget *widget) const;
 
     QWidget *topPage() const;
     QList<QWidget *> pages() const;
@@ -71,12 +91,18 @@ private:
         QPointer<QWidget> widget;
         std::shared_ptr<QPromise<QVariant>> promise;
         OverlayBarrier *barrier = nullptr;
+        bool dismissible = true;
+        bool busy = false;
     };
 
     QFuture<QVariant> addPage(QWidget *page);
     void removeEntry(Entry entry, const QVariant &result);
     void showTop();
     void closeOverlayAt(qsizetype index, const QVariant &result);
+    qsizetype overlayIndex(const QWidget *widget) const;
+    // A request that the user made (Escape, a tap outside, back): honoured only when allowed.
+    void dismissOverlay(QWidget *content, bool escape);
+    void focusTop();
 
     QStackedWidget *_stack;
     QList<Entry> _pages;

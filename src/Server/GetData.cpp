@@ -100,8 +100,8 @@ QNetworkReply *send(QNetworkAccessManager &network, JsonHttpClient::PreparedRequ
 
 } // namespace
 
-JsonHttpClient::JsonHttpClient(QString url, std::function<void(bool)> onLoading)
-    : onLoading(std::move(onLoading)), url(std::move(url))
+JsonHttpClient::JsonHttpClient(QString url, std::function<void(bool)> onLoading, UploadProgress onUploadProgress)
+    : onLoading(std::move(onLoading)), url(std::move(url)), onUploadProgress(std::move(onUploadProgress))
 {
 }
 
@@ -151,6 +151,7 @@ QCoro::Task<HttpAnswer> JsonHttpClient::_perform(RequestFactory factory, QWidget
         prepared.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                                       QNetworkRequest::SameOriginRedirectPolicy);
 
+        const bool isMultipart = prepared.multipart != nullptr;
         std::unique_ptr<QNetworkReply, ReplyDeleter> reply(send(network(), prepared));
         bool timedOut = false;
         QTimer deadline;
@@ -160,6 +161,20 @@ QCoro::Task<HttpAnswer> JsonHttpClient::_perform(RequestFactory factory, QWidget
             timedOut = true;
             watched->abort();
         });
+        if (isMultipart) {
+            // An upload that still moves is not cut; after its last byte the answer gets the
+            // whole deadline.
+            const UploadProgress progress = onUploadProgress;
+            QObject::connect(watched, &QNetworkReply::uploadProgress, &deadline,
+                             [&deadline, progress](qint64 sent, qint64 total) {
+                                 // Qt reports (0, 0) as the reply ends: no progress of the upload.
+                                 if (total <= 0)
+                                     return;
+                                 deadline.start(g_deadline);
+                                 if (progress)
+                                     progress(sent, total);
+                             });
+        }
         deadline.start(g_deadline);
         co_await qCoro(watched).waitForFinished();
         deadline.stop();
@@ -341,7 +356,7 @@ QCoro::Task<Json> JsonHttpClient::sendJsonRequestDelete(Json body, QWidget *cont
     co_return answer;
 }
 
-QCoro::Task<Json> JsonHttpClient::_multipart(QByteArray method, QWidget *context, TextFields fields,
+QCoro::Task<Json> JsonHttpClient::sendMultipart(QByteArray method, QWidget *context, TextFields fields,
                                              QList<MultipartFileData> files, bool showLoading)
 {
     const QUrl address(url);
@@ -363,7 +378,7 @@ QCoro::Task<Json> JsonHttpClient::sendMultipartRequest(QWidget *context, TextFie
                                                        QList<MultipartFileData> files, bool showLoading)
 {
     const QByteArray method = "POST";
-    Json answer = co_await _multipart(method, context, std::move(fields), std::move(files), showLoading);
+    Json answer = co_await sendMultipart(method, context, std::move(fields), std::move(files), showLoading);
     co_return answer;
 }
 
@@ -376,7 +391,7 @@ QCoro::Task<Json> JsonHttpClient::sendMultipartRequestPut(QWidget *context, Text
     if (fieldName)
         files.append(MultipartFileData{*fieldName, file, std::nullopt, fileName});
     const QByteArray method = "PUT";
-    Json answer = co_await _multipart(method, context, std::move(fields), std::move(files), true);
+    Json answer = co_await sendMultipart(method, context, std::move(fields), std::move(files), true);
     co_return answer;
 }
 

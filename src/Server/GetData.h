@@ -47,10 +47,14 @@ struct HttpAnswer {
 class JsonHttpClient
 {
 public:
-    JsonHttpClient(QString url, std::function<void(bool)> onLoading);
+    using UploadProgress = std::function<void(qint64 sent, qint64 total)>;
+
+    JsonHttpClient(QString url, std::function<void(bool)> onLoading, UploadProgress onUploadProgress = {});
 
     const std::function<void(bool)> onLoading;
     const QString url;
+    // Bytes of a multipart body sent so far, and in all, as the upload goes.
+    const UploadProgress onUploadProgress;
 
     QCoro::Task<Json> sendJsonRequestGet(JsonQuery query, QWidget *context, bool showLoading);
     QCoro::Task<Json> sendJsonRequest(Json body, QWidget *context, bool showLoading);
@@ -62,6 +66,9 @@ public:
                                               std::optional<QString> file,
                                               std::optional<QString> fieldName,
                                               std::optional<QString> fileName);
+    // A multipart body with any method; the two above are its POST and PUT.
+    QCoro::Task<Json> sendMultipart(QByteArray method, QWidget *context, TextFields fields,
+                                    QList<MultipartFileData> files, bool showLoading);
 
     // The shared sign-out; every caller that asks while one runs awaits that one.
     QCoro::Task<> handleUnauthorized(QWidget *context);
@@ -74,7 +81,9 @@ public:
     // The headers of every request, the token read anew.
     QCoro::Task<RawHeaders> _headers();
 
-    // One deadline over sending and reading; tests shorten it.
+    // One deadline over sending and reading; tests shorten it. A multipart upload restarts it
+    // with each progress of the upload, so a large file is never cut while it still moves, and
+    // the answer gets the whole deadline after the last byte went out.
     static constexpr std::chrono::milliseconds Deadline{60000};
     static void setDeadlineForTests(std::chrono::milliseconds deadline);
     static std::chrono::milliseconds deadline();
@@ -103,8 +112,6 @@ public:
 private:
     QCoro::Task<HttpAnswer> _perform(RequestFactory factory, QWidget *context, bool showLoading);
     QCoro::Task<Json> _json(QByteArray method, Json body, QWidget *context, bool showLoading);
-    QCoro::Task<Json> _multipart(QByteArray method, QWidget *context, TextFields fields,
-                                 QList<MultipartFileData> files, bool showLoading);
     static Json _decode(const QByteArray &body);
     void _setLoading(bool on) const;
 };

@@ -33,13 +33,50 @@ namespace JsonText {
 inline std::string toStd(const QString &text) { return text.toStdString(); }
 inline QString fromStd(const std::string &text) { return QString::fromStdString(text); }
 
+// Far deeper than any real answer. Copying or writing out a value recurses once per level, so
+// parse refuses deeper nesting before anything can overflow the stack on it.
+inline constexpr int MaxDepth = 256;
+
+// Whether brackets outside strings nest deeper than MaxDepth: exact for valid JSON, and the
+// parser refuses anything else anyway. A scan costs a small part of a parse.
+inline bool nestsTooDeep(const QByteArray &bytes)
+{
+    int depth = 0;
+    bool inString = false;
+    for (const char *p = bytes.constBegin(), *end = bytes.constEnd(); p != end; ++p) {
+        if (inString) {
+            if (*p == '\\') {
+                // The escaped character, a quote too, stays inside the string.
+                if (++p == end)
+                    break;
+            } else if (*p == '"') {
+                inString = false;
+            }
+        } else if (*p == '"') {
+            inString = true;
+        } else if (*p == '[' || *p == '{') {
+            if (++depth > MaxDepth)
+                return true;
+        } else if (*p == ']' || *p == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 // Parses bytes as JSON; invalid UTF-8 or JSON throws FormatFailure.
 inline Json parse(const QByteArray &bytes)
 {
+    if (nestsTooDeep(bytes))
+        throw FormatFailure("nested deeper than " + std::to_string(MaxDepth) + " levels");
     try {
         return Json::parse(bytes.constBegin(), bytes.constEnd());
-    } catch (const nlohmann::json::exception &e) {
-        throw FormatFailure(e.what());
+    } catch (const nlohmann::json::parse_error &e) {
+        // The parser's own message quotes what it read, and a body may hold secrets: the
+        // offset alone.
+        throw FormatFailure("not JSON: stopped at byte " + std::to_string(e.byte));
+    } catch (const nlohmann::json::exception &) {
+        throw FormatFailure("not JSON");
     }
 }
 

@@ -5,11 +5,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <httplib.h>
-
-#include <atomic>
-#include <thread>
-
 #include "Chat/MediaPlatformNative.h"
 #include "Component/CircularProgress.h"
 #include "Component/LearningFileTile.h"
@@ -34,66 +29,8 @@ LearningFileEntry entry(const QString &path, Json fileName = "notes.pdf")
     return file;
 }
 
-// A server that sends the first half of a file and holds the rest until the test lets it go.
-class HoldingServer
-{
-public:
-    explicit HoldingServer(bool announceLength)
-    {
-        _server.Get(CoursePath.toStdString(), [this, announceLength](const httplib::Request &, httplib::Response &res) {
-            const auto provide = [this](size_t offset, httplib::DataSink &sink) {
-                if (offset == 0) {
-                    // The client reports progress at most every 100 ms: one more byte after a
-                    // pause makes sure the half that arrived is reported.
-                    if (!sink.write(_body.data(), _body.size() / 2))
-                        return false;
-                    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-                    return sink.write(_body.data() + _body.size() / 2, 1);
-                }
-                while (!_release && !_stopping)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                if (_stopping)
-                    return false;
-                sink.write(_body.data() + offset, _body.size() - offset);
-                return true;
-            };
-            if (announceLength) {
-                res.set_content_provider(_body.size(), "application/pdf",
-                                         [provide](size_t offset, size_t, httplib::DataSink &sink) {
-                                             return provide(offset, sink);
-                                         });
-            } else {
-                res.set_chunked_content_provider("application/pdf", [this, provide](size_t offset, httplib::DataSink &sink) {
-                    if (offset >= _body.size()) {
-                        sink.done();
-                        return true;
-                    }
-                    return provide(offset, sink);
-                });
-            }
-        });
-        _port = _server.bind_to_any_port("127.0.0.1");
-        // Bound already: connections wait in the backlog until it listens.
-        _thread = std::thread([this] { _server.listen_after_bind(); });
-    }
-    ~HoldingServer()
-    {
-        _stopping = true;
-        _server.stop();
-        _thread.join();
-    }
-    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(_port); }
-    void release() { _release = true; }
-    QByteArray body() const { return QByteArray::fromStdString(_body); }
-
-private:
-    std::string _body = std::string(64 * 1024, 'p');
-    httplib::Server _server;
-    std::thread _thread;
-    int _port = 0;
-    std::atomic<bool> _release = false;
-    std::atomic<bool> _stopping = false;
-};
+// A course file that the server sends in parts, as the test lets it.
+const QByteArray HeldBody(64 * 1024, 'p');
 
 } // namespace
 
@@ -292,45 +229,51 @@ private Q_SLOTS:
     void progressFollowsTheDownload()
     {
         QFETCH(bool, announceLength);
-        HoldingServer holding(announceLength);
-        Addresses::setBaseUrlForTests(holding.baseUrl());
+        const qsizetype quarter = HeldBody.size() / 4;
+        server->on("GET", CoursePath,
+                   FakeResponse::held(HeldBody, quarter, announceLength, "application/pdf").thenHoldAt(2 * quarter));
         LearningFileTile *tile = show(entry(CoursePath));
         auto *ring = tile->findChild<CircularProgress *>("learningFileProgress");
+        QSignalSpy reports(tile, &LearningFileTile::progressReported);
         tap(tile);
         QTRY_VERIFY(ring->isVisible());
         QVERIFY(!tile->findChild<QToolButton *>("learningFileDownload")->isVisible());
-        QSignalSpy reports(tile, &LearningFileTile::progressReported);
         QTRY_VERIFY(!reports.isEmpty());
         QVERIFY(tile->downloading());
         if (announceLength) {
-            QTRY_COMPARE(tile->progress(), std::optional<qreal>(32769.0 / 65536.0));
-            QCOMPARE(ring->value(), *tile->progress());
+            QTRY_COMPARE(tile->progress(), std::optional<qreal>(0.25));
+            QCOMPARE(ring->value(), 0.25);
+            // The next quarter comes right after the first report, then nothing for a while:
+            // it still shows.
+            server->releaseHeld();
+            QTRY_COMPARE(tile->progress(), std::optional<qreal>(0.5));
+            QCOMPARE(ring->value(), 0.5);
         } else {
             // Without a total the ring keeps turning.
             QVERIFY(!tile->progress());
             QCOMPARE(ring->value(), -1.0);
+            server->releaseHeld();
         }
-        holding.release();
+        server->releaseHeld();
         QTRY_VERIFY(!tile->downloading());
         QVERIFY(!ring->isVisible());
         QCOMPARE(launcher->launches().size(), 1);
         QFile file(launcher->launches().first().toLocalFile());
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), holding.body());
+        QCOMPARE(file.readAll(), HeldBody);
         QVERIFY(app->toasts().isEmpty());
     }
 
     void tileRemovedMidDownloadShowsNothing()
     {
-        HoldingServer holding(true);
-        Addresses::setBaseUrlForTests(holding.baseUrl());
+        server->on("GET", CoursePath, FakeResponse::held(HeldBody, HeldBody.size() / 2));
         LearningFileTile *tile = show(entry(CoursePath));
         QSignalSpy reports(tile, &LearningFileTile::progressReported);
         tap(tile);
         QTRY_VERIFY(!reports.isEmpty());
         QVERIFY(tile->downloading());
         delete tile;
-        holding.release();
+        server->releaseHeld();
         app->setPage(makePlaceholderPage("Next"));
         QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("Next"));
         QCoreApplication::processEvents();

@@ -176,7 +176,14 @@ private Q_SLOTS:
             QTest::mouseClick(button, Qt::LeftButton);
         }
         QCOMPARE(presses, int(buttons.size()));
-        QCOMPARE(buttons[0]->size(), QSize(176, 48));
+        QCOMPARE(buttons[0]->boxRect().size(), QSize(176, 48));
+        // The glow is painted by the button: no graphics effect, and a press on the glow is none.
+        for (StyledButton *button : buttons)
+            QVERIFY(!button->graphicsEffect());
+        StyledButton *glowing = buttons[4];
+        QVERIFY(!glowing->glowMargins().isNull());
+        QTest::mouseClick(glowing, Qt::LeftButton, {}, QPoint(1, 1));
+        QCOMPARE(presses, int(buttons.size()));
         const QStringList fixed = {buttons[3]->text(), buttons[5]->text(), buttons[6]->text(), buttons[7]->text()};
         QCOMPARE(fixed, (QStringList{"مشاهده", "حذف", "ویرایش", "حذف"}));
         QCOMPARE(buttons[0]->look().text.font.pixelSize(), 14);

@@ -121,6 +121,11 @@ private Q_SLOTS:
         QTest::newRow("not JSON") << QStringLiteral("{\"app\": ") << false;
         QTest::newRow("another channel") << jsonText(foreign) << true;
         QTest::newRow("not an object") << QStringLiteral("[1, 2]") << true;
+        // This app's answer, with one field nested deeper than any reader follows.
+        QString deep = jsonText(updateAnswer(60, 58));
+        deep.chop(1);
+        deep += QStringLiteral(",\"note\":") + QString(10000, u'[') + QString(10000, u']') + u'}';
+        QTest::newRow("nested too deep") << deep << false;
     }
     void storedTextThatCannotServe()
     {

@@ -1,5 +1,11 @@
 #include "LevelsFixture.h"
 
+#include <QNetworkReply>
+
+#include <atomic>
+#include <mutex>
+
+#include "../roads/RoadHarness.h"
 #include "Component/AppBarWidget.h"
 #include "Component/EmptyState.h"
 
@@ -83,6 +89,87 @@ private Q_SLOTS:
         QCOMPARE(countText(page), QStringLiteral("2"));
         QTest::qWait(50);
         QCOMPARE(env.app->errorToasts().size(), 1);
+    }
+
+    // A slow first load must not bury the reload that followed it: the newest load's answer is
+    // the one shown, and the indicator stays while any of them is still in flight.
+    void newestLoadWins()
+    {
+        LevelsEnvironment env;
+        std::mutex mutex;
+        Json stored = Json::array({levelJson(1, "الف")});
+        std::atomic<int> gets = 0;
+        env.server->on("GET", "/api/Levels/filter", [&](const FakeRequest &) {
+            std::lock_guard lock(mutex);
+            FakeResponse answer = FakeResponse::json(stored);
+            return ++gets == 1 ? std::move(answer).withDelay(1500) : answer;
+        });
+        env.server->on("POST", "/api/Levels/add", [&](const FakeRequest &request) {
+            std::lock_guard lock(mutex);
+            stored.push_back(levelJson(2, QString::fromStdString(request.json()["items"][0]["name"].get<std::string>())));
+            return FakeResponse::json({{"isSuccess", true}});
+        });
+        int listAnswers = 0;
+        QObject::connect(&JsonHttpClient::network(), &QNetworkAccessManager::finished, env.app->window(),
+                         [&listAnswers](QNetworkReply *reply) {
+                             if (reply->url().path() == QLatin1String("/api/Levels/filter"))
+                                 ++listAnswers;
+                         });
+        auto *page = new ShowAllLevelsPage(12);
+        env.app->setPage(page);
+        QTRY_COMPARE(gets.load(), 1);
+
+        findButton(page, "addLevelButton")->click();
+        QTRY_COMPARE(topPageName(env.app->navigator()), QStringLiteral("AddLevelPage"));
+        QWidget *form = env.app->navigator()->topPage();
+        typeText(form->findChild<InputStyles *>("levelNameField"), QStringLiteral("ب"));
+        findButton(form, "saveButton")->click();
+        QTRY_COMPARE(topPageName(env.app->navigator()), QStringLiteral("ShowAllLevelsPage"));
+
+        // The reload answered first; the first load is still out, so the indicator stays.
+        QTRY_COMPARE(listAnswers, 1);
+        QCOMPARE(gets.load(), 2);
+        QCOMPARE(bodyShown(page), ListBody::Shown::Loading);
+        QVERIFY(page->isLoading());
+
+        QTRY_COMPARE_WITH_TIMEOUT(listAnswers, 2, 10000);
+        QCOMPARE(cardNames(page), (QStringList{"الف", "ب"}));
+        QCOMPARE(countText(page), QStringLiteral("2"));
+        QCOMPARE(bodyShown(page), ListBody::Shown::Cards);
+        QVERIFY(!page->isLoading());
+        QVERIFY(env.app->errorToasts().isEmpty());
+    }
+
+    // What the console gets of an answer that does not fit: where it broke, never its text.
+    void failedDecodeLogsNoBodyText_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("not JSON") << QByteArray("[{\"levelId\": 1, \"password\": \"s3cr3t-pass")
+                                  << QStringLiteral("not JSON: stopped at byte ");
+        QTest::newRow("not UTF-8") << QByteArray("[{\"name\": \"s3cr3t-pass\xff\"}]")
+                                   << QStringLiteral("not JSON: stopped at byte ");
+        QTest::newRow("a field of another type")
+            << QByteArray(R"([{"levelId": 1, "instituteId": 12, "name": "x", "createDate": "2024-03-01T10:00:00", "updateDate": "2024-03-01T10:00:00"}, {"levelId": "s3cr3t-pass", "name": "y"}])")
+            << QStringLiteral("answer[1]: field \"levelId\"");
+    }
+
+    void failedDecodeLogsNoBodyText()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, detail);
+        LevelsEnvironment env;
+        LogCapture log;
+        env.server->on("GET", "/api/Levels/filter", FakeResponse::text(body, 200, "application/json"));
+        auto *page = new ShowAllLevelsPage(12);
+        env.app->setPage(page);
+        QTRY_COMPARE(env.app->errorToasts(), QStringList{QString::fromUtf8(FormatFailure::Text)});
+        const QStringList lines = log.lines();
+        const qsizetype first = lines.indexOf(QStringLiteral("Load Level Error : ") + FormatFailure::Text);
+        QVERIFY2(first >= 0, qPrintable(lines.join('\n')));
+        QVERIFY2(first + 1 < lines.size() && lines[first + 1].startsWith(detail), qPrintable(lines.join('\n')));
+        for (const QString &line : lines)
+            QVERIFY2(!line.contains(QLatin1String("s3cr3t")), qPrintable(line));
     }
 
     void countStaysWhileLoading()

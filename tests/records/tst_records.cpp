@@ -214,6 +214,10 @@ private Q_SLOTS:
         row("level without levelId", "LevelList", "levelId", Remove, Fails);
         row("level name null", "LevelList", "name", nullptr, Fails);
         row("level instituteId null", "LevelList", "instituteId", nullptr, Fails);
+        row("level createDate past year 9999 by its offset", "LevelList", "createDate",
+            "9999-12-31T23:30:00-01:00", Fails);
+        row("level createDate at the last instant by its offset", "LevelList", "createDate",
+            "9999-12-31T22:59:59.999999-01:00", "9999-12-31T23:59:59.999999Z");
 
         row("course employee null", "InstituteBranchCourseList", "employee", nullptr, nullptr);
         row("course without branch", "InstituteBranchCourseList", "instituteBranch", Remove, nullptr);
@@ -420,6 +424,21 @@ private Q_SLOTS:
                                << "";
         QTest::newRow("Jalali slashes") << "1403/02/12"
                                         << "";
+        // The calendar's edges hold once the offset is applied.
+        QTest::newRow("offset pushes before year 1") << "0001-01-01T00:00:00+03:30"
+                                                     << "";
+        QTest::newRow("offset lands on the first instant") << "0001-01-01T03:30:00+03:30"
+                                                           << "0001-01-01T00:00:00.000Z";
+        QTest::newRow("offset stops a microsecond short of year 1") << "0001-01-01T03:29:59.999999+03:30"
+                                                                    << "";
+        QTest::newRow("first instant, local") << "0001-01-01T00:00:00"
+                                              << "0001-01-01T00:00:00.000";
+        QTest::newRow("offset pushes past year 9999") << "9999-12-31T23:30:00-01:00"
+                                                      << "";
+        QTest::newRow("offset lands on the last instant") << "9999-12-31T22:59:59.999999-01:00"
+                                                          << "9999-12-31T23:59:59.999999Z";
+        QTest::newRow("last instant, UTC") << "9999-12-31T23:59:59.9999999Z"
+                                           << "9999-12-31T23:59:59.999999Z";
     }
     void instantsReadAndWrite()
     {
@@ -433,6 +452,8 @@ private Q_SLOTS:
         QVERIFY(instant);
         QCOMPARE(instant->toIso(), written);
         QCOMPARE(instant->isUtc(), written.endsWith(QLatin1Char('Z')));
+        // What was written reads back as the same instant.
+        QCOMPARE(Instant::parseIso(written), instant);
     }
 
     void instantsConvertForDisplay()

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -256,6 +257,20 @@ FakeResponse FakeResponse::cutOff(QByteArray fullBody)
     return response;
 }
 
+FakeResponse FakeResponse::held(QByteArray body, qsizetype sentFirst, bool announceLength, QByteArray contentType)
+{
+    FakeResponse response = bytes(std::move(body), 200, std::move(contentType));
+    response.holdAt = {std::clamp<qsizetype>(sentFirst, 0, response.body.size())};
+    response.announceLength = announceLength;
+    return response;
+}
+
+FakeResponse &&FakeResponse::thenHoldAt(qsizetype offset) &&
+{
+    holdAt.append(std::clamp<qsizetype>(offset, holdAt.isEmpty() ? 0 : holdAt.last(), body.size()));
+    return std::move(*this);
+}
+
 FakeResponse &&FakeResponse::withDelay(int ms) &&
 {
     delayMs = ms;
@@ -278,6 +293,7 @@ struct FakeServer::Impl {
     mutable std::mutex mutex;
     std::condition_variable stopped;
     bool stopping = false;
+    int released = 0; // how many stops every held answer may pass
     QHash<QString, FakeHandler> routes;
     QList<std::tuple<QString, QRegularExpression, FakeHandler>> patterns;
     FakeHandler fallback;
@@ -293,6 +309,14 @@ struct FakeServer::Impl {
             stopped.wait(lock, [this] { return stopping; });
         else
             stopped.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping; });
+    }
+
+    // Waits until held answers may pass their stop number `stop`; false when the server stops first.
+    bool waitForRelease(int stop)
+    {
+        std::unique_lock lock(mutex);
+        stopped.wait(lock, [this, stop] { return stopping || released > stop; });
+        return !stopping;
     }
 
     void handle(const httplib::Request &req, httplib::Response &res)
@@ -358,6 +382,39 @@ struct FakeServer::Impl {
         res.status = response.status;
         for (const auto &[name, value] : response.headers)
             res.set_header(name.toStdString(), value.toStdString());
+        if (!response.holdAt.isEmpty()) {
+            auto body = std::make_shared<const std::string>(response.body.toStdString());
+            const QList<qsizetype> stops = response.holdAt;
+            // Sends up to the next stop; at a stop, waits for its release first.
+            const auto provide = [this, body, stops](size_t offset, httplib::DataSink &sink) {
+                size_t end = body->size();
+                for (int i = 0; i < stops.size(); ++i) {
+                    const size_t stop = size_t(stops[i]);
+                    if (offset < stop) {
+                        end = stop;
+                        break;
+                    }
+                    if (offset == stop && !waitForRelease(i))
+                        return false;
+                }
+                return sink.write(body->data() + offset, end - offset);
+            };
+            const std::string type = response.contentType.toStdString();
+            if (response.announceLength) {
+                res.set_content_provider(body->size(), type, [provide](size_t offset, size_t, httplib::DataSink &sink) {
+                    return provide(offset, sink);
+                });
+            } else {
+                res.set_chunked_content_provider(type, [body, provide](size_t offset, httplib::DataSink &sink) {
+                    if (offset >= body->size()) {
+                        sink.done();
+                        return true;
+                    }
+                    return provide(offset, sink);
+                });
+            }
+            return;
+        }
         if (response.closeMidAnswer) {
             const std::string body = response.body.toStdString();
             res.set_content_provider(body.size(), response.contentType.toStdString(),
@@ -424,6 +481,15 @@ FakeServer::FakeServer(Transport transport, quint16 port) : _d(std::make_unique<
         while (!server.is_running())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+void FakeServer::releaseHeld()
+{
+    {
+        std::lock_guard lock(_d->mutex);
+        ++_d->released;
+    }
+    _d->stopped.notify_all();
 }
 
 FakeServer::~FakeServer()

@@ -57,6 +57,9 @@ struct FakeResponse {
     bool neverAnswer = false;
     // Headers announce the full length, part of the body goes out, then the connection closes.
     bool closeMidAnswer = false;
+    // The body stops at each of these offsets (ascending) until FakeServer::releaseHeld().
+    QList<qsizetype> holdAt;
+    bool announceLength = true; // with a Content-Length, else chunked (held answers only)
 
     static FakeResponse json(const Json &value, int status = 200);
     static FakeResponse bytes(QByteArray body, int status = 200, QByteArray contentType = "application/octet-stream");
@@ -65,9 +68,14 @@ struct FakeResponse {
     static FakeResponse redirect(const QString &location, int status = 302);
     static FakeResponse never();
     static FakeResponse cutOff(QByteArray fullBody = R"([{"levelId": 1, "name": "cut off in the middle"}])");
+    // Sends the first `sentFirst` bytes, then holds the rest until releaseHeld() or the end.
+    static FakeResponse held(QByteArray body, qsizetype sentFirst, bool announceLength = true,
+                             QByteArray contentType = "application/octet-stream");
 
     FakeResponse &&withDelay(int ms) &&;
     FakeResponse &&withHeader(QByteArray name, QByteArray value) &&;
+    // A held answer stops once more, at `offset`, after the stops before it were released.
+    FakeResponse &&thenHoldAt(qsizetype offset) &&;
 };
 
 using FakeHandler = std::function<FakeResponse(const FakeRequest &)>;
@@ -103,6 +111,8 @@ public:
     FakeRequest lastRequest() const; // of requests(); an empty request when none
     qsizetype requestCount() const;  // of requests()
     void clearRequests();
+    // Lets every held answer, now and later, go on past its next stop.
+    void releaseHeld();
     // Waits (processing events) until requests() holds at least `count`.
     bool waitForRequests(qsizetype count, int timeoutMs = 5000) const;
 

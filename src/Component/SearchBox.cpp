@@ -1,0 +1,90 @@
+#include "Component/SearchBox.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include "Component/ButtonStyles.h"
+#include "Component/FontStyles.h"
+
+namespace {
+const QColor IconGrey(0x6B, 0x72, 0x80);
+}
+
+SearchBox::SearchBox(Inputs inputs, QWidget *parent) : QWidget(parent), _inputs(std::move(inputs))
+{
+    setObjectName(QStringLiteral("searchBox"));
+    setLayoutDirection(Qt::RightToLeft);
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(16, 12, 16, 4);
+
+    auto *field = new QFrame(this);
+    field->setObjectName(QStringLiteral("searchFrame"));
+    field->setStyleSheet(QStringLiteral("QFrame#searchFrame { background: white; border: 1px solid #E5E7EB;"
+                                        " border-radius: 12px; }"));
+    outer->addWidget(field);
+    auto *row = new QHBoxLayout(field);
+    row->setContentsMargins(12, 4, 8, 4);
+    row->setSpacing(8);
+
+    auto *icon = new QLabel(field);
+    icon->setObjectName(QStringLiteral("searchIcon"));
+    icon->setPixmap(Icons::pixmap(QStringLiteral("search"), 20, IconGrey, 2.0));
+    row->addWidget(icon);
+
+    _edit = new QLineEdit(field);
+    _edit->setObjectName(QStringLiteral("searchField"));
+    _edit->setPlaceholderText(_inputs.hint);
+    _edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    _edit->setFrame(false);
+    _edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    _edit->setMinimumHeight(40);
+    const FontStyles fonts;
+    fonts.bodyRegular14(QColor(0x11, 0x18, 0x27)).applyTo(_edit);
+    row->addWidget(_edit, 1);
+
+    auto *clear = new QToolButton(field);
+    clear->setObjectName(QStringLiteral("searchClear"));
+    clear->setIcon(Icons::icon(QStringLiteral("close"), 18, IconGrey));
+    clear->setIconSize(QSize(18, 18));
+    clear->setAutoRaise(true);
+    clear->setCursor(Qt::PointingHandCursor);
+    clear->setFocusPolicy(Qt::TabFocus);
+    _clear = clear;
+    row->addWidget(clear);
+
+    connect(_edit, &QLineEdit::textChanged, this, [this] { showClear(); });
+    connect(_edit, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (_inputs.onChanged)
+            _inputs.onChanged(text);
+    });
+    connect(clear, &QToolButton::clicked, this, [this] { this->clear(); });
+    showClear();
+}
+
+QString SearchBox::text() const
+{
+    return _edit->text();
+}
+
+void SearchBox::setText(const QString &text)
+{
+    _edit->setText(text);
+}
+
+void SearchBox::clear()
+{
+    _edit->clear();
+    _edit->setFocus();
+    if (_inputs.onCleared)
+        _inputs.onCleared();
+    else if (_inputs.onChanged)
+        _inputs.onChanged(QString());
+}
+
+void SearchBox::showClear()
+{
+    // Blanks alone still count: the button shows for any text, trimmed or not.
+    _clear->setVisible(!_edit->text().isEmpty());
+}

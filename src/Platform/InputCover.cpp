@@ -1,0 +1,65 @@
+#include "Platform/InputCover.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include "Platform/PageGuard.h"
+
+InputCover::InputCover(QWidget *parent, QColor scrim) : QWidget(parent), _scrim(scrim)
+{
+    setAttribute(Qt::WA_NoMousePropagation);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void InputCover::engage(QWidget *covered, QWidget *focusTarget)
+{
+    if (!_engaged) {
+        // The window's focus widget, not the application's: it is known also while the window
+        // is not the active one.
+        QWidget *focused = window()->focusWidget();
+        _focusBefore = focused && covered && covered->isAncestorOf(focused) ? focused : nullptr;
+    }
+    _covered = covered;
+    _engaged = true;
+    if (covered)
+        covered->setEnabled(false);
+    setGeometry(parentWidget() ? parentWidget()->rect() : geometry());
+    show();
+    raise();
+    QWidget *target = focusTarget ? focusTarget : this;
+    if (target == this && focusPolicy() == Qt::NoFocus)
+        setFocusPolicy(Qt::StrongFocus);
+    target->setFocus(Qt::OtherFocusReason);
+}
+
+bool InputCover::release()
+{
+    if (!_engaged)
+        return false;
+    _engaged = false;
+    if (_covered)
+        _covered->setEnabled(true);
+    QWidget *back = _focusBefore.data();
+    _focusBefore = nullptr;
+    if (!back || !PageGuard::isShown(back) || !back->isEnabled() || !back->isVisible())
+        return false;
+    back->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void InputCover::setCovered(QWidget *covered) { _covered = covered; }
+
+void InputCover::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), _scrim);
+}
+
+void InputCover::mousePressEvent(QMouseEvent *event) { event->accept(); }
+void InputCover::mouseReleaseEvent(QMouseEvent *event) { event->accept(); }
+void InputCover::mouseDoubleClickEvent(QMouseEvent *event) { event->accept(); }
+void InputCover::wheelEvent(QWheelEvent *event) { event->accept(); }
+void InputCover::keyPressEvent(QKeyEvent *event) { event->accept(); }
+void InputCover::keyReleaseEvent(QKeyEvent *event) { event->accept(); }
