@@ -279,15 +279,15 @@ QCoro::Task<> AddClassPage::_loadEmployees()
 QCoro::Task<> AddClassPage::_loadStudents(int branchId)
 {
     const PageGuard guard(this);
-    // An answer for a branch no longer chosen would offer another branch's students.
-    const quint64 number = ++_studentsLoad;
     RecordLoad load;
     load.url = Addresses::BaseUrl + Addresses::StudentsPath + QStringLiteral("Filter");
     load.query = JsonQuery{{"instituteBranchId", branchId}};
     load.consolePrefix = QStringLiteral("Load Student Error : ");
+    // An answer for a branch no longer chosen would offer another branch's students.
+    load.loads = &_studentLoads;
     const std::function<void(bool)> onLoading = guard.callback(&AddClassPage::toggle);
     std::optional<QList<StudentList>> loaded = co_await loadRecords<StudentList>(load, this, onLoading);
-    if (!guard || !loaded || number != _studentsLoad)
+    if (!guard || !loaded)
         co_return;
     _branchStudents = std::move(*loaded);
     _refreshStudentSection();
@@ -464,7 +464,10 @@ QCoro::Task<> AddClassPage::_showStudentSelector()
     if (!navigator)
         co_return;
     auto *dialog = new StudentSelectorDialog(_branchStudents, _selectedStudents);
-    const QFuture<QVariant> closed = navigator->showDialog(dialog, true);
+    OverlayOptions options;
+    options.closeOnTapOutside = true;
+    options.defaultButton = dialog->confirmButton();
+    const QFuture<QVariant> closed = navigator->showDialog(dialog, options);
     const QVariant answer = co_await closed;
     if (!guard || !answer.canConvert<QList<StudentList>>())
         co_return;
@@ -642,8 +645,8 @@ QCoro::Task<> AddClassPage::add()
     _showBody();
     if (!saved)
         co_return;
-    if (Navigator *navigator = navigatorKey(); navigator && navigator->topPage() == this)
-        navigator->pop(true);
+    if (Navigator *navigator = navigatorKey())
+        navigator->close(this, true);
 }
 
 // ---- The students picker ----------------------------------------------------------------------
@@ -709,6 +712,7 @@ StudentSelectorDialog::StudentSelectorDialog(QList<StudentList> branchStudents, 
     confirmLook.radius = 8;
     confirmLook.text = fonts.bodyRegular14(Qt::white);
     auto *confirm = new StyledButton(ConfirmText, confirmLook);
+    _confirm = confirm;
     confirm->setObjectName(QStringLiteral("selectorConfirm"));
     confirm->setMinimumHeight(44);
     connect(confirm, &QAbstractButton::clicked, this, [this] {

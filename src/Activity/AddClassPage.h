@@ -12,6 +12,7 @@
 
 #include "Component/ButtonStyles.h"
 #include "Component/ColorStyles.h"
+#include "Component/RecordLoad.h"
 #include "Component/FontStyles.h"
 #include "ListItem/EmployeeList.h"
 #include "ListItem/InstituteBranchList.h"
@@ -123,8 +124,8 @@ private:
     bool _loading = false;
     // Set from the press of save until the add answered; the shared flag may clear earlier.
     bool _saving = false;
-    // The newest students load: only its answer fills the branch students.
-    quint64 _studentsLoad = 0;
+    // Numbers the students loads: only the newest one's answer fills the branch students.
+    PageLoads _studentLoads;
     int _status = 0;
     QString _startDate;
     QString _endDate;
@@ -155,6 +156,7 @@ public:
 
     QList<StudentList> selection() const { return _selection; }
     StudentPickList *list() const { return _list; }
+    QAbstractButton *confirmButton() const { return _confirm; }
     bool isSelected(const StudentList &student) const;
     void toggleStudent(const StudentList &student);
     void selectAllShown();
@@ -179,6 +181,7 @@ private:
     QLabel *_chip = nullptr;
     QAbstractButton *_selectAll = nullptr;
     QAbstractButton *_removeAll = nullptr;
+    QAbstractButton *_confirm = nullptr;
 };
 
 

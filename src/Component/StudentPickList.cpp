@@ -14,6 +14,7 @@
 
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
+#include "Component/SearchBox.h"
 
 namespace {
 const QColor Violet(0x51, 0x32, 0xB8);
@@ -205,19 +206,11 @@ StudentPickList::StudentPickList(Inputs inputs, QWidget *parent) : QWidget(paren
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
 
-    _search = new QLineEdit(this);
+    _search = new SearchBox({.hint = SearchHint,
+                             .onChanged = [this](const QString &text) { applySearch(text); },
+                             .onCleared = {}},
+                            this);
     _search->setObjectName(QStringLiteral("studentSearch"));
-    _search->setPlaceholderText(SearchHint);
-    _search->setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
-    _search->setClearButtonEnabled(true);
-    _search->addAction(Icons::icon(QStringLiteral("search"), 20, TextGrey), QLineEdit::LeadingPosition);
-    _search->setMinimumHeight(40);
-    FontStyles::style(FontStyles::Regular, 14, TextDark).applyTo(_search);
-    _search->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #BDBDBD;"
-                                          " border-radius: 8px; padding: 0 8px; }"
-                                          "QLineEdit:focus { border-color: #5132B8; }"));
-    // Every change, the clear button's included.
-    connect(_search, &QLineEdit::textChanged, this, [this](const QString &text) { applySearch(text); });
     column->addWidget(_search);
 
     _countLine = new QHBoxLayout;
@@ -307,5 +300,7 @@ void StudentPickList::refreshRows()
 void StudentPickList::addCountLineWidget(QWidget *widget) { _countLine->addWidget(widget); }
 
 QString StudentPickList::countText() const { return QString::number(_shown.size()) + CountSuffix; }
+
+QLineEdit *StudentPickList::searchField() const { return _search->lineEdit(); }
 
 bool StudentPickList::showsEmpty() const { return _stack->currentWidget() == _empty; }

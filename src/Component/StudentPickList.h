@@ -13,6 +13,7 @@
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class SearchBox;
 class QListView;
 class QStackedWidget;
 class StudentRowsModel;
@@ -57,7 +58,8 @@ public:
     // Adds a widget at the end of the count line.
     void addCountLineWidget(QWidget *widget);
 
-    QLineEdit *searchField() const { return _search; }
+    SearchBox *searchBox() const { return _search; }
+    QLineEdit *searchField() const;
     QListView *rows() const { return _rows; }
     QString countText() const;
     bool showsEmpty() const;
@@ -71,7 +73,7 @@ private:
 
     Inputs _inputs;
     QList<StudentList> _shown;
-    QLineEdit *_search;
+    SearchBox *_search;
     QLabel *_count;
     QHBoxLayout *_countLine;
     QStackedWidget *_stack;

@@ -124,7 +124,10 @@ QCoro::Task<std::optional<QTime>> showTimePicker(QWidget *context, QTime initial
     if (!navigator || !PageGuard::isShown(context))
         co_return std::nullopt;
     auto *dialog = new TimePickerDialog(initial);
-    const QFuture<QVariant> closed = navigator->showDialog(dialog, true);
+    OverlayOptions options;
+    options.closeOnTapOutside = true;
+    options.defaultButton = dialog->findChild<QPushButton *>(QStringLiteral("timePickerConfirm"));
+    const QFuture<QVariant> closed = navigator->showDialog(dialog, options);
     const QVariant result = co_await closed;
     if (result.typeId() != QMetaType::QTime)
         co_return std::nullopt;

@@ -14,6 +14,7 @@
 #include "Component/InputStyles.h"
 #include "Component/JalaliDateDialog.h"
 #include "Component/LabeledDropdown.h"
+#include "Component/SearchBox.h"
 #include "Component/StudentPickList.h"
 #include "Component/TimePicker.h"
 #include "FakeServer.h"
@@ -212,6 +213,15 @@ inline void selectStudents(TestApp &app, AddClassPage *page, const QList<int> &r
         return ids;
     };
     QTRY_COMPARE(held(), chosen);
+}
+
+// The user types `text` into the picker's search field.
+inline void searchFor(StudentPickList *list, const QString &text)
+{
+    QLineEdit *field = list->searchField();
+    field->setFocus();
+    field->setText(text);
+    Q_EMIT field->textEdited(text);
 }
 
 inline QStringList selectedIds(AddClassPage *page)

@@ -361,16 +361,16 @@ private Q_SLOTS:
                 ids << s.studentId;
             return ids;
         };
-        list->searchField()->setText(QStringLiteral("  رضا نام5 "));
+        searchFor(list, QStringLiteral("  رضا نام5 "));
         QCOMPARE(shownIds(), QList<int>{5});
-        list->searchField()->setText(QStringLiteral("USER1"));
+        searchFor(list, QStringLiteral("USER1"));
         QCOMPARE(shownIds(), (QList<int>{1, 10}));
         QCOMPARE(list->countText(), QStringLiteral("2 دانش آموز"));
-        list->searchField()->setText(QStringLiteral("ali"));
+        searchFor(list, QStringLiteral("ali"));
         QCOMPARE(shownIds(), QList<int>{3});
 
         // Three of ten shown: "انتخاب همه" adds those three, none twice; the hidden one stays.
-        list->searchField()->setText(QStringLiteral("رضا"));
+        searchFor(list, QStringLiteral("رضا"));
         QCOMPARE(shownIds(), (QList<int>{1, 5, 9}));
         findButton(dialog, "selectAllButton")->click();
         findButton(dialog, "selectAllButton")->click();
@@ -381,7 +381,7 @@ private Q_SLOTS:
         QCOMPARE(findNamed<QLabel>(dialog, "selectionChip")->text(), QStringLiteral("4 نفر"));
         QCOMPARE(list->rows()->model()->index(0, 0).data(Qt::CheckStateRole), QVariant(Qt::Checked));
 
-        list->searchField()->setText(QStringLiteral("nobody"));
+        searchFor(list, QStringLiteral("nobody"));
         QVERIFY(list->showsEmpty());
         QCOMPARE(list->countText(), QStringLiteral("0 دانش آموز"));
         QVERIFY(!findButton(dialog, "selectAllButton")->isEnabled());
@@ -390,9 +390,9 @@ private Q_SLOTS:
         QVERIFY(!findButton(dialog, "removeAllButton")->isEnabled());
 
         // A selected student hidden by the search is still selected after the confirmation.
-        list->searchField()->clear();
+        list->searchBox()->clearButton()->click();
         clickStudentRow(list, 6);
-        list->searchField()->setText(QStringLiteral("سارا"));
+        searchFor(list, QStringLiteral("سارا"));
         findButton(dialog, "selectorConfirm")->click();
         QTRY_COMPARE(selectedIds(page), QStringList{"7"});
         QCOMPARE(findNamed<QLabel>(page, "studentCountChip")->text(), QStringLiteral("1 نفر"));
