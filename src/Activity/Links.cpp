@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "Activity/AddClassPage.h"
 #include "Activity/AddLevelPage.h"
 #include "Activity/LegalDocumentPage.h"
 #include "Activity/PasswordRecoveryPage.h"
@@ -121,7 +122,10 @@ PageLink addLevelPage(int instituteId)
 
 // ---- Classes and teaching ---------------------------------------------------------------------
 PageLink showAllClassesPage(int, int, int) { return {}; }
-PageLink addClassPage(int, int) { return {}; }
+PageLink addClassPage(int branchId, int instituteId)
+{
+    return [branchId, instituteId] { return new AddClassPage(branchId, instituteId); };
+}
 PageLink showOneClassPage(std::shared_ptr<ClassList>) { return {}; }
 PageLink attendanceReportPage() { return {}; }
 PageLink classSessionsPage(int, const QString &, bool, std::optional<QString>, int, AttendanceOpener) { return {}; }

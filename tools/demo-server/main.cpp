@@ -68,6 +68,7 @@ int main(int argc, char **argv)
     registerAppUpdateHandlers(server, store);
     registerChatHandlers(server, store);
     registerRegistrationHandlers(server, store);
+    registerClassHandlers(server, store);
 
     std::printf("demo-server listening on %s\n", qPrintable(server.baseUrl()));
     std::printf("sign-in accounts:\n");
