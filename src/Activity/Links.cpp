@@ -8,7 +8,9 @@
 
 #include <QCoro/QCoroTask>
 
+#include "Activity/AddInstituteBranchPage.h"
 #include "Activity/AddLevelPage.h"
+#include "Activity/ShowAllBranchesPage.h"
 #include "Activity/ShowAllLevelsPage.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
@@ -84,8 +86,16 @@ PageLink changePasswordPage() { return {}; }
 PageLink legalDocumentPage(const LegalDocument &, bool) { return {}; }
 
 // ---- Institute structure ----------------------------------------------------------------------
-PageLink showAllBranchesPage(int) { return {}; }
-PageLink addInstituteBranchPage(int) { return {}; }
+PageLink showAllBranchesPage(int instituteId)
+{
+    return [instituteId] { return new ShowAllBranchesPage(instituteId); };
+}
+
+PageLink addInstituteBranchPage(int instituteId)
+{
+    return [instituteId] { return new AddInstituteBranchPage(instituteId); };
+}
+
 PageLink showAllTeachersPage(int, int) { return {}; }
 PageLink teacherBranchPickerPage(int) { return {}; }
 PageLink addEmployeePage(int, QList<int>, int) { return {}; }
