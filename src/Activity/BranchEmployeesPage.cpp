@@ -147,11 +147,14 @@ QWidget *BranchEmployeesPage::_buildEmployeeCard(const EmployeeList &employee)
     auto *title = new QLabel(employee.name + QLatin1Char(' ') + employee.lastName, content);
     title->setObjectName(QStringLiteral("employeeTitle"));
     title->setTextFormat(Qt::PlainText);
+    // At the right whatever script the name is in (a Latin user name would turn a label round).
+    title->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     _fontStyles.bodyBold14(TitleInk).applyTo(title);
     texts->addWidget(title);
     auto *subtitle = new QLabel(employee.userName + QLatin1Char('\n') + RoleLine, content);
     subtitle->setObjectName(QStringLiteral("employeeSubtitle"));
     subtitle->setTextFormat(Qt::PlainText);
+    subtitle->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     _fontStyles.bodySmallRegular12(MutedGrey).applyTo(subtitle);
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);
