@@ -256,6 +256,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("errorToast");
         QTest::addColumn<bool>("reloads");
         QTest::newRow("cancelled") << "confirmCancel" << QByteArray() << QString() << QString() << false;
+        QTest::newRow("escaped") << "escape" << QByteArray() << QString() << QString() << false;
         QTest::newRow("deleted") << "confirmAccept" << QByteArray(R"({"isSuccess": true})")
                                  << QStringLiteral("کارمند با موفقیت حذف شد") << QString() << true;
         QTest::newRow("refused") << "confirmAccept" << QByteArray(R"({"isSuccess": false})") << QString()
@@ -280,9 +281,12 @@ private Q_SLOTS:
         QCOMPARE(dialog->findChild<QLabel *>("confirmTitle")->text(), QStringLiteral("حذف کارمند"));
         QCOMPARE(dialog->findChild<QLabel *>("confirmMessage")->text(),
                  QStringLiteral("آیا از حذف <i>سارا</i> کریمی مطمئن هستید؟"));
-        overlayButton(*env.app, choice.toLatin1().constData())->click();
+        if (choice == QLatin1String("escape"))
+            QTest::keyClick(env.app->window()->focusWidget(), Qt::Key_Escape);
+        else
+            overlayButton(*env.app, choice.toLatin1().constData())->click();
         QTRY_VERIFY(!env.app->navigator()->topOverlay());
-        if (choice == QLatin1String("confirmCancel")) {
+        if (choice != QLatin1String("confirmAccept")) {
             QTest::qWait(100);
             QVERIFY(requestsTo(*env.server, "DELETE", "/api/Employees/Delete").isEmpty());
             return;
