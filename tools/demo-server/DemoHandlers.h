@@ -11,6 +11,7 @@ void registerAuthHandlers(FakeServer &server, DemoStore &store);
 void registerResourceHandlers(FakeServer &server, DemoStore &store);
 void registerHubHandlers(FakeServer &server, DemoStore &store);
 void registerAppUpdateHandlers(FakeServer &server, DemoStore &store);
+void registerChatHandlers(FakeServer &server, DemoStore &store);
 // After the resource handlers: it replaces their branch list and delete and the employee writes.
 void registerBranchHandlers(FakeServer &server, DemoStore &store);
 
