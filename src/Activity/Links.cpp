@@ -9,10 +9,12 @@
 #include <QCoro/QCoroTask>
 
 #include "Activity/AddClassPage.h"
+#include "Activity/AddInstituteBranchPage.h"
 #include "Activity/AddLevelPage.h"
 #include "Activity/LegalDocumentPage.h"
 #include "Activity/PasswordRecoveryPage.h"
 #include "Activity/RegisterInstitutePage.h"
+#include "Activity/ShowAllBranchesPage.h"
 #include "Activity/ShowAllLevelsPage.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
@@ -97,8 +99,16 @@ PageLink legalDocumentPage(const LegalDocument &document, bool requireRead)
 }
 
 // ---- Institute structure ----------------------------------------------------------------------
-PageLink showAllBranchesPage(int) { return {}; }
-PageLink addInstituteBranchPage(int) { return {}; }
+PageLink showAllBranchesPage(int instituteId)
+{
+    return [instituteId] { return new ShowAllBranchesPage(instituteId); };
+}
+
+PageLink addInstituteBranchPage(int instituteId)
+{
+    return [instituteId] { return new AddInstituteBranchPage(instituteId); };
+}
+
 PageLink showAllTeachersPage(int, int) { return {}; }
 PageLink teacherBranchPickerPage(int) { return {}; }
 PageLink addEmployeePage(int, QList<int>, int) { return {}; }

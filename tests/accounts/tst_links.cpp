@@ -90,10 +90,8 @@ private Q_SLOTS:
         TestApp app(QSize(600, 900));
         auto *hub = new ShowMenuListPage(12, branchAdmin ? 4 : 0, branchAdmin);
         app.setPage(hub);
-        // Only the levels pages exist: every other card's buttons are disabled.
-        QStringList cards{"teachersCard", "classesCard", "studentsCard", "coursesCard"};
-        if (!branchAdmin)
-            cards << "branchesCard";
+        // Only the levels and branches pages exist: every other card's buttons are disabled.
+        const QStringList cards{"teachersCard", "classesCard", "studentsCard", "coursesCard"};
         for (const QString &name : cards) {
             QWidget *card = hub->findChild<QWidget *>(name);
             QVERIFY2(card, qPrintable(name));
@@ -138,9 +136,10 @@ private Q_SLOTS:
         app.setPage(hub);
         auto *menu = hub->findChild<DesktopHomeFrame *>()->sideMenu();
         QTRY_VERIFY(menu->isVisible());
-        for (const char *name : {"menuBranches", "menuClasses", "menuCourses", "menuAttendance", "menuChats",
-                                 "menuNotifications", "menuAccount"})
+        for (const char *name : {"menuClasses", "menuCourses", "menuAttendance", "menuChats", "menuNotifications",
+                                 "menuAccount"})
             QVERIFY2(!findButton(menu, name)->isEnabled(), name);
+        QVERIFY(findButton(menu, "menuBranches")->isEnabled());
         QVERIFY(findButton(menu, "menuSignOut")->isEnabled());
     }
 

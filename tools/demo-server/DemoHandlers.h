@@ -15,6 +15,8 @@ void registerChatHandlers(FakeServer &server, DemoStore &store);
 void registerRegistrationHandlers(FakeServer &server, DemoStore &store);
 // After the resource handlers: its class creation replaces the generic one.
 void registerClassHandlers(FakeServer &server, DemoStore &store);
+// After the resource handlers: it replaces their branch list and delete and the employee writes.
+void registerBranchHandlers(FakeServer &server, DemoStore &store);
 
 // Shared by the areas.
 namespace Demo {

@@ -69,6 +69,7 @@ int main(int argc, char **argv)
     registerChatHandlers(server, store);
     registerRegistrationHandlers(server, store);
     registerClassHandlers(server, store);
+    registerBranchHandlers(server, store);
 
     std::printf("demo-server listening on %s\n", qPrintable(server.baseUrl()));
     std::printf("sign-in accounts:\n");

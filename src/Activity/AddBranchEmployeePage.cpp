@@ -1,0 +1,190 @@
+#include "Activity/AddBranchEmployeePage.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "Component/AppBarWidget.h"
+#include "Component/ButtonStyles.h"
+#include "Component/InputStyles.h"
+#include "Message/RequestFailure.h"
+#include "Message/ShowToastError.h"
+#include "Platform/Navigator.h"
+#include "Platform/PageGuard.h"
+#include "Server/AppPreferences.h"
+#include "Server/BranchAdminApi.h"
+
+namespace {
+const QColor Violet(0x51, 0x32, 0xB8);
+const QColor MutedGrey(0x6B, 0x72, 0x80);
+const QColor FieldInk(0x21, 0x21, 0x21);
+} // namespace
+
+AddBranchEmployeePage::AddBranchEmployeePage(int branchId, QString branchName, QWidget *parent)
+    : QWidget(parent), branchId(branchId), branchName(std::move(branchName))
+{
+    setObjectName(QStringLiteral("AddBranchEmployeePage"));
+    setLayoutDirection(Qt::RightToLeft);
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, QColor(0xF9, 0xFA, 0xFB));
+    setPalette(background);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    AppBarWidget::Inputs bar;
+    bar.title = Title;
+    bar.logoAsset = QStringLiteral("assets/images/logo.png");
+    bar.showProfile = true;
+    bar.onProfile = [] {};
+    bar.onBack = [] {
+        if (Navigator *navigator = navigatorKey())
+            navigator->maybePop();
+    };
+    column->addWidget(new AppBarWidget(bar, this));
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("employeeFormScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    column->addWidget(scroll, 1);
+    auto *holder = new QWidget;
+    holder->setAutoFillBackground(false);
+    auto *holderColumn = new QVBoxLayout(holder);
+    holderColumn->setContentsMargins(16, 16, 16, 16);
+    scroll->setWidget(holder);
+    scroll->viewport()->setAutoFillBackground(false);
+
+    auto *card = new QFrame(holder);
+    card->setObjectName(QStringLiteral("employeeFormCard"));
+    card->setStyleSheet(
+        QStringLiteral("QFrame#employeeFormCard { background: white; border: 1px solid #E5E7EB; border-radius: 16px; }"));
+    holderColumn->addWidget(card);
+    holderColumn->addStretch(1);
+    auto *form = new QVBoxLayout(card);
+    form->setContentsMargins(16, 20, 16, 20);
+    form->setSpacing(14);
+
+    auto *heading = new QLabel(Heading, card);
+    heading->setTextFormat(Qt::PlainText);
+    _fontStyles.titleBold18(Violet).applyTo(heading);
+    form->addWidget(heading);
+    auto *branchLine = new QLabel(QStringLiteral("شعبه ") + this->branchName, card);
+    branchLine->setObjectName(QStringLiteral("branchLine"));
+    branchLine->setTextFormat(Qt::PlainText);
+    _fontStyles.bodyRegular14(MutedGrey).applyTo(branchLine);
+    form->addWidget(branchLine);
+
+    const auto field = [this, card, form](const char *name, const QString &label, const QString &icon) {
+        auto *edit = new QLineEdit(card);
+        edit->setObjectName(QString::fromLatin1(name));
+        dec(edit, label, Icons::icon(icon, 20, MutedGrey));
+        _fontStyles.bodyRegular14(FieldInk).applyTo(edit);
+        form->addWidget(edit);
+        return edit;
+    };
+    _name = field("firstNameField", QStringLiteral("نام"), QStringLiteral("person-outline"));
+    _lastName = field("lastNameField", QStringLiteral("نام خانوادگی"), QStringLiteral("badge"));
+    _userName = field("userNameField", QStringLiteral("نام کاربری"), QStringLiteral("account-circle"));
+    _password = field("passwordField", QStringLiteral("رمز عبور حداقل ۶ کاراکتر"), QStringLiteral("lock"));
+    _password->setEchoMode(QLineEdit::Password);
+    _password->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    _mobile = field("mobileField", QStringLiteral("شماره موبایل (اختیاری)"), QStringLiteral("phone"));
+    _mobile->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+
+    StyledButton::Look look;
+    look.background = Violet;
+    look.radius = 12;
+    look.text = _fontStyles.bodyBold14(Qt::white);
+    look.image = Icons::pixmap(QStringLiteral("person-add"), 20, Qt::white, 2.0);
+    look.imageSize = 20;
+    _saveButton = new StyledButton(SaveText, look, card);
+    _saveButton->setObjectName(QStringLiteral("saveButton"));
+    _saveButton->setFixedHeight(52);
+    _saveButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(_saveButton, &QAbstractButton::clicked, this, [this] { save(); });
+    form->addSpacing(6);
+    form->addWidget(_saveButton);
+}
+
+void AddBranchEmployeePage::dec(QLineEdit *field, const QString &label, const QIcon &icon)
+{
+    field->setPlaceholderText(label);
+    field->addAction(icon, QLineEdit::LeadingPosition);
+    field->setMinimumHeight(48);
+    field->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #D1D5DB; border-radius: 14px;"
+                                        " padding: 4px 10px; color: #212121; lineedit-password-character: %1; }"
+                                        " QLineEdit:focus { border: 2px solid #5132B8; }")
+                             .arg(InputStyles::PasswordMask.unicode()));
+}
+
+Json AddBranchEmployeePage::_body() const
+{
+    Json body = Json::object();
+    body["instituteBranchId"] = branchId;
+    body["name"] = JsonText::toStd(_name->text().trimmed());
+    body["lastName"] = JsonText::toStd(_lastName->text().trimmed());
+    body["userName"] = JsonText::toStd(_userName->text().trimmed());
+    // As typed: the password is the one the user will sign in with.
+    body["password"] = JsonText::toStd(_password->text());
+    body["mobile"] = JsonText::toStd(_mobile->text().trimmed());
+    body["codemeli"] = "";
+    body["code"] = 1;
+    return body;
+}
+
+void AddBranchEmployeePage::_setSaving(bool saving)
+{
+    _saving = saving;
+    _saveButton->setText(saving ? SavingText : SaveText);
+    _saveButton->setEnabled(!saving);
+}
+
+QCoro::Task<> AddBranchEmployeePage::save()
+{
+    const PageGuard guard(this);
+    if (_saving)
+        co_return;
+    if (_name->text().trimmed().isEmpty() || _lastName->text().trimmed().isEmpty() ||
+        _userName->text().trimmed().isEmpty() || _password->text().size() < 6) {
+        ShowToastError::showUnSuccess(IncompleteText, this);
+        co_return;
+    }
+    _setSaving(true);
+
+    bool created = false;
+    try {
+        // Who is signed in may have changed since the page opened: read at every save. A store
+        // that cannot be read counts as absent.
+        bool branchAdmin = false;
+        try {
+            branchAdmin = AppPreferences::instance().getBool(PrefKeys::IsBranchAdmin).value_or(false);
+        } catch (const std::exception &) {
+        }
+        const QString path = branchAdmin ? BranchAdminApi::EmployeesPath : BranchAdminApi::CreatePath;
+        const Json body = _body();
+        const BranchAdminApi::Answer answer = co_await BranchAdminApi::post(path, body);
+        if (!guard)
+            co_return;
+        // Judged by the status; a 401 here is a refusal like any other and keeps the session.
+        if (!answer.succeeded())
+            throw RequestFailure(BranchAdminApi::refusalText(answer, SaveFailedText));
+        // Any JSON answer is the server's yes; a body that is not JSON is not.
+        (void)JsonText::parse(answer.body);
+        created = true;
+    } catch (const std::exception &e) {
+        if (!guard)
+            co_return;
+        ShowToastError::showError(e, this);
+    }
+    if (!guard)
+        co_return;
+    _setSaving(false);
+    if (created) {
+        if (Navigator *navigator = navigatorKey())
+            navigator->close(this, true);
+    }
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QtTest>
+
+#include <memory>
+
+#include "Component/ClampedLabel.h"
+#include "Component/InputStyles.h"
+#include "Component/ListBody.h"
+#include "FakeServer.h"
+#include "ListItem/EmployeeList.h"
+#include "ListItem/InstituteBranchList.h"
+#include "Server/Addresses.h"
+#include "Server/GetData.h"
+#include "TestApp.h"
+#include "UiHelpers.h"
+
+inline Json branchJson(int branchId, const QString &name, int instituteId = 12)
+{
+    return Json{{"instituteBranchId", branchId},
+                {"instituteId", instituteId},
+                {"name", name.toStdString()},
+                {"address", "خیابان یک"},
+                {"phone", "021"},
+                {"codePosti", "123"},
+                {"createDate", "2024-03-01T10:00:00"},
+                {"updateDate", "2024-03-02T10:00:00"}};
+}
+
+// One element of the branch-administrator staff list, as the endpoint sends it.
+inline Json staffJson(int branchId, int employeeId, const QString &name, const QString &lastName = QStringLiteral("احمدی"))
+{
+    return Json{{"instituteBranchId", branchId},
+                {"employeeId", employeeId},
+                {"name", name.toStdString()},
+                {"lastName", lastName.toStdString()},
+                {"userName", "user" + std::to_string(employeeId)},
+                {"mobile", "0912"},
+                {"typeEmployee", 1}};
+}
+
+inline QList<FakeRequest> requestsTo(const FakeServer &server, const QString &method, const QString &path)
+{
+    QList<FakeRequest> found;
+    for (const FakeRequest &request : server.requests())
+        if (request.method == method && request.path == path)
+            found << request;
+    return found;
+}
+
+inline ListBody *listBody(QWidget *page) { return page->findChild<ListBody *>(); }
+
+// The texts of the named label in every built card, top to bottom.
+inline QStringList cardTexts(QWidget *page, const char *labelName)
+{
+    QStringList texts;
+    for (QWidget *card : listBody(page)->cards()) {
+        if (auto *clamped = card->findChild<ClampedLabel *>(QString::fromLatin1(labelName)))
+            texts << clamped->text();
+        else if (auto *label = card->findChild<QLabel *>(QString::fromLatin1(labelName)))
+            texts << label->text();
+    }
+    return texts;
+}
+
+// A window over a FakeServer, signed in as an institute administrator of institute 12 with a
+// stored token.
+struct BranchesEnvironment {
+    std::unique_ptr<FakeServer> server = std::make_unique<FakeServer>();
+    std::unique_ptr<TestApp> app;
+
+    explicit BranchesEnvironment(QSize size = QSize(700, 900))
+    {
+        Addresses::setBaseUrlForTests(server->baseUrl());
+        app = std::make_unique<TestApp>(size);
+        app->preferences().values = {{"isLogin", "true"}, {"instituteId", "12"}, {"isBranchAdmin", "false"}};
+        app->credentials().values = {{"access_token", "tok-1"}};
+    }
+    ~BranchesEnvironment()
+    {
+        app.reset();
+        // Closed connections let the server stop at once instead of waiting out keep-alive.
+        JsonHttpClient::network().clearConnectionCache();
+        QCoreApplication::processEvents();
+        server.reset();
+    }
+
+    // Puts `page` on the stack over a plain first page, so that it can be left.
+    template <class Page>
+    Page *push(Page *page)
+    {
+        app->setPage(new QWidget);
+        app->navigator()->push(page);
+        return page;
+    }
+};
