@@ -9,6 +9,10 @@
 #include <QCoro/QCoroTask>
 
 #include "Activity/AddLevelPage.h"
+#include "Activity/AddStudentPage.h"
+#include "Activity/ExcelImportPage.h"
+#include "Activity/ShowAllStudentsPage.h"
+#include "Activity/StudentBranchPickerPage.h"
 #include "Activity/ShowAllLevelsPage.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
@@ -89,10 +93,25 @@ PageLink addInstituteBranchPage(int) { return {}; }
 PageLink showAllTeachersPage(int, int) { return {}; }
 PageLink teacherBranchPickerPage(int) { return {}; }
 PageLink addEmployeePage(int, QList<int>, int) { return {}; }
-PageLink showAllStudentsPage(int, int) { return {}; }
-PageLink studentBranchPickerPage(int) { return {}; }
-PageLink addStudentPage(int) { return {}; }
-PageLink excelImportPage() { return {}; }
+PageLink showAllStudentsPage(int branchId, int instituteId)
+{
+    return [branchId, instituteId] { return new ShowAllStudentsPage(branchId, instituteId); };
+}
+
+PageLink studentBranchPickerPage(int instituteId)
+{
+    return [instituteId] { return new StudentBranchPickerPage(instituteId); };
+}
+
+PageLink addStudentPage(int branchId)
+{
+    return [branchId] { return new AddStudentPage(branchId); };
+}
+
+PageLink excelImportPage()
+{
+    return [] { return new ExcelImportPage; };
+}
 PageLink showAllInstituteBranchCoursePage(int, int, int) { return {}; }
 PageLink addInstituteBranchCoursePage(int, int) { return {}; }
 PageLink showOneInstituteBranchCoursePage(int, const QString &) { return {}; }

@@ -66,6 +66,8 @@ int main(int argc, char **argv)
     registerResourceHandlers(server, store);
     registerHubHandlers(server, store);
     registerAppUpdateHandlers(server, store);
+    // After the generic resources: its student endpoints take their place.
+    registerStudentHandlers(server, store);
 
     std::printf("demo-server listening on %s\n", qPrintable(server.baseUrl()));
     std::printf("sign-in accounts:\n");
