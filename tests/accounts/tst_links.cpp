@@ -90,8 +90,8 @@ private Q_SLOTS:
         TestApp app(QSize(600, 900));
         auto *hub = new ShowMenuListPage(12, branchAdmin ? 4 : 0, branchAdmin);
         app.setPage(hub);
-        // Only the levels pages exist: every other card's buttons are disabled.
-        QStringList cards{"teachersCard", "classesCard", "studentsCard", "coursesCard"};
+        // Only the levels and students pages exist: every other card's buttons are disabled.
+        QStringList cards{"teachersCard", "classesCard", "coursesCard"};
         if (!branchAdmin)
             cards << "branchesCard";
         for (const QString &name : cards) {
