@@ -11,11 +11,15 @@
 #include "Activity/AddClassPage.h"
 #include "Activity/AddInstituteBranchPage.h"
 #include "Activity/AddLevelPage.h"
+#include "Activity/AddStudentPage.h"
+#include "Activity/ExcelImportPage.h"
 #include "Activity/LegalDocumentPage.h"
 #include "Activity/PasswordRecoveryPage.h"
 #include "Activity/RegisterInstitutePage.h"
 #include "Activity/ShowAllBranchesPage.h"
 #include "Activity/ShowAllLevelsPage.h"
+#include "Activity/ShowAllStudentsPage.h"
+#include "Activity/StudentBranchPickerPage.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 
@@ -112,10 +116,25 @@ PageLink addInstituteBranchPage(int instituteId)
 PageLink showAllTeachersPage(int, int) { return {}; }
 PageLink teacherBranchPickerPage(int) { return {}; }
 PageLink addEmployeePage(int, QList<int>, int) { return {}; }
-PageLink showAllStudentsPage(int, int) { return {}; }
-PageLink studentBranchPickerPage(int) { return {}; }
-PageLink addStudentPage(int) { return {}; }
-PageLink excelImportPage() { return {}; }
+PageLink showAllStudentsPage(int branchId, int instituteId)
+{
+    return [branchId, instituteId] { return new ShowAllStudentsPage(branchId, instituteId); };
+}
+
+PageLink studentBranchPickerPage(int instituteId)
+{
+    return [instituteId] { return new StudentBranchPickerPage(instituteId); };
+}
+
+PageLink addStudentPage(int branchId)
+{
+    return [branchId] { return new AddStudentPage(branchId); };
+}
+
+PageLink excelImportPage()
+{
+    return [] { return new ExcelImportPage; };
+}
 PageLink showAllInstituteBranchCoursePage(int, int, int) { return {}; }
 PageLink addInstituteBranchCoursePage(int, int) { return {}; }
 PageLink showOneInstituteBranchCoursePage(int, const QString &) { return {}; }

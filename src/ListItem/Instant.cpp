@@ -1,7 +1,6 @@
 #include "ListItem/Instant.h"
 
 #include <QDate>
-#include <QRegularExpression>
 #include <QTime>
 
 #include "Platform/Clock.h"
@@ -23,46 +22,147 @@ qint64 microsOf(const QDate &date, const QTime &time, qint64 extraMicros)
            extraMicros;
 }
 
+// The fields of an ISO 8601 text: the date, then optionally the time (hours, then minutes and
+// seconds, each optional in turn, a fraction after the seconds) and a zone after the time.
+struct IsoFields {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    qint64 fractionMicros = 0;
+    bool hasZone = false;
+    QChar offsetSign; // null without an offset
+    int offsetHours = 0, offsetMinutes = 0;
+};
+
+// Read by hand: a pattern match per date made decoding a long list of records slow.
+std::optional<IsoFields> readIso(QStringView text)
+{
+    qsizetype at = 0;
+    const qsizetype size = text.size();
+    const auto digit = [&](qsizetype i) { return i < size && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); };
+    const auto number = [&](int count, int *out) {
+        int value = 0;
+        for (int i = 0; i < count; ++i) {
+            if (!digit(at + i))
+                return false;
+            value = value * 10 + (text[at + i].unicode() - '0');
+        }
+        at += count;
+        *out = value;
+        return true;
+    };
+    const auto skip = [&](char c) {
+        if (at < size && text[at] == QLatin1Char(c)) {
+            ++at;
+            return true;
+        }
+        return false;
+    };
+
+    IsoFields fields;
+    if (!number(4, &fields.year))
+        return std::nullopt;
+    skip('-');
+    if (!number(2, &fields.month))
+        return std::nullopt;
+    skip('-');
+    if (!number(2, &fields.day))
+        return std::nullopt;
+    if (at == size)
+        return fields;
+    if (text[at] != QLatin1Char('T') && text[at] != QLatin1Char(' '))
+        return std::nullopt;
+    ++at;
+    if (!number(2, &fields.hour))
+        return std::nullopt;
+    const qsizetype beforeMinute = at;
+    const bool minuteColon = skip(':');
+    if (digit(at)) {
+        if (!number(2, &fields.minute))
+            return std::nullopt;
+        const bool secondColon = skip(':');
+        if (digit(at)) {
+            if (!number(2, &fields.second))
+                return std::nullopt;
+            if (skip('.') || skip(',')) {
+                if (!digit(at))
+                    return std::nullopt;
+                // Digits beyond the sixth are below a microsecond and dropped.
+                int taken = 0;
+                qint64 micros = 0;
+                while (digit(at)) {
+                    if (taken < 6) {
+                        micros = micros * 10 + (text[at].unicode() - '0');
+                        ++taken;
+                    }
+                    ++at;
+                }
+                for (; taken < 6; ++taken)
+                    micros *= 10;
+                fields.fractionMicros = micros;
+            }
+        } else if (secondColon) {
+            return std::nullopt;
+        }
+    } else if (minuteColon) {
+        return std::nullopt;
+    } else {
+        at = beforeMinute;
+    }
+    if (at == size)
+        return fields;
+    skip(' ');
+    if (skip('z') || skip('Z')) {
+        fields.hasZone = true;
+    } else if (at < size && (text[at] == QLatin1Char('+') || text[at] == QLatin1Char('-'))) {
+        fields.hasZone = true;
+        fields.offsetSign = text[at];
+        ++at;
+        if (!number(2, &fields.offsetHours))
+            return std::nullopt;
+        const bool colon = skip(':');
+        if (digit(at)) {
+            if (!number(2, &fields.offsetMinutes))
+                return std::nullopt;
+        } else if (colon) {
+            return std::nullopt;
+        }
+    } else {
+        return std::nullopt;
+    }
+    if (at != size)
+        return std::nullopt;
+    return fields;
+}
+
 } // namespace
 
 std::optional<Instant> Instant::parseIso(const QString &text)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^([0-9]{4})-?([0-9]{2})-?([0-9]{2})"
-                       "(?:[T ]([0-9]{2})(?::?([0-9]{2})(?::?([0-9]{2})(?:[.,]([0-9]+))?)?)?"
-                       "( ?[zZ]| ?([-+])([0-9]{2})(?::?([0-9]{2}))?)?)?$"));
-    const auto match = pattern.match(text);
-    if (!match.hasMatch())
+    const std::optional<IsoFields> read = readIso(text);
+    if (!read)
         return std::nullopt;
-
-    const int year = match.captured(1).toInt();
-    const int month = match.captured(2).toInt();
-    const int day = match.captured(3).toInt();
+    const IsoFields &f = *read;
+    const int year = f.year;
+    const int month = f.month;
+    const int day = f.day;
     const QDate date(year, month, day);
     if (year == 0 || !date.isValid())
         return std::nullopt;
 
-    const int hour = match.captured(4).isEmpty() ? 0 : match.captured(4).toInt();
-    const int minute = match.captured(5).isEmpty() ? 0 : match.captured(5).toInt();
-    const int second = match.captured(6).isEmpty() ? 0 : match.captured(6).toInt();
+    const int hour = f.hour;
+    const int minute = f.minute;
+    const int second = f.second;
     if (hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
 
-    // Digits beyond the sixth are below a microsecond and dropped.
-    QString fraction = match.captured(7).left(6);
-    while (fraction.size() < 6)
-        fraction.append(QLatin1Char('0'));
-    const qint64 fractionMicros = fraction.toLongLong();
-
-    qint64 micros = microsOf(date, QTime(hour, minute, second), fractionMicros);
-    const bool hasZone = !match.captured(8).isEmpty();
-    if (!match.captured(9).isEmpty()) {
-        const int offsetHours = match.captured(10).toInt();
-        const int offsetMinutes = match.captured(11).isEmpty() ? 0 : match.captured(11).toInt();
+    qint64 micros = microsOf(date, QTime(hour, minute, second), f.fractionMicros);
+    const bool hasZone = f.hasZone;
+    if (!f.offsetSign.isNull()) {
+        const int offsetHours = f.offsetHours;
+        const int offsetMinutes = f.offsetMinutes;
         if (offsetHours > 23 || offsetMinutes > 59)
             return std::nullopt;
         const qint64 offset = (offsetHours * 60 + offsetMinutes) * 60 * MicrosPerSecond;
-        micros += match.captured(9) == QLatin1String("+") ? -offset : offset;
+        micros += f.offsetSign == QLatin1Char('+') ? -offset : offset;
     }
     // Checked once the offset is applied: what is read must write back as a text that reads.
     static const qint64 first = microsOf(QDate(1, 1, 1), QTime(0, 0), 0);

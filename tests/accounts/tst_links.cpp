@@ -90,8 +90,13 @@ private Q_SLOTS:
         TestApp app(QSize(600, 900));
         auto *hub = new ShowMenuListPage(12, branchAdmin ? 4 : 0, branchAdmin);
         app.setPage(hub);
-        // Only the levels and branches pages exist: every other card's buttons are disabled.
-        const QStringList cards{"teachersCard", "classesCard", "studentsCard", "coursesCard"};
+        // The classes card adds a class, while the class list is still to come.
+        QWidget *classes = hub->findChild<QWidget *>("classesCard");
+        QVERIFY(classes);
+        QVERIFY(findButton(classes, "addButton")->isEnabled());
+        QVERIFY(!findButton(classes, "viewButton")->isEnabled());
+        // Teachers and courses have no pages yet: their cards' buttons are disabled.
+        const QStringList cards{"teachersCard", "coursesCard"};
         for (const QString &name : cards) {
             QWidget *card = hub->findChild<QWidget *>(name);
             QVERIFY2(card, qPrintable(name));

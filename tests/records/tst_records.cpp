@@ -410,6 +410,18 @@ private Q_SLOTS:
                                                  << "2024-05-01T10:20:00.000";
         QTest::newRow("basic form") << "20240501T102030"
                                     << "2024-05-01T10:20:30.000";
+        QTest::newRow("hour alone") << "2024-05-01T10"
+                                    << "2024-05-01T10:00:00.000";
+        QTest::newRow("blank before the offset") << "2024-05-01 10:20 +0330"
+                                                 << "2024-05-01T06:50:00.000Z";
+        QTest::newRow("colon without minutes") << "2024-05-01T10:"
+                                               << "";
+        QTest::newRow("point without fraction") << "2024-05-01T10:20:30."
+                                                << "";
+        QTest::newRow("text after the zone") << "2024-05-01T10:20:30Zx"
+                                             << "";
+        QTest::newRow("offset without hours") << "2024-05-01T10:20:30+3"
+                                              << "";
         QTest::newRow("month 13") << "2024-13-01"
                                   << "";
         QTest::newRow("30 February") << "2024-02-30"

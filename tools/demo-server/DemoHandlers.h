@@ -17,6 +17,7 @@ void registerRegistrationHandlers(FakeServer &server, DemoStore &store);
 void registerClassHandlers(FakeServer &server, DemoStore &store);
 // After the resource handlers: it replaces their branch list and delete and the employee writes.
 void registerBranchHandlers(FakeServer &server, DemoStore &store);
+void registerStudentHandlers(FakeServer &server, DemoStore &store);
 
 // Shared by the areas.
 namespace Demo {

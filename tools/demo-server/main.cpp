@@ -70,6 +70,8 @@ int main(int argc, char **argv)
     registerRegistrationHandlers(server, store);
     registerClassHandlers(server, store);
     registerBranchHandlers(server, store);
+    // After the generic resources: its student endpoints take their place.
+    registerStudentHandlers(server, store);
 
     std::printf("demo-server listening on %s\n", qPrintable(server.baseUrl()));
     std::printf("sign-in accounts:\n");

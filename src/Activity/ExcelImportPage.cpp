@@ -1,0 +1,359 @@
+#include "Activity/ExcelImportPage.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "Component/ButtonStyles.h"
+#include "Component/CircularProgress.h"
+#include "Component/FontStyles.h"
+#include "ListItem/JsonFields.h"
+#include "Message/ShowToastError.h"
+#include "Platform/FilePicker.h"
+#include "Platform/Navigator.h"
+#include "Platform/PageGuard.h"
+#include "Server/Addresses.h"
+#include "Server/AppPreferences.h"
+#include "Server/GetData.h"
+
+namespace {
+const QColor Teal(0x00, 0x7F, 0x74);
+const QColor Ink(0x11, 0x18, 0x27);
+const QColor Muted(0x6B, 0x72, 0x80);
+
+// The branches as this page reads them: an integer id and a text name each; anything else
+// fails the whole list.
+QList<ExcelImportPage::Branch> branchesFrom(const Json &answer)
+{
+    if (!answer.is_array())
+        throw FormatFailure("answer: expected a list");
+    QList<ExcelImportPage::Branch> branches;
+    std::size_t index = 0;
+    for (const Json &element : answer) {
+        try {
+            const Json &object = JsonFields::object(element, "branch");
+            branches.append({JsonFields::requiredInt(object, "instituteBranchId"),
+                             JsonFields::requiredText(object, "name")});
+        } catch (const FormatFailure &e) {
+            throw FormatFailure("answer[" + std::to_string(index) + "]: " + e.detail());
+        }
+        ++index;
+    }
+    return branches;
+}
+
+// "imported" as the toast shows it; nothing when there is none.
+std::optional<QString> importedText(const Json &answer)
+{
+    const auto found = answer.find("imported");
+    if (found == answer.end() || found->is_null())
+        return std::nullopt;
+    if (found->is_number_integer())
+        return QString::number(found->get<qint64>());
+    if (found->is_string())
+        return QString::fromStdString(found->get<std::string>());
+    return QString::fromStdString(found->dump());
+}
+} // namespace
+
+ExcelImportPage::ExcelImportPage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ExcelImportPage"));
+    setLayoutDirection(Qt::RightToLeft);
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, QColor(0xF9, 0xFA, 0xFB));
+    setPalette(background);
+    FontStyles fonts;
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // A plain bar: the title and the standard back button.
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("importBar"));
+    bar->setAutoFillBackground(true);
+    QPalette barPalette = bar->palette();
+    barPalette.setColor(QPalette::Window, Qt::white);
+    bar->setPalette(barPalette);
+    bar->setFixedHeight(56);
+    auto *barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(8, 0, 16, 0);
+    barRow->setSpacing(8);
+    auto *back = new QToolButton(bar);
+    back->setObjectName(QStringLiteral("backButton"));
+    back->setIcon(Icons::icon(QStringLiteral("arrow-right"), 24, Ink));
+    back->setIconSize(QSize(24, 24));
+    back->setAutoRaise(true);
+    connect(back, &QToolButton::clicked, this, [this] {
+        if (Navigator *navigator = navigatorKey())
+            navigator->close(this);
+    });
+    barRow->addWidget(back);
+    auto *title = new QLabel(Title, bar);
+    title->setObjectName(QStringLiteral("importTitle"));
+    title->setTextFormat(Qt::PlainText);
+    fonts.titleBold18(Ink).applyTo(title);
+    barRow->addWidget(title, 1);
+    column->addWidget(bar);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    auto *body = new QVBoxLayout(content);
+    body->setContentsMargins(16, 16, 16, 16);
+    body->setSpacing(16);
+    scroll->setWidget(content);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    column->addWidget(scroll, 1);
+
+    auto *intro = new QLabel(IntroText, content);
+    intro->setTextFormat(Qt::PlainText);
+    intro->setWordWrap(true);
+    fonts.bodyRegular14(Ink).applyTo(intro);
+    body->addWidget(intro);
+
+    _progress = new QProgressBar(content);
+    _progress->setObjectName(QStringLiteral("importProgress"));
+    _progress->setRange(0, 0);
+    _progress->setTextVisible(false);
+    _progress->setFixedHeight(4);
+    body->addWidget(_progress);
+
+    _branchBox = new QWidget(content);
+    auto *branchColumn = new QVBoxLayout(_branchBox);
+    branchColumn->setContentsMargins(0, 0, 0, 0);
+    branchColumn->setSpacing(6);
+    auto *branchLabel = new QLabel(BranchLabel, _branchBox);
+    branchLabel->setTextFormat(Qt::PlainText);
+    fonts.bodyBold14(Ink).applyTo(branchLabel);
+    branchColumn->addWidget(branchLabel);
+    _branchField = new QComboBox(_branchBox);
+    _branchField->setObjectName(QStringLiteral("branchField"));
+    _branchField->setMinimumHeight(44);
+    branchColumn->addWidget(_branchField);
+    connect(_branchField, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0 && index < _branches.size())
+            _selectedBranchId = _branches.at(index).instituteBranchId;
+    });
+    body->addWidget(_branchBox);
+
+    _pickButton = new QPushButton(content);
+    _pickButton->setObjectName(QStringLiteral("pickButton"));
+    _pickButton->setIcon(Icons::icon(QStringLiteral("attach-file"), 20, Teal));
+    _pickButton->setIconSize(QSize(20, 20));
+    _pickButton->setMinimumHeight(48);
+    _pickButton->setStyleSheet(QStringLiteral(
+        "QPushButton { background: white; color: #007F74; border: 1px solid #007F74; border-radius: 12px; padding: 0 16px; }"
+        "QPushButton:disabled { color: #9CA3AF; border-color: #D1D5DB; }"));
+    connect(_pickButton, &QPushButton::clicked, this, [this] { pick(); });
+    body->addWidget(_pickButton);
+
+    _sendButton = new QPushButton(content);
+    _sendButton->setObjectName(QStringLiteral("sendButton"));
+    _sendButton->setMinimumHeight(48);
+    _sendButton->setStyleSheet(QStringLiteral("QPushButton { background: #007F74; border: none; border-radius: 12px; }"
+                                              "QPushButton:disabled { background: #9CA3AF; }"));
+    auto *sendRow = new QHBoxLayout(_sendButton);
+    sendRow->setContentsMargins(16, 0, 16, 0);
+    sendRow->setSpacing(8);
+    sendRow->addStretch(1);
+    _sendIcon = new QLabel(_sendButton);
+    _sendIcon->setPixmap(Icons::pixmap(QStringLiteral("upload"), 20, Qt::white, 2.0));
+    _sendIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    sendRow->addWidget(_sendIcon);
+    _sendSpinner = new CircularProgress(_sendButton, 18, Qt::white);
+    _sendSpinner->setValue(0.3);
+    _sendSpinner->setAttribute(Qt::WA_TransparentForMouseEvents);
+    sendRow->addWidget(_sendSpinner);
+    _sendLabel = new QLabel(_sendButton);
+    _sendLabel->setObjectName(QStringLiteral("sendLabel"));
+    _sendLabel->setTextFormat(Qt::PlainText);
+    _sendLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    fonts.bodyBold14(Qt::white).applyTo(_sendLabel);
+    sendRow->addWidget(_sendLabel);
+    sendRow->addStretch(1);
+    connect(_sendButton, &QPushButton::clicked, this, [this] { upload(); });
+    body->addWidget(_sendButton);
+
+    auto *columns = new QLabel(ColumnsText, content);
+    columns->setObjectName(QStringLiteral("columnsText"));
+    columns->setTextFormat(Qt::PlainText);
+    columns->setWordWrap(true);
+    // The header is Latin: read left to right.
+    columns->setLayoutDirection(Qt::LeftToRight);
+    columns->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    fonts.bodySmallRegular12(Muted).applyTo(columns);
+    body->addWidget(columns);
+    body->addStretch(1);
+
+    rebuild();
+    QTimer::singleShot(0, this, [this] { _load(); });
+}
+
+void ExcelImportPage::setBusy(bool busy)
+{
+    _busy = busy;
+    rebuild();
+}
+
+void ExcelImportPage::rebuild()
+{
+    _progress->setVisible(_busy);
+    _branchBox->setVisible(!_isBranchAdmin && !_branches.isEmpty());
+    _branchField->setEnabled(!_busy);
+    _pickButton->setEnabled(!_busy);
+    _pickButton->setText(_picked ? _picked->name : PickText);
+    _sendButton->setEnabled(!_busy);
+    _sendIcon->setVisible(!_busy);
+    _sendSpinner->setVisible(_busy);
+    _sendLabel->setText(_busy ? BusyText : SendText);
+}
+
+QCoro::Task<> ExcelImportPage::_load()
+{
+    const PageGuard guard(this);
+    std::optional<QString> failed;
+    try {
+        AppPreferences &preferences = AppPreferences::instance();
+        JsonQuery query = JsonQuery::object();
+        if (const std::optional<int> instituteId = preferences.getInt(PrefKeys::InstituteId))
+            query["instituteId"] = *instituteId;
+        JsonHttpClient client(Addresses::BaseUrl + QStringLiteral("api/instituteBranches/filter"), [](bool) {});
+        const Json answer = co_await client.sendJsonRequestGet(query, this, false);
+        if (!guard)
+            co_return;
+        QList<Branch> branches = branchesFrom(answer);
+        const bool branchAdmin = preferences.getBool(PrefKeys::IsBranchAdmin).value_or(false);
+        std::optional<int> selected;
+        if (branchAdmin) {
+            // Sign-in writes 0 for "no branch".
+            const std::optional<int> stored = preferences.getInt(PrefKeys::BranchId);
+            if (stored && *stored > 0)
+                selected = *stored;
+        }
+        _branches = std::move(branches);
+        _isBranchAdmin = branchAdmin;
+        _selectedBranchId = selected;
+        const QSignalBlocker quiet(_branchField);
+        _branchField->clear();
+        for (const Branch &branch : std::as_const(_branches))
+            _branchField->addItem(branch.name, branch.instituteBranchId);
+        _branchField->setCurrentIndex(-1);
+    } catch (const std::exception &e) {
+        if (!guard)
+            co_return;
+        ShowToastError::showError(e, this);
+    }
+    if (!guard)
+        co_return;
+    setBusy(false);
+}
+
+QCoro::Task<> ExcelImportPage::pick()
+{
+    const PageGuard guard(this);
+    if (_busy)
+        co_return;
+    try {
+        FilePicker::Request request;
+        request.title = PickText;
+        request.extensions = QStringList{QStringLiteral("csv")};
+        const std::optional<PickedFile> picked = co_await FilePicker::instance().pickFile(this, request);
+        if (!guard || !picked)
+            co_return;
+        if (picked->size > MaxFileBytes) {
+            ShowToastError::showUnSuccess(JsonHttpClient::TooLargeText, this);
+            co_return;
+        }
+        QFile file(picked->path);
+        QByteArray content;
+        if (file.open(QIODevice::ReadOnly))
+            content = file.read(MaxFileBytes + 1);
+        if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+            ShowToastError::showUnSuccess(JsonHttpClient::FileUnreadableText, this);
+            co_return;
+        }
+        // It may have grown since the picker looked.
+        if (content.size() > MaxFileBytes) {
+            ShowToastError::showUnSuccess(JsonHttpClient::TooLargeText, this);
+            co_return;
+        }
+        _picked = PickedCsv{QFileInfo(picked->name).fileName(), std::move(content)};
+        rebuild();
+    } catch (const std::exception &e) {
+        if (!guard)
+            co_return;
+        ShowToastError::showError(e, this);
+    }
+}
+
+QCoro::Task<> ExcelImportPage::upload()
+{
+    const PageGuard guard(this);
+    if (_busy)
+        co_return;
+    if (!_picked || !_selectedBranchId) {
+        ShowToastError::showUnSuccess(MissingText, this);
+        co_return;
+    }
+    // Before anything is awaited: a second press finds the page busy.
+    setBusy(true);
+    try {
+        const TextFields fields{{QStringLiteral("instituteBranchId"), QString::number(*_selectedBranchId)}};
+        MultipartFileData file;
+        file.fieldName = QStringLiteral("file");
+        file.bytes = _picked->content;
+        file.fileName = _picked->name;
+        const QList<MultipartFileData> files{file};
+        JsonHttpClient client(Addresses::BaseUrl + QStringLiteral("api/import/students"), [](bool) {});
+        const Json answer = co_await client.sendMultipartRequest(this, fields, files, false);
+        if (!guard)
+            co_return;
+        showAnswer(answer);
+    } catch (const std::exception &e) {
+        if (!guard)
+            co_return;
+        ShowToastError::showError(e, this);
+    }
+    if (!guard)
+        co_return;
+    setBusy(false);
+}
+
+void ExcelImportPage::showAnswer(const Json &answer)
+{
+    if (!answer.is_object())
+        throw FormatFailure("answer: expected an object");
+    const auto success = answer.find("isSuccess");
+    const std::optional<QString> imported = importedText(answer);
+    if ((success != answer.end() && *success != Json(true)) || !imported) {
+        ShowToastError::showUnSuccess(ResultEnvelope::fromJson(answer).messageOr(ImportFailedText), this);
+        return;
+    }
+    qsizetype rowsInError = 0;
+    if (const auto errors = answer.find("errors"); errors != answer.end() && !errors->is_null()) {
+        if (!errors->is_array())
+            throw FormatFailure("errors: expected a list");
+        rowsInError = qsizetype(errors->size());
+    }
+    const QString text = ImportedText + *imported + RowsInErrorText + QString::number(rowsInError);
+    const auto count = answer.find("imported");
+    const bool noneImported = count->is_number_integer() && count->get<qint64>() == 0;
+    if (noneImported && rowsInError > 0)
+        ShowToastError::showUnSuccess(text, this);
+    else
+        ShowToastError::showSuccess(text, this);
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QtTest>
+
+#include <memory>
+
+#include "Activity/AddStudentPage.h"
+#include "Activity/ShowAllStudentsPage.h"
+#include "Activity/StudentBranchPickerPage.h"
+#include "Component/ClampedLabel.h"
+#include "Component/InputStyles.h"
+#include "Component/ListBody.h"
+#include "FakeServer.h"
+#include "Server/Addresses.h"
+#include "Server/GetData.h"
+#include "TestApp.h"
+#include "UiHelpers.h"
+
+inline Json studentJson(int studentId, const QString &name, const QString &lastName, const QString &userName,
+                        int branchId = 5)
+{
+    return Json{{"studentId", studentId},
+                {"instituteBranchId", branchId},
+                {"name", name.toStdString()},
+                {"lastName", lastName.toStdString()},
+                {"userName", userName.toStdString()},
+                {"password", "hidden-pass"},
+                {"mobile", "09120000000"},
+                {"codePosti", "1234567890"},
+                {"address", "تهران"},
+                {"createDate", "2024-03-01T10:00:00"},
+                {"updateDate", "2024-03-02T10:00:00"},
+                {"code", 7},
+                {"codemeli", "0011111111"}};
+}
+
+inline Json branchJson(int branchId, const QString &name, const QString &address)
+{
+    return Json{{"instituteBranchId", branchId}, {"instituteId", 3},     {"name", name.toStdString()},
+                {"address", address.toStdString()}, {"phone", "021"}, {"codePosti", ""},
+                {"createDate", "2024-01-10T09:00:00"}, {"updateDate", "2024-01-10T09:00:00"}};
+}
+
+// The names on the built cards, in list order.
+inline QStringList cardNames(QWidget *page)
+{
+    QStringList names;
+    for (QWidget *card : page->findChild<ListBody *>()->cards())
+        names << card->findChild<ClampedLabel *>(QStringLiteral("studentName"))->text();
+    return names;
+}
+
+inline ListBody::Shown bodyShown(QWidget *page)
+{
+    return page->findChild<ListBody *>()->shown();
+}
+
+inline QList<FakeRequest> requestsTo(const FakeServer &server, const QString &method, const QString &path)
+{
+    QList<FakeRequest> found;
+    for (const FakeRequest &request : server.requests())
+        if (request.method == method && request.path == path)
+            found << request;
+    return found;
+}
+
+// A window over a FakeServer.
+struct StudentsEnvironment {
+    std::unique_ptr<FakeServer> server = std::make_unique<FakeServer>();
+    std::unique_ptr<TestApp> app;
+
+    StudentsEnvironment()
+    {
+        Addresses::setBaseUrlForTests(server->baseUrl());
+        app = std::make_unique<TestApp>(QSize(800, 900));
+    }
+    ~StudentsEnvironment()
+    {
+        app.reset();
+        // Closed connections let the server stop at once instead of waiting out keep-alive.
+        JsonHttpClient::network().clearConnectionCache();
+        QCoreApplication::processEvents();
+        server.reset();
+    }
+
+    ShowAllStudentsPage *openList(const Json &students, int branchId = 5, int instituteId = 3)
+    {
+        server->on("GET", "/api/Students/Filter", FakeResponse::json(students));
+        auto *page = new ShowAllStudentsPage(branchId, instituteId);
+        app->setPage(page);
+        return page;
+    }
+};

@@ -1,0 +1,194 @@
+#include "StudentsFixture.h"
+
+#include "Component/FormBody.h"
+
+namespace {
+// "field=value" pairs, typed in this order over what the form holds.
+using Typed = QStringList;
+
+const Typed validAdd{"nameField=سارا",         "lastNameField=کریمی", "mobileField=0912",
+                     "codeMeliField=0011111111", "userNameField=sara", "passwordField=secret1"};
+
+const QByteArray validAddBody =
+    R"({"items":[{"instituteBranchId":5,"name":"سارا","lastName":"کریمی","userName":"sara","password":"secret1","mobile":"0912","codePosti":"","codemeli":"0011111111","code":1,"address":""}]})";
+
+QByteArray editBody(const QByteArray &password, const QByteArray &code = "0011111111")
+{
+    return R"({"items":[{"studentId":2,"instituteBranchId":5,"name":"رضا","lastName":"محمدی","userName":"reza","password":)" +
+           password + R"(,"mobile":"09120000000","codePosti":"1234567890","codeMeli":")" + code +
+           R"(","code":7,"address":"تهران"}]})";
+}
+
+QByteArray addBodyWith(const QByteArray &from, const QByteArray &to)
+{
+    QByteArray body = validAddBody;
+    return body.replace(from, to);
+}
+
+void typeAll(QWidget *page, const Typed &typed)
+{
+    for (const QString &pair : typed) {
+        const qsizetype at = pair.indexOf(QLatin1Char('='));
+        typeText(findField(page, pair.left(at).toLatin1().constData()), pair.mid(at + 1));
+    }
+}
+} // namespace
+
+class StudentFormsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // What is typed, then the first toast, the field whose error line shows (none: no line
+    // anywhere), and the exact body sent (empty: nothing sent).
+    void validatesAndSends_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<Typed>("typed");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<QString>("lineField");
+        QTest::addColumn<QString>("lineText");
+        QTest::addColumn<QByteArray>("body");
+
+        const QString codeLength = QStringLiteral("کد ملی باید ۱۰ رقم باشد");
+        const QString added = QStringLiteral("هنرجو با موفقیت اضافه شد");
+        const QString edited = QStringLiteral("دانش آموز با موفقیت ویرایش شد");
+        QTest::newRow("add: empty postal code and address") << false << validAdd << added << QString() << QString()
+                                                            << validAddBody;
+        QTest::newRow("add: blank name") << false << (validAdd + Typed{"nameField=   "})
+                                         << QStringLiteral("لطفاً نام را وارد کنید") << QString() << QString()
+                                         << QByteArray();
+        QTest::newRow("add: code of 9") << false << (validAdd + Typed{"codeMeliField=001111111"}) << codeLength
+                                        << QString() << QString() << QByteArray();
+        QTest::newRow("add: code of 11") << false << (validAdd + Typed{"codeMeliField=00111111111"}) << codeLength
+                                         << QString() << QString() << QByteArray();
+        // The code before the phone, although the phone stands above it.
+        QTest::newRow("add: no code, no phone")
+            << false << (validAdd + Typed{"codeMeliField=", "mobileField="}) << QStringLiteral("لطفاً کد ملی را وارد کنید")
+            << QString() << QString() << QByteArray();
+        QTest::newRow("add: ten letters") << false << (validAdd + Typed{"codeMeliField=abcdefghij"}) << added
+                                          << QString() << QString() << addBodyWith("0011111111", "abcdefghij");
+        QTest::newRow("add: padded code") << false << (validAdd + Typed{"codeMeliField=  0011111111 "}) << added
+                                          << QString() << QString() << validAddBody;
+        QTest::newRow("add: user name of 2") << false << (validAdd + Typed{"userNameField= ab "})
+                                             << QStringLiteral("نام کاربری باید حداقل ۳ کاراکتر باشد") << QString()
+                                             << QString() << QByteArray();
+        QTest::newRow("add: padded 6-character password")
+            << false << (validAdd + Typed{"passwordField=  abc123  "}) << added << QString() << QString()
+            << addBodyWith("secret1", "abc123");
+        QTest::newRow("add: password of 5") << false << (validAdd + Typed{"passwordField=abc12"})
+                                            << QStringLiteral("رمز عبور باید حداقل ۶ کاراکتر باشد") << QString()
+                                            << QString() << QByteArray();
+
+        QTest::newRow("edit: blank new password") << true << Typed{"passwordField=   "} << edited << QString()
+                                                  << QString() << editBody("null");
+        QTest::newRow("edit: new password padded") << true << Typed{"passwordField= abc123 "} << edited << QString()
+                                                   << QString() << editBody(R"("abc123")");
+        QTest::newRow("edit: code of 9") << true << Typed{"codeMeliField=001111111"} << codeLength
+                                         << QStringLiteral("codeMeliField") << QStringLiteral("کد ملی را وارد کنید")
+                                         << QByteArray();
+        QTest::newRow("edit: blank mobile") << true << Typed{"mobileField= "}
+                                            << QStringLiteral("لطفاً شماره تماس را وارد کنید")
+                                            << QStringLiteral("mobileField") << QStringLiteral("شماره تماس را وارد کنید")
+                                            << QByteArray();
+        QTest::newRow("edit: blank user name") << true << Typed{"userNameField=  "}
+                                               << QStringLiteral("لطفاً نام کاربری را وارد کنید")
+                                               << QStringLiteral("userNameField")
+                                               << QStringLiteral("نام کاربری را وارد کنید") << QByteArray();
+        QTest::newRow("edit: user name of 2") << true << Typed{"userNameField=ab"}
+                                              << QStringLiteral("نام کاربری باید حداقل ۳ کاراکتر باشد") << QString()
+                                              << QString() << QByteArray();
+        QTest::newRow("edit: new password of 3") << true << Typed{"passwordField=abc"}
+                                                 << QStringLiteral("رمز عبور باید حداقل ۶ کاراکتر باشد") << QString()
+                                                 << QString() << QByteArray();
+    }
+
+    void validatesAndSends()
+    {
+        QFETCH(bool, edit);
+        QFETCH(Typed, typed);
+        QFETCH(QString, toast);
+        QFETCH(QString, lineField);
+        QFETCH(QString, lineText);
+        QFETCH(QByteArray, body);
+        StudentsEnvironment env;
+        env.server->on("POST", "/api/Students/add", FakeResponse::json({{"isSuccess", true}}));
+        env.server->on("PUT", "/api/Students/update", FakeResponse::json({{"isSuccess", true}}));
+        env.app->setPage(new QWidget);
+        QWidget *page = edit ? static_cast<QWidget *>(new EditStudentPage(
+                                   StudentList::fromJson(studentJson(2, "رضا", "محمدی", "reza"))))
+                             : static_cast<QWidget *>(new AddStudentPage(5));
+        const QFuture<QVariant> closed = env.app->navigator()->push(page);
+        typeAll(page, typed);
+        findButton(page, "saveButton")->click();
+        QTRY_COMPARE(env.app->toasts(), QStringList{toast});
+
+        for (InputStyles *field : page->findChildren<InputStyles *>()) {
+            const QString expected = field->objectName() == lineField ? lineText : QString();
+            QCOMPARE(field->shownError(), expected);
+        }
+        const QString path = edit ? QStringLiteral("/api/Students/update") : QStringLiteral("/api/Students/add");
+        if (body.isEmpty()) {
+            QTest::qWait(50);
+            QCOMPARE(env.server->requestCount(), 0);
+            QVERIFY(!closed.isFinished());
+            return;
+        }
+        const QList<FakeRequest> sent = requestsTo(*env.server, edit ? "PUT" : "POST", path);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent[0].body, body);
+        QTRY_VERIFY(closed.isFinished());
+        QCOMPARE(closed.result(), QVariant(true));
+    }
+
+    void editStartsFromTheRecordButNotItsPassword()
+    {
+        StudentsEnvironment env;
+        auto *page = new EditStudentPage(StudentList::fromJson(studentJson(2, "رضا", "محمدی", "reza")));
+        env.app->setPage(page);
+        QCOMPARE(findField(page, "nameField")->text(), QStringLiteral("رضا"));
+        QCOMPARE(findField(page, "codeMeliField")->text(), QStringLiteral("0011111111"));
+        QCOMPARE(findField(page, "codePostiField")->text(), QStringLiteral("1234567890"));
+        QCOMPARE(findField(page, "passwordField")->text(), QString());
+        QCOMPARE(findField(page, "passwordField")->lineEdit()->echoMode(), QLineEdit::Password);
+    }
+
+    // A refused save keeps the page and what was typed, shown again after the indicator.
+    void refusedSaveKeepsTheTexts_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("refused") << QByteArray(R"({"isSuccess": false})") << 200 << QStringLiteral("خطا در ثبت هنرجو");
+        QTest::newRow("true as text") << QByteArray(R"({"isSuccess": "true", "message": "تکراری"})") << 200
+                                      << QStringLiteral("تکراری");
+        QTest::newRow("server error") << QByteArray(R"({"message": "سرور"})") << 500 << QStringLiteral("سرور");
+    }
+
+    void refusedSaveKeepsTheTexts()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(int, status);
+        QFETCH(QString, toast);
+        StudentsEnvironment env;
+        env.server->on("POST", "/api/Students/add",
+                       FakeResponse::text(answer, status, "application/json").withDelay(200));
+        env.app->setPage(new QWidget);
+        auto *page = new AddStudentPage(5);
+        const QFuture<QVariant> closed = env.app->navigator()->push(page);
+        typeAll(page, validAdd);
+        findButton(page, "saveButton")->click();
+        auto *body = page->findChild<FormBody *>();
+        QTRY_VERIFY(body->isLoading());
+        page->_addStudent(); // refused while saving
+        QTRY_COMPARE(env.app->errorToasts(), QStringList{toast});
+        QTRY_VERIFY(!body->isLoading());
+        QCOMPARE(requestsTo(*env.server, "POST", "/api/Students/add").size(), 1);
+        QVERIFY(!closed.isFinished());
+        QCOMPARE(findField(page, "userNameField")->text(), QStringLiteral("sara"));
+        QCOMPARE(page->texts().password, QStringLiteral("secret1"));
+    }
+};
+
+QTEST_MAIN(StudentFormsTest)
+#include "tst_studentforms.moc"
