@@ -8,7 +8,12 @@
 
 #include <QCoro/QCoroTask>
 
+#include "Activity/AccountCenterPage.h"
 #include "Activity/AddLevelPage.h"
+#include "Activity/ChangePasswordPage.h"
+#include "Activity/InstituteProfilePage.h"
+#include "Activity/TeacherNotificationsPage.h"
+#include "Activity/UsageGuidePage.h"
 #include "Activity/ShowAllLevelsPage.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
@@ -76,11 +81,30 @@ PageLink registerInstitutePage() { return {}; }
 PageLink passwordRecoveryPage(const QString &) { return {}; }
 
 // ---- Account ----------------------------------------------------------------------------------
-PageLink accountCenterPage() { return {}; }
-PageLink teacherNotificationsPage() { return {}; }
-PageLink instituteProfilePage() { return {}; }
-PageLink usageGuidePage() { return {}; }
-PageLink changePasswordPage() { return {}; }
+PageLink accountCenterPage()
+{
+    return [] { return new AccountCenterPage; };
+}
+
+PageLink teacherNotificationsPage()
+{
+    return [] { return new TeacherNotificationsPage; };
+}
+
+PageLink instituteProfilePage()
+{
+    return [] { return new InstituteProfilePage; };
+}
+
+PageLink usageGuidePage()
+{
+    return [] { return new UsageGuidePage; };
+}
+
+PageLink changePasswordPage()
+{
+    return [] { return new ChangePasswordPage; };
+}
 PageLink legalDocumentPage(const LegalDocument &, bool) { return {}; }
 
 // ---- Institute structure ----------------------------------------------------------------------

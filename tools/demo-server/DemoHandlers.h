@@ -11,6 +11,7 @@ void registerAuthHandlers(FakeServer &server, DemoStore &store);
 void registerResourceHandlers(FakeServer &server, DemoStore &store);
 void registerHubHandlers(FakeServer &server, DemoStore &store);
 void registerAppUpdateHandlers(FakeServer &server, DemoStore &store);
+void registerAccountHandlers(FakeServer &server, DemoStore &store);
 
 // Shared by the areas.
 namespace Demo {
