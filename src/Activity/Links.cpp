@@ -8,15 +8,20 @@
 
 #include <QCoro/QCoroTask>
 
+#include "Activity/AccountCenterPage.h"
 #include "Activity/AddClassPage.h"
 #include "Activity/AddInstituteBranchPage.h"
 #include "Activity/AddLevelPage.h"
 #include "Activity/AddStudentPage.h"
+#include "Activity/ChangePasswordPage.h"
 #include "Activity/ExcelImportPage.h"
+#include "Activity/InstituteProfilePage.h"
 #include "Activity/LegalDocumentPage.h"
 #include "Activity/PasswordRecoveryPage.h"
 #include "Activity/RegisterInstitutePage.h"
 #include "Activity/ShowAllBranchesPage.h"
+#include "Activity/TeacherNotificationsPage.h"
+#include "Activity/UsageGuidePage.h"
 #include "Activity/ShowAllLevelsPage.h"
 #include "Activity/ShowAllStudentsPage.h"
 #include "Activity/StudentBranchPickerPage.h"
@@ -92,11 +97,31 @@ PageLink passwordRecoveryPage(const QString &accountType)
 }
 
 // ---- Account ----------------------------------------------------------------------------------
-PageLink accountCenterPage() { return {}; }
-PageLink teacherNotificationsPage() { return {}; }
-PageLink instituteProfilePage() { return {}; }
-PageLink usageGuidePage() { return {}; }
-PageLink changePasswordPage() { return {}; }
+PageLink accountCenterPage()
+{
+    return [] { return new AccountCenterPage; };
+}
+
+PageLink teacherNotificationsPage()
+{
+    return [] { return new TeacherNotificationsPage; };
+}
+
+PageLink instituteProfilePage()
+{
+    return [] { return new InstituteProfilePage; };
+}
+
+PageLink usageGuidePage()
+{
+    return [] { return new UsageGuidePage; };
+}
+
+PageLink changePasswordPage()
+{
+    return [] { return new ChangePasswordPage; };
+}
+
 PageLink legalDocumentPage(const LegalDocument &document, bool requireRead)
 {
     return [document, requireRead] { return new LegalDocumentPage(document, requireRead); };

@@ -121,15 +121,20 @@ private Q_SLOTS:
         QTRY_VERIFY(qobject_cast<ShowAllLevelsPage *>(app.navigator()->topPage()));
     }
 
-    void hubAppBarShowsProfileAndNotificationsDisabled()
+    void hubAppBarOpensAccountAndNotifications()
     {
         TestApp app;
         auto *hub = new ShowMenuListPage(12);
         app.setPage(hub);
-        for (const char *name : {"appBarProfile", "appBarNotifications"}) {
+        const QList<std::pair<const char *, QString>> actions{{"appBarProfile", "AccountCenterPage"},
+                                                             {"appBarNotifications", "TeacherNotificationsPage"}};
+        for (const auto &[name, page] : actions) {
             auto *action = hub->findChild<QToolButton *>(name);
-            QVERIFY2(action && action->isVisible(), name);
-            QVERIFY2(!action->isEnabled(), name);
+            QVERIFY2(action && action->isVisible() && action->isEnabled(), name);
+            QTest::mouseClick(action, Qt::LeftButton);
+            QTRY_COMPARE(topPageName(app.navigator()), page);
+            app.navigator()->pop();
+            QTRY_COMPARE(app.navigator()->topPage(), hub);
         }
         QVERIFY(!hub->findChild<QToolButton *>("appBarRefresh")->isVisible());
     }
@@ -141,11 +146,12 @@ private Q_SLOTS:
         app.setPage(hub);
         auto *menu = hub->findChild<DesktopHomeFrame *>()->sideMenu();
         QTRY_VERIFY(menu->isVisible());
-        for (const char *name : {"menuClasses", "menuCourses", "menuAttendance", "menuChats", "menuNotifications",
-                                 "menuAccount"})
+        for (const char *name : {"menuClasses", "menuCourses", "menuAttendance", "menuChats"})
             QVERIFY2(!findButton(menu, name)->isEnabled(), name);
-        QVERIFY(findButton(menu, "menuBranches")->isEnabled());
-        QVERIFY(findButton(menu, "menuSignOut")->isEnabled());
+        for (const char *name : {"menuBranches", "menuNotifications", "menuAccount", "menuSignOut"})
+            QVERIFY2(findButton(menu, name)->isEnabled(), name);
+        findButton(menu, "menuAccount")->click();
+        QTRY_COMPARE(topPageName(app.navigator()), QStringLiteral("AccountCenterPage"));
     }
 
     void cardTitlesAreCutWithAnEllipsis()

@@ -468,7 +468,7 @@ private Q_SLOTS:
         QVERIFY(app->credentials().values.isEmpty());
     }
 
-    void controlsWithoutTheirPageAreDisabled_data()
+    void controlsFollowTheirPages_data()
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<bool>("enabled");
@@ -476,15 +476,15 @@ private Q_SLOTS:
         QTest::newRow("courses see all") << "coursesHeader/seeAllButton" << false;
         QTest::newRow("class card's button") << "classCard/viewButton" << false;
         QTest::newRow("course card's button") << "courseCard/viewButton" << false;
-        QTest::newRow("profile") << "appBar/appBarProfile" << false;
-        QTest::newRow("notifications") << "appBar/appBarNotifications" << false;
+        QTest::newRow("profile") << "appBar/appBarProfile" << true;
+        QTest::newRow("notifications") << "appBar/appBarNotifications" << true;
         QTest::newRow("side menu classes") << "sideMenu/menuClasses" << false;
         QTest::newRow("side menu courses") << "sideMenu/menuCourses" << false;
-        QTest::newRow("side menu account") << "sideMenu/menuAccount" << false;
+        QTest::newRow("side menu account") << "sideMenu/menuAccount" << true;
         QTest::newRow("side menu sign-out") << "sideMenu/menuSignOut" << true;
     }
 
-    void controlsWithoutTheirPageAreDisabled()
+    void controlsFollowTheirPages()
     {
         QFETCH(QString, control);
         QFETCH(bool, enabled);

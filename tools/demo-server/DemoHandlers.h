@@ -18,6 +18,7 @@ void registerClassHandlers(FakeServer &server, DemoStore &store);
 // After the resource handlers: it replaces their branch list and delete and the employee writes.
 void registerBranchHandlers(FakeServer &server, DemoStore &store);
 void registerStudentHandlers(FakeServer &server, DemoStore &store);
+void registerAccountHandlers(FakeServer &server, DemoStore &store);
 
 // Shared by the areas.
 namespace Demo {

@@ -72,6 +72,7 @@ int main(int argc, char **argv)
     registerBranchHandlers(server, store);
     // After the generic resources: its student endpoints take their place.
     registerStudentHandlers(server, store);
+    registerAccountHandlers(server, store);
 
     std::printf("demo-server listening on %s\n", qPrintable(server.baseUrl()));
     std::printf("sign-in accounts:\n");

@@ -1,0 +1,229 @@
+#include "Activity/AccountCenterPage.h"
+
+#include "Activity/LegalDocument.h"
+
+#include <QDebug>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTextBoundaryFinder>
+#include <QVBoxLayout>
+
+#include "Activity/Links.h"
+#include "Component/AccountTile.h"
+#include "Component/AppBarWidget.h"
+#include "Component/ButtonStyles.h"
+#include "Component/ConfirmDialog.h"
+#include "Component/DistributionActions.h"
+#include "Component/FontStyles.h"
+#include "Platform/PageGuard.h"
+#include "Server/AccountSession.h"
+#include "Server/AppPreferences.h"
+
+namespace {
+const QColor Teal(0x00, 0x7F, 0x74);
+const QColor Muted(0x6B, 0x72, 0x80);
+const QColor Red(0xDC, 0x26, 0x26);
+
+AccountTile *tile(const char *name, const QString &icon, const QString &title, const QString &subtitle, bool chevron,
+                  QWidget *parent)
+{
+    auto *row = new AccountTile(icon, title, subtitle, chevron, parent);
+    row->setObjectName(QString::fromLatin1(name));
+    return row;
+}
+
+AccountCard *cardOf(const char *name, QList<QWidget *> rows, QWidget *parent)
+{
+    auto *card = new AccountCard(parent);
+    card->setObjectName(QString::fromLatin1(name));
+    for (QWidget *row : rows)
+        card->addRow(row);
+    return card;
+}
+} // namespace
+
+AccountCenterPage::AccountCenterPage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("AccountCenterPage"));
+    setLayoutDirection(Qt::RightToLeft);
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, QColor(0xF9, 0xFA, 0xFB));
+    setPalette(background);
+
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    AppBarWidget::Inputs bar;
+    bar.title = Title;
+    bar.logoAsset = QStringLiteral("assets/images/logo.png");
+    bar.showProfile = false;
+    page->addWidget(new AppBarWidget(bar, this));
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("accountScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *body = new QWidget(scroll);
+    body->setObjectName(QStringLiteral("accountBody"));
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(16, 20, 16, 24);
+    column->setSpacing(12);
+    scroll->setWidget(body);
+    page->addWidget(scroll, 1);
+
+    const FontStyles fonts;
+    _avatar = new QLabel(body);
+    _avatar->setObjectName(QStringLiteral("avatarLetter"));
+    _avatar->setTextFormat(Qt::PlainText);
+    _avatar->setFixedSize(72, 72);
+    _avatar->setAlignment(Qt::AlignCenter);
+    _avatar->setStyleSheet(QStringLiteral("background: #E0F2F1; border-radius: 36px;"));
+    FontStyles::style(FontStyles::Bold, 28, Teal).applyTo(_avatar);
+    column->addWidget(_avatar, 0, Qt::AlignHCenter);
+    _name = new QLabel(body);
+    _name->setObjectName(QStringLiteral("displayName"));
+    _name->setTextFormat(Qt::PlainText);
+    _name->setAlignment(Qt::AlignCenter);
+    _name->setWordWrap(true);
+    fonts.titleBold18(QColor(0x11, 0x18, 0x27)).applyTo(_name);
+    column->addWidget(_name);
+    _role = new QLabel(body);
+    _role->setObjectName(QStringLiteral("roleLine"));
+    _role->setTextFormat(Qt::PlainText);
+    _role->setAlignment(Qt::AlignCenter);
+    fonts.bodyRegular14(Muted).applyTo(_role);
+    column->addWidget(_role);
+    column->addSpacing(8);
+
+    auto *contact = tile("contactTile", QStringLiteral("phone"), QStringLiteral("اطلاعات تماس مؤسسه"),
+                         QStringLiteral("شماره موبایل و کد ملی"), true, body);
+    Links::bind(contact, Links::instituteProfilePage());
+    _contactCard = cardOf("contactCard", {contact}, body);
+    column->addWidget(_contactCard);
+
+    auto *attendance = tile("attendanceTile", QStringLiteral("checklist"), QStringLiteral("گزارش حضور و غیاب کلاسها"),
+                            QStringLiteral("جلسهها، تأخیر و هشدار غیبت"), true, body);
+    Links::bind(attendance, Links::attendanceReportPage());
+    _attendanceCard = cardOf("attendanceCard", {attendance}, body);
+    column->addWidget(_attendanceCard);
+
+    auto *guide = tile("guideTile", QStringLiteral("open-book"), QStringLiteral("راهنمای کار با برنامه"),
+                       QStringLiteral("راهنمای متناسب با نقش فعلی شما"), true, body);
+    Links::bind(guide, Links::usageGuidePage());
+    auto *password =
+        tile("passwordTile", QStringLiteral("key"), QStringLiteral("تغییر رمز عبور"), QString(), true, body);
+    Links::bind(password, Links::changePasswordPage());
+    column->addWidget(cardOf("helpCard", {guide, password}, body));
+
+    _chatsTile = tile("chatsTile", QStringLiteral("chat-bubbles"), QStringLiteral("گفتوگوها و تاریخچه کلاسها"),
+                      QString(), true, body);
+    Links::bind(_chatsTile, Links::communicationCenterPage());
+    auto *direct = tile("directTile", QStringLiteral("person-outline"), QStringLiteral("پیامهای خصوصی"),
+                        QStringLiteral("گفتوگوی مستقیم با هنرجو، استاد و مدیران"), true, body);
+    Links::bind(direct, Links::directChatsPage());
+    auto *import = tile("importTile", QStringLiteral("import"), QStringLiteral("درونریزی هنرجو از Excel"),
+                        QStringLiteral("ثبت گروهی هنرجویان شعبه با فایل قالب"), false, body);
+    Links::bind(import, Links::excelImportPage());
+    auto *terms =
+        tile("termsTile", QStringLiteral("document"), QStringLiteral("قوانین و مقررات"), QString(), true, body);
+    Links::bind(terms, legalLink(true));
+    auto *privacy = tile("privacyTile", QStringLiteral("shield"), QStringLiteral("حریم خصوصی"), QString(), true, body);
+    Links::bind(privacy, legalLink(false));
+    auto *distribution = new DistributionActions(body);
+    auto *about = tile("aboutTile", QStringLiteral("info"), QStringLiteral("درباره وِسک"),
+                       QStringLiteral("سامانه یکپارچه مدیریت آموزشگاه، کلاس و ارتباط امن"), false, body);
+    // A fixed line: it shows, it never reacts.
+    about->setAttribute(Qt::WA_TransparentForMouseEvents);
+    about->setFocusPolicy(Qt::NoFocus);
+    about->setCursor(Qt::ArrowCursor);
+    column->addWidget(cardOf("moreCard", {_chatsTile, direct, import, terms, privacy, distribution, about}, body));
+
+    column->addSpacing(8);
+    auto *signOut = new QPushButton(Icons::icon(QStringLiteral("logout"), 20, Red), SignOutText, body);
+    signOut->setObjectName(QStringLiteral("signOutButton"));
+    signOut->setMinimumHeight(50);
+    signOut->setCursor(Qt::PointingHandCursor);
+    signOut->setStyleSheet(
+        QStringLiteral("QPushButton { color: #DC2626; background: white; border: 1.5px solid #DC2626;"
+                       " border-radius: 12px; } QPushButton:pressed { background: #FDECEC; }"));
+    fonts.bodyBold14(Red).applyTo(signOut);
+    connect(signOut, &QPushButton::clicked, this, [this] { _logout(); });
+    column->addWidget(signOut);
+    column->addStretch(1);
+
+    // The store answers at once: the first frame already shows the signed-in user.
+    _loadProfile();
+}
+
+Links::PageLink AccountCenterPage::legalLink(bool terms)
+{
+    return Links::legalDocumentPage(terms ? LegalDocument::terms() : LegalDocument::privacy(), false);
+}
+
+QString AccountCenterPage::avatarLetter(const QString &name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("و");
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
+    const qsizetype end = graphemes.toNextBoundary();
+    return end > 0 ? name.left(end) : name.left(1);
+}
+
+void AccountCenterPage::_loadProfile()
+{
+    bool teacher = false;
+    bool branchAdmin = false;
+    QString name;
+    try {
+        const AppPreferences &store = AppPreferences::instance();
+        teacher = store.getBool(PrefKeys::IsTeacher).value_or(false);
+        branchAdmin = store.getBool(PrefKeys::IsBranchAdmin).value_or(false);
+        if (teacher)
+            name = (store.getString(PrefKeys::EmployeeName).value_or(QString()) + QLatin1Char(' ') +
+                    store.getString(PrefKeys::EmployeeLastName).value_or(QString()))
+                       .trimmed();
+        else if (branchAdmin)
+            name = store.getString(PrefKeys::BranchName).value_or(QStringLiteral("مدیریت شعبه"));
+        else
+            name = store.getString(PrefKeys::InstituteName).value_or(QStringLiteral("موسسه آموزشی"));
+    } catch (const std::exception &e) {
+        // An unreadable store leaves the defaults: the page is still a way to sign out.
+        qDebug().noquote() << "Account preferences could not be read:" << e.what();
+        rebuild();
+        return;
+    }
+    _isTeacher = teacher;
+    _isInstituteAdmin = !teacher && !branchAdmin;
+    _displayName = name;
+    rebuild();
+}
+
+void AccountCenterPage::rebuild()
+{
+    _avatar->setText(avatarLetter(_displayName));
+    _name->setText(_displayName);
+    _role->setText(_isTeacher ? TeacherRole : StaffRole);
+    _contactCard->setVisible(_isInstituteAdmin);
+    _attendanceCard->setVisible(!_isTeacher);
+    _chatsTile->setSubtitle(_isTeacher ? QStringLiteral("کلاسهای شما و پیام هنرجویان")
+                                       : QStringLiteral("همه کلاسهای شعبهها و پیامها"));
+}
+
+QCoro::Task<> AccountCenterPage::_logout()
+{
+    const PageGuard guard(this);
+    ConfirmDialogLook look;
+    look.title = QStringLiteral("خروج از حساب");
+    look.message = QStringLiteral("نشست امن شما بسته میشود. ادامه میدهید؟");
+    look.cancelText = QStringLiteral("انصراف");
+    look.confirmText = QStringLiteral("خروج");
+    look.icon = QStringLiteral("logout");
+    look.closeOnTapOutside = true;
+    const bool confirmed = co_await askConfirmation(look);
+    if (!confirmed || !guard)
+        co_return;
+    co_await AccountSession::signOut(this);
+}

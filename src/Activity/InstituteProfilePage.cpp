@@ -1,0 +1,271 @@
+#include "Activity/InstituteProfilePage.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QValidator>
+#include <QVBoxLayout>
+
+#include "Component/AppBarWidget.h"
+#include "Component/ButtonStyles.h"
+#include "Component/CircularProgress.h"
+#include "Component/FontStyles.h"
+#include "Component/InputStyles.h"
+#include "DateConvert/DateHelper.h"
+#include "Message/SnackBar.h"
+#include "Platform/Navigator.h"
+#include "Platform/PageGuard.h"
+#include "Server/LearningApi.h"
+
+namespace {
+const QColor Teal(0x00, 0x7F, 0x74);
+const QColor Muted(0x6B, 0x72, 0x80);
+
+// A value in its text form: a string as it is, absent or null as "", anything else as JSON.
+QString textOf(const Json &answer, const char *key)
+{
+    const auto found = answer.find(key);
+    if (found == answer.end() || found->is_null())
+        return {};
+    if (found->is_string())
+        return JsonText::fromStd(found->get<std::string>());
+    return QString::fromUtf8(JsonText::dump(*found));
+}
+
+// Refuses edits that would grow the text past `limit`; a paste is cut at the limit, as long as
+// the text was shorter before.
+class TypingLimit : public QValidator
+{
+public:
+    // The line edit changes its text before it asks, so the text before the edit is kept here.
+    TypingLimit(QLineEdit *edit, int limit) : QValidator(edit), _before(edit->text()), _limit(limit)
+    {
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) { _before = text; });
+    }
+
+    State validate(QString &input, int &position) const override
+    {
+        const qsizetype before = _before.size();
+        if (input.size() <= _limit || input.size() <= before)
+            return Acceptable;
+        if (before >= _limit)
+            return Invalid;
+        input.truncate(_limit);
+        position = std::min(position, _limit);
+        return Acceptable;
+    }
+
+private:
+    QString _before;
+    int _limit;
+};
+
+QWidget *centredProgress(QWidget *parent)
+{
+    auto *holder = new QWidget(parent);
+    auto *row = new QHBoxLayout(holder);
+    row->addWidget(new CircularProgress(holder, 36, Teal), 0, Qt::AlignCenter);
+    return holder;
+}
+} // namespace
+
+InstituteProfilePage::InstituteProfilePage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("InstituteProfilePage"));
+    setLayoutDirection(Qt::RightToLeft);
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, QColor(0xF9, 0xFA, 0xFB));
+    setPalette(background);
+
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    AppBarWidget::Inputs bar;
+    bar.title = Title;
+    bar.logoAsset = QStringLiteral("assets/images/logo.png");
+    bar.showProfile = false;
+    bar.onBack = [this] {
+        if (Navigator *navigator = navigatorKey())
+            navigator->close(this);
+    };
+    page->addWidget(new AppBarWidget(bar, this));
+
+    _body = new QStackedWidget(this);
+    _body->addWidget(centredProgress(_body));
+    auto *scroll = new QScrollArea(_body);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *outer = new QWidget(scroll);
+    auto *centre = new QHBoxLayout(outer);
+    centre->setContentsMargins(16, 24, 16, 24);
+    auto *form = new QWidget(outer);
+    form->setObjectName(QStringLiteral("profileForm"));
+    form->setMaximumWidth(640);
+    centre->addWidget(form, 0, Qt::AlignTop);
+    auto *column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    scroll->setWidget(outer);
+    _body->addWidget(scroll);
+    page->addWidget(_body, 1);
+
+    const FontStyles fonts;
+    _nameLabel = new QLabel(form);
+    _nameLabel->setObjectName(QStringLiteral("instituteName"));
+    _nameLabel->setTextFormat(Qt::PlainText);
+    _nameLabel->setWordWrap(true);
+    fonts.headLineBold20().applyTo(_nameLabel);
+    column->addWidget(_nameLabel);
+
+    InputStyles::Inputs codeInputs;
+    codeInputs.label = QStringLiteral("کد ملی");
+    auto *code = new InputStyles(codeInputs, form);
+    code->setObjectName(QStringLiteral("nationalCodeField"));
+    _nationalCodeField = code->lineEdit();
+    _nationalCodeField->setReadOnly(true);
+    _nationalCodeField->addAction(Icons::icon(QStringLiteral("lock"), 18, Muted), QLineEdit::LeadingPosition);
+    column->addWidget(code);
+    auto *codeNote = new QLabel(QStringLiteral("کد ملی قابل ویرایش نیست."), form);
+    fonts.bodySmallRegular12(Muted).applyTo(codeNote);
+    column->addWidget(codeNote);
+
+    InputStyles::Inputs mobileInputs;
+    mobileInputs.label = QStringLiteral("شماره موبایل مدیر مؤسسه");
+    mobileInputs.keyboardType = KeyboardKind::phone;
+    auto *mobile = new InputStyles(mobileInputs, form);
+    mobile->setObjectName(QStringLiteral("mobileField"));
+    _mobile = mobile->lineEdit();
+    _mobile->setLayoutDirection(Qt::LeftToRight);
+    _mobile->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The limit binds typing only: a longer number from the server is shown whole and may be
+    // shortened (setMaxLength would cut it), but no edit makes the text longer than the limit.
+    _typingLimit = new TypingLimit(_mobile, MobileLength);
+    _mobile->setValidator(_typingLimit);
+    connect(_mobile, &QLineEdit::textChanged, this, [this] { updateCounter(); });
+    column->addWidget(mobile);
+    _counter = new QLabel(form);
+    _counter->setObjectName(QStringLiteral("mobileCounter"));
+    _counter->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    fonts.bodySmallRegular12(Muted).applyTo(_counter);
+    column->addWidget(_counter);
+
+    _errorLabel = new QLabel(form);
+    _errorLabel->setObjectName(QStringLiteral("profileError"));
+    _errorLabel->setTextFormat(Qt::PlainText);
+    _errorLabel->setWordWrap(true);
+    fonts.bodyRegular14(QColor(0xDC, 0x26, 0x26)).applyTo(_errorLabel);
+    column->addWidget(_errorLabel);
+
+    const ButtonStyles buttons;
+    _saveButton = buttons.save(SaveText, [this] { save(); });
+    _saveButton->setObjectName(QStringLiteral("saveButton"));
+    _saveButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    _saveFace = new QStackedWidget(form);
+    _saveFace->addWidget(_saveButton);
+    auto *progressHolder = new QWidget(_saveFace);
+    auto *progressRow = new QHBoxLayout(progressHolder);
+    auto *progress = new CircularProgress(progressHolder, 22, Teal);
+    progress->setObjectName(QStringLiteral("saveProgress"));
+    progressRow->addWidget(progress, 0, Qt::AlignCenter);
+    _saveFace->addWidget(progressHolder);
+    _saveFace->setFixedHeight(_saveButton->sizeHint().height());
+    column->addWidget(_saveFace);
+    column->addStretch(1);
+
+    rebuild();
+    load();
+}
+
+void InstituteProfilePage::updateCounter()
+{
+    _counter->setText(QStringLiteral("%1/%2").arg(_mobile->text().size()).arg(MobileLength));
+}
+
+void InstituteProfilePage::rebuild()
+{
+    _body->setCurrentIndex(_loading ? 0 : 1);
+    _nameLabel->setText(_name);
+    _nameLabel->setVisible(!_name.isEmpty());
+    _nationalCodeField->setText(_nationalCode.isEmpty() ? NoNationalCode : _nationalCode);
+    _mobile->setEnabled(!_saving);
+    _errorLabel->setText(_error.value_or(QString()));
+    _errorLabel->setVisible(_error.has_value());
+    _saveButton->setEnabled(!_saving);
+    _saveFace->setCurrentIndex(_saving ? 1 : 0);
+    updateCounter();
+}
+
+QCoro::Task<> InstituteProfilePage::load()
+{
+    const PageGuard guard(this);
+    _loading = true;
+    _error.reset();
+    rebuild();
+    try {
+        const Json answer = co_await LearningApi::request(this, QStringLiteral("GET"), ProfilePath);
+        if (!guard)
+            co_return;
+        _name = textOf(answer, "name");
+        _nationalCode = textOf(answer, "nationalCode");
+        // QLineEdit runs its validator on setText too: the server's text goes in without it.
+        _mobile->setValidator(nullptr);
+        _mobile->setText(textOf(answer, "mobile"));
+        _mobile->setValidator(_typingLimit);
+    } catch (const LearningFormatError &e) {
+        if (!guard)
+            co_return;
+        _error = e.message;
+    } catch (const std::exception &) {
+        if (!guard)
+            co_return;
+        _error = LoadFailedText;
+    }
+    if (!guard)
+        co_return;
+    _loading = false;
+    rebuild();
+}
+
+QCoro::Task<> InstituteProfilePage::save()
+{
+    const PageGuard guard(this);
+    if (_saving || _loading)
+        co_return;
+    const QString mobile = DateHelper::englishDigits(_mobile->text().trimmed());
+    static const QRegularExpression pattern(QStringLiteral("^09[0-9]{9}$"));
+    if (!pattern.match(mobile).hasMatch()) {
+        _error = PatternText;
+        rebuild();
+        co_return;
+    }
+    _saving = true;
+    _error.reset();
+    rebuild();
+    Json body = Json::object();
+    body["mobile"] = JsonText::toStd(mobile);
+    const LearningData data = body;
+    bool saved = false;
+    try {
+        co_await LearningApi::request(this, QStringLiteral("PUT"), MobilePath, data);
+        saved = true;
+    } catch (const LearningFormatError &e) {
+        if (!guard)
+            co_return;
+        _error = e.message;
+    } catch (const std::exception &) {
+        if (!guard)
+            co_return;
+        _error = SaveFailedText;
+    }
+    if (!guard)
+        co_return;
+    if (saved)
+        SnackBar::show(this, SavedText);
+    _saving = false;
+    rebuild();
+}

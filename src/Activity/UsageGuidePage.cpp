@@ -1,0 +1,264 @@
+#include "Activity/UsageGuidePage.h"
+
+#include <cmath>
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "Component/AppBarWidget.h"
+#include "Component/FontStyles.h"
+#include "Server/AppPreferences.h"
+
+namespace {
+const QColor Teal(0x00, 0x7F, 0x74);
+const QColor CardBorder(0xE5, 0xE7, 0xEB);
+
+const QList<UsageGuidePage::Section> TeacherSections = {
+    {QStringLiteral("شروع کار و کلاسها"),
+     QStringLiteral("پس از ورود، کلاسهای تخصیصیافته و دورههای مرتبط را از صفحهٔ اصلی یا بخش کلاسها باز کنید. برای "
+                    "مشاهدهٔ هنرجویان و جزئیات، خود کارت کلاس را باز کنید.")},
+    {QStringLiteral("ثبت حضور و غیاب"),
+     QStringLiteral("جلسهٔ موردنظر را با تاریخ شمسی انتخاب کنید. برای هر هنرجو حاضر، غایب یا تأخیر ثبت کنید؛ مدت تأخیر "
+                    "را بر حسب دقیقه وارد کنید و ثبت را بزنید. ثبت حضور و غیاب فقط در اختیار استاد است.")},
+    {QStringLiteral("تکلیف و نمره"),
+     QStringLiteral("جلسات از تاریخ شروع و پایان کلاس و روزهای برگزاری خودکار مشخص میشوند؛ نزدیکترین جلسه را باز کنید "
+                    "و تکلیف یا فایل همان روز را اضافه کنید. هر تکلیف نمرهٔ مستقل از ۲۰ دارد. نمرهٔ پایانی تکالیف را "
+                    "جداگانه وارد کنید؛ میانگین فقط در همان فرم برای راهنمایی شماست و به هنرجو نمایش داده نمیشود.")},
+    {QStringLiteral("فایلهای دوره و کلاس"),
+     QStringLiteral("از بخش فایلهای دوره یا کلاس، فایل آموزشی اضافه کنید یا فایل موجود را حذف کنید. هنرجو فایلها و "
+                    "توضیحات مجاز را در جزئیات دوره یا کلاس میبیند و دریافت میکند.")},
+    {QStringLiteral("گفتوگو و پیام"),
+     QStringLiteral("گفتوگوی کلاس برای پیامهای مرتبط با همان کلاس است. برای پیام مستقیم، گفتوگوی خصوصی را باز کنید. "
+                    "ارسال فایل، تصویر و ویس به اتصال اینترنت و اجازهٔ دسترسی دستگاه نیاز دارد.")},
+    {QStringLiteral("اعلان غیبت"),
+     QStringLiteral("سامانه غیبت هنرجو را دنبال میکند و پس از بیش از ۳ جلسه غیبت هشدار میدهد. تاریخ هر جلسه و وضعیت "
+                    "حضور در فهرست جلسههای کلاس قابل بررسی است.")},
+    {QStringLiteral("حساب و خروج"), QStringLiteral("از حساب کاربری میتوانید راهنما را دوباره باز کنید، رمز عبور را "
+                                                   "تغییر دهید و با گزینهٔ خروج، نشست خود را ببندید.")},
+};
+const QList<UsageGuidePage::Section> BranchSections = {
+    {QStringLiteral("دسترسی شعبه"), QStringLiteral("اطلاعاتی که میبینید به شعبهٔ مجاز حساب شما محدود است. کلاس، هنرجو، "
+                                                   "دوره و سطحی که تعریف میکنید باید متعلق به همین شعبه باشد.")},
+    {QStringLiteral("هنرجویان و کلاسها"),
+     QStringLiteral("از منوی هنرجویان برای ثبت یا ویرایش هنرجویان شعبه استفاده کنید. در صفحهٔ کلاس، دوره، سطح، استاد، "
+                    "زمان برگزاری و اعضای کلاس را بررسی کنید.")},
+    {QStringLiteral("استادان و دورهها"),
+     QStringLiteral("فهرست استادان و دورههای قابل دسترس شعبه را مشاهده و برای کلاس انتخاب کنید. افزودن یا مدیریت "
+                    "کارمندان و دسترسیهای سازمانی در اختیار مؤسسه است.")},
+    {QStringLiteral("حضور و غیاب"),
+     QStringLiteral("حضور و غیاب هر جلسه را استاد ثبت میکند. مؤسسه گزارش تجمیعی کلاسها و هشدار بیش از ۳ غیبت را "
+                    "میبیند؛ در صورت نیاز وضعیت جلسه را با استاد پیگیری کنید.")},
+    {QStringLiteral("گفتوگو و فایلها"), QStringLiteral("گفتوگوهای کلاس و پیامهای مستقیم در بخش گفتوگوها در دسترس است. "
+                                                       "فایلها و توضیحات دوره را از جزئیات دوره مشاهده کنید.")},
+    {QStringLiteral("حساب و رمز عبور"), QStringLiteral("از حساب کاربری، راهنمای مخصوص مدیر شعبه را باز کنید، رمز خود "
+                                                       "را تغییر دهید یا با خروج امن از حساب خارج شوید.")},
+};
+const QList<UsageGuidePage::Section> InstituteSections = {
+    {QStringLiteral("ساختار مؤسسه"),
+     QStringLiteral("بعد از ورود، شعبهها، سطحها، دورهها، استادان، کلاسها و هنرجویان را از منوی اصلی مدیریت کنید. برای "
+                    "هر مورد، ابتدا شعبهٔ مرتبط را انتخاب کنید تا اطلاعات بین شعبهها قاطی نشود.")},
+    {QStringLiteral("دوره و سطح"),
+     QStringLiteral("سطح آموزشی و دوره را ثبت کنید. برای ویرایش، صفحهٔ ویرایش را از همان ردیف باز کنید؛ عنوان، هزینه و "
+                    "اطلاعات قبلی باید در فیلدها دیده شوند. فایلهای دوره در جزئیات دوره مدیریت میشوند.")},
+    {QStringLiteral("استاد، کلاس و هنرجو"),
+     QStringLiteral("استاد را به شعبه و دورهٔ مربوط اختصاص دهید، سپس کلاس و زمانبندی را بسازید و هنرجویان همان شعبه را "
+                    "به کلاس اضافه کنید. برای ثبت گروهی از درونریزی Excel استفاده کنید.")},
+    {QStringLiteral("گزارش حضور و غیاب"),
+     QStringLiteral("از حساب کاربری، گزارش کلاسها را باز کنید و جلسهها را به تفکیک کلاس ببینید. تأخیر بر حسب دقیقه "
+                    "نمایش داده میشود. بیش از ۳ جلسه غیبت، هشدار میسازد؛ حضور و غیاب را استاد ثبت میکند.")},
+    {QStringLiteral("گفتوگو و فایل"),
+     QStringLiteral("گفتوگوهای کلاس و پیامهای مستقیم در صفحهٔ گفتوگوها هستند. فایلهای جلسه و دوره را میتوان از جزئیات "
+                    "مربوطه مشاهده کرد. اگر ارسال رسانه انجام نشد، اتصال و اجازهٔ فایل/میکروفون دستگاه را بررسی کنید.")},
+};
+
+// A read-only, justified body with generous line spacing, as tall as its text.
+class GuideBody : public QTextEdit
+{
+public:
+    GuideBody(const QString &text, QWidget *parent) : QTextEdit(parent)
+    {
+        setObjectName(QStringLiteral("sectionBody"));
+        setReadOnly(true);
+        setFrameShape(QFrame::NoFrame);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        viewport()->setAutoFillBackground(false);
+        setPlainText(text);
+        QTextCursor all(document());
+        all.select(QTextCursor::Document);
+        QTextBlockFormat block;
+        block.setAlignment(Qt::AlignJustify);
+        block.setLineHeight(180, QTextBlockFormat::ProportionalHeight);
+        all.mergeBlockFormat(block);
+        fitHeight();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QTextEdit::resizeEvent(event);
+        fitHeight();
+    }
+
+private:
+    void fitHeight()
+    {
+        document()->setTextWidth(viewport()->width());
+        const int height = int(std::ceil(document()->size().height())) + frameWidth() * 2;
+        if (height != this->height())
+            setFixedHeight(height);
+    }
+};
+} // namespace
+
+UsageGuidePage::UsageGuidePage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("UsageGuidePage"));
+    setLayoutDirection(Qt::RightToLeft);
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, QColor(0xF9, 0xFA, 0xFB));
+    setPalette(background);
+    // The store answers at once, so the page is built for the role from the start.
+    _loadRole();
+
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    AppBarWidget::Inputs bar;
+    bar.title = title();
+    bar.logoAsset = QStringLiteral("assets/images/logo.png");
+    bar.showProfile = false;
+    page->addWidget(new AppBarWidget(bar, this));
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *body = new QWidget(scroll);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(16, 16, 16, 24);
+    column->setSpacing(10);
+    scroll->setWidget(body);
+    page->addWidget(scroll, 1);
+
+    const FontStyles fonts;
+    auto *intro = new QLabel(IntroText, body);
+    intro->setObjectName(QStringLiteral("guideIntro"));
+    intro->setWordWrap(true);
+    intro->setMargin(14);
+    intro->setStyleSheet(QStringLiteral("background: white; border: 1px solid #E5E7EB; border-radius: 14px;"));
+    fonts.bodyRegular14(QColor(0x37, 0x41, 0x51)).applyTo(intro);
+    column->addWidget(intro);
+    int number = 0;
+    for (const Section &section : sections())
+        column->addWidget(new GuideSectionCard(++number, section.first, section.second, body));
+    column->addStretch(1);
+}
+
+void UsageGuidePage::_loadRole()
+{
+    try {
+        const AppPreferences &store = AppPreferences::instance();
+        if (store.getBool(PrefKeys::IsTeacher).value_or(false))
+            _role = QStringLiteral("teacher");
+        else if (store.getBool(PrefKeys::IsBranchAdmin).value_or(false))
+            _role = QStringLiteral("branch");
+        else
+            _role = QStringLiteral("institute");
+    } catch (const std::exception &e) {
+        // An unreadable store shows the institute's guide rather than no guide.
+        qDebug().noquote() << "Account preferences could not be read:" << e.what();
+        _role = QStringLiteral("institute");
+    }
+}
+
+const QList<UsageGuidePage::Section> &UsageGuidePage::sectionsOf(const QString &role)
+{
+    if (role == QLatin1String("teacher"))
+        return TeacherSections;
+    if (role == QLatin1String("branch"))
+        return BranchSections;
+    return InstituteSections;
+}
+
+QString UsageGuidePage::titleOf(const QString &role)
+{
+    if (role == QLatin1String("teacher"))
+        return QStringLiteral("راهنمای استاد");
+    if (role == QLatin1String("branch"))
+        return QStringLiteral("راهنمای مدیر شعبه");
+    return QStringLiteral("راهنمای مؤسسه");
+}
+
+GuideSectionCard::GuideSectionCard(int number, const QString &heading, const QString &body, QWidget *parent)
+    : QWidget(parent), _heading(heading)
+{
+    setObjectName(QStringLiteral("guideSection"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 10, 14, 10);
+    column->setSpacing(6);
+    auto *header = new QPushButton(this);
+    header->setObjectName(QStringLiteral("sectionHeader"));
+    header->setFlat(true);
+    header->setCursor(Qt::PointingHandCursor);
+    header->setCheckable(true);
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 4, 0, 4);
+    row->setSpacing(10);
+    const FontStyles fonts;
+    auto *circle = new QLabel(QString::number(number), header);
+    circle->setObjectName(QStringLiteral("sectionNumber"));
+    circle->setFixedSize(26, 26);
+    circle->setAlignment(Qt::AlignCenter);
+    circle->setStyleSheet(QStringLiteral("background: #E0F2F1; border-radius: 13px;"));
+    circle->setAttribute(Qt::WA_TransparentForMouseEvents);
+    fonts.bodyBold14(Teal).applyTo(circle);
+    row->addWidget(circle);
+    auto *title = new QLabel(heading, header);
+    title->setObjectName(QStringLiteral("sectionHeading"));
+    title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    fonts.bodyBold14(QColor(0x11, 0x18, 0x27)).applyTo(title);
+    row->addWidget(title, 1);
+    header->setMinimumHeight(40);
+    column->addWidget(header);
+    _bodyView = new GuideBody(body, this);
+    fonts.bodyRegular14(QColor(0x37, 0x41, 0x51)).applyTo(_bodyView);
+    _bodyView->setVisible(false);
+    column->addWidget(_bodyView);
+    connect(header, &QPushButton::toggled, this, [this](bool on) { setExpanded(on); });
+}
+
+bool GuideSectionCard::isExpanded() const
+{
+    return !_bodyView->isHidden();
+}
+
+void GuideSectionCard::setExpanded(bool expanded)
+{
+    _bodyView->setVisible(expanded);
+}
+
+QString GuideSectionCard::body() const
+{
+    return static_cast<QTextEdit *>(_bodyView)->toPlainText();
+}
+
+void GuideSectionCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(CardBorder, 1));
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+}

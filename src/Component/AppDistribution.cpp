@@ -1,0 +1,21 @@
+#include "Component/AppDistribution.h"
+
+#include <QTimer>
+
+#include <QCoro/QCoroTimer>
+
+QCoro::Task<AppDistribution> AppDistribution::resolve()
+{
+    QTimer turn;
+    turn.setSingleShot(true);
+    turn.start(0);
+    co_await turn;
+    co_return AppDistribution{};
+}
+
+QString AppDistribution::shareText() const
+{
+    return QStringLiteral("با «وسک موسسه» مدیریت شعبهها، کلاسها و ارتباط با هنرجویان را سادهتر کنید.") +
+           QLatin1Char('\n') + QStringLiteral("برای آشنایی و شروع، این لینک را باز کنید:") + QLatin1Char('\n') +
+           PortalUrl;
+}
