@@ -8,8 +8,11 @@
 
 #include <QCoro/QCoroTask>
 
+#include "Activity/AddInstituteBranchCoursePage.h"
 #include "Activity/AddLevelPage.h"
+#include "Activity/ShowAllInstituteBranchCoursePage.h"
 #include "Activity/ShowAllLevelsPage.h"
+#include "Activity/ShowOneInstituteBranchCoursePage.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 
@@ -93,9 +96,22 @@ PageLink showAllStudentsPage(int, int) { return {}; }
 PageLink studentBranchPickerPage(int) { return {}; }
 PageLink addStudentPage(int) { return {}; }
 PageLink excelImportPage() { return {}; }
-PageLink showAllInstituteBranchCoursePage(int, int, int) { return {}; }
-PageLink addInstituteBranchCoursePage(int, int) { return {}; }
-PageLink showOneInstituteBranchCoursePage(int, const QString &) { return {}; }
+PageLink showAllInstituteBranchCoursePage(int branchId, int instituteId, int employeeId)
+{
+    return [branchId, instituteId, employeeId] {
+        return new ShowAllInstituteBranchCoursePage(branchId, instituteId, employeeId);
+    };
+}
+
+PageLink addInstituteBranchCoursePage(int branchId, int instituteId)
+{
+    return [branchId, instituteId] { return new AddInstituteBranchCoursePage(branchId, instituteId); };
+}
+
+PageLink showOneInstituteBranchCoursePage(int courseId, const QString &title)
+{
+    return [courseId, title] { return new ShowOneInstituteBranchCoursePage(courseId, title); };
+}
 
 PageLink showAllLevelsPage(int instituteId)
 {

@@ -90,8 +90,8 @@ private Q_SLOTS:
         TestApp app(QSize(600, 900));
         auto *hub = new ShowMenuListPage(12, branchAdmin ? 4 : 0, branchAdmin);
         app.setPage(hub);
-        // Only the levels pages exist: every other card's buttons are disabled.
-        QStringList cards{"teachersCard", "classesCard", "studentsCard", "coursesCard"};
+        // Only the levels and courses pages exist: every other card's buttons are disabled.
+        QStringList cards{"teachersCard", "classesCard", "studentsCard"};
         if (!branchAdmin)
             cards << "branchesCard";
         for (const QString &name : cards) {
@@ -138,9 +138,10 @@ private Q_SLOTS:
         app.setPage(hub);
         auto *menu = hub->findChild<DesktopHomeFrame *>()->sideMenu();
         QTRY_VERIFY(menu->isVisible());
-        for (const char *name : {"menuBranches", "menuClasses", "menuCourses", "menuAttendance", "menuChats",
+        for (const char *name : {"menuBranches", "menuClasses", "menuAttendance", "menuChats",
                                  "menuNotifications", "menuAccount"})
             QVERIFY2(!findButton(menu, name)->isEnabled(), name);
+        QVERIFY(findButton(menu, "menuCourses")->isEnabled());
         QVERIFY(findButton(menu, "menuSignOut")->isEnabled());
     }
 

@@ -11,6 +11,8 @@ void registerAuthHandlers(FakeServer &server, DemoStore &store);
 void registerResourceHandlers(FakeServer &server, DemoStore &store);
 void registerHubHandlers(FakeServer &server, DemoStore &store);
 void registerAppUpdateHandlers(FakeServer &server, DemoStore &store);
+// After the resources: replaces their course routes.
+void registerCourseHandlers(FakeServer &server, DemoStore &store);
 
 // Shared by the areas.
 namespace Demo {

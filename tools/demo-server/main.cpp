@@ -66,6 +66,7 @@ int main(int argc, char **argv)
     registerResourceHandlers(server, store);
     registerHubHandlers(server, store);
     registerAppUpdateHandlers(server, store);
+    registerCourseHandlers(server, store);
 
     std::printf("demo-server listening on %s\n", qPrintable(server.baseUrl()));
     std::printf("sign-in accounts:\n");
