@@ -8,8 +8,12 @@
 
 #include <QCoro/QCoroTask>
 
+#include "Activity/AddClassPage.h"
 #include "Activity/AddInstituteBranchCoursePage.h"
 #include "Activity/AddLevelPage.h"
+#include "Activity/LegalDocumentPage.h"
+#include "Activity/PasswordRecoveryPage.h"
+#include "Activity/RegisterInstitutePage.h"
 #include "Activity/ShowAllInstituteBranchCoursePage.h"
 #include "Activity/ShowAllLevelsPage.h"
 #include "Activity/ShowOneInstituteBranchCoursePage.h"
@@ -75,8 +79,14 @@ void bind(QAbstractButton *button, PageLink link, OnClosed onClosed)
 }
 
 // ---- Sign-in ----------------------------------------------------------------------------------
-PageLink registerInstitutePage() { return {}; }
-PageLink passwordRecoveryPage(const QString &) { return {}; }
+PageLink registerInstitutePage()
+{
+    return [] { return new RegisterInstitutePage; };
+}
+PageLink passwordRecoveryPage(const QString &accountType)
+{
+    return [accountType] { return new PasswordRecoveryPage(accountType); };
+}
 
 // ---- Account ----------------------------------------------------------------------------------
 PageLink accountCenterPage() { return {}; }
@@ -84,7 +94,10 @@ PageLink teacherNotificationsPage() { return {}; }
 PageLink instituteProfilePage() { return {}; }
 PageLink usageGuidePage() { return {}; }
 PageLink changePasswordPage() { return {}; }
-PageLink legalDocumentPage(const LegalDocument &, bool) { return {}; }
+PageLink legalDocumentPage(const LegalDocument &document, bool requireRead)
+{
+    return [document, requireRead] { return new LegalDocumentPage(document, requireRead); };
+}
 
 // ---- Institute structure ----------------------------------------------------------------------
 PageLink showAllBranchesPage(int) { return {}; }
@@ -125,7 +138,10 @@ PageLink addLevelPage(int instituteId)
 
 // ---- Classes and teaching ---------------------------------------------------------------------
 PageLink showAllClassesPage(int, int, int) { return {}; }
-PageLink addClassPage(int, int) { return {}; }
+PageLink addClassPage(int branchId, int instituteId)
+{
+    return [branchId, instituteId] { return new AddClassPage(branchId, instituteId); };
+}
 PageLink showOneClassPage(std::shared_ptr<ClassList>) { return {}; }
 PageLink attendanceReportPage() { return {}; }
 PageLink classSessionsPage(int, const QString &, bool, std::optional<QString>, int, AttendanceOpener) { return {}; }

@@ -14,7 +14,7 @@
 class QAbstractButton;
 class QWidget;
 class ClassList;
-class LegalDocument;
+struct LegalDocument;
 
 // Every page that a hub card, a side-menu entry, an app-bar action, an account-centre tile or a
 // login link opens, one function per page, taking that page's inputs. Each answers the page's

@@ -54,7 +54,7 @@ ShowMenuListPage::ShowMenuListPage(int instituteId, int branchId, bool isBranchA
     bar.onProfile = Links::opener(Links::accountCenterPage(), this);
     bar.showNotifications = true;
     bar.onNotifications = Links::opener(Links::teacherNotificationsPage(), this);
-    bar.onBack = [this] { _exitApplication(); };
+    bar.onBack = [this] { _exitApplication(this); };
     column->addWidget(new AppBarWidget(bar, this));
 
     // The branch administrator adds teachers and students to the hub's branch directly; the
@@ -144,7 +144,7 @@ QWidget *ShowMenuListPage::_menuItem(const QString &objectName, Links::PageLink 
 
 bool ShowMenuListPage::handleBackRequest()
 {
-    _exitApplication();
+    _exitApplication(this);
     return true;
 }
 
@@ -162,11 +162,11 @@ QCoro::Task<bool> ShowMenuListPage::_showExitDialog()
     co_return answer;
 }
 
-QCoro::Task<> ShowMenuListPage::_exitApplication()
+QCoro::Task<> ShowMenuListPage::_exitApplication(QWidget *context)
 {
-    const PageGuard guard(this);
+    const PageGuard guard(context);
     const bool leave = co_await _showExitDialog();
     if (!leave || !guard)
         co_return;
-    co_await AccountSession::signOut(this);
+    co_await AccountSession::signOut(context);
 }

@@ -25,8 +25,10 @@ public:
     const bool isBranchAdmin;
 
     bool handleBackRequest() override;
-    QCoro::Task<> _exitApplication();
-    QCoro::Task<bool> _showExitDialog();
+    // The hubs' sign-out question, shared by the teacher's hub: the dialog and, on yes with
+    // `context` still shown, the sign-out.
+    static QCoro::Task<> _exitApplication(QWidget *context);
+    static QCoro::Task<bool> _showExitDialog();
 
     inline static const QString ExitTitle = QStringLiteral("خروج از حساب");
     inline static const QString ExitQuestion = QStringLiteral("آیا مطمئن هستید که میخواهید از حساب کاربری خارج شوید؟");

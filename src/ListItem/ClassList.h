@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -16,6 +17,10 @@
 
 // The state of a class; travels as its index.
 enum class ClassStatus { hold = 0, cancel = 1, finish = 2 };
+
+// What the class forms show for each status, in index order.
+inline const QStringList ClassStatusLabels = {QStringLiteral("در حال برگزاری"), QStringLiteral("لغو شده"),
+                                              QStringLiteral("تمام شده")};
 
 // "ClassStatus.hold" and so on.
 QString classStatusName(ClassStatus status);

@@ -1,6 +1,8 @@
 #include "Platform/AudioPlayer.h"
 
 #include <QAudioOutput>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QUrl>
 
@@ -16,6 +18,9 @@ std::unique_ptr<AudioPlayer> AudioPlayer::create()
 {
     if (factory())
         return factory()();
+    // Without an output device Qt's player never gets past loading, or claims to play.
+    if (QMediaDevices::audioOutputs().isEmpty())
+        return nullptr;
     return std::make_unique<MediaAudioPlayer>();
 }
 
@@ -28,17 +33,37 @@ MediaAudioPlayer::MediaAudioPlayer(QObject *parent)
     : AudioPlayer(parent), _player(new QMediaPlayer(this)), _output(new QAudioOutput(this))
 {
     _player->setAudioOutput(_output);
-    connect(_player, &QMediaPlayer::playbackStateChanged, this, [this] { Q_EMIT stateChanged(state()); });
+    connect(_player, &QMediaPlayer::playbackStateChanged, this, &MediaAudioPlayer::report);
     connect(_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::EndOfMedia)
-            Q_EMIT stateChanged(state());
-        else if (status == QMediaPlayer::InvalidMedia)
-            Q_EMIT failed(_player->errorString());
+        if (status == QMediaPlayer::InvalidMedia)
+            fail(_player->errorString());
+        else
+            report();
     });
     connect(_player, &QMediaPlayer::positionChanged, this, &AudioPlayer::positionChanged);
     connect(_player, &QMediaPlayer::durationChanged, this, &AudioPlayer::durationChanged);
     connect(_player, &QMediaPlayer::errorOccurred, this,
-            [this](QMediaPlayer::Error, const QString &text) { Q_EMIT failed(text); });
+            [this](QMediaPlayer::Error, const QString &text) { fail(text); });
+}
+
+void MediaAudioPlayer::report()
+{
+    const State now = state();
+    if (now == _reported)
+        return;
+    _reported = now;
+    Q_EMIT stateChanged(now);
+}
+
+// A player that failed says so and stops: Qt's may stay "playing" after a resource error.
+void MediaAudioPlayer::fail(const QString &text)
+{
+    if (_failed)
+        return;
+    _failed = true;
+    _player->stop();
+    Q_EMIT failed(text);
+    report();
 }
 
 MediaAudioPlayer::~MediaAudioPlayer()
@@ -48,6 +73,7 @@ MediaAudioPlayer::~MediaAudioPlayer()
 
 void MediaAudioPlayer::play(const QString &path, const QString &)
 {
+    _failed = false;
     _player->setSource(QUrl::fromLocalFile(path));
     _player->play();
 }
@@ -58,6 +84,7 @@ void MediaAudioPlayer::pause()
 }
 void MediaAudioPlayer::resume()
 {
+    _failed = false;
     _player->play();
 }
 void MediaAudioPlayer::seek(qint64 positionMs)
@@ -67,9 +94,18 @@ void MediaAudioPlayer::seek(qint64 positionMs)
 
 AudioPlayer::State MediaAudioPlayer::state() const
 {
+    if (_failed)
+        return State::Stopped;
     switch (_player->playbackState()) {
-    case QMediaPlayer::PlayingState:
-        return State::Playing;
+    case QMediaPlayer::PlayingState: {
+        // Playing only once the file is loaded: before that nothing is heard yet, and a file
+        // that cannot be played never gets there.
+        const QMediaPlayer::MediaStatus status = _player->mediaStatus();
+        if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferingMedia ||
+            status == QMediaPlayer::BufferedMedia)
+            return State::Playing;
+        return State::Stopped;
+    }
     case QMediaPlayer::PausedState:
         return State::Paused;
     case QMediaPlayer::StoppedState:

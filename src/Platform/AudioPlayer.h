@@ -28,7 +28,8 @@ public:
     virtual qint64 position() const = 0;
     virtual qint64 duration() const = 0;
 
-    // A new player: the system's, unless a test installed a factory.
+    // A new player: the system's, unless a test installed a factory; nothing when the system
+    // has no audio output.
     static std::unique_ptr<AudioPlayer> create();
     static void installFactory(std::function<std::unique_ptr<AudioPlayer>()> factory);
 
@@ -42,7 +43,8 @@ Q_SIGNALS:
 class QAudioOutput;
 class QMediaPlayer;
 
-// QMediaPlayer with a QAudioOutput on the default device.
+// QMediaPlayer with a QAudioOutput on the default device. It reports Playing only once the file
+// is loaded, and a failure as failed and Stopped.
 class MediaAudioPlayer : public AudioPlayer
 {
     Q_OBJECT
@@ -60,6 +62,11 @@ public:
     qint64 duration() const override;
 
 private:
+    void report();
+    void fail(const QString &text);
+
     QMediaPlayer *_player = nullptr;
     QAudioOutput *_output = nullptr;
+    State _reported = State::Stopped;
+    bool _failed = false;
 };

@@ -6,6 +6,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "Platform/InputCover.h"
 #include "Platform/PageGuard.h"
 
@@ -32,11 +34,18 @@ public:
 
     QWidget *content() const { return _content; }
     QWidget *defaultButton() const { return _defaultButton; }
+    void anchorAtBottom() { _atBottom = true; }
 
     void place()
     {
         if (!_content)
             return;
+        if (_atBottom) {
+            const int sheetWidth = std::min(width(), std::max(_content->sizeHint().width(), 640));
+            const int sheetHeight = std::min(_content->sizeHint().height(), height() * 9 / 16);
+            _content->setGeometry((width() - sheetWidth) / 2, height() - sheetHeight, sheetWidth, sheetHeight);
+            return;
+        }
         QSize size = _content->sizeHint().expandedTo(_content->minimumSize());
         size = size.boundedTo(this->size() - QSize(32, 32)).expandedTo(QSize(0, 0));
         _content->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
@@ -71,6 +80,7 @@ protected:
 private:
     QPointer<QWidget> _content;
     QPointer<QWidget> _defaultButton;
+    bool _atBottom = false;
     bool _closeOnTapOutside;
     std::function<void(bool)> _onDismiss;
 };
@@ -242,6 +252,18 @@ QFuture<QVariant> Navigator::showDialog(QWidget *content, OverlayOptions options
     entry.barrier->engage(covered, focusTarget);
     Q_EMIT overlaysChanged();
     return entry.promise->future();
+}
+
+QFuture<QVariant> Navigator::showBottomSheet(QWidget *content)
+{
+    OverlayOptions options;
+    options.closeOnTapOutside = true;
+    QFuture<QVariant> closed = showDialog(content, options);
+    if (!_overlays.isEmpty() && _overlays.last().barrier) {
+        _overlays.last().barrier->anchorAtBottom();
+        _overlays.last().barrier->place();
+    }
+    return closed;
 }
 
 qsizetype Navigator::overlayIndex(const QWidget *widget) const

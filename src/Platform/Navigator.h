@@ -64,6 +64,8 @@ public:
 
     QFuture<QVariant> showDialog(QWidget *content, OverlayOptions options);
     QFuture<QVariant> showDialog(QWidget *content, bool closeOnTapOutside);
+    // A sheet along the bottom edge of the window, closed by a tap above it or Escape.
+    QFuture<QVariant> showBottomSheet(QWidget *content);
     // Closes the overlay that holds `widget` (the content or anything inside it), busy or not.
     bool closeOverlay(QWidget *widget, const QVariant &result = {});
     void closeAllOverlays();

@@ -449,7 +449,7 @@ std::unique_ptr<QHttpMultiPart> buildMultipart(const TextFields &fields, const Q
         }
         part.setRawHeader("Content-Disposition", "form-data; name=\"" + quotedParameter(entry.fieldName)
                                                      + "\"; filename=\"" + quotedParameter(fileName) + '"');
-        part.setRawHeader("Content-Type", "application/octet-stream");
+        part.setRawHeader("Content-Type", entry.contentType.value_or("application/octet-stream"));
         multipart->append(part);
     }
     return multipart;

@@ -20,12 +20,14 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QWidget;
 
-// One file part of a multipart request: the bytes when given, else the file at `file`.
+// One file part of a multipart request: the bytes when given, else the file at `file`; typed
+// "application/octet-stream" unless a content type is given.
 struct MultipartFileData {
     QString fieldName;
     std::optional<QString> file;
     std::optional<QByteArray> bytes;
     std::optional<QString> fileName;
+    std::optional<QByteArray> contentType = std::nullopt;
 };
 
 // A GET's query: a JSON object walked in its order (null skipped, a list repeats its key).

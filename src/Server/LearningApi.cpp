@@ -4,7 +4,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
 
 #include <QCoro/QCoroNetworkReply>
@@ -14,6 +13,7 @@
 #include "Chat/ChatSession.h"
 #include "Message/RequestFailure.h"
 #include "Platform/PageGuard.h"
+#include "Server/TransferDeadlines.h"
 
 namespace {
 
@@ -108,49 +108,11 @@ QCoro::Task<Json> LearningApi::request(QWidget *rawContext, QString method, QStr
     if (multipart)
         multipart.release()->setParent(reply);
 
-    bool timedOut = false;
-    QTimer connectTimer;
-    QTimer sendTimer;
-    for (QTimer *timer : {&connectTimer, &sendTimer}) {
-        timer->setSingleShot(true);
-        QObject::connect(timer, &QTimer::timeout, reply, [reply, &timedOut] {
-            timedOut = true;
-            reply->abort();
-        });
-    }
-    // The connection is up once TLS is done or the request goes out. Qt reports the request as
-    // sent once its headers are written, so a body counts as sent when its last byte went out,
-    // or once the server has begun to answer.
-    const auto connected = [&connectTimer] { connectTimer.stop(); };
-    const auto sent = [&connectTimer, &sendTimer] {
-        connectTimer.stop();
-        sendTimer.stop();
-    };
-    QObject::connect(reply, &QNetworkReply::encrypted, &connectTimer, connected);
-    QObject::connect(reply, &QNetworkReply::requestSent, &sendTimer, [connected, sent, hasBody] {
-        if (hasBody)
-            connected();
-        else
-            sent();
-    });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &sendTimer, sent);
-    QObject::connect(reply, &QNetworkReply::uploadProgress, &sendTimer,
-                     [connected, sent, onProgress](qint64 bytesSent, qint64 total) {
-                         if (bytesSent <= 0 && total <= 0)
-                             return;
-                         if (bytesSent > 0)
-                             connected();
-                         if (total > 0 && bytesSent >= total)
-                             sent();
-                         if (onProgress)
-                             onProgress(bytesSent, total);
-                     });
-    connectTimer.start(g_connectTimeout);
-    sendTimer.start(g_sendTimeout);
+    const TransferDeadlines::Limits limits{g_connectTimeout, g_sendTimeout, std::nullopt};
+    const TransferDeadlines *deadlines = TransferDeadlines::watch(reply, limits, hasBody, onProgress);
 
     co_await qCoro(reply).waitForFinished();
-    connectTimer.stop();
-    sendTimer.stop();
+    const bool timedOut = deadlines->timedOut();
 
     const bool clientFailed = timedOut || HttpReplies::isTransportFailure(*reply);
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

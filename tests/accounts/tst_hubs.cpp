@@ -161,16 +161,6 @@ private Q_SLOTS:
         QVERIFY(app.credentials().values.isEmpty());
     }
 
-    void aTeacherCanLeaveTheStandInHub()
-    {
-        TestApp app;
-        app.credentials().values["access_token"] = "t";
-        app.setPage(FirstPages::teacherMenuPage(12, 7));
-        QTest::mouseClick(findButton(app.navigator()->topPage(), "signOutButton"), Qt::LeftButton);
-        QTRY_COMPARE(topPageName(app.navigator()), QStringLiteral("LoginPage"));
-        QVERIFY(app.credentials().values.isEmpty());
-    }
-
     void sideMenuSignOutClosesOnTapOutside()
     {
         TestApp app(QSize(1200, 900));

@@ -2,6 +2,7 @@
 
 #include "Activity/BranchHomePage.h"
 #include "Activity/LoginPage.h"
+#include "Activity/PasswordRecoveryPage.h"
 #include "Activity/ShowMenuListPage.h"
 
 namespace {
@@ -211,14 +212,16 @@ private Q_SLOTS:
         QCOMPARE(password->width(), fields->width());
     }
 
-    void linksWaitForTheirPages()
+    void linksOpenTheirPages()
     {
-        // Registration and recovery are not built yet: their links open nothing.
-        for (const char *name : {"registerButton", "recoverButton"}) {
-            QVERIFY2(!findButton(page, name)->isEnabled(), name);
-            findButton(page, name)->click();
-        }
-        QCOMPARE(app->navigator()->depth(), 1);
+        findButton(page, "registerButton")->click();
+        QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("RegisterInstitutePage"));
+        app->navigator()->pop();
+        QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("LoginPage"));
+        findButton(page, "recoverButton")->click();
+        QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("PasswordRecoveryPage"));
+        QCOMPARE(static_cast<PasswordRecoveryPage *>(app->navigator()->topPage())->accountType, QStringLiteral("portal"));
+        QCOMPARE(app->navigator()->depth(), 2);
     }
 
     void loadingDisablesTheButtonsAndEnterSignsIn()

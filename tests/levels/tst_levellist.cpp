@@ -101,8 +101,10 @@ private Q_SLOTS:
         std::atomic<int> gets = 0;
         env.server->on("GET", "/api/Levels/filter", [&](const FakeRequest &) {
             std::lock_guard lock(mutex);
-            FakeResponse answer = FakeResponse::json(stored);
-            return ++gets == 1 ? std::move(answer).withDelay(1500) : answer;
+            // The first answer is held until the reload has been shown.
+            if (++gets == 1)
+                return FakeResponse::held(QByteArray::fromStdString(stored.dump()), 0, true, "application/json");
+            return FakeResponse::json(stored);
         });
         env.server->on("POST", "/api/Levels/add", [&](const FakeRequest &request) {
             std::lock_guard lock(mutex);
@@ -132,6 +134,7 @@ private Q_SLOTS:
         QCOMPARE(bodyShown(page), ListBody::Shown::Loading);
         QVERIFY(page->isLoading());
 
+        env.server->releaseHeld();
         QTRY_COMPARE_WITH_TIMEOUT(listAnswers, 2, 10000);
         QCOMPARE(cardNames(page), (QStringList{"الف", "ب"}));
         QCOMPARE(countText(page), QStringLiteral("2"));

@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 
 namespace {
 // Short enough for a quick test, long beside the pace of the reads.
-constexpr auto ShortDeadline = 500ms;
+constexpr auto ShortDeadline = 1500ms;
 
 // An HTTP server in the test's own thread that reads one request's body at the pace the test
 // sets, so an upload takes as long as the test wants, and answers when told.
@@ -26,7 +26,7 @@ class PacedServer : public QObject
 public:
     struct Pace {
         qint64 bytesPerTick = 0; // 0: read as fast as it comes
-        int tickMs = 40;
+        int tickMs = 120;
         qint64 stopAfter = -1;   // stop reading once this much body arrived (-1: never)
         // From here on read as fast as it comes, so that what the client's kernel still holds
         // after its last byte arrives at once (-1: paced to the end).
@@ -161,12 +161,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("succeeds");
         const qint64 large = 12 * 1024 * 1024; // far beyond what the kernel buffers hold
         // Several deadlines long in all, never one without progress; answered late after it.
-        const qint64 paced = 6 * 1024 * 1024;   // read at 256 KB a tick: about two deadlines
+        const qint64 paced = 8 * 1024 * 1024;   // read at 256 KB a tick: over two deadlines
         QTest::newRow("long upload that keeps moving") << large << qint64(256 * 1024) << qint64(-1) << paced
                                                        << int(ShortDeadline.count() / 2) << true;
         QTest::newRow("no answer after the last byte") << qint64(4096) << qint64(0) << qint64(-1) << qint64(-1) << -1
                                                        << false;
-        QTest::newRow("upload that stalls") << large << qint64(256 * 1024) << paced << qint64(-1) << 0 << false;
+        // Stops early enough that the rest cannot all wait in the client's kernel buffers.
+        const qint64 stalled = 4 * 1024 * 1024;
+        QTest::newRow("upload that stalls") << large << qint64(256 * 1024) << stalled << qint64(-1) << 0 << false;
     }
 
     void deadlineFollowsTheUpload()

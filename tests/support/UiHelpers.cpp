@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "Component/InputStyles.h"
+#include "Component/OutlinedTextField.h"
 #include "TestApp.h"
 
 QAbstractButton *findButton(QWidget *root, const char *name) { return findNamed<QAbstractButton>(root, name); }
@@ -24,9 +25,31 @@ void typeText(InputStyles *field, const QString &text)
     Q_EMIT edit->textEdited(text);
 }
 
+namespace {
+QLineEdit *editOf(QWidget *root, const char *fieldName)
+{
+    if (InputStyles *field = findField(root, fieldName))
+        return field->lineEdit();
+    if (auto *field = findNamed<OutlinedTextField>(root, fieldName))
+        return field->lineEdit();
+    return nullptr;
+}
+} // namespace
+
 void typeInto(QWidget *root, const char *fieldName, const QString &text)
 {
-    InputStyles *field = findField(root, fieldName);
-    QVERIFY2(field, fieldName);
-    typeText(field, text);
+    QLineEdit *edit = editOf(root, fieldName);
+    QVERIFY2(edit, fieldName);
+    edit->setFocus();
+    edit->setText(text);
+    Q_EMIT edit->textEdited(text);
+}
+
+void typeKeys(QWidget *root, const char *fieldName, const QString &text)
+{
+    QLineEdit *edit = editOf(root, fieldName);
+    QVERIFY2(edit, fieldName);
+    edit->setFocus();
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::KeyAction::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }

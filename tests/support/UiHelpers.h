@@ -25,5 +25,8 @@ InputStyles *findField(QWidget *root, const char *name);
 // The field's whole text becomes `text`, as selecting everything and typing it does (one edit
 // signal, focus in the field). QTest::keyClicks cannot carry Persian text.
 void typeText(InputStyles *field, const QString &text);
-// The same for the field named `fieldName` under `root`; fails the test when there is none.
+// The same for the field named `fieldName` under `root` (an InputStyles or an OutlinedTextField);
+// fails the test when there is none.
 void typeInto(QWidget *root, const char *fieldName, const QString &text);
+// Appends `text` one key after another, through the field's own filter (setText bypasses it).
+void typeKeys(QWidget *root, const char *fieldName, const QString &text);

@@ -56,31 +56,6 @@ Json newFile(Json &data, qint64 courseId, const QString &title, const QString &d
     return file;
 }
 
-// The list of the course resource, each course with its teacher and branch.
-FakeResponse filterCourses(const FakeRequest &request, DemoStore &store)
-{
-    if (!Demo::caller(request, store))
-        return Demo::expired();
-    const QStringList branches = request.queryValues(QStringLiteral("instituteBranchIds"));
-    const QStringList teachers = request.queryValues(QStringLiteral("employeeIds"));
-    return store.with([&](Json &data) {
-        Json list = Json::array();
-        for (const Json &course : collection(data, Courses)) {
-            const QString branch = QString::number(course.value("instituteBranchId", qint64(0)));
-            const QString teacher = QString::number(course.value("employeeId", qint64(0)));
-            if ((!branches.isEmpty() && !branches.contains(branch)) || (!teachers.isEmpty() && !teachers.contains(teacher)))
-                continue;
-            Json shown = course;
-            if (const Json *employee = findById(collection(data, "Employees"), "employeeId", course.value("employeeId", qint64(0))))
-                shown["employee"] = *employee;
-            if (const Json *found = findById(collection(data, "InstituteBranches"), "instituteBranchId", course.value("instituteBranchId", qint64(0))))
-                shown["instituteBranch"] = *found;
-            list.push_back(shown);
-        }
-        return FakeResponse::json(list);
-    });
-}
-
 FakeResponse addCourse(const FakeRequest &request, DemoStore &store)
 {
     if (!Demo::caller(request, store))
@@ -231,9 +206,7 @@ FakeResponse deleteFiles(const FakeRequest &request, DemoStore &store)
 
 void registerCourseHandlers(FakeServer &server, DemoStore &store)
 {
-    // These replace the plain resource routes of the same paths: courses carry files.
-    server.on("GET", QStringLiteral("/api/InstituteBranchCourses/filter"),
-              [&store](const FakeRequest &request) { return filterCourses(request, store); });
+    // These replace the plain resource routes of the same paths: courses are created with files.
     server.on("POST", QStringLiteral("/api/InstituteBranchCourses/add"),
               [&store](const FakeRequest &request) { return addCourse(request, store); });
     server.on("DELETE", QStringLiteral("/api/InstituteBranchCourses/delete"),

@@ -11,6 +11,10 @@ void registerAuthHandlers(FakeServer &server, DemoStore &store);
 void registerResourceHandlers(FakeServer &server, DemoStore &store);
 void registerHubHandlers(FakeServer &server, DemoStore &store);
 void registerAppUpdateHandlers(FakeServer &server, DemoStore &store);
+void registerChatHandlers(FakeServer &server, DemoStore &store);
+void registerRegistrationHandlers(FakeServer &server, DemoStore &store);
+// After the resource handlers: its class creation replaces the generic one.
+void registerClassHandlers(FakeServer &server, DemoStore &store);
 // After the resources: replaces their course routes.
 void registerCourseHandlers(FakeServer &server, DemoStore &store);
 

@@ -93,7 +93,7 @@ const Json *findById(const Json &collection, const std::string &idKey, const Jso
     return nullptr;
 }
 
-// The nested records a class list answer carries.
+// The nested records a class or course list answer carries.
 Json decorated(const Json &data, const Resource &resource, Json record)
 {
     const auto attach = [&](const char *key, const char *collection, const char *idKey) {
@@ -103,10 +103,10 @@ Json decorated(const Json &data, const Resource &resource, Json record)
         if (const Json *found = findById(collectionOf(data, collection), idKey, *id))
             record[key] = *found;
     };
-    const auto children = [&](const char *key, const char *collection) {
+    const auto children = [&](const char *key, const char *collection, const char *parentKey = "classId") {
         Json list = Json::array();
         for (const Json &child : collectionOf(data, collection)) {
-            if (child.value("classId", Json()) == record["classId"])
+            if (child.value(parentKey, Json()) == record[parentKey])
                 list.push_back(child);
         }
         record[key] = list;
@@ -122,6 +122,10 @@ Json decorated(const Json &data, const Resource &resource, Json record)
             if (const Json *found = findById(collectionOf(data, "Students"), "studentId", student.value("studentId", Json())))
                 student["student"] = *found;
         }
+    } else if (resource.collection == "InstituteBranchCourses") {
+        attach("employee", "Employees", "employeeId");
+        attach("instituteBranch", "InstituteBranches", "instituteBranchId");
+        children("instituteBranchCourseFiles", "InstituteBranchCourseFiles", "instituteBranchCourseId");
     } else if (resource.collection == "ClassStudents") {
         attach("student", "Students", "studentId");
     }

@@ -66,6 +66,9 @@ int main(int argc, char **argv)
     registerResourceHandlers(server, store);
     registerHubHandlers(server, store);
     registerAppUpdateHandlers(server, store);
+    registerChatHandlers(server, store);
+    registerRegistrationHandlers(server, store);
+    registerClassHandlers(server, store);
     registerCourseHandlers(server, store);
 
     std::printf("demo-server listening on %s\n", qPrintable(server.baseUrl()));
@@ -74,6 +77,7 @@ int main(int argc, char **argv)
         std::printf("  %-10s %-12s %s\n", account.value("userName", "").c_str(), account.value("password", "").c_str(),
                     account.value("role", "").c_str());
     }
+    std::printf("registration and password-recovery codes are printed here as \"demo code for ...\"\n");
     std::fflush(stdout);
 
     int received = 0;

@@ -1,0 +1,128 @@
+#include "Activity/LegalDocumentPage.h"
+
+#include <QShowEvent>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "Component/AppBarWidget.h"
+#include "Component/BusyButton.h"
+#include "Component/FontStyles.h"
+#include "Platform/Navigator.h"
+#include "Platform/PageGuard.h"
+
+LegalDocumentPage::LegalDocumentPage(LegalDocument documentShown, bool requireReadToEnd, QWidget *parent)
+    : QWidget(parent), document(std::move(documentShown)), requireRead(requireReadToEnd)
+{
+    setObjectName(QStringLiteral("LegalDocumentPage"));
+    setLayoutDirection(Qt::RightToLeft);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    AppBarWidget::Inputs bar;
+    bar.title = document.title;
+    bar.showProfile = false;
+    outer->addWidget(new AppBarWidget(bar, this));
+
+    _scroll = new QScrollArea(this);
+    _scroll->setObjectName(QStringLiteral("documentScroll"));
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(_scroll, 1);
+
+    auto *content = new QWidget;
+    auto *centring = new QHBoxLayout(content);
+    centring->setContentsMargins(20, 20, 20, 20);
+    auto *column = new QWidget(content);
+    column->setMaximumWidth(760);
+    centring->addWidget(column);
+    auto *text = new QVBoxLayout(column);
+    text->setContentsMargins(0, 0, 0, 0);
+    text->setSpacing(0);
+
+    auto *version = new QLabel(LegalDocument::VersionLine, column);
+    version->setObjectName(QStringLiteral("versionLine"));
+    version->setTextFormat(Qt::PlainText);
+    FontStyles::style(FontStyles::Regular, 13, QColor(0, 0, 0, 138)).applyTo(version);
+    text->addWidget(version);
+    text->addSpacing(20);
+    for (const auto &[heading, body] : document.sections) {
+        auto *title = new QLabel(heading, column);
+        title->setObjectName(QStringLiteral("sectionHeading"));
+        title->setTextFormat(Qt::PlainText);
+        title->setWordWrap(true);
+        FontStyles::style(FontStyles::Bold, 18, QColor(0x21, 0x21, 0x21)).applyTo(title);
+        text->addWidget(title);
+        text->addSpacing(8);
+        auto *paragraph = new QLabel(column);
+        paragraph->setTextFormat(Qt::RichText);
+        // Rich text only for the line height; the body is our own text, escaped all the same.
+        paragraph->setText(QStringLiteral("<div style=\"line-height: 190%;\">%1</div>").arg(body.toHtmlEscaped()));
+        paragraph->setWordWrap(true);
+        paragraph->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+        FontStyles::style(FontStyles::Regular, 14, QColor(0x21, 0x21, 0x21)).applyTo(paragraph);
+        text->addWidget(paragraph);
+        text->addSpacing(24);
+    }
+    text->addStretch(1);
+    _scroll->setWidget(content);
+
+    if (requireRead) {
+        auto *bottom = new QWidget(this);
+        bottom->setObjectName(QStringLiteral("readBar"));
+        auto *bottomLayout = new QVBoxLayout(bottom);
+        bottomLayout->setContentsMargins(16, 16, 16, 16);
+        _readButton = new BusyButton(UnreadText, BusyButton::Kind::filled, bottom);
+        _readButton->setObjectName(QStringLiteral("readButton"));
+        bottomLayout->addWidget(_readButton);
+        outer->addWidget(bottom);
+        connect(_readButton, &QPushButton::clicked, this, [this] {
+            if (!_reachedEnd)
+                return;
+            if (Navigator *navigator = navigatorKey())
+                navigator->close(this, true);
+        });
+    }
+
+    QScrollBar *scrollBar = _scroll->verticalScrollBar();
+    connect(scrollBar, &QScrollBar::valueChanged, this, &LegalDocumentPage::checkEnd);
+    // A window made larger until the text fits has nothing left to scroll: that is the end too.
+    connect(scrollBar, &QScrollBar::rangeChanged, this, &LegalDocumentPage::checkEnd);
+    refresh();
+}
+
+void LegalDocumentPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (_firstFrameSeen)
+        return;
+    // Once the events of the first showing are through, the layout is real: a text that fits
+    // counts as read at once.
+    QTimer::singleShot(0, this, [this] {
+        _firstFrameSeen = true;
+        checkEnd();
+    });
+}
+
+void LegalDocumentPage::checkEnd()
+{
+    // Before the first frame the sizes are not real yet: an empty range means nothing.
+    if (!PageGuard::isShown(this) || !_firstFrameSeen || !_scroll->isVisible())
+        return;
+    const QScrollBar *bar = _scroll->verticalScrollBar();
+    const int below = bar->maximum() - bar->value();
+    if (below <= EndSlack && !_reachedEnd) {
+        _reachedEnd = true;
+        refresh();
+    }
+}
+
+void LegalDocumentPage::refresh()
+{
+    if (!_readButton)
+        return;
+    _readButton->setLabel(_reachedEnd ? ReadText : UnreadText);
+    _readButton->setEnabled(_reachedEnd);
+}

@@ -1,0 +1,530 @@
+#include "Activity/PasswordRecoveryPage.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "Component/AppBarWidget.h"
+#include "Component/BusyButton.h"
+#include "Component/ButtonStyles.h"
+#include "Component/FontStyles.h"
+#include "Component/OutlinedField.h"
+#include "Component/OutlinedTextField.h"
+#include "Message/ShowToastError.h"
+#include "Platform/Clock.h"
+#include "Platform/Navigator.h"
+#include "Platform/PageGuard.h"
+#include "Server/GetData.h"
+
+namespace {
+
+const QColor Ink(0x21, 0x21, 0x21);
+const QColor Primary(0x51, 0x32, 0xB8);
+
+QLabel *centredLine(const QString &text, int pixels, const QString &face, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    FontStyles::style(face, pixels, Ink).applyTo(label);
+    return label;
+}
+
+QVBoxLayout *stepColumn(QWidget *step)
+{
+    auto *column = new QVBoxLayout(step);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return column;
+}
+
+} // namespace
+
+const VerificationRoad &PasswordRecoveryPage::road()
+{
+    static const VerificationRoad recovery{
+        std::chrono::milliseconds(30000),
+        QStringLiteral("پاسخ سرور طول کشید. دوباره تلاش کنید."),
+        QStringLiteral("مشکل در ارتباط با سرور. اتصال اینترنت را بررسی کنید."),
+        QStringLiteral("درخواست انجام نشد. دوباره تلاش کنید."),
+        true,
+        false,
+    };
+    return recovery;
+}
+
+PasswordRecoveryPage::PasswordRecoveryPage(QString type, QWidget *parent)
+    : QWidget(parent), accountType(std::move(type))
+{
+    setObjectName(QStringLiteral("PasswordRecoveryPage"));
+    setLayoutDirection(Qt::RightToLeft);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    AppBarWidget::Inputs bar;
+    bar.title = QStringLiteral("بازیابی رمز عبور");
+    bar.showProfile = false;
+    bar.onBack = [this] { _back(); };
+    outer->addWidget(new AppBarWidget(bar, this));
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll, 1);
+    auto *content = new QWidget;
+    auto *centring = new QHBoxLayout(content);
+    centring->setContentsMargins(20, 24, 20, 24);
+    auto *body = new QWidget(content);
+    body->setMaximumWidth(520);
+    centring->addWidget(body);
+    auto *column = stepColumn(body);
+
+    auto *icon = new QLabel(body);
+    icon->setPixmap(Icons::pixmap(QStringLiteral("lock-reset"), 64, Primary, 2.0));
+    icon->setFixedSize(64, 64);
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    column->addSpacing(16);
+    _stepLine = centredLine(QString(), 14, FontStyles::Regular, body);
+    _stepLine->setObjectName(QStringLiteral("stepLine"));
+    column->addWidget(_stepLine);
+    column->addSpacing(8);
+    _stepTitle = centredLine(QString(), 22, FontStyles::Bold, body);
+    _stepTitle->setObjectName(QStringLiteral("stepTitle"));
+    column->addWidget(_stepTitle);
+    column->addSpacing(24);
+
+    _steps[0] = buildAccountStep();
+    _codeHeader = new QWidget(body);
+    auto *header = stepColumn(_codeHeader);
+    _sentTo = centredLine(QString(), 14, FontStyles::Regular, _codeHeader);
+    _sentTo->setObjectName(QStringLiteral("sentToLine"));
+    header->addWidget(_sentTo);
+    header->addSpacing(8);
+    header->addWidget(centredLine(QStringLiteral("اگر پیامک را ندیدید، پوشهٔ هرزنامه (Spam) گوشی را هم بررسی کنید."), 13,
+                                  FontStyles::Regular, _codeHeader));
+    header->addSpacing(8);
+    _validity = centredLine(QString(), 14, FontStyles::SemiBold, _codeHeader);
+    _validity->setObjectName(QStringLiteral("validityLine"));
+    header->addWidget(_validity);
+    header->addSpacing(24);
+    _steps[1] = buildCodeStep();
+    _steps[2] = buildPasswordStep();
+    column->addWidget(_steps[0]);
+    column->addWidget(_codeHeader);
+    column->addWidget(_steps[1]);
+    column->addWidget(_steps[2]);
+    column->addStretch(1);
+    scroll->setWidget(content);
+
+    connect(&_timer, &QTimer::timeout, this, &PasswordRecoveryPage::onTick);
+    refresh();
+}
+
+OutlinedTextField *PasswordRecoveryPage::makeField(const QString &objectName, const QString &label, const QString &icon)
+{
+    OutlinedTextField::Inputs inputs;
+    inputs.label = label;
+    inputs.icon = icon;
+    inputs.radius = 16;
+    auto *made = new OutlinedTextField(inputs);
+    made->setObjectName(objectName);
+    return made;
+}
+
+BusyButton *PasswordRecoveryPage::_submit(const QString &text, std::function<void()> run)
+{
+    auto *button = new BusyButton(text, BusyButton::Kind::filled);
+    connect(button, &QPushButton::clicked, this, [run = std::move(run)] { run(); });
+    return button;
+}
+
+QWidget *PasswordRecoveryPage::buildAccountStep()
+{
+    auto *step = new QWidget;
+    step->setObjectName(QStringLiteral("accountStep"));
+    auto *column = stepColumn(step);
+    column->addWidget(centredLine(
+        QStringLiteral("نام کاربری و شماره موبایلی را وارد کنید که برای حساب شما ثبت شده است."), 14,
+        FontStyles::Regular, step));
+    column->addSpacing(24);
+    _userName = makeField(QStringLiteral("userNameField"), QStringLiteral("نام کاربری"), QStringLiteral("person-outline"));
+    column->addWidget(_userName);
+    column->addSpacing(14);
+    OutlinedTextField::Inputs mobile;
+    mobile.label = QStringLiteral("شماره موبایل");
+    mobile.icon = QStringLiteral("phone");
+    mobile.radius = 16;
+    mobile.leftToRight = true;
+    mobile.keyboardType = KeyboardKind::phone;
+    _mobile = new OutlinedTextField(mobile, step);
+    _mobile->setObjectName(QStringLiteral("mobileField"));
+    column->addWidget(_mobile);
+    column->addSpacing(20);
+    connect(_userName->lineEdit(), &QLineEdit::returnPressed, this, [this] { _mobile->lineEdit()->setFocus(); });
+    connect(_mobile->lineEdit(), &QLineEdit::returnPressed, this, [this] { sendCode(); });
+    _sendButton = _submit(QStringLiteral("ارسال کد تأیید"), [this] { sendCode(); });
+    _sendButton->setObjectName(QStringLiteral("sendCodeButton"));
+    column->addWidget(_sendButton);
+    _userName->setParent(step);
+    _sendButton->setParent(step);
+    return step;
+}
+
+QWidget *PasswordRecoveryPage::buildCodeStep()
+{
+    auto *step = new QWidget;
+    step->setObjectName(QStringLiteral("codeStep"));
+    auto *column = stepColumn(step);
+    OutlinedTextField::Inputs code;
+    code.label = QStringLiteral("کد پیامک");
+    code.icon = QStringLiteral("sms");
+    code.radius = 16;
+    code.leftToRight = true;
+    code.limit = 6;
+    code.keyboardType = KeyboardKind::number;
+    _code = new OutlinedTextField(code, step);
+    _code->setObjectName(QStringLiteral("codeField"));
+    column->addWidget(_code);
+    column->addSpacing(16);
+    connect(_code->lineEdit(), &QLineEdit::returnPressed, this, [this] { verifyCode(); });
+    _verifyButton = _submit(QStringLiteral("تأیید کد و ادامه"), [this] { verifyCode(); });
+    _verifyButton->setObjectName(QStringLiteral("verifyButton"));
+    _verifyButton->setParent(step);
+    column->addWidget(_verifyButton);
+    column->addSpacing(12);
+    _resendButton = new BusyButton(QStringLiteral("ارسال دوباره کد"), BusyButton::Kind::text, step);
+    _resendButton->setObjectName(QStringLiteral("resendButton"));
+    connect(_resendButton, &QPushButton::clicked, this, [this] { sendCode(); });
+    column->addWidget(_resendButton);
+    _editButton = new BusyButton(QStringLiteral("ویرایش اطلاعات حساب"), BusyButton::Kind::text, step);
+    _editButton->setObjectName(QStringLiteral("editButton"));
+    connect(_editButton, &QPushButton::clicked, this, [this] { _back(); });
+    column->addWidget(_editButton);
+    return step;
+}
+
+QWidget *PasswordRecoveryPage::buildPasswordStep()
+{
+    auto *step = new QWidget;
+    step->setObjectName(QStringLiteral("passwordStep"));
+    auto *column = stepColumn(step);
+    _newPassword = makeField(QStringLiteral("newPasswordField"), QStringLiteral("رمز جدید (حداقل ۶ کاراکتر)"),
+                             QStringLiteral("lock"));
+    _newPassword->setParent(step);
+    _newPassword->setSecret(true);
+    _eye = new QToolButton;
+    _eye->setObjectName(QStringLiteral("showPasswordButton"));
+    _eye->setAutoRaise(true);
+    _eye->setCursor(Qt::PointingHandCursor);
+    _eye->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    _eye->setIconSize(QSize(20, 20));
+    _newPassword->outline()->addTrailing(_eye);
+    connect(_eye, &QToolButton::clicked, this, [this] {
+        _obscure = !_obscure;
+        refresh();
+    });
+    column->addWidget(_newPassword);
+    column->addSpacing(14);
+    _repeat = makeField(QStringLiteral("repeatField"), QStringLiteral("تکرار رمز جدید"), QStringLiteral("lock"));
+    _repeat->setParent(step);
+    _repeat->setSecret(true);
+    column->addWidget(_repeat);
+    column->addSpacing(20);
+    connect(_newPassword->lineEdit(), &QLineEdit::returnPressed, this, [this] { _repeat->lineEdit()->setFocus(); });
+    connect(_repeat->lineEdit(), &QLineEdit::returnPressed, this, [this] { resetPassword(); });
+    _saveButton = _submit(QStringLiteral("ذخیره رمز و بازگشت به ورود"), [this] { resetPassword(); });
+    _saveButton->setObjectName(QStringLiteral("saveButton"));
+    _saveButton->setParent(step);
+    column->addWidget(_saveButton);
+    return step;
+}
+
+qint64 PasswordRecoveryPage::_remaining(std::optional<qint64> moment)
+{
+    if (!moment)
+        return 0;
+    const qint64 left = *moment - Clock::monotonicMs();
+    return left <= 0 ? 0 : (left + 999) / 1000;
+}
+
+QString PasswordRecoveryPage::validity() const
+{
+    const qint64 seconds = validSeconds();
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+Json PasswordRecoveryPage::_challenge() const
+{
+    Json object = Json::object();
+    object["challengeId"] = JsonText::toStd(_challengeId.value_or(QString()));
+    object["accountType"] = JsonText::toStd(accountType);
+    object["userName"] = JsonText::toStd(_userName->text().trimmed());
+    object["mobile"] = JsonText::toStd(_digits(_mobile->text()));
+    return object;
+}
+
+QCoro::Task<Json> PasswordRecoveryPage::_request(QString operation, Json body)
+{
+    const PageGuard guard(this);
+    std::optional<qint64> wait;
+    std::exception_ptr failure;
+    Json answer;
+    try {
+        answer = co_await Verification::post(road(), BasePath + operation, body);
+    } catch (const RegistrationRequestFailure &e) {
+        wait = e.retryAfter;
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (wait && *wait > 0 && guard) {
+            _resendTime = Clock::monotonicMs() + *wait * 1000;
+            _startTimer();
+        }
+        std::rethrow_exception(failure);
+    }
+    co_return answer;
+}
+
+QCoro::Task<> PasswordRecoveryPage::sendCode()
+{
+    const PageGuard guard(this);
+    if (_busy || resendSeconds() >= 1)
+        co_return;
+    static const QRegularExpression mobilePattern(QStringLiteral("^09[0-9]{9}$"));
+    const QString userName = _userName->text().trimmed();
+    if (userName.isEmpty() || userName.size() > 120 || !mobilePattern.match(_digits(_mobile->text())).hasMatch()) {
+        ShowToastError::showUnSuccess(AccountText, this);
+        co_return;
+    }
+    if (QWidget *focused = window()->focusWidget())
+        focused->clearFocus();
+    setBusy(true);
+    Json body = Json::object();
+    body["accountType"] = JsonText::toStd(accountType);
+    body["userName"] = JsonText::toStd(userName);
+    body["mobile"] = JsonText::toStd(_digits(_mobile->text()));
+    std::optional<VerificationChallenge> challenge;
+    std::optional<QString> failure;
+    try {
+        const Json answer = co_await _request(QStringLiteral("send-code"), body);
+        if (!guard)
+            co_return;
+        challenge = VerificationChallenge::fromJson(answer);
+        if (!challenge)
+            throw RegistrationRequestFailure(NoChallengeText);
+    } catch (const std::exception &e) {
+        failure = ShowToastError::errorText(e);
+    }
+    if (!guard)
+        co_return;
+    if (failure) {
+        ShowToastError::showUnSuccess(*failure, this);
+    } else {
+        const qint64 now = Clock::monotonicMs();
+        _challengeId = challenge->challengeId;
+        _maskedMobile = challenge->maskedMobile;
+        _codeExpiry = now + challenge->expiresInSeconds * 1000;
+        _resendTime = now + challenge->retryAfterSeconds * 1000;
+        _verifiedCode.reset();
+        _code->setText(QString());
+        _newPassword->setText(QString());
+        _repeat->setText(QString());
+        _step = 1;
+        _startTimer();
+        ShowToastError::showSuccess(SentText, this);
+    }
+    setBusy(false);
+}
+
+QCoro::Task<> PasswordRecoveryPage::verifyCode()
+{
+    const PageGuard guard(this);
+    if (_busy || !_challengeId)
+        co_return;
+    if (validSeconds() == 0) {
+        ShowToastError::showUnSuccess(ExpiredText, this);
+        co_return;
+    }
+    static const QRegularExpression codePattern(QStringLiteral("^[0-9]{6}$"));
+    const QString code = _digits(_code->text());
+    if (!codePattern.match(code).hasMatch()) {
+        ShowToastError::showUnSuccess(CodeDigitsText, this);
+        co_return;
+    }
+    if (QWidget *focused = window()->focusWidget())
+        focused->clearFocus();
+    setBusy(true);
+    Json body = _challenge();
+    body["code"] = JsonText::toStd(code);
+    std::optional<QString> failure;
+    try {
+        co_await _request(QStringLiteral("verify-code"), body);
+    } catch (const std::exception &e) {
+        failure = ShowToastError::errorText(e);
+    }
+    if (!guard)
+        co_return;
+    if (failure) {
+        ShowToastError::showUnSuccess(*failure, this);
+    } else {
+        _verifiedCode = code;
+        _step = 2;
+        _startTimer();
+    }
+    setBusy(false);
+}
+
+QCoro::Task<> PasswordRecoveryPage::resetPassword()
+{
+    const PageGuard guard(this);
+    if (_busy || !_challengeId || !_verifiedCode)
+        co_return;
+    if (validSeconds() == 0) {
+        goToCodeStep(false);
+        ShowToastError::showUnSuccess(ExpiredText, this);
+        co_return;
+    }
+    if (const auto problem = Verification::newPasswordProblem(_newPassword->text(), _repeat->text())) {
+        ShowToastError::showUnSuccess(*problem, this);
+        co_return;
+    }
+    if (QWidget *focused = window()->focusWidget())
+        focused->clearFocus();
+    setBusy(true);
+    Json body = _challenge();
+    body["code"] = JsonText::toStd(*_verifiedCode);
+    body["newPassword"] = JsonText::toStd(_newPassword->text());
+    std::optional<QString> failure;
+    QString done = ResetDoneText;
+    try {
+        const Json answer = co_await _request(QStringLiteral("reset"), body);
+        const auto message = answer.find("message");
+        if (message != answer.end() && !message->is_null())
+            done = HttpReplies::textForm(*message);
+    } catch (const std::exception &e) {
+        failure = ShowToastError::errorText(e);
+    }
+    body = Json();
+    if (!guard)
+        co_return;
+    if (failure) {
+        goToCodeStep(false);
+        ShowToastError::showUnSuccess(*failure, this);
+        setBusy(false);
+        co_return;
+    }
+    _newPassword->setText(QString());
+    _repeat->setText(QString());
+    _code->setText(QString());
+    ShowToastError::showSuccess(done.isEmpty() ? ResetDoneText : done, this);
+    closePage(true);
+}
+
+void PasswordRecoveryPage::goToCodeStep(bool clearCode)
+{
+    _step = 1;
+    _verifiedCode.reset();
+    if (clearCode)
+        _code->setText(QString());
+    _newPassword->setText(QString());
+    _repeat->setText(QString());
+    refresh();
+}
+
+void PasswordRecoveryPage::_back()
+{
+    if (_busy)
+        return;
+    if (_step == 0) {
+        closePage({});
+        return;
+    }
+    _step -= 1;
+    _verifiedCode.reset();
+    _newPassword->setText(QString());
+    _repeat->setText(QString());
+    if (_step == 0) {
+        // The resend wait stays: the server keeps it for this account too.
+        _challengeId.reset();
+        _codeExpiry.reset();
+        _code->setText(QString());
+    }
+    refresh();
+}
+
+void PasswordRecoveryPage::_startTimer()
+{
+    _timer.stop();
+    if (PageGuard::isShown(this))
+        _timer.start(Verification::tickInterval());
+}
+
+void PasswordRecoveryPage::onTick()
+{
+    if (!PageGuard::isShown(this)) {
+        _timer.stop();
+        return;
+    }
+    if (_step == 2 && validSeconds() == 0 && !_busy)
+        goToCodeStep(true);
+    refresh();
+    if (validSeconds() == 0 && resendSeconds() == 0 && _step != 2)
+        _timer.stop();
+}
+
+void PasswordRecoveryPage::setBusy(bool busy)
+{
+    _busy = busy;
+    refresh();
+}
+
+void PasswordRecoveryPage::closePage(const QVariant &result)
+{
+    if (Navigator *navigator = navigatorKey())
+        navigator->close(this, result);
+}
+
+void PasswordRecoveryPage::refresh()
+{
+    static const QString titles[3] = {QStringLiteral("اطلاعات حساب"), QStringLiteral("تأیید شماره موبایل"),
+                                      QStringLiteral("انتخاب رمز جدید")};
+    _stepLine->setText(QStringLiteral("مرحله ") + QString::number(_step + 1) + QStringLiteral(" از ۳"));
+    _stepTitle->setText(titles[_step]);
+    for (int i = 0; i < 3; ++i)
+        _steps[i]->setVisible(i == _step);
+    _codeHeader->setVisible(_step > 0);
+
+    const qint64 valid = validSeconds();
+    const qint64 resend = resendSeconds();
+    _sentTo->setText(QStringLiteral("کد ارسالشده به ") + _maskedMobile.value_or(QStringLiteral("شماره ثبتشده")));
+    _validity->setText(valid == 0 ? ExpiredText : QStringLiteral("اعتبار کد: ") + validity());
+
+    for (OutlinedTextField *each : {_userName, _mobile, _newPassword, _repeat})
+        each->setEnabled(!_busy);
+    _sendButton->setLabel(resend == 0 ? QStringLiteral("ارسال کد تأیید")
+                                      : QStringLiteral("ارسال کد ") + QString::number(resend) +
+                                            QStringLiteral(" ثانیه دیگر"));
+    _sendButton->setEnabled(!_busy && resend == 0);
+    _sendButton->setBusy(_busy && _step == 0);
+
+    _code->setEnabled(!_busy && valid >= 1);
+    _verifyButton->setEnabled(!_busy && valid > 0);
+    _verifyButton->setBusy(_busy && _step == 1);
+    _resendButton->setEnabled(!_busy && resend == 0);
+    _resendButton->setLabel(resend == 0 ? QStringLiteral("ارسال دوباره کد")
+                                        : QStringLiteral("ارسال مجدد ") + QString::number(resend) +
+                                              QStringLiteral(" ثانیه دیگر"));
+    _editButton->setEnabled(!_busy);
+
+    _newPassword->setSecret(_obscure);
+    _repeat->setSecret(_obscure);
+    _eye->setIcon(Icons::icon(_obscure ? QStringLiteral("eye") : QStringLiteral("eye-off"), 20, Primary));
+    _eye->setToolTip(_obscure ? QStringLiteral("نمایش رمز") : QStringLiteral("پنهان کردن رمز"));
+    _eye->setEnabled(!_busy);
+    _saveButton->setEnabled(!_busy);
+    _saveButton->setBusy(_busy && _step == 2);
+}

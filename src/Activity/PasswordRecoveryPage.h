@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+#include "Server/Json.h"
+#include "Server/VerificationRequest.h"
+
+class BusyButton;
+class OutlinedTextField;
+class QLabel;
+class QToolButton;
+
+// A forgotten password, set anew in three steps on one page: the account's user name and
+// registered mobile, the six-digit code sent to it, the new password. Pops with true after
+// the reset.
+class PasswordRecoveryPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PasswordRecoveryPage(QString accountType, QWidget *parent = nullptr);
+
+    const QString accountType;
+
+    // POSTs one operation; a failed status with a wait restarts the resend countdown.
+    QCoro::Task<Json> _request(QString operation, Json body);
+    QCoro::Task<> sendCode();
+    QCoro::Task<> verifyCode();
+    QCoro::Task<> resetPassword();
+    void _back();
+    void _startTimer();
+
+    // Whole seconds until a moment of the monotonic clock, rounded up; 0 once it passed.
+    static qint64 _remaining(std::optional<qint64> moment);
+    qint64 validSeconds() const { return _remaining(_codeExpiry); }
+    qint64 resendSeconds() const { return _remaining(_resendTime); }
+    // "5:00": whole minutes unpadded, seconds in two ASCII digits.
+    QString validity() const;
+    Json _challenge() const;
+    static QString _digits(const QString &text) { return Verification::digits(text); }
+
+    int step() const { return _step; }
+    bool busy() const { return _busy; }
+    bool timerRunning() const { return _timer.isActive(); }
+
+    static const VerificationRoad &road();
+    static inline const QString BasePath = QStringLiteral("api/auth/password-recovery/");
+
+    static inline const QString AccountText = QStringLiteral("نام کاربری و شماره موبایل ثبتشده را درست وارد کنید.");
+    static inline const QString ExpiredText = QStringLiteral("کد منقضی شده است؛ دوباره کد بگیرید.");
+    static inline const QString CodeDigitsText = QStringLiteral("کد ۶ رقمی را وارد کنید.");
+    static inline const QString NoChallengeText = QStringLiteral("شناسه درخواست از سرور دریافت نشد.");
+    static inline const QString SentText = QStringLiteral("کد بازیابی ارسال شد.");
+    static inline const QString ResetDoneText = QStringLiteral("رمز عبور تغییر کرد؛ با رمز جدید وارد شوید.");
+
+private:
+    QWidget *buildAccountStep();
+    QWidget *buildCodeStep();
+    QWidget *buildPasswordStep();
+    OutlinedTextField *makeField(const QString &objectName, const QString &label, const QString &icon);
+    BusyButton *_submit(const QString &text, std::function<void()> run);
+    void onTick();
+    void goToCodeStep(bool clearCode);
+    void setBusy(bool busy);
+    void refresh();
+    void closePage(const QVariant &result);
+
+    OutlinedTextField *_userName;
+    OutlinedTextField *_mobile;
+    OutlinedTextField *_code;
+    OutlinedTextField *_newPassword;
+    OutlinedTextField *_repeat;
+    bool _busy = false;
+    bool _obscure = true;
+    int _step = 0;
+    std::optional<QString> _challengeId;
+    std::optional<QString> _maskedMobile;
+    std::optional<QString> _verifiedCode;
+    std::optional<qint64> _codeExpiry; // monotonic milliseconds
+    std::optional<qint64> _resendTime;
+    QTimer _timer;
+
+    QLabel *_stepLine;
+    QLabel *_stepTitle;
+    QWidget *_steps[3];
+    QWidget *_codeHeader;
+    QLabel *_sentTo;
+    QLabel *_validity;
+    BusyButton *_sendButton;
+    BusyButton *_verifyButton;
+    BusyButton *_resendButton;
+    BusyButton *_editButton;
+    BusyButton *_saveButton;
+    QToolButton *_eye;
+};

@@ -1,0 +1,508 @@
+#include "Activity/RegisterInstitutePage.h"
+
+#include <QDebug>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "Activity/FirstPages.h"
+#include "Activity/RegistrationConsentPage.h"
+#include "Component/AppBarWidget.h"
+#include "Component/BusyButton.h"
+#include "Component/ButtonStyles.h"
+#include "Component/FontStyles.h"
+#include "Component/OutlinedTextField.h"
+#include "Message/ShowToastError.h"
+#include "Platform/Clock.h"
+#include "Platform/Navigator.h"
+#include "Platform/PageGuard.h"
+#include "Server/SignInAnswer.h"
+
+namespace {
+
+const QColor Ink(0x21, 0x21, 0x21);
+const QString SpamNote = QStringLiteral("ممکن است پیامک کد تأیید در پوشهٔ پیامهای هرزنامه (Spam) گوشی قرار بگیرد؛ "
+                                        "اگر کد را دریافت نکردید، آن پوشه را هم بررسی کنید.");
+
+bool isCodeDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= 0x06F0 && u <= 0x06F9) || (u >= 0x0660 && u <= 0x0669);
+}
+
+// The national code's check digit: weights 10 down to 2 over the first nine digits, and not
+// ten equal digits.
+bool validNationalCode(const QString &code)
+{
+    int sum = 0;
+    for (int i = 0; i < 9; ++i)
+        sum += (code[i].unicode() - u'0') * (10 - i);
+    const int r = sum % 11;
+    const int expected = r < 2 ? r : 11 - r;
+    if (code[9].unicode() - u'0' != expected)
+        return false;
+    return code != QString(10, code[0]);
+}
+
+QLabel *textLine(const QString &text, int pixels, bool bold, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    FontStyles::style(bold ? FontStyles::Bold : FontStyles::Regular, pixels, Ink).applyTo(label);
+    return label;
+}
+
+QLabel *noteLine(QWidget *parent)
+{
+    auto *note = new QLabel(parent);
+    note->setObjectName(QStringLiteral("spamNote"));
+    note->setTextFormat(Qt::RichText);
+    note->setText(QStringLiteral("<div style=\"line-height: 170%;\">%1</div>").arg(SpamNote.toHtmlEscaped()));
+    note->setWordWrap(true);
+    FontStyles::style(FontStyles::Regular, 13, Ink).applyTo(note);
+    return note;
+}
+
+} // namespace
+
+const VerificationRoad &RegisterInstitutePage::road()
+{
+    static const VerificationRoad registration{
+        std::chrono::milliseconds(40000),
+        QStringLiteral("پاسخ سرور طول کشید؛ کمی بعد دوباره تلاش کنید."),
+        QStringLiteral("ارتباط با سرور برقرار نشد؛ اتصال اینترنت را بررسی کنید."),
+        QStringLiteral("انجام درخواست ممکن نشد؛ دوباره تلاش کنید."),
+        false,
+        true,
+    };
+    return registration;
+}
+
+RegisterInstitutePage::RegisterInstitutePage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("RegisterInstitutePage"));
+    setLayoutDirection(Qt::RightToLeft);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    _gate = new RegistrationConsentPage([this] { acceptPolicies(); }, this);
+    layout->addWidget(_gate);
+
+    connect(&_timer, &QTimer::timeout, this, &RegisterInstitutePage::onTick);
+    // Back from the background, both countdowns show the time that passed meanwhile at once.
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && PageGuard::isShown(this))
+            refresh();
+    });
+}
+
+void RegisterInstitutePage::acceptPolicies()
+{
+    if (_acceptedPolicies)
+        return;
+    _acceptedPolicies = true;
+    // The gate's own click runs this: it may only go once that click is over.
+    _gate->hide();
+    _gate->deleteLater();
+    _gate = nullptr;
+    buildSteps();
+    refresh();
+}
+
+void RegisterInstitutePage::buildSteps()
+{
+    AppBarWidget::Inputs bar;
+    bar.title = QStringLiteral("ثبتنام مؤسسه");
+    bar.showProfile = false;
+    bar.onBack = [this] { back(); };
+    _appBar = new AppBarWidget(bar, this);
+    layout()->addWidget(_appBar);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    static_cast<QVBoxLayout *>(layout())->addWidget(scroll, 1);
+    auto *content = new QWidget;
+    auto *centring = new QHBoxLayout(content);
+    centring->setContentsMargins(20, 20, 20, 20);
+    auto *body = new QWidget(content);
+    body->setMaximumWidth(600);
+    centring->addWidget(body);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *logo = new QLabel(body);
+    logo->setPixmap(QPixmap(QStringLiteral(":/assets/images/logo.png")).scaledToHeight(110, Qt::SmoothTransformation));
+    column->addWidget(logo, 0, Qt::AlignHCenter);
+    column->addSpacing(16);
+    _formStep = buildFormStep();
+    _codeStepWidget = buildCodeStep();
+    column->addWidget(_formStep);
+    column->addWidget(_codeStepWidget);
+    column->addStretch(1);
+    scroll->setWidget(content);
+}
+
+OutlinedTextField *RegisterInstitutePage::field(const QString &objectName, const QString &label,
+                                                const QString &helper, int limit, bool numeric, bool secret)
+{
+    OutlinedTextField::Inputs inputs;
+    inputs.label = label;
+    inputs.helper = helper;
+    inputs.limit = limit;
+    inputs.leftToRight = numeric;
+    inputs.secret = secret;
+    inputs.keyboardType = numeric ? KeyboardKind::number : KeyboardKind::text;
+    auto *made = new OutlinedTextField(inputs);
+    made->setObjectName(objectName);
+    return made;
+}
+
+QWidget *RegisterInstitutePage::buildFormStep()
+{
+    auto *step = new QWidget;
+    step->setObjectName(QStringLiteral("formStep"));
+    auto *column = new QVBoxLayout(step);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(textLine(QStringLiteral("ساخت حساب وسک موسسه"), 22, true, step));
+    column->addSpacing(24);
+
+    _mobile = field(QStringLiteral("mobileField"), QStringLiteral("شماره موبایل مدیر مؤسسه"), {}, 11, true);
+    _instituteName = field(QStringLiteral("instituteNameField"), QStringLiteral("نام مؤسسه"));
+    _userName = field(QStringLiteral("userNameField"), QStringLiteral("نام کاربری"));
+    _password = field(QStringLiteral("passwordField"), QStringLiteral("رمز عبور (حداقل ۶ کاراکتر)"), {}, 0, false, true);
+    _nationalCode = field(QStringLiteral("nationalCodeField"), QStringLiteral("کد ملی مدیر مؤسسه"),
+                          QStringLiteral("پس از ثبت قابل ویرایش نیست"), 10, true);
+    _branchName = field(QStringLiteral("branchNameField"), QStringLiteral("نام شعبه پیشفرض"));
+    _branchName->setText(QStringLiteral("شعبه اصلی"));
+    for (OutlinedTextField *each : {_mobile, _instituteName, _userName, _password, _nationalCode, _branchName}) {
+        each->setParent(step);
+        column->addWidget(each);
+        column->addSpacing(12);
+    }
+    connect(_mobile->lineEdit(), &QLineEdit::textEdited, this, &RegisterInstitutePage::onMobileEdited);
+
+    column->addWidget(noteLine(step));
+    column->addSpacing(22);
+    _sendButton = new BusyButton(QStringLiteral("ارسال کد تأیید"), BusyButton::Kind::filled, step);
+    _sendButton->setObjectName(QStringLiteral("sendCodeButton"));
+    connect(_sendButton, &QPushButton::clicked, this, [this] { sendCode(); });
+    column->addWidget(_sendButton);
+    return step;
+}
+
+QWidget *RegisterInstitutePage::buildCodeStep()
+{
+    auto *step = new QWidget;
+    step->setObjectName(QStringLiteral("codeStep"));
+    auto *column = new QVBoxLayout(step);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(textLine(QStringLiteral("کد تأیید را وارد کنید"), 22, true, step));
+    column->addSpacing(12);
+    _sentTo = textLine(QString(), 14, false, step);
+    _sentTo->setObjectName(QStringLiteral("sentToLine"));
+    column->addWidget(_sentTo);
+    column->addSpacing(16);
+
+    OutlinedTextField::Inputs inputs;
+    inputs.label = QStringLiteral("کد ۶ رقمی");
+    inputs.limit = 6;
+    inputs.leftToRight = true;
+    inputs.centred = true;
+    inputs.keyboardType = KeyboardKind::number;
+    _code = new OutlinedTextField(inputs, step);
+    _code->setObjectName(QStringLiteral("codeField"));
+    _code->setCharacterFilter(isCodeDigit);
+    connect(_code->lineEdit(), &QLineEdit::returnPressed, this, [this] { registerInstitute(); });
+    column->addWidget(_code);
+    column->addSpacing(8);
+
+    _validity = textLine(QString(), 14, false, step);
+    _validity->setObjectName(QStringLiteral("validityLine"));
+    column->addWidget(_validity);
+    column->addSpacing(16);
+    column->addWidget(noteLine(step));
+    column->addSpacing(22);
+
+    _confirmButton = new BusyButton(QStringLiteral("تأیید کد و تکمیل ثبتنام"), BusyButton::Kind::filled, step);
+    _confirmButton->setObjectName(QStringLiteral("confirmButton"));
+    connect(_confirmButton, &QPushButton::clicked, this, [this] { registerInstitute(); });
+    column->addWidget(_confirmButton);
+    column->addSpacing(12);
+    _resendButton = new BusyButton(QStringLiteral("ارسال مجدد کد"), BusyButton::Kind::outlined, step);
+    _resendButton->setObjectName(QStringLiteral("resendButton"));
+    connect(_resendButton, &QPushButton::clicked, this, [this] { sendCode(); });
+    column->addWidget(_resendButton);
+    _editButton = new BusyButton(QStringLiteral("ویرایش شماره موبایل و اطلاعات"), BusyButton::Kind::text, step);
+    _editButton->setObjectName(QStringLiteral("editButton"));
+    _editButton->setIcon(Icons::icon(QStringLiteral("pencil"), 18, QColor(0x51, 0x32, 0xB8)));
+    connect(_editButton, &QPushButton::clicked, this, [this] { leaveCodeStep(); });
+    column->addWidget(_editButton);
+    return step;
+}
+
+QString RegisterInstitutePage::normalizedMobile() const
+{
+    return _mobile ? Verification::digits(_mobile->text()) : QString();
+}
+
+bool RegisterInstitutePage::validForm()
+{
+    static const QRegularExpression mobilePattern(QStringLiteral("^09[0-9]{9}$"));
+    static const QRegularExpression nationalPattern(QStringLiteral("^[0-9]{10}$"));
+    const QString mobile = normalizedMobile();
+    const QString national = Verification::digits(_nationalCode->text());
+    QString text;
+    if (!mobilePattern.match(mobile).hasMatch() || !nationalPattern.match(national).hasMatch())
+        text = MobileOrCodeText;
+    else if (!validNationalCode(national))
+        text = NationalCodeText;
+    else if (_instituteName->text().trimmed().isEmpty() || _userName->text().trimmed().isEmpty() ||
+             _password->text().size() < 6)
+        text = NamesText;
+    if (text.isEmpty())
+        return true;
+    ShowToastError::showUnSuccess(text, this);
+    return false;
+}
+
+Json RegisterInstitutePage::consent() const
+{
+    Json object = Json::object();
+    object["acceptedPolicies"] = _acceptedPolicies;
+    object["termsVersion"] = JsonText::toStd(LegalDocument::TermsVersion);
+    object["privacyVersion"] = JsonText::toStd(LegalDocument::PrivacyVersion);
+    return object;
+}
+
+int RegisterInstitutePage::secondsUntil(std::optional<qint64> moment)
+{
+    if (!moment)
+        return 0;
+    const qint64 left = *moment - Clock::monotonicMs();
+    if (left <= 0)
+        return 0;
+    return int(qMin<qint64>((left + 999) / 1000, 86400));
+}
+
+QString RegisterInstitutePage::clock(int seconds)
+{
+    return QStringLiteral("%1:%2").arg(seconds / 60, 2, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QCoro::Task<> RegisterInstitutePage::sendCode()
+{
+    const PageGuard guard(this);
+    if (_busy || !_acceptedPolicies || !validForm())
+        co_return;
+    const QString mobile = normalizedMobile();
+    if (_sentMobile == mobile && _challengeId && remaining() > 0) {
+        _codeStep = true;
+        refresh();
+        co_return;
+    }
+    if (resendRemaining() > 0)
+        co_return;
+
+    if (QWidget *focused = window()->focusWidget())
+        focused->clearFocus();
+    setBusy(true);
+    Json body = consent();
+    body["mobile"] = JsonText::toStd(mobile);
+    std::optional<VerificationChallenge> challenge;
+    std::optional<QString> failure;
+    std::optional<qint64> wait;
+    try {
+        const Json answer = co_await Verification::post(road(), SendCodePath, body);
+        challenge = VerificationChallenge::fromJson(answer);
+        if (!challenge)
+            throw RegistrationRequestFailure(NoChallengeText);
+    } catch (const RegistrationRequestFailure &e) {
+        failure = e.message;
+        wait = e.retryAfter;
+    } catch (const std::exception &e) {
+        failure = ShowToastError::errorText(e);
+    }
+    if (!guard)
+        co_return;
+    const qint64 now = Clock::monotonicMs();
+    if (failure) {
+        if (wait) {
+            _resendTime = now + *wait * 1000;
+            startTimer();
+        }
+        ShowToastError::showUnSuccess(*failure, this);
+    } else {
+        _challengeId = challenge->challengeId;
+        _sentMobile = mobile;
+        _code->setText(QString());
+        _codeExpiry = now + challenge->expiresInSeconds * 1000;
+        _resendTime = now + challenge->retryAfterSeconds * 1000;
+        _codeStep = true;
+        startTimer();
+    }
+    setBusy(false);
+}
+
+QCoro::Task<> RegisterInstitutePage::registerInstitute()
+{
+    const PageGuard guard(this);
+    if (_busy || !_acceptedPolicies || !_challengeId || remaining() == 0 || !validForm())
+        co_return;
+    static const QRegularExpression codePattern(QStringLiteral("^[0-9]{6}$"));
+    const QString code = Verification::digits(_code->text());
+    if (!codePattern.match(code).hasMatch()) {
+        ShowToastError::showUnSuccess(CodeDigitsText, this);
+        co_return;
+    }
+
+    if (QWidget *focused = window()->focusWidget())
+        focused->clearFocus();
+    setBusy(true);
+    const QString typedName = _instituteName->text().trimmed();
+    Json body = consent();
+    body["name"] = JsonText::toStd(typedName);
+    body["userName"] = JsonText::toStd(_userName->text().trimmed());
+    body["password"] = JsonText::toStd(_password->text());
+    body["branchName"] = JsonText::toStd(_branchName->text().trimmed());
+    body["mobile"] = JsonText::toStd(normalizedMobile());
+    body["nationalCode"] = JsonText::toStd(Verification::digits(_nationalCode->text()));
+    body["challengeId"] = JsonText::toStd(*_challengeId);
+    body["verificationCode"] = JsonText::toStd(code);
+
+    std::optional<SignInAnswer> account;
+    std::optional<QString> failure;
+    try {
+        const Json answer = co_await Verification::post(road(), RegisterPath, body);
+        account = SignInAnswer::fromRegistration(answer, typedName);
+        if (!account)
+            throw RegistrationRequestFailure(NoSignInText);
+    } catch (const std::exception &e) {
+        failure = ShowToastError::errorText(e);
+    }
+    body = Json();
+    // The institute exists once the server said so: its sign-in is stored even when the page
+    // went meanwhile, or the administrator could never sign in from this client.
+    if (!failure) {
+        try {
+            co_await storeAccount(*account);
+        } catch (const std::exception &e) {
+            qDebug().noquote() << "Registration could not store the sign-in:" << e.what();
+            failure = StoreFailedText;
+        }
+    }
+    if (!guard)
+        co_return;
+    if (failure) {
+        ShowToastError::showUnSuccess(*failure, this);
+        setBusy(false);
+        co_return;
+    }
+    _password->setText(QString());
+    _code->setText(QString());
+    if (Navigator *navigator = navigatorKey())
+        navigator->pushAndRemoveUntil(FirstPages::menuListPage(account->instituteId));
+}
+
+void RegisterInstitutePage::startTimer()
+{
+    _timer.stop();
+    _timer.start(Verification::tickInterval());
+}
+
+void RegisterInstitutePage::onTick()
+{
+    if (!PageGuard::isShown(this))
+        return;
+    refresh();
+    if (remaining() == 0 && resendRemaining() == 0)
+        _timer.stop();
+}
+
+void RegisterInstitutePage::onMobileEdited()
+{
+    if (!_sentMobile || normalizedMobile() == *_sentMobile)
+        return;
+    // Another number: the code and its wait belong to the old one (the server keeps its own).
+    _challengeId.reset();
+    _codeExpiry.reset();
+    _resendTime.reset();
+    _code->setText(QString());
+    _timer.stop();
+    refresh();
+}
+
+void RegisterInstitutePage::back()
+{
+    if (_busy)
+        return;
+    if (_codeStep) {
+        leaveCodeStep();
+        return;
+    }
+    if (Navigator *navigator = navigatorKey())
+        navigator->close(this);
+}
+
+void RegisterInstitutePage::leaveCodeStep()
+{
+    if (_busy)
+        return;
+    _codeStep = false;
+    refresh();
+}
+
+void RegisterInstitutePage::setBusy(bool busy)
+{
+    _busy = busy;
+    refresh();
+}
+
+void RegisterInstitutePage::refresh()
+{
+    if (!_formStep)
+        return;
+    const QString title = _codeStep ? QStringLiteral("تأیید شماره موبایل") : QStringLiteral("ثبتنام مؤسسه");
+    if (_appBar->inputs().title != title) {
+        AppBarWidget::Inputs bar = _appBar->inputs();
+        bar.title = title;
+        _appBar->setInputs(bar);
+    }
+    _formStep->setVisible(!_codeStep);
+    _codeStepWidget->setVisible(_codeStep);
+
+    const int left = remaining();
+    const int resend = resendRemaining();
+    // An expired code counts as none: the button waits out the resend time with its clock.
+    const bool liveChallenge = _challengeId && left >= 1;
+    for (OutlinedTextField *each : {_mobile, _instituteName, _userName, _password, _nationalCode, _branchName})
+        each->setEnabled(!_busy);
+    const bool waiting = resend > 0 && !liveChallenge;
+    _sendButton->setEnabled(!_busy && !waiting);
+    _sendButton->setBusy(_busy && !_codeStep);
+    if (waiting)
+        _sendButton->setLabel(QStringLiteral("ارسال مجدد در ") + clock(resend));
+    else if (!liveChallenge)
+        _sendButton->setLabel(QStringLiteral("ارسال کد تأیید"));
+    else
+        _sendButton->setLabel(QStringLiteral("ادامهٔ تأیید شماره"));
+
+    _sentTo->setText(QStringLiteral("کد به شمارهٔ ") + _sentMobile.value_or(normalizedMobile()) +
+                     QStringLiteral(" ارسال شد."));
+    _code->setEnabled(!_busy && left >= 1);
+    _validity->setText(left < 1 ? QStringLiteral("اعتبار کد تمام شده است؛ کد جدید درخواست کنید.")
+                                : QStringLiteral("اعتبار کد: ") + clock(left));
+    _confirmButton->setEnabled(!_busy && left > 0);
+    _confirmButton->setBusy(_busy && _codeStep);
+    _resendButton->setEnabled(!_busy && resend == 0);
+    _resendButton->setLabel(resend < 1 ? QStringLiteral("ارسال مجدد کد")
+                                       : QStringLiteral("ارسال مجدد در ") + clock(resend));
+    _editButton->setEnabled(!_busy);
+}

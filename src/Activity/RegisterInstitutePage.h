@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+#include "Server/Json.h"
+#include "Server/VerificationRequest.h"
+
+class AppBarWidget;
+class BusyButton;
+class OutlinedTextField;
+class QLabel;
+class QScrollArea;
+class RegistrationConsentPage;
+
+// A new institute registers itself: the consent gate first, then the form of the institute's
+// and its administrator's data, then the six-digit code sent to the administrator's mobile.
+// A successful registration signs the administrator in and leaves the hub as the only page.
+class RegisterInstitutePage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit RegisterInstitutePage(QWidget *parent = nullptr);
+
+    // What the consent gate's continue button does: the gate goes, the form comes.
+    void acceptPolicies();
+
+    QString normalizedMobile() const;
+    bool validForm();
+    QCoro::Task<> sendCode();
+    QCoro::Task<> registerInstitute();
+    Json consent() const;
+
+    // Whole seconds until a moment of the monotonic clock, rounded up, within 0..86400.
+    static int secondsUntil(std::optional<qint64> moment);
+    int remaining() const { return secondsUntil(_codeExpiry); }
+    int resendRemaining() const { return secondsUntil(_resendTime); }
+    // "05:00": minutes and seconds, each at least two ASCII digits.
+    static QString clock(int seconds);
+
+    bool codeStep() const { return _codeStep; }
+    bool busy() const { return _busy; }
+    bool timerRunning() const { return _timer.isActive(); }
+
+    static const VerificationRoad &road();
+
+    static inline const QString SendCodePath = QStringLiteral("api/auth/register-institute/send-code");
+    static inline const QString RegisterPath = QStringLiteral("api/auth/register-institute");
+
+    static inline const QString MobileOrCodeText =
+        QStringLiteral("شماره موبایل ۱۱ رقمی با ۰۹ و کد ملی ۱۰ رقمی را وارد کنید.");
+    static inline const QString NationalCodeText = QStringLiteral("کد ملی معتبر وارد کنید.");
+    static inline const QString NamesText = QStringLiteral("نام مؤسسه، نام کاربری و رمز حداقل ۶ کاراکتری را وارد کنید.");
+    static inline const QString CodeDigitsText = QStringLiteral("کد ۶ رقمی پیامک را وارد کنید.");
+    static inline const QString NoChallengeText = QStringLiteral("اطلاعات تأیید از سرور دریافت نشد.");
+    static inline const QString NoSignInText = QStringLiteral("اطلاعات ورود دریافت نشد.");
+    static inline const QString StoreFailedText =
+        QStringLiteral("مؤسسه ثبت شد ولی ورود ذخیره نشد؛ از صفحه ورود وارد شوید.");
+
+private:
+    void buildSteps();
+    QWidget *buildFormStep();
+    QWidget *buildCodeStep();
+    OutlinedTextField *field(const QString &objectName, const QString &label, const QString &helper = {},
+                             int limit = 0, bool numeric = false, bool secret = false);
+    void startTimer();
+    void onTick();
+    void onMobileEdited();
+    void back();
+    void leaveCodeStep();
+    void refresh();
+    void setBusy(bool busy);
+
+    RegistrationConsentPage *_gate = nullptr;
+    AppBarWidget *_appBar = nullptr;
+    QWidget *_formStep = nullptr;
+    QWidget *_codeStepWidget = nullptr;
+
+    OutlinedTextField *_instituteName = nullptr;
+    OutlinedTextField *_userName = nullptr;
+    OutlinedTextField *_password = nullptr;
+    OutlinedTextField *_branchName = nullptr;
+    OutlinedTextField *_mobile = nullptr;
+    OutlinedTextField *_nationalCode = nullptr;
+    OutlinedTextField *_code = nullptr;
+
+    bool _acceptedPolicies = false;
+    bool _busy = false;
+    std::optional<QString> _challengeId;
+    std::optional<QString> _sentMobile;
+    bool _codeStep = false;
+    std::optional<qint64> _codeExpiry; // monotonic milliseconds
+    std::optional<qint64> _resendTime;
+    QTimer _timer;
+
+    BusyButton *_sendButton = nullptr;
+    QLabel *_sentTo = nullptr;
+    QLabel *_validity = nullptr;
+    BusyButton *_confirmButton = nullptr;
+    BusyButton *_resendButton = nullptr;
+    BusyButton *_editButton = nullptr;
+};

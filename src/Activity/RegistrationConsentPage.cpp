@@ -1,0 +1,158 @@
+#include "Activity/RegistrationConsentPage.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "Activity/Links.h"
+#include "Component/AppBarWidget.h"
+#include "Component/BusyButton.h"
+#include "Component/ButtonStyles.h"
+#include "Component/FontStyles.h"
+
+namespace {
+const QColor Violet(0x51, 0x32, 0xB8);
+const QColor Green(0x2E, 0x7D, 0x32);
+
+// A card with one list tile: the icon at the start, the title, a chevron pointing left.
+QPushButton *documentTile(const QString &title, QWidget *parent)
+{
+    auto *tile = new QPushButton(parent);
+    tile->setCursor(Qt::PointingHandCursor);
+    tile->setMinimumHeight(60);
+    tile->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid #E0E0E0;"
+                                       " border-radius: 12px; }"
+                                       "QPushButton:hover { background: #F5F3FF; }"));
+    auto *row = new QHBoxLayout(tile);
+    row->setContentsMargins(16, 8, 16, 8);
+    row->setSpacing(16);
+    auto *icon = new QLabel(tile);
+    icon->setObjectName(QStringLiteral("tileIcon"));
+    icon->setFixedSize(24, 24);
+    row->addWidget(icon);
+    auto *label = new QLabel(title, tile);
+    label->setTextFormat(Qt::PlainText);
+    FontStyles::style(FontStyles::SemiBold, 15, QColor(0x21, 0x21, 0x21)).applyTo(label);
+    row->addWidget(label, 1);
+    auto *chevron = new QLabel(tile);
+    chevron->setPixmap(Icons::pixmap(QStringLiteral("chevron-left"), 20, QColor(0x75, 0x75, 0x75), 2.0));
+    chevron->setFixedSize(20, 20);
+    row->addWidget(chevron);
+    for (QLabel *part : {icon, label, chevron})
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return tile;
+}
+
+void setTileIcon(QPushButton *tile, const QString &icon, QColor colour)
+{
+    auto *label = tile->findChild<QLabel *>(QStringLiteral("tileIcon"));
+    label->setPixmap(Icons::pixmap(icon, 24, colour, 2.0));
+    label->setProperty("iconName", icon);
+}
+} // namespace
+
+RegistrationConsentPage::RegistrationConsentPage(std::function<void()> continueAction, QWidget *parent)
+    : QWidget(parent), onContinue(std::move(continueAction))
+{
+    setObjectName(QStringLiteral("RegistrationConsentPage"));
+    setLayoutDirection(Qt::RightToLeft);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    AppBarWidget::Inputs bar;
+    bar.title = QStringLiteral("ثبتنام مؤسسه");
+    bar.showProfile = false;
+    outer->addWidget(new AppBarWidget(bar, this));
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll, 1);
+    auto *content = new QWidget;
+    auto *centring = new QHBoxLayout(content);
+    centring->setContentsMargins(20, 20, 20, 20);
+    auto *body = new QWidget(content);
+    body->setMaximumWidth(600);
+    centring->addWidget(body);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *logo = new QLabel(body);
+    const QPixmap image(QStringLiteral(":/assets/images/logo.png"));
+    logo->setPixmap(image.scaledToHeight(110, Qt::SmoothTransformation));
+    column->addWidget(logo, 0, Qt::AlignHCenter);
+    column->addSpacing(24);
+    auto *title = new QLabel(QStringLiteral("پیش از ثبتنام"), body);
+    title->setTextFormat(Qt::PlainText);
+    FontStyles::style(FontStyles::Bold, 22, QColor(0x21, 0x21, 0x21)).applyTo(title);
+    column->addWidget(title, 0, Qt::AlignHCenter);
+    column->addSpacing(12);
+    auto *intro = new QLabel(body);
+    intro->setTextFormat(Qt::RichText);
+    intro->setText(QStringLiteral("<div style=\"line-height: 180%;\">%1</div>")
+                       .arg(QStringLiteral("ثبتنام فقط برای مدیر مؤسسه است. ابتدا قوانین و مقررات و حریم خصوصی را "
+                                           "مطالعه و تأیید کنید.")
+                                .toHtmlEscaped()));
+    intro->setWordWrap(true);
+    FontStyles::style(FontStyles::Regular, 14, QColor(0x21, 0x21, 0x21)).applyTo(intro);
+    column->addWidget(intro);
+    column->addSpacing(20);
+
+    _termsTile = documentTile(LegalDocument::terms().title, body);
+    _termsTile->setObjectName(QStringLiteral("termsTile"));
+    column->addWidget(_termsTile);
+    column->addSpacing(8);
+    _privacyTile = documentTile(LegalDocument::privacy().title, body);
+    _privacyTile->setObjectName(QStringLiteral("privacyTile"));
+    column->addWidget(_privacyTile);
+    column->addSpacing(16);
+    connect(_termsTile, &QPushButton::clicked, this, [this] { open(LegalDocument::terms(), true); });
+    connect(_privacyTile, &QPushButton::clicked, this, [this] { open(LegalDocument::privacy(), false); });
+
+    _acceptBox = new QCheckBox(AcceptText, body);
+    _acceptBox->setObjectName(QStringLiteral("acceptBox"));
+    FontStyles::style(FontStyles::Regular, 14, QColor(0x21, 0x21, 0x21)).applyTo(_acceptBox);
+    column->addWidget(_acceptBox);
+    column->addSpacing(20);
+    connect(_acceptBox, &QCheckBox::toggled, this, [this](bool on) {
+        _accepted = on;
+        refresh();
+    });
+
+    _continueButton = new BusyButton(QStringLiteral("ادامهٔ ثبتنام"), BusyButton::Kind::filled, body);
+    _continueButton->setObjectName(QStringLiteral("continueButton"));
+    column->addWidget(_continueButton);
+    column->addStretch(1);
+    connect(_continueButton, &QPushButton::clicked, this, [this] {
+        if (_accepted && onContinue)
+            onContinue();
+    });
+    scroll->setWidget(content);
+    refresh();
+}
+
+void RegistrationConsentPage::open(const LegalDocument &document, bool isTerms)
+{
+    // Only a reader that reports the end was read marks its document; leaving it otherwise
+    // changes nothing.
+    Links::open(Links::legalDocumentPage(document, true), this, [this, isTerms](const QVariant &result) {
+        if (result != QVariant(true))
+            return;
+        (isTerms ? _termsRead : _privacyRead) = true;
+        refresh();
+    });
+}
+
+void RegistrationConsentPage::refresh()
+{
+    setTileIcon(_termsTile, _termsRead ? QStringLiteral("check-circle") : QStringLiteral("document"),
+                _termsRead ? Green : Violet);
+    setTileIcon(_privacyTile, _privacyRead ? QStringLiteral("check-circle") : QStringLiteral("shield"),
+                _privacyRead ? Green : Violet);
+    _acceptBox->setEnabled(_termsRead && _privacyRead);
+    _continueButton->setEnabled(_accepted);
+}

@@ -1,0 +1,465 @@
+#include "Activity/ShowTeacherMenuPage.h"
+
+#include <QAbstractButton>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "Activity/Links.h"
+#include "Activity/ShowMenuListPage.h"
+#include "Component/AppBarWidget.h"
+#include "Component/ClampedLabel.h"
+#include "Component/DesktopHomeFrame.h"
+#include "Component/HorizontalCardRow.h"
+#include "Component/RecordCard.h"
+#include "Component/RecordLoad.h"
+#include "DateConvert/ClassSchedule.h"
+#include "Message/LoadingWidget.h"
+#include "Platform/PageGuard.h"
+#include "Platform/TextScale.h"
+#include "Server/Addresses.h"
+#include "Server/GetData.h"
+
+namespace {
+const QColor Violet(0x51, 0x32, 0xB8);
+const QColor Ink(0x11, 0x18, 0x27);
+const QColor Muted(0x6B, 0x72, 0x80);
+const QColor IconGrey(0x9C, 0xA3, 0xAF);
+const QColor Tint(0xEF, 0xEA, 0xFB);
+
+// The white card of a row: a thin border and a light shadow, painted rather than given a
+// graphics effect each. A press anywhere on it clicks its view button, which does nothing
+// while that is disabled.
+class HubCard : public QWidget
+{
+public:
+    void setViewButton(QAbstractButton *view)
+    {
+        _view = view;
+        setCursor(view->isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(2.5, 1.5, -2.5, -4.5);
+        painter.setPen(Qt::NoPen);
+        for (int step = 3; step >= 1; --step) {
+            painter.setBrush(QColor(0, 0, 0, 7));
+            painter.drawRoundedRect(box.translated(0, step), 14, 14);
+        }
+        painter.setPen(QPen(QColor(0xE5, 0xE7, 0xEB), 1));
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(box, 14, 14);
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (_view && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            _view->click();
+    }
+
+private:
+    QPointer<QAbstractButton> _view;
+};
+
+// A small square with the hub's violet gradient, holding one of the client's images.
+QLabel *gradientTile(const QString &image, int size, QWidget *parent)
+{
+    auto *tile = new QLabel(parent);
+    tile->setFixedSize(size, size);
+    tile->setAlignment(Qt::AlignCenter);
+    const int inner = size * 3 / 5;
+    tile->setPixmap(
+        QPixmap(QStringLiteral(":/") + image).scaled(inner, inner, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    tile->setStyleSheet(QStringLiteral("QLabel { border: none; border-radius: %1px; background: qlineargradient("
+                                       "x1:0, y1:0, x2:1, y2:1, stop:0 #8B6CF0, stop:1 #5132B8); }")
+                            .arg(size / 4));
+    return tile;
+}
+
+// A grey rounded chip around one widget.
+QFrame *chip(QWidget *content, QWidget *parent)
+{
+    auto *frame = new QFrame(parent);
+    frame->setObjectName(QStringLiteral("greyChip"));
+    frame->setStyleSheet(QStringLiteral("QFrame#greyChip { background: #F3F4F6; border: none; border-radius: 8px; }"));
+    auto *row = new QHBoxLayout(frame);
+    row->setContentsMargins(8, 2, 8, 2);
+    content->setParent(frame);
+    row->addWidget(content, 1);
+    return frame;
+}
+
+JsonQuery teacherQuery(int employeeId)
+{
+    JsonQuery query = JsonQuery::object();
+    query["employeeIds"] = Json::array({employeeId});
+    return query;
+}
+
+} // namespace
+
+ShowTeacherMenuPage::ShowTeacherMenuPage(int instituteId, int employeeId, QWidget *parent)
+    : QWidget(parent), instituteId(instituteId), employeeId(employeeId)
+{
+    setObjectName(QStringLiteral("ShowTeacherMenuPage"));
+    setLayoutDirection(Qt::RightToLeft);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    _appBar = new AppBarWidget(AppBarWidget::Inputs{}, this);
+    column->addWidget(_appBar);
+
+    _body = new QStackedWidget;
+    _body->setObjectName(QStringLiteral("teacherHubBody"));
+    _body->addWidget(new LoadingWidget);
+
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("teacherHubScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *holder = new QWidget;
+    _rows = new QVBoxLayout(holder);
+    _rows->setContentsMargins(12, 12, 12, 12);
+    _rows->setSpacing(0);
+    _rows->addWidget(_buildSectionHeader(QStringLiteral("classesHeader"), QStringLiteral("assets/images/class.png"),
+                                         ClassesLabel, Links::showAllClassesPage(0, instituteId, employeeId)));
+    _rows->addSpacing(12);
+    _classRow = _buildHorizontalClassList();
+    _rows->addWidget(_classRow);
+    _rows->addSpacing(24);
+    _rows->addWidget(_buildSectionHeader(QStringLiteral("coursesHeader"), QStringLiteral("assets/images/course.png"),
+                                         CoursesLabel,
+                                         Links::showAllInstituteBranchCoursePage(0, instituteId, employeeId)));
+    _rows->addSpacing(12);
+    _courseRow = _buildHorizontalCourseList();
+    _rows->addWidget(_courseRow);
+    _rows->addStretch(1);
+    scroll->setWidget(holder);
+    _body->addWidget(scroll);
+
+    column->addWidget(new DesktopHomeFrame(_body, instituteId, 0, employeeId, true, false, this), 1);
+
+    rebuild();
+    // Once the page stands on the navigator.
+    QTimer::singleShot(0, this, [this] { _loadData(); });
+}
+
+bool ShowTeacherMenuPage::handleBackRequest()
+{
+    ShowMenuListPage::_exitApplication(this);
+    return true;
+}
+
+int ShowTeacherMenuPage::classRowHeight()
+{
+    return qRound(ClassCardHeight * qBound(1.0, TextScale::factor(), 2.0));
+}
+
+QString ShowTeacherMenuPage::classTitle(const ClassList &classItem)
+{
+    return classItem.name + QStringLiteral(" - ") + (classItem.level ? classItem.level->name : NoLevelText);
+}
+
+QString ShowTeacherMenuPage::branchLine(const std::optional<InstituteBranchList> &branch)
+{
+    return branch ? QStringLiteral("شعبه ") + branch->name : NoBranchText;
+}
+
+QString ShowTeacherMenuPage::teacherLine(const std::optional<EmployeeList> &employee)
+{
+    const QString name = employee ? (employee->name + QLatin1Char(' ') + employee->lastName).trimmed() : QString();
+    return name.isEmpty() ? NoTeacherText : QStringLiteral("استاد ") + name;
+}
+
+QString ShowTeacherMenuPage::studentsLine(const ClassList &classItem)
+{
+    return QString::number(classItem.classStudents.size()) + StudentsWord;
+}
+
+QString ShowTeacherMenuPage::filesLine(const InstituteBranchCourseList &course)
+{
+    return QString::number(course.instituteBranchCourseFiles.size()) + FilesWord;
+}
+
+void ShowTeacherMenuPage::rebuild()
+{
+    _body->setCurrentIndex(_loading ? 0 : 1);
+
+    AppBarWidget::Inputs bar;
+    bar.title = Title;
+    bar.logoAsset = QStringLiteral("assets/images/logo.png");
+    bar.showProfile = true;
+    bar.onProfile = Links::opener(Links::accountCenterPage(), this);
+    bar.showNotifications = true;
+    bar.onNotifications = Links::opener(Links::teacherNotificationsPage(), this);
+    bar.onBack = [this] { ShowMenuListPage::_exitApplication(this); };
+    // The rows' refresh, whenever they are shown (empty ones too); absent while loading, so
+    // no two loads overlap.
+    if (!_loading)
+        bar.onRefresh = [this] { _loadData(); };
+    _appBar->setInputs(std::move(bar));
+}
+
+void ShowTeacherMenuPage::_toggleLoading(bool value)
+{
+    _loading = value;
+    rebuild();
+}
+
+void ShowTeacherMenuPage::replaceRow(QWidget *&row, QWidget *next)
+{
+    delete _rows->replaceWidget(row, next);
+    row->hide();
+    row->deleteLater();
+    row = next;
+}
+
+void ShowTeacherMenuPage::setClasses(QList<ClassList> classes)
+{
+    _classes = std::move(classes);
+    replaceRow(_classRow, _buildHorizontalClassList());
+}
+
+void ShowTeacherMenuPage::setCourses(QList<InstituteBranchCourseList> courses)
+{
+    _courses = std::move(courses);
+    replaceRow(_courseRow, _buildHorizontalCourseList());
+}
+
+QCoro::Task<> ShowTeacherMenuPage::_loadData()
+{
+    const PageGuard guard(this);
+    _toggleLoading(true);
+    try {
+        // Both are on their way before either is awaited.
+        QCoro::Task<> classes = _loadClasses();
+        QCoro::Task<> courses = _loadCourses();
+        co_await classes;
+        co_await courses;
+    } catch (...) {
+        // Each load reports its own failure; nothing may leave a task nobody awaits.
+    }
+    if (!guard)
+        co_return;
+    _toggleLoading(false);
+}
+
+QCoro::Task<> ShowTeacherMenuPage::_loadClasses()
+{
+    const PageGuard guard(this);
+    RecordLoad load;
+    load.url = Addresses::BaseUrl + Addresses::ClassesPath + QStringLiteral("filter");
+    load.query = teacherQuery(employeeId);
+    load.notAList = RecordLoad::NotAList::KeepsQuietly;
+    load.showLoading = false;
+    const std::function<void(bool)> onLoading = [](bool) {};
+    std::optional<QList<ClassList>> loaded = co_await loadRecords<ClassList>(load, this, onLoading);
+    if (!guard || !loaded)
+        co_return;
+    setClasses(std::move(*loaded));
+}
+
+QCoro::Task<> ShowTeacherMenuPage::_loadCourses()
+{
+    const PageGuard guard(this);
+    RecordLoad load;
+    load.url = Addresses::BaseUrl + Addresses::InstituteBranchCoursesPath + QStringLiteral("filter");
+    load.query = teacherQuery(employeeId);
+    load.notAList = RecordLoad::NotAList::KeepsQuietly;
+    load.showLoading = false;
+    const std::function<void(bool)> onLoading = [](bool) {};
+    std::optional<QList<InstituteBranchCourseList>> loaded =
+        co_await loadRecords<InstituteBranchCourseList>(load, this, onLoading);
+    if (!guard || !loaded)
+        co_return;
+    setCourses(std::move(*loaded));
+}
+
+QWidget *ShowTeacherMenuPage::_buildSectionHeader(const QString &objectName, const QString &image, const QString &label,
+                                                  std::function<QWidget *()> seeAll)
+{
+    auto *header = new QWidget;
+    header->setObjectName(objectName);
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(gradientTile(image, 36, header), 0, Qt::AlignVCenter);
+    auto *text = new ClampedLabel(label, _fontStyles.bodyBold14(Ink), 2, Qt::AlignRight | Qt::AlignVCenter);
+    text->setObjectName(QStringLiteral("sectionLabel"));
+    row->addWidget(chip(text, header), 0, Qt::AlignVCenter);
+    row->addStretch(1);
+
+    StyledButton::Look look;
+    look.background = Tint;
+    look.radius = 14;
+    look.text = FontStyles::style(FontStyles::Bold, 12, Violet);
+    look.image = Icons::pixmap(QStringLiteral("arrow-right"), 14, Violet, 2.0);
+    look.imageSize = 14;
+    auto *link = new StyledButton(SeeAllText, look, header);
+    link->setObjectName(QStringLiteral("seeAllButton"));
+    link->setCursor(Qt::PointingHandCursor);
+    Links::bind(link, std::move(seeAll));
+    row->addWidget(link, 0, Qt::AlignVCenter);
+    return header;
+}
+
+QWidget *ShowTeacherMenuPage::_buildEmptyList(const QString &objectName, const QString &icon, const QString &text)
+{
+    auto *box = new QFrame;
+    box->setObjectName(objectName);
+    box->setFixedHeight(150);
+    box->setStyleSheet(
+        QStringLiteral("QFrame#%1 { background: white; border: 1px solid #E5E7EB; border-radius: 12px; }")
+            .arg(objectName));
+    auto *column = new QVBoxLayout(box);
+    column->setSpacing(10);
+    column->addStretch(1);
+    auto *picture = new QLabel(box);
+    picture->setPixmap(Icons::pixmap(icon, 48, IconGrey, devicePixelRatioF()));
+    picture->setStyleSheet(QStringLiteral("border: none;"));
+    column->addWidget(picture, 0, Qt::AlignHCenter);
+    auto *label = new QLabel(text, box);
+    label->setObjectName(QStringLiteral("emptyText"));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("border: none;"));
+    _fontStyles.bodyRegular14(Muted).applyTo(label);
+    column->addWidget(label);
+    column->addStretch(1);
+    return box;
+}
+
+QWidget *ShowTeacherMenuPage::_buildHorizontalClassList()
+{
+    if (_classes.isEmpty())
+        return _buildEmptyList(QStringLiteral("classesEmpty"), QStringLiteral("school"), NoClassesText);
+    HorizontalCardRow::Inputs inputs;
+    inputs.count = int(_classes.size());
+    inputs.cardWidth = CardWidth;
+    inputs.gap = CardGap;
+    inputs.height = classRowHeight();
+    // The row goes with the list it was built for, so the index always names one of its classes.
+    inputs.build = [this](int index) { return _buildClassCard(_classes.at(index)); };
+    auto *row = new HorizontalCardRow(std::move(inputs));
+    row->setObjectName(QStringLiteral("classRow"));
+    return row;
+}
+
+QWidget *ShowTeacherMenuPage::_buildHorizontalCourseList()
+{
+    if (_courses.isEmpty())
+        return _buildEmptyList(QStringLiteral("coursesEmpty"), QStringLiteral("open-book"), NoCoursesText);
+    HorizontalCardRow::Inputs inputs;
+    inputs.count = int(_courses.size());
+    inputs.cardWidth = CardWidth;
+    inputs.gap = CardGap;
+    inputs.height = CourseRowHeight;
+    inputs.cardHeight = CourseCardHeight;
+    inputs.build = [this](int index) { return _buildCourseCard(_courses.at(index)); };
+    auto *row = new HorizontalCardRow(std::move(inputs));
+    row->setObjectName(QStringLiteral("courseRow"));
+    return row;
+}
+
+QWidget *ShowTeacherMenuPage::_buildInfoRow(const QString &objectName, const QString &image, const QString &text)
+{
+    auto *line = new QWidget;
+    line->setFixedHeight(32);
+    auto *row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(gradientTile(image, 28, line), 0, Qt::AlignVCenter);
+    auto *label = new ClampedLabel(text, _fontStyles.bodySmallRegular12(Ink), 1, Qt::AlignRight | Qt::AlignVCenter);
+    label->setObjectName(objectName);
+    row->addWidget(chip(label, line), 1);
+    return line;
+}
+
+QWidget *ShowTeacherMenuPage::_buildClassCard(const ClassList &classItem)
+{
+    auto *card = new HubCard;
+    card->setObjectName(QStringLiteral("classCard"));
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(14, 12, 14, 16);
+    column->setSpacing(8);
+
+    auto *top = new QHBoxLayout;
+    top->setSpacing(8);
+    top->addWidget(RecordCard::iconTile(Icons::pixmap(QStringLiteral("school"), 22, Violet, 2.0), 36, Tint, 10, card));
+    auto *title =
+        new ClampedLabel(classTitle(classItem), _fontStyles.bodyBold14(Ink), 1, Qt::AlignRight | Qt::AlignVCenter);
+    title->setObjectName(QStringLiteral("cardTitle"));
+    top->addWidget(title, 1);
+    column->addLayout(top);
+
+    column->addWidget(_buildInfoRow(QStringLiteral("branchLine"), QStringLiteral("assets/images/branch.png"),
+                                    branchLine(classItem.instituteBranch)));
+    column->addWidget(_buildInfoRow(QStringLiteral("teacherLine"), QStringLiteral("assets/images/teacher.png"),
+                                    teacherLine(classItem.employee)));
+    column->addWidget(_buildInfoRow(QStringLiteral("studentsLine"), QStringLiteral("assets/images/student.png"),
+                                    studentsLine(classItem)));
+
+    auto *nearest =
+        new ClampedLabel(ClassSchedule::nearestLabel(classItem), FontStyles::style(FontStyles::SemiBold, 12, Violet), 2,
+                         Qt::AlignRight | Qt::AlignTop);
+    nearest->setObjectName(QStringLiteral("nearestLine"));
+    column->addWidget(nearest);
+    auto *range = new ClampedLabel(ClassSchedule::range(classItem), _fontStyles.labelSmallRegular10(Muted), 2,
+                                   Qt::AlignRight | Qt::AlignTop);
+    range->setObjectName(QStringLiteral("rangeLine"));
+    column->addWidget(range);
+    column->addStretch(1);
+
+    auto *view = _buttonStyles.SeeItemTecher([] {});
+    view->setObjectName(QStringLiteral("viewButton"));
+    Links::bind(view, Links::showOneClassPage(std::make_shared<ClassList>(classItem)));
+    card->setViewButton(view);
+    column->addWidget(view);
+    return card;
+}
+
+QWidget *ShowTeacherMenuPage::_buildCourseCard(const InstituteBranchCourseList &course)
+{
+    auto *card = new HubCard;
+    card->setObjectName(QStringLiteral("courseCard"));
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(14, 12, 14, 16);
+    column->setSpacing(8);
+
+    auto *top = new QHBoxLayout;
+    top->setSpacing(8);
+    top->addWidget(
+        RecordCard::iconTile(Icons::pixmap(QStringLiteral("open-book"), 22, Violet, 2.0), 36, Tint, 10, card));
+    auto *title = new ClampedLabel(course.title, _fontStyles.bodyBold14(Ink), 1, Qt::AlignRight | Qt::AlignVCenter);
+    title->setObjectName(QStringLiteral("cardTitle"));
+    top->addWidget(title, 1);
+    column->addLayout(top);
+
+    column->addWidget(_buildInfoRow(QStringLiteral("branchLine"), QStringLiteral("assets/images/branch.png"),
+                                    branchLine(course.instituteBranch)));
+    column->addWidget(_buildInfoRow(QStringLiteral("teacherLine"), QStringLiteral("assets/images/teacher.png"),
+                                    teacherLine(course.employee)));
+    column->addWidget(
+        _buildInfoRow(QStringLiteral("filesLine"), QStringLiteral("assets/images/student.png"), filesLine(course)));
+    column->addStretch(1);
+
+    auto *view = _buttonStyles.SeeItemTecher([] {});
+    view->setObjectName(QStringLiteral("viewButton"));
+    Links::bind(view, Links::showOneInstituteBranchCoursePage(course.instituteBranchCourseId, course.title));
+    card->setViewButton(view);
+    column->addWidget(view);
+    return card;
+}

@@ -1,0 +1,282 @@
+#include "Chat/AttachmentTile.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <stdexcept>
+
+#include "Chat/ChatApi.h"
+#include "Chat/MediaPlatformNative.h"
+#include "Component/ButtonStyles.h"
+#include "Component/CircularProgress.h"
+#include "Component/ClampedLabel.h"
+#include "Component/FontStyles.h"
+#include "Message/ShowToastError.h"
+#include "Platform/AudioPlayer.h"
+#include "Platform/PageGuard.h"
+
+namespace {
+
+const QColor Purple(0x51, 0x32, 0xB8);
+
+QCoro::Task<QByteArray> readyBytes(QByteArray bytes) { co_return bytes; }
+
+// What the user reads when a temporary copy cannot be written or played: the detail (English,
+// with file paths) is for the console only.
+struct LocalFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+} // namespace
+
+AttachmentTile::Loader AttachmentTile::bytesLoader(QByteArray bytes)
+{
+    return [bytes] { return readyBytes(bytes); };
+}
+
+QString AttachmentTile::timeText(qint64 milliseconds)
+{
+    const qint64 seconds = std::max<qint64>(0, milliseconds / 1000);
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+qint64 AttachmentTile::kilobytes(qint64 size) { return size <= 0 ? 0 : (size + 1023) / 1024; }
+
+AttachmentTile::AttachmentTile(Inputs inputs, QWidget *parent) : QFrame(parent), _inputs(std::move(inputs))
+{
+    setObjectName(QStringLiteral("attachmentTile"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    const QColor accent = _inputs.isMine ? QColor(Qt::white) : Purple;
+    QColor faded = accent;
+    faded.setAlphaF(0.7);
+
+    _button = new QToolButton;
+    _button->setObjectName(QStringLiteral("attachmentButton"));
+    _button->setFixedSize(40, 40);
+    _button->setIconSize(QSize(30, 30));
+    _button->setAutoRaise(true);
+    _button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 20px; }"));
+    connect(_button, &QToolButton::clicked, this, [this] { _handleTap(); });
+
+    _progress = new CircularProgress(nullptr, 22, accent, Qt::transparent, 2.5);
+    _progress->setObjectName(QStringLiteral("attachmentProgress"));
+
+    auto *leading = new QWidget;
+    leading->setFixedSize(40, 40);
+    auto *leadingLayout = new QHBoxLayout(leading);
+    leadingLayout->setContentsMargins(0, 0, 0, 0);
+    leadingLayout->addWidget(_button, 0, Qt::AlignCenter);
+    leadingLayout->addWidget(_progress, 0, Qt::AlignCenter);
+
+    _title = new ClampedLabel(isAudio() ? VoiceTitle : _inputs.fileName,
+                              FontStyles::style(FontStyles::SemiBold, 13, accent), 2, Qt::AlignLeading);
+    _title->setObjectName(QStringLiteral("attachmentTitle"));
+
+    const QString kb = QString::number(kilobytes(_inputs.size)) + KilobytesSuffix;
+    _sizeLine = new QLabel(_inputs.pending ? ReadyPrefix + kb : kb);
+    _sizeLine->setObjectName(QStringLiteral("attachmentSize"));
+    _sizeLine->setTextFormat(Qt::PlainText);
+    FontStyles::style(FontStyles::Regular, 11, faded).applyTo(_sizeLine);
+
+    auto *texts = new QVBoxLayout;
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(2);
+    texts->addWidget(_title);
+    texts->addWidget(_sizeLine);
+
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(leading, 0, Qt::AlignVCenter);
+    row->addLayout(texts, 1);
+
+    _seekRow = new QWidget;
+    _seekRow->setObjectName(QStringLiteral("attachmentSeekRow"));
+    _positionText = new QLabel;
+    _positionText->setObjectName(QStringLiteral("attachmentPosition"));
+    _durationText = new QLabel;
+    _durationText->setObjectName(QStringLiteral("attachmentDuration"));
+    for (QLabel *label : {_positionText, _durationText}) {
+        label->setTextFormat(Qt::PlainText);
+        FontStyles::style(FontStyles::Regular, 10, accent).applyTo(label);
+    }
+    _slider = new QSlider(Qt::Horizontal);
+    _slider->setObjectName(QStringLiteral("attachmentSlider"));
+    _slider->setStyleSheet(QStringLiteral("QSlider::sub-page:horizontal { background: %1; }").arg(accent.name()));
+    // Dragging seeks; the player's next position report moves the slider.
+    connect(_slider, &QSlider::sliderMoved, this, [this](int value) {
+        if (_player && _prepared)
+            _player->seek(value);
+    });
+    auto *seekLayout = new QHBoxLayout(_seekRow);
+    seekLayout->setContentsMargins(0, 0, 0, 0);
+    seekLayout->setSpacing(6);
+    seekLayout->addWidget(_positionText);
+    seekLayout->addWidget(_slider, 1);
+    seekLayout->addWidget(_durationText);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    column->addLayout(row);
+    column->addWidget(_seekRow);
+    redraw();
+}
+
+AttachmentTile::~AttachmentTile()
+{
+    // Gone first: a tap resuming after this point must stop.
+    PageGuard::markGone(this);
+    if (_player)
+        _player->disconnect(this);
+    // Released after the tile has gone, without being waited for: the player first, then its
+    // temporary copy.
+    AudioPlayer *player = _player.release();
+    const std::optional<QString> copy = _audioCopy;
+    if (player || copy) {
+        QTimer::singleShot(0, QCoreApplication::instance(), [player, copy] {
+            try {
+                delete player;
+                MediaPlatformNative::removeRecording(copy);
+            } catch (const std::exception &e) {
+                qDebug().noquote() << "Audio clean-up failed:" << e.what();
+            }
+        });
+    }
+}
+
+bool AttachmentTile::isAudio() const { return _inputs.contentType.startsWith(QLatin1String("audio/")); }
+
+void AttachmentTile::subscribe()
+{
+    connect(_player.get(), &AudioPlayer::stateChanged, this, [this](AudioPlayer::State state) {
+        if (!PageGuard::isShown(this))
+            return;
+        _playing = state == AudioPlayer::State::Playing;
+        redraw();
+    });
+    connect(_player.get(), &AudioPlayer::positionChanged, this, [this](qint64 position) {
+        if (!PageGuard::isShown(this))
+            return;
+        _position = position;
+        redraw();
+    });
+    connect(_player.get(), &AudioPlayer::durationChanged, this, [this](qint64 duration) {
+        if (!PageGuard::isShown(this))
+            return;
+        _duration = duration;
+        redraw();
+    });
+}
+
+void AttachmentTile::redraw()
+{
+    _button->setVisible(!_busy);
+    _progress->setVisible(_busy);
+    _button->setEnabled(!_busy);
+    if (isAudio()) {
+        _button->setIcon(Icons::icon(_playing ? QStringLiteral("pause-circle") : QStringLiteral("play-circle"), 30,
+                                     _inputs.isMine ? QColor(Qt::white) : Purple));
+        _button->setToolTip(_playing ? PauseTooltip : PlayTooltip);
+    } else {
+        _button->setIcon(Icons::icon(QStringLiteral("download"), 26, _inputs.isMine ? QColor(Qt::white) : Purple));
+        _button->setToolTip(DownloadTooltip);
+    }
+    const bool showSeek = isAudio() && _prepared;
+    _seekRow->setVisible(showSeek);
+    if (showSeek) {
+        const int durationMs = int(std::clamp<qint64>(_duration, 0, INT_MAX));
+        _slider->setRange(0, durationMs > 0 ? durationMs : 1);
+        if (!_slider->isSliderDown())
+            _slider->setValue(int(std::clamp<qint64>(_position, 0, durationMs)));
+        _positionText->setText(timeText(_position));
+        _durationText->setText(timeText(_duration));
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<> AttachmentTile::_handleTap()
+{
+    const PageGuard guard(this);
+    if (_busy)
+        co_return;
+    _busy = true;
+    redraw();
+
+    std::optional<QString> failure;
+    try {
+        if (isAudio() && _playing) {
+            _player->pause();
+        } else if (isAudio() && _prepared) {
+            if (_player->state() == AudioPlayer::State::Completed)
+                _player->seek(0);
+            _player->resume();
+        } else {
+            if (!_cached) {
+                QCoro::Task<QByteArray> loading = _inputs.loader();
+                QByteArray bytes = co_await std::move(loading);
+                if (!guard)
+                    co_return;
+                _cached = std::move(bytes);
+            }
+            if (isAudio()) {
+                if (!_player) {
+                    _player = AudioPlayer::create();
+                    if (!_player)
+                        throw ChatFailure(NoOutputText);
+                    subscribe();
+                }
+                QString path;
+                try {
+                    path = co_await MediaPlatformNative::playMedia(_player.get(), *_cached, _inputs.fileName,
+                                                                    _inputs.contentType);
+                } catch (const std::exception &e) {
+                    qDebug().noquote() << "Playback failed:" << e.what();
+                    throw LocalFailure(PlaybackFailedText.toStdString());
+                }
+                if (!guard) {
+                    // The clean-up of the tile has already run: this copy is ours to remove.
+                    try {
+                        MediaPlatformNative::removeRecording(path);
+                    } catch (const std::exception &) {
+                    }
+                    co_return;
+                }
+                _audioCopy = path;
+                _prepared = true;
+                // Played from the copy from now on.
+                _cached.reset();
+            } else {
+                try {
+                    MediaPlatformNative::openMedia(*_cached, _inputs.fileName);
+                } catch (const std::exception &e) {
+                    const QString text = QString::fromUtf8(e.what());
+                    if (text == QString::fromUtf8(MediaPlatformNative::NoApplicationText))
+                        throw;
+                    qDebug().noquote() << "Opening the file failed:" << text;
+                    throw LocalFailure(SaveFailedText.toStdString());
+                }
+            }
+        }
+    } catch (const std::exception &e) {
+        if (!guard)
+            co_return;
+        failure = ShowToastError::errorText(e);
+    }
+    if (!guard)
+        co_return;
+    if (failure) {
+        const std::runtime_error shown(failure->toStdString());
+        ShowToastError::showError(shown, this);
+    }
+    _busy = false;
+    redraw();
+}

@@ -1,0 +1,414 @@
+#include "Chat/ChatApi.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QHttpMultiPart>
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QUrl>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include <cmath>
+#include <variant>
+
+#include "Chat/ChatSession.h"
+#include "Platform/PageGuard.h"
+#include "Server/GetData.h"
+#include "Server/TransferDeadlines.h"
+
+namespace {
+
+std::chrono::milliseconds g_connect = ChatApi::ConnectTimeout;
+std::chrono::milliseconds g_send = ChatApi::SendTimeout;
+std::chrono::milliseconds g_read = ChatApi::ReadDeadline;
+
+const QString ChatPrefix = QStringLiteral("/api/chat/");
+
+Json valueOf(const Json &map, const char *key)
+{
+    if (!map.is_object())
+        return nullptr;
+    const auto found = map.find(key);
+    return found == map.end() ? Json(nullptr) : *found;
+}
+
+// The value's text form; absent and null read as empty.
+QString textOf(const Json &map, const char *key)
+{
+    const Json value = valueOf(map, key);
+    return value.is_null() ? QString() : HttpReplies::textForm(value);
+}
+
+struct FilePart {
+    QString fileName;
+    QByteArray bytes;
+};
+
+// No body, an empty body (Content-Length: 0), a JSON object, or one file part named "file".
+struct EmptyBody {};
+using Body = std::variant<std::monostate, EmptyBody, Json, FilePart>;
+
+struct CallOptions {
+    bool bytes = false;
+    Body data;
+    ChatApi::Progress progress;
+    bool readDeadline = false;
+};
+
+// The answer of a 2xx status: JSON when the server said it is JSON, else its bytes.
+struct Answer {
+    std::optional<Json> json;
+    QByteArray body;
+};
+
+bool isJsonType(const QByteArray &contentType)
+{
+    const QByteArray type = contentType.split(';').first().trimmed().toLower();
+    return type == "application/json" || type.endsWith("+json");
+}
+
+QString errorText(int status, const Answer &answer, bool jsonType)
+{
+    std::optional<Json> body = answer.json;
+    if (!jsonType && !body) {
+        // Raw bytes: a JSON object inside them still speaks; text by status otherwise.
+        const QString decoded = QString::fromUtf8(answer.body);
+        if (!answer.body.isEmpty() && decoded.toUtf8() == answer.body) {
+            try {
+                body = JsonText::parse(answer.body);
+            } catch (const FormatFailure &) {
+            }
+        }
+    }
+    if (body && body->is_object()) {
+        for (const char *key : {"message", "title"}) {
+            const Json value = valueOf(*body, key);
+            if (!value.is_null())
+                return HttpReplies::textForm(value);
+        }
+        return ChatApi::FailedText;
+    }
+    switch (status) {
+    case 413:
+        return ChatApi::TooLargeText;
+    case 403:
+        return ChatApi::ForbiddenText;
+    default:
+        return ChatApi::NotReceivedText;
+    }
+}
+
+[[noreturn]] void transportFailure(const char *kind)
+{
+    qDebug().noquote() << QStringLiteral("Chat network failure: ") + QString::fromLatin1(kind);
+    throw ChatFailure(ChatApi::ConnectionText);
+}
+
+QCoro::Task<> endSession(QPointer<QWidget> context)
+{
+    if (PageGuard::isShown(context.data()))
+        co_await expireChatSession(context.data());
+    throw ChatFailure(ChatApi::SessionExpiredText);
+}
+
+} // namespace
+
+struct ChatApi::State {
+    QPointer<QWidget> context;
+    // Owned here, never by the page; null once disposed.
+    QNetworkAccessManager *network = nullptr;
+};
+
+namespace {
+
+// The one request road of the chat: every operation goes through here.
+QCoro::Task<Answer> call(std::shared_ptr<ChatApi::State> state, QByteArray method, QString path, CallOptions options)
+{
+    const std::optional<QString> token = co_await chatToken();
+    if (!token || token->isEmpty()) {
+        co_await endSession(state->context);
+    }
+    if (!state->network)
+        transportFailure("closed before sending");
+
+    QNetworkRequest request(QUrl(chatBaseUrl() + path));
+    request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+
+    QNetworkReply *reply = nullptr;
+    bool hasBody = false;
+    if (const Json *json = std::get_if<Json>(&options.data)) {
+        request.setRawHeader("Content-Type", "application/json");
+        const QByteArray body = JsonText::dump(*json);
+        hasBody = true;
+        reply = state->network->sendCustomRequest(request, method, body);
+    } else if (const FilePart *file = std::get_if<FilePart>(&options.data)) {
+        const MultipartFileData part{QStringLiteral("file"), std::nullopt, file->bytes, file->fileName,
+                                     ChatApi::uploadType(file->fileName)};
+        const QList<MultipartFileData> parts{part};
+        std::unique_ptr<QHttpMultiPart> multipart = HttpReplies::buildMultipart({}, parts);
+        hasBody = true;
+        reply = state->network->sendCustomRequest(request, method, multipart.get());
+        multipart.release()->setParent(reply);
+    } else if (std::holds_alternative<EmptyBody>(options.data)) {
+        // post() of an empty body sends "Content-Length: 0"; a bodyless custom POST sends no
+        // length at all, which servers may refuse.
+        reply = state->network->post(request, QByteArray());
+    } else {
+        reply = state->network->sendCustomRequest(request, method);
+    }
+
+    const TransferDeadlines::Limits limits{g_connect, g_send,
+                                           options.readDeadline ? std::optional(g_read) : std::nullopt};
+    const TransferDeadlines *deadlines = TransferDeadlines::watch(reply, limits, hasBody, options.progress);
+    co_await qCoro(reply).waitForFinished();
+    reply->deleteLater();
+
+    if (deadlines->timedOut())
+        transportFailure("Timeout");
+    if (HttpReplies::isTransportFailure(*reply)) {
+        const char *kind = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error());
+        transportFailure(kind ? kind : "UnknownNetworkError");
+    }
+
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
+    if (status == 401)
+        co_await endSession(state->context);
+
+    Answer answer;
+    answer.body = reply->readAll();
+    const bool jsonType = !options.bytes && isJsonType(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+    const bool success = status >= 200 && status <= 299;
+    if (jsonType && !answer.body.isEmpty()) {
+        try {
+            answer.json = JsonText::parse(answer.body);
+        } catch (const FormatFailure &) {
+            // Left unread: a list then has the wrong shape, an ignored answer stays ignored.
+        }
+    }
+    if (!success)
+        throw ChatFailure(errorText(status, answer, jsonType));
+    co_return answer;
+}
+
+} // namespace
+
+namespace ChatMessage {
+
+qint64 id(const Json &message)
+{
+    const Json value = valueOf(message, "messageId");
+    if (value.is_number_integer() && (value.is_number_unsigned() ? value.get<quint64>() <= quint64(INT64_MAX) : true))
+        return value.get<qint64>();
+    throw FormatFailure("a message without an integer messageId");
+}
+
+bool isMine(const Json &message)
+{
+    const Json value = valueOf(message, "isMine");
+    return value.is_boolean() && value.get<bool>();
+}
+
+QString senderName(const Json &message) { return textOf(message, "senderName"); }
+QString text(const Json &message) { return textOf(message, "text"); }
+Json sentAt(const Json &message) { return valueOf(message, "sentAt"); }
+
+const Json *attachment(const Json &message)
+{
+    if (!message.is_object())
+        return nullptr;
+    const auto found = message.find("attachment");
+    return found != message.end() && found->is_object() ? &*found : nullptr;
+}
+
+} // namespace ChatMessage
+
+namespace ChatAttachment {
+
+QString fileName(const Json &attachment) { return textOf(attachment, "fileName"); }
+
+QString contentType(const Json &attachment)
+{
+    const Json value = valueOf(attachment, "contentType");
+    return value.is_null() ? QStringLiteral("application/octet-stream") : HttpReplies::textForm(value);
+}
+
+qint64 size(const Json &attachment)
+{
+    const Json value = valueOf(attachment, "size");
+    if (value.is_null())
+        return 0;
+    if (!value.is_number())
+        throw FormatFailure("an attachment size that is not a number");
+    // Up to 2^53, where a JSON number is still exact.
+    constexpr double Largest = 9007199254740992.0;
+    const double number = value.get<double>();
+    if (!(number >= 0) || number > Largest)
+        throw FormatFailure("an attachment size out of range");
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    return qint64(std::trunc(number));
+}
+
+QString downloadPath(const Json &attachment) { return textOf(attachment, "downloadPath"); }
+
+} // namespace ChatAttachment
+
+namespace ChatMember {
+QString name(const Json &member) { return textOf(member, "name"); }
+QString role(const Json &member) { return textOf(member, "role"); }
+} // namespace ChatMember
+
+ChatApi::ChatApi(QWidget *context) : _state(std::make_shared<State>())
+{
+    _state->context = context;
+    _state->network = new QNetworkAccessManager;
+    _state->network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+}
+
+ChatApi::~ChatApi() { dispose(); }
+
+void ChatApi::dispose()
+{
+    QNetworkAccessManager *network = std::exchange(_state->network, nullptr);
+    if (!network)
+        return;
+    // Each running request resumes as a transport failure; its page finds itself gone.
+    const auto replies = network->findChildren<QNetworkReply *>();
+    for (QNetworkReply *reply : replies) {
+        if (!reply->isFinished())
+            reply->abort();
+    }
+    network->deleteLater();
+}
+
+void ChatApi::setTimeoutsForTests(std::chrono::milliseconds connect, std::chrono::milliseconds send,
+                                  std::chrono::milliseconds read)
+{
+    g_connect = connect;
+    g_send = send;
+    g_read = read;
+}
+
+void ChatApi::resetTimeouts()
+{
+    g_connect = ConnectTimeout;
+    g_send = SendTimeout;
+    g_read = ReadDeadline;
+}
+
+QString ChatApi::classPath(qint64 classId) { return QStringLiteral("/api/chat/classes/%1/messages").arg(classId); }
+
+std::optional<QString> ChatApi::directPath(const QString &recipientType, qint64 recipientId)
+{
+    if (recipientType.isEmpty() || recipientType == QLatin1String(".") || recipientType == QLatin1String(".."))
+        return std::nullopt;
+    const QString segment = QString::fromLatin1(QUrl::toPercentEncoding(recipientType));
+    return QStringLiteral("/api/chat/direct/") + segment + QLatin1Char('/') + QString::number(recipientId) +
+           QStringLiteral("/messages");
+}
+
+bool ChatApi::isChatPath(const QString &path)
+{
+    if (!path.startsWith(ChatPrefix) || path.contains(QLatin1String("..")))
+        return false;
+    // What Qt puts on the wire: percent-decoded, dot segments removed. "%2e%2e" is "..".
+    const QUrl url(chatBaseUrl() + path);
+    if (!url.isValid())
+        return false;
+    const QString decoded = url.path(QUrl::FullyDecoded);
+    if (decoded.contains(QLatin1String("..")) || decoded.contains(QLatin1Char('\\')))
+        return false;
+    return QDir::cleanPath(decoded).startsWith(ChatPrefix) && decoded.startsWith(ChatPrefix);
+}
+
+QByteArray ChatApi::uploadType(const QString &fileName)
+{
+    static const QHash<QString, QByteArray> types = {
+        {QStringLiteral("pdf"), "application/pdf"},
+        {QStringLiteral("doc"), "application/msword"},
+        {QStringLiteral("docx"), "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
+        {QStringLiteral("xls"), "application/vnd.ms-excel"},
+        {QStringLiteral("xlsx"), "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+        {QStringLiteral("ppt"), "application/vnd.ms-powerpoint"},
+        {QStringLiteral("pptx"), "application/vnd.openxmlformats-officedocument.presentationml.presentation"},
+        {QStringLiteral("txt"), "text/plain"},
+        {QStringLiteral("csv"), "text/csv"},
+        {QStringLiteral("zip"), "application/zip"},
+        {QStringLiteral("jpg"), "image/jpeg"},
+        {QStringLiteral("jpeg"), "image/jpeg"},
+        {QStringLiteral("png"), "image/png"},
+        {QStringLiteral("gif"), "image/gif"},
+        {QStringLiteral("webp"), "image/webp"},
+        {QStringLiteral("mp3"), "audio/mpeg"},
+        {QStringLiteral("m4a"), "audio/mp4"},
+        {QStringLiteral("wav"), "audio/wav"},
+        {QStringLiteral("ogg"), "audio/ogg"},
+        {QStringLiteral("webm"), "video/webm"},
+        {QStringLiteral("mp4"), "video/mp4"},
+        {QStringLiteral("aac"), "audio/aac"},
+    };
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return "application/octet-stream";
+    return types.value(fileName.mid(dot + 1).toLower(), "application/octet-stream");
+}
+
+QCoro::Task<Json> ChatApi::messages(QString path)
+{
+    const std::shared_ptr<State> state = _state;
+    CallOptions options;
+    options.readDeadline = true;
+    const Answer answer = co_await call(state, "GET", std::move(path), std::move(options));
+    if (!answer.json || !answer.json->is_object())
+        throw FormatFailure("a list answer that is not a JSON object");
+    const Json items = valueOf(*answer.json, "items");
+    if (items.is_null())
+        co_return Json::array();
+    if (!items.is_array())
+        throw FormatFailure("\"items\" is not a list");
+    co_return items;
+}
+
+QCoro::Task<> ChatApi::markRead(qint64 classId)
+{
+    const std::shared_ptr<State> state = _state;
+    CallOptions options;
+    options.data = EmptyBody();
+    options.readDeadline = true;
+    const QString path = QStringLiteral("/api/chat/classes/%1/read").arg(classId);
+    co_await call(state, "POST", path, std::move(options));
+}
+
+QCoro::Task<> ChatApi::send(QString path, QString text)
+{
+    const std::shared_ptr<State> state = _state;
+    CallOptions options;
+    Json body = Json::object();
+    body["text"] = JsonText::toStd(text);
+    options.data = std::move(body);
+    co_await call(state, "POST", std::move(path), std::move(options));
+}
+
+QCoro::Task<> ChatApi::upload(QString path, QByteArray bytes, QString fileName, Progress progress)
+{
+    const std::shared_ptr<State> state = _state;
+    CallOptions options;
+    options.data = FilePart{std::move(fileName), std::move(bytes)};
+    options.progress = std::move(progress);
+    co_await call(state, "POST", path + QStringLiteral("/attachment"), std::move(options));
+}
+
+QCoro::Task<QByteArray> ChatApi::download(QString downloadPath)
+{
+    const std::shared_ptr<State> state = _state;
+    if (!isChatPath(downloadPath))
+        throw ChatFailure(InvalidFileAddressText);
+    CallOptions options;
+    options.bytes = true;
+    const Answer answer = co_await call(state, "GET", std::move(downloadPath), std::move(options));
+    co_return answer.body;
+}

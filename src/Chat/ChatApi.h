@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QByteArray>
+#include <QPointer>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "Server/Json.h"
+
+class QNetworkAccessManager;
+class QWidget;
+
+// The failure of the chat road: its text form is the Persian message alone.
+class ChatFailure : public std::exception
+{
+public:
+    explicit ChatFailure(QString text) : message(std::move(text)), _utf8(message.toUtf8()) {}
+
+    const char *what() const noexcept override { return _utf8.constData(); }
+
+    QString message;
+
+private:
+    QByteArray _utf8;
+};
+
+// Messages, attachments and members stay the server's JSON maps; these read their keys, the
+// one place that decides what each value means. A value of the wrong type throws
+// FormatFailure where the key decides identity or size.
+namespace ChatMessage {
+// "messageId", a JSON integer; anything else is an answer of the wrong shape.
+qint64 id(const Json &message);
+// Only the JSON true is the signed-in user's own message.
+bool isMine(const Json &message);
+QString senderName(const Json &message);
+QString text(const Json &message);
+Json sentAt(const Json &message); // null when absent
+// The attachment when "attachment" is a JSON object.
+const Json *attachment(const Json &message);
+} // namespace ChatMessage
+
+namespace ChatAttachment {
+QString fileName(const Json &attachment);
+QString contentType(const Json &attachment); // "application/octet-stream" when absent
+qint64 size(const Json &attachment);         // fraction dropped, 0 when absent; throws outside 0..2^53
+QString downloadPath(const Json &attachment);
+} // namespace ChatAttachment
+
+namespace ChatMember {
+QString name(const Json &member);
+QString role(const Json &member);
+} // namespace ChatMember
+
+// Messaging's road to the chat endpoints, one per page: its own network client, the bearer
+// token read anew for every request, every failure a ChatFailure with one Persian message.
+// Wrong shapes of a good answer throw FormatFailure. Connecting has 20 s and sending 90 s;
+// the reads a page waits for (messages, markRead) have 30 s in all, downloads and sends no
+// bound on reading. Requests still running when the page disposes of it fail as transport
+// failures; one whose token read outlives the instance sends nothing.
+class ChatApi
+{
+public:
+    using Progress = std::function<void(qint64 sent, qint64 total)>;
+
+    explicit ChatApi(QWidget *context);
+    ~ChatApi();
+    ChatApi(const ChatApi &) = delete;
+    ChatApi &operator=(const ChatApi &) = delete;
+
+    // The "items" list of a list endpoint (a JSON array, empty when absent or null).
+    QCoro::Task<Json> messages(QString path);
+    QCoro::Task<> markRead(qint64 classId);
+    QCoro::Task<> send(QString path, QString text);
+    QCoro::Task<> upload(QString path, QByteArray bytes, QString fileName, Progress progress);
+    // The attachment's bytes; a path that would leave "/api/chat/" is refused unsent.
+    QCoro::Task<QByteArray> download(QString downloadPath);
+    void dispose();
+
+    // The conversation paths, ids in decimal. A recipient kind is one path segment: it is
+    // percent-encoded, and "", "." and ".." are refused (nothing).
+    static QString classPath(qint64 classId);
+    static std::optional<QString> directPath(const QString &recipientType, qint64 recipientId);
+    // Whether `path`, as Qt sends it (decoded, dot segments removed), stays under "/api/chat/".
+    static bool isChatPath(const QString &path);
+    // The content type of an uploaded file, by the extensions the picker offers.
+    static QByteArray uploadType(const QString &fileName);
+
+    static constexpr std::chrono::milliseconds ConnectTimeout{20000};
+    static constexpr std::chrono::milliseconds SendTimeout{90000};
+    static constexpr std::chrono::milliseconds ReadDeadline{30000};
+    static void setTimeoutsForTests(std::chrono::milliseconds connect, std::chrono::milliseconds send,
+                                    std::chrono::milliseconds read);
+    static void resetTimeouts();
+
+    static inline const QString SessionExpiredText = QStringLiteral("نشست شما پایان یافته است. دوباره وارد شوید.");
+    static inline const QString FailedText = QStringLiteral("انجام درخواست ممکن نشد.");
+    static inline const QString TooLargeText = QStringLiteral("حداکثر حجم فایل ۲۰ مگابایت است.");
+    static inline const QString ForbiddenText = QStringLiteral("به این گفتگو دسترسی ندارید.");
+    static inline const QString NotReceivedText = QStringLiteral("دریافت اطلاعات ممکن نشد.");
+    static inline const QString ConnectionText = QStringLiteral("مشکل در ارتباط با سرور. دوباره تلاش کنید.");
+    static inline const QString InvalidFileAddressText = QStringLiteral("آدرس فایل معتبر نیست.");
+    static inline const QString InvalidConversationText = QStringLiteral("آدرس گفتگو معتبر نیست.");
+
+    struct State;
+
+private:
+    std::shared_ptr<State> _state;
+};

@@ -1,0 +1,189 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <optional>
+
+#include "Server/Json.h"
+
+class AttachmentTile;
+class AudioRecorder;
+class ChatApi;
+class CircularProgress;
+class MessageList;
+class PlainAppBar;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class StyledButton;
+class QStackedWidget;
+class QToolButton;
+
+// The screen of one conversation: a class's, shared by its members, or a direct one with one
+// recipient. It shows the messages oldest first, reloads them silently every 8 s, pages back
+// on request, marks a class conversation read after each load, lists a class's members, and
+// sends texts, files and voice notes. Every request goes through the page's own ChatApi.
+class ChatConversationPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Inputs {
+        std::optional<qint64> classId; // present: a class conversation
+        std::optional<QString> recipientType;
+        std::optional<qint64> recipientId;
+        QString title;
+    };
+
+    explicit ChatConversationPage(Inputs inputs, QWidget *parent = nullptr);
+    ~ChatConversationPage() override;
+
+    const Inputs inputs;
+    bool isClassConversation() const { return inputs.classId.has_value(); }
+
+    // The conversation path; nothing when the recipient cannot name one.
+    std::optional<QString> path() const;
+    int pageSize() const { return isClassConversation() ? 200 : 300; }
+
+    QCoro::Task<> load(bool silent = false);
+    QCoro::Task<> older();
+    QCoro::Task<> loadMembers();
+    void showMembers();
+    // Scrolls to the end after the next frame.
+    void bottom();
+    void error(const std::exception &e);
+
+    QCoro::Task<> send();
+    QCoro::Task<> pickFile();
+    QCoro::Task<> startRecording();
+    QCoro::Task<> stopRecording(bool discard = false);
+    void didChangeAppLifecycleState(Qt::ApplicationState state);
+
+    // What tests and the screen read.
+    const QList<Json> &messages() const { return _messages; }
+    const QList<Json> &members() const { return _members; }
+    MessageList *messageList() const { return _list; }
+    bool initialLoading() const { return _initialLoading; }
+    bool loadInFlight() const { return _loadInFlight; }
+    bool loadFailed() const { return _loadFailed; }
+    bool refreshFailed() const { return _refreshFailed; }
+    bool hasOlder() const { return _hasOlder; }
+    bool loadingOlder() const { return _loadingOlder; }
+    bool sending() const { return _sending; }
+    bool preparing() const { return _preparing; }
+    bool recording() const { return _recording; }
+    bool recorderBusy() const { return _recorderBusy; }
+    bool showMicSettings() const { return _showMicSettings; }
+    std::optional<double> uploadProgress() const { return _uploadProgress; }
+    int recordSeconds() const { return _recordSeconds; }
+    const std::optional<QByteArray> &pendingBytes() const { return _pendingBytes; }
+    const std::optional<QString> &pendingName() const { return _pendingName; }
+    const std::optional<QString> &recordingFile() const { return _recordingFile; }
+    AttachmentTile *pendingTile() const { return _pendingTile; }
+
+    static constexpr std::chrono::milliseconds PollInterval{8000};
+    static constexpr std::chrono::milliseconds RecordTick{1000};
+    static constexpr int MaxRecordSeconds = 180;
+    static constexpr qint64 MaxFileBytes = 20971520;
+    static constexpr int NearBottom = 120;
+    static void setTimingForTests(std::chrono::milliseconds poll, std::chrono::milliseconds tick);
+    static void resetTiming();
+    // The 22 extensions the picker offers.
+    static QStringList pickableExtensions();
+
+    static inline const QString MembersTooltip = QStringLiteral("اعضای کلاس");
+    static inline const QString MembersTitle = QStringLiteral("اعضای کلاس");
+    static inline const QString RefreshText = QStringLiteral("بهروزرسانی گفتگو");
+    static inline const QString OlderText = QStringLiteral("پیامهای قدیمیتر");
+    static inline const QString RetryText = QStringLiteral("دریافت دوباره پیامها");
+    static inline const QString EmptyText = QStringLiteral("اولین پیام را ارسال کنید.");
+    static inline const QString MicSettingsText = QStringLiteral("تنظیمات دسترسی میکروفن");
+    static inline const QString RemovePendingTooltip = QStringLiteral("حذف پیوست");
+    static inline const QString PreparingText = QStringLiteral("در حال آمادهسازی فایل…");
+    static inline const QString SendingTextText = QStringLiteral("در حال ارسال پیام…");
+    static inline const QString SavingFileText = QStringLiteral("در حال ثبت فایل…");
+    static inline const QString SendingFilePrefix = QStringLiteral("در حال ارسال فایل ");
+    static inline const QString RecordingPrefix = QStringLiteral("در حال ضبط ");
+    static inline const QString CancelRecordingTooltip = QStringLiteral("لغو ضبط");
+    static inline const QString StopRecordingText = QStringLiteral("پایان ضبط");
+    static inline const QString AttachTooltip = QStringLiteral("پیوست فایل");
+    static inline const QString RecordTooltip = QStringLiteral("ضبط ویس");
+    static inline const QString MessageHint = QStringLiteral("پیام…");
+    static inline const QString PendingHint = QStringLiteral("پیوست آماده ارسال");
+    static inline const QString SendTooltip = QStringLiteral("ارسال");
+    static inline const QString TooLargeText = QStringLiteral("حداکثر حجم فایل ۲۰ مگابایت است.");
+    static inline const QString EmptyFileText = QStringLiteral("فایل خالی یا غیرقابل خواندن است.");
+    static inline const QString MicDeniedText = QStringLiteral("برای ضبط ویس، اجازه استفاده از میکروفن را بدهید.");
+    static inline const QString StartFailedText = QStringLiteral("ضبط شروع نشد. اتصال و دسترسی میکروفن را بررسی کنید.");
+    static inline const QString TakeFailedText = QStringLiteral("ذخیره فایل ممکن نشد.");
+
+private:
+    ChatApi &api();
+    void rebuild();
+    void rebuildComposer();
+    void setPending(std::optional<QByteArray> bytes, std::optional<QString> name);
+    bool nearBottom();
+    void setUploadProgress(qint64 sent, qint64 total);
+    void tick();
+    static QCoro::Task<> _disposeRecorder(std::unique_ptr<AudioRecorder> recorder, std::optional<QString> path);
+
+    std::unique_ptr<ChatApi> _api;
+    std::unique_ptr<AudioRecorder> _recorder;
+    QTimer _pollTimer;
+    QTimer _recordTimer;
+    QList<Json> _messages;
+    QList<Json> _members;
+    bool _initialLoading = true;
+    bool _sending = false;
+    bool _preparing = false;
+    bool _recording = false;
+    bool _recorderBusy = false;
+    bool _loadInFlight = false;
+    bool _loadFailed = false;
+    bool _refreshFailed = false;
+    bool _showMicSettings = false;
+    bool _loadingOlder = false;
+    bool _hasOlder = false;
+    std::optional<double> _uploadProgress;
+    int _recordSeconds = 0;
+    std::optional<QByteArray> _pendingBytes;
+    std::optional<QString> _pendingName;
+    std::optional<QString> _recordingFile;
+
+    PlainAppBar *_bar;
+    QPushButton *_refreshButton;
+    QPushButton *_olderButton;
+    CircularProgress *_olderProgress;
+    QStackedWidget *_main;
+    CircularProgress *_loadingIndicator;
+    StyledButton *_retryButton;
+    MessageList *_list;
+    QLabel *_emptyText;
+    QPushButton *_micSettingsButton;
+    QWidget *_pendingBar;
+    AttachmentTile *_pendingTile = nullptr;
+    QToolButton *_removePending;
+    QWidget *_progressArea;
+    QProgressBar *_progressBar;
+    QLabel *_progressLabel;
+    QStackedWidget *_composer;
+    QLabel *_recordingText;
+    QToolButton *_cancelRecording;
+    StyledButton *_stopRecording;
+    QToolButton *_attachButton;
+    QToolButton *_recordButton;
+    CircularProgress *_recordProgress;
+    QPlainTextEdit *_composeBox;
+    QToolButton *_sendButton;
+    CircularProgress *_sendProgress;
+};

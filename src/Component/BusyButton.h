@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QPushButton>
+#include <QString>
+
+class CircularProgress;
+
+// The main buttons of the registration and recovery steps: filled, outlined or plain text.
+// While busy it shows a small turning circle in place of its text and cannot be pressed.
+class BusyButton : public QPushButton
+{
+    Q_OBJECT
+
+public:
+    enum class Kind { filled, outlined, text };
+
+    BusyButton(const QString &text, Kind kind, QWidget *parent = nullptr);
+
+    void setBusy(bool busy);
+    bool busy() const { return _busy; }
+    // The text shown while not busy.
+    void setLabel(const QString &text);
+    QString label() const { return _label; }
+
+private:
+    QString _label;
+    bool _busy = false;
+    CircularProgress *_spinner;
+};

@@ -1,0 +1,128 @@
+#include "Component/OutlinedField.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "Component/ButtonStyles.h"
+#include "Component/FontStyles.h"
+
+namespace {
+const QColor Violet(0x51, 0x32, 0xB8);
+const QColor Faded(0x9E, 0x9E, 0x9E);
+constexpr int PaddingH = 16;
+constexpr int PaddingV = 10;
+constexpr int FieldPixels = 14;
+constexpr int IconPixels = 20;
+constexpr qreal FloatingScale = 0.75;
+} // namespace
+
+OutlinedField::OutlinedField(QLineEdit *edit, QWidget *parent) : QWidget(parent), _edit(edit)
+{
+    edit->setParent(this);
+    edit->installEventFilter(this);
+    connect(edit, &QLineEdit::textChanged, this, [this] { update(); });
+    _row = new QHBoxLayout(this);
+    _row->setContentsMargins(PaddingH, LabelRise + PaddingV, PaddingH, PaddingV);
+    _row->setSpacing(10);
+    _row->addWidget(edit, 1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setCursor(Qt::IBeamCursor);
+}
+
+void OutlinedField::setLabel(const QString &label)
+{
+    _label = label;
+    update();
+}
+
+void OutlinedField::setRadius(qreal radius)
+{
+    _radius = radius;
+    update();
+}
+
+void OutlinedField::setLeadingIcon(const QString &icon)
+{
+    _iconName = icon;
+    if (!_icon) {
+        _icon = new QLabel(this);
+        _icon->setObjectName(QStringLiteral("fieldIcon"));
+        _icon->setFixedSize(IconPixels, IconPixels);
+        _row->insertWidget(0, _icon);
+    }
+    _icon->setPixmap(Icons::pixmap(icon, IconPixels, isEnabled() ? Violet : Faded, devicePixelRatioF()));
+}
+
+void OutlinedField::addTrailing(QWidget *widget)
+{
+    widget->setParent(this);
+    _row->addWidget(widget);
+}
+
+bool OutlinedField::floating() const { return _edit->hasFocus() || !_edit->text().isEmpty(); }
+
+bool OutlinedField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
+    return QWidget::eventFilter(watched, event);
+}
+
+void OutlinedField::mousePressEvent(QMouseEvent *) { _edit->setFocus(Qt::MouseFocusReason); }
+
+void OutlinedField::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange && _icon)
+        setLeadingIcon(_iconName);
+}
+
+void OutlinedField::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF outline = QRectF(rect()).adjusted(0.5, LabelRise + 0.5, -0.5, -0.5);
+    const QColor colour = isEnabled() ? Violet : Faded;
+
+    QFont font = FontStyles::style(FontStyles::Regular, FieldPixels, colour).font;
+    const bool up = floating();
+    if (up)
+        font.setPixelSize(qRound(FieldPixels * FloatingScale));
+    const QFontMetrics metrics(font);
+    const QString shown = metrics.elidedText(_label, Qt::ElideRight, qMax(0, width() - 2 * PaddingH));
+    const int shownWidth = _label.isEmpty() ? 0 : metrics.horizontalAdvance(shown);
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    const QRect editRect = _edit->geometry();
+    int x = rightToLeft ? width() - PaddingH - shownWidth : PaddingH;
+    // Resting inside, the label stands where the text starts, after the icon.
+    if (!up)
+        x = rightToLeft ? editRect.right() + 1 - shownWidth : editRect.left();
+
+    QPainterPath border;
+    border.addRoundedRect(outline, _radius, _radius);
+    painter.save();
+    if (up && shownWidth > 0) {
+        // Break the outline where the floating label sits.
+        QRegion clip(rect());
+        clip -= QRegion(QRect(x - 4, 0, shownWidth + 8, LabelRise + 2));
+        painter.setClipRegion(clip);
+    }
+    painter.setPen(QPen(colour, 1));
+    painter.drawPath(border);
+    painter.restore();
+
+    if (shownWidth == 0)
+        return;
+    painter.setFont(font);
+    painter.setPen(colour);
+    if (up)
+        painter.drawText(QRect(x, LabelRise - metrics.height() / 2, shownWidth, metrics.height()), Qt::AlignCenter,
+                         shown);
+    else
+        painter.drawText(QRect(x, editRect.top(), shownWidth, editRect.height()), Qt::AlignVCenter, shown);
+}

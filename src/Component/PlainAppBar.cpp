@@ -1,0 +1,78 @@
+#include "Component/PlainAppBar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+
+#include "Component/ButtonStyles.h"
+#include "Component/FontStyles.h"
+#include "Platform/Navigator.h"
+
+namespace {
+
+const QColor BarColor(0x51, 0x32, 0xB8);
+
+QToolButton *whiteIconButton(const QString &icon, const QString &tooltip, const QString &objectName)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(objectName);
+    button->setToolTip(tooltip);
+    button->setIcon(Icons::icon(icon, 24, Qt::white));
+    button->setIconSize(QSize(24, 24));
+    button->setFixedSize(48, 48);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 24px; background: transparent; }"
+                                         "QToolButton:hover { background: rgba(255, 255, 255, 30); }"));
+    return button;
+}
+
+} // namespace
+
+PlainAppBar::PlainAppBar(QString title, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("plainAppBar"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(BarHeight);
+
+    QToolButton *back = whiteIconButton(QStringLiteral("arrow-right"), QString(), QStringLiteral("backButton"));
+    connect(back, &QToolButton::clicked, this, [] {
+        if (Navigator *navigator = navigatorKey())
+            navigator->maybePop();
+    });
+
+    _title = new QLabel(title);
+    _title->setObjectName(QStringLiteral("plainAppBarTitle"));
+    _title->setTextFormat(Qt::PlainText);
+    FontStyles::style(FontStyles::SemiBold, 18, Qt::white).applyTo(_title);
+
+    _actions = new QWidget;
+    auto *actions = new QHBoxLayout(_actions);
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(0);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->setSpacing(8);
+    row->addWidget(back);
+    row->addWidget(_title, 1);
+    row->addWidget(_actions);
+}
+
+QToolButton *PlainAppBar::addAction(const QString &icon, const QString &tooltip, const QString &objectName)
+{
+    QToolButton *button = whiteIconButton(icon, tooltip, objectName);
+    _actions->layout()->addWidget(button);
+    return button;
+}
+
+QString PlainAppBar::title() const { return _title->text(); }
+
+QSize PlainAppBar::sizeHint() const { return {QWidget::sizeHint().width(), BarHeight}; }
+
+void PlainAppBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), BarColor);
+}

@@ -1,0 +1,306 @@
+#include "Component/StudentPickList.h"
+
+#include <QAbstractListModel>
+#include <QAction>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include "Component/ButtonStyles.h"
+#include "Component/FontStyles.h"
+#include "Component/SearchBox.h"
+
+namespace {
+const QColor Violet(0x51, 0x32, 0xB8);
+const QColor TextDark(0x21, 0x21, 0x21);
+const QColor TextGrey(0x75, 0x75, 0x75);
+const QColor Divider(0xE5, 0xE7, 0xEB);
+constexpr int RowHeight = 60;
+constexpr int Padding = 12;
+constexpr int Avatar = 36;
+constexpr int CheckBox = 20;
+
+enum Role { UserNameRole = Qt::UserRole + 1, LookRole };
+} // namespace
+
+// The shown students as rows; the looks are asked for when a row is drawn.
+class StudentRowsModel : public QAbstractListModel
+{
+public:
+    explicit StudentRowsModel(std::function<StudentRowLook(const StudentList &)> look, QObject *parent)
+        : QAbstractListModel(parent), _look(std::move(look))
+    {
+    }
+
+    void setStudents(QList<StudentList> students)
+    {
+        beginResetModel();
+        _students = std::move(students);
+        endResetModel();
+    }
+    void refresh()
+    {
+        if (!_students.isEmpty())
+            Q_EMIT dataChanged(index(0), index(int(_students.size()) - 1));
+    }
+    const StudentList &student(int row) const { return _students.at(row); }
+    StudentRowLook look(int row) const { return _look ? _look(_students.at(row)) : StudentRowLook{}; }
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(_students.size()); }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= _students.size())
+            return {};
+        const StudentList &student = _students.at(index.row());
+        switch (role) {
+        case Qt::DisplayRole:
+            return student.name + QLatin1Char(' ') + student.lastName;
+        case UserNameRole:
+            return student.userName;
+        case Qt::CheckStateRole: {
+            const StudentRowLook rowLook = look(index.row());
+            if (!rowLook.checked)
+                return {};
+            return *rowLook.checked ? Qt::Checked : Qt::Unchecked;
+        }
+        default:
+            return {};
+        }
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        if (!index.isValid())
+            return Qt::NoItemFlags;
+        return look(index.row()).enabled ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+    }
+
+private:
+    std::function<StudentRowLook(const StudentList &)> _look;
+    QList<StudentList> _students;
+};
+
+namespace {
+
+// One row, right to left: the checkbox, the avatar, the name over the user name, the end.
+class StudentRowDelegate : public QStyledItemDelegate
+{
+public:
+    explicit StudentRowDelegate(StudentRowsModel *model, QObject *parent) : QStyledItemDelegate(parent), _model(model) {}
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        return {option.rect.width(), RowHeight};
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const StudentRowLook look = _model->look(index.row());
+        const StudentList &student = _model->student(index.row());
+        const QRect box = option.rect;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        if (!look.enabled)
+            painter->setOpacity(0.5);
+        else if (option.state & QStyle::State_MouseOver)
+            painter->fillRect(box, QColor(0x51, 0x32, 0xB8, 12));
+
+        // Laid out from the right edge leftwards.
+        int right = box.right() - Padding;
+        const int middle = box.center().y();
+        if (look.checked) {
+            const QRect check(right - CheckBox, middle - CheckBox / 2, CheckBox, CheckBox);
+            painter->setPen(QPen(*look.checked ? Violet : TextGrey, 2));
+            painter->setBrush(*look.checked ? Violet : Qt::transparent);
+            painter->drawRoundedRect(check.adjusted(1, 1, -1, -1), 4, 4);
+            if (*look.checked) {
+                painter->setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                const QPointF points[] = {{check.left() + 5.0, check.top() + 10.5},
+                                          {check.left() + 8.5, check.top() + 14.0},
+                                          {check.left() + 15.0, check.top() + 6.5}};
+                painter->drawPolyline(points, 3);
+            }
+            right -= CheckBox + Padding;
+        }
+        const QRect avatar(right - Avatar, middle - Avatar / 2, Avatar, Avatar);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(0x51, 0x32, 0xB8, 30));
+        painter->drawEllipse(avatar);
+        painter->drawPixmap(avatar.adjusted(8, 8, -8, -8),
+                            Icons::pixmap(QStringLiteral("person-outline"), Avatar - 16, Violet, painter->device()->devicePixelRatioF()));
+        right -= Avatar + Padding;
+
+        int left = box.left() + Padding;
+        if (!look.endIcon.isEmpty() || !look.endText.isEmpty()) {
+            const TextStyle endStyle = FontStyles().bodySmallRegular12(look.endColor);
+            if (!look.endIcon.isEmpty()) {
+                const QRect icon(left, middle - 11, 22, 22);
+                painter->drawPixmap(icon, Icons::pixmap(look.endIcon, 22, look.endColor, painter->device()->devicePixelRatioF()));
+                left += 22 + 6;
+            }
+            if (!look.endText.isEmpty()) {
+                const int width = QFontMetrics(endStyle.font).horizontalAdvance(look.endText) + 2;
+                painter->setFont(endStyle.font);
+                painter->setPen(endStyle.color);
+                painter->drawText(QRect(left, box.top(), width, box.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                                  look.endText);
+                left += width + 6;
+            }
+        }
+
+        const int textWidth = std::max(0, right - left);
+        const TextStyle nameStyle = FontStyles().bodyBold14(TextDark);
+        const TextStyle userStyle = FontStyles().bodySmallRegular12(TextGrey);
+        const QFontMetrics nameMetrics(nameStyle.font);
+        const QFontMetrics userMetrics(userStyle.font);
+        const int top = middle - (nameMetrics.height() + userMetrics.height()) / 2;
+        const Qt::Alignment align = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter;
+        painter->setFont(nameStyle.font);
+        painter->setPen(nameStyle.color);
+        painter->drawText(QRect(left, top, textWidth, nameMetrics.height()), align | Qt::TextSingleLine,
+                          nameMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textWidth));
+        painter->setFont(userStyle.font);
+        painter->setPen(userStyle.color);
+        painter->drawText(QRect(left, top + nameMetrics.height(), textWidth, userMetrics.height()),
+                          align | Qt::TextSingleLine, userMetrics.elidedText(student.userName, Qt::ElideRight, textWidth));
+
+        painter->setOpacity(1);
+        painter->setPen(QPen(Divider, 1));
+        painter->drawLine(box.bottomLeft(), box.bottomRight());
+        painter->restore();
+    }
+
+private:
+    StudentRowsModel *_model;
+};
+
+// Space presses the current row, as a click does.
+class RowsView : public QListView
+{
+public:
+    std::function<void(const QModelIndex &)> onPress;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Space && currentIndex().isValid() && onPress) {
+            onPress(currentIndex());
+            return;
+        }
+        QListView::keyPressEvent(event);
+    }
+};
+
+} // namespace
+
+StudentPickList::StudentPickList(Inputs inputs, QWidget *parent) : QWidget(parent), _inputs(std::move(inputs))
+{
+    setObjectName(QStringLiteral("studentPickList"));
+    setLayoutDirection(Qt::RightToLeft);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+
+    _search = new SearchBox({.hint = SearchHint,
+                             .onChanged = [this](const QString &text) { applySearch(text); },
+                             .onCleared = {}},
+                            this);
+    _search->setObjectName(QStringLiteral("studentSearch"));
+    column->addWidget(_search);
+
+    _countLine = new QHBoxLayout;
+    _countLine->setSpacing(8);
+    _count = new QLabel(this);
+    _count->setObjectName(QStringLiteral("studentCount"));
+    _count->setTextFormat(Qt::PlainText);
+    FontStyles().bodySmallRegular12(TextGrey).applyTo(_count);
+    _countLine->addWidget(_count);
+    _countLine->addStretch(1);
+    column->addLayout(_countLine);
+
+    auto *rule = new QFrame(this);
+    rule->setFixedHeight(1);
+    rule->setStyleSheet(QStringLiteral("background: #E5E7EB; border: none;"));
+    column->addWidget(rule);
+
+    _model = new StudentRowsModel(_inputs.look, this);
+    auto *view = new RowsView;
+    view->onPress = [this](const QModelIndex &index) {
+        if (index.isValid() && (_model->flags(index) & Qt::ItemIsEnabled) && _inputs.onPressed)
+            _inputs.onPressed(_model->student(index.row()));
+    };
+    _rows = view;
+    _rows->setObjectName(QStringLiteral("studentRows"));
+    _rows->setModel(_model);
+    _rows->setItemDelegate(new StudentRowDelegate(_model, _rows));
+    _rows->setUniformItemSizes(true);
+    _rows->setMouseTracking(true);
+    _rows->setFrameShape(QFrame::NoFrame);
+    _rows->setSelectionMode(QAbstractItemView::NoSelection);
+    _rows->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _rows->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    connect(_rows, &QListView::clicked, this, [view](const QModelIndex &index) { view->onPress(index); });
+
+    _empty = new QWidget;
+    _empty->setObjectName(QStringLiteral("studentsEmpty"));
+    auto *emptyColumn = new QVBoxLayout(_empty);
+    emptyColumn->addStretch(1);
+    auto *emptyIcon = new QLabel(_empty);
+    emptyIcon->setPixmap(Icons::pixmap(QStringLiteral("person-search"), 56, TextGrey, devicePixelRatioF()));
+    emptyColumn->addWidget(emptyIcon, 0, Qt::AlignHCenter);
+    auto *emptyText = new QLabel(NoneFoundText, _empty);
+    emptyText->setObjectName(QStringLiteral("studentsEmptyText"));
+    emptyText->setTextFormat(Qt::PlainText);
+    FontStyles().bodyRegular14(TextGrey).applyTo(emptyText);
+    emptyColumn->addWidget(emptyText, 0, Qt::AlignHCenter);
+    emptyColumn->addStretch(1);
+
+    _stack = new QStackedWidget(this);
+    _stack->addWidget(_rows);
+    _stack->addWidget(_empty);
+    column->addWidget(_stack, 1);
+    applySearch(QString());
+}
+
+QList<StudentList> StudentPickList::searchStudents(const QList<StudentList> &students, const QString &text)
+{
+    const QString q = text.trimmed().toLower();
+    if (q.isEmpty())
+        return students;
+    QList<StudentList> found;
+    for (const StudentList &student : students) {
+        const QString fullName = (student.name + QLatin1Char(' ') + student.lastName).toLower();
+        if (fullName.contains(q) || student.userName.toLower().contains(q))
+            found.append(student);
+    }
+    return found;
+}
+
+void StudentPickList::applySearch(const QString &text)
+{
+    _shown = searchStudents(_inputs.students, text);
+    _model->setStudents(_shown);
+    _count->setText(countText());
+    _stack->setCurrentWidget(_shown.isEmpty() ? _empty : static_cast<QWidget *>(_rows));
+    if (_inputs.onShownChanged)
+        _inputs.onShownChanged();
+}
+
+void StudentPickList::refreshRows()
+{
+    _model->refresh();
+    _rows->viewport()->update();
+}
+
+void StudentPickList::addCountLineWidget(QWidget *widget) { _countLine->addWidget(widget); }
+
+QString StudentPickList::countText() const { return QString::number(_shown.size()) + CountSuffix; }
+
+QLineEdit *StudentPickList::searchField() const { return _search->lineEdit(); }
+
+bool StudentPickList::showsEmpty() const { return _stack->currentWidget() == _empty; }

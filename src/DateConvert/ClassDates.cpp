@@ -1,0 +1,39 @@
+#include "DateConvert/ClassDates.h"
+
+#include <QLocale>
+
+namespace ClassDates {
+
+namespace {
+// Twelve digits keep year × 10000 well inside 64 bits.
+constexpr qsizetype LongestPart = 12;
+
+qint64 part(const QString &text)
+{
+    if (text.trimmed().size() > LongestPart)
+        return 0;
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok ? value : 0;
+}
+} // namespace
+
+qint64 _persianDateToNumber(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char('/'));
+    if (parts.size() != 3)
+        return 0;
+    return part(parts[0]) * 10000 + part(parts[1]) * 100 + part(parts[2]);
+}
+
+QString _timeToString(QTime time)
+{
+    return QStringLiteral("%1:%2").arg(time.hour(), 2, 10, QLatin1Char('0')).arg(time.minute(), 2, 10, QLatin1Char('0'));
+}
+
+QString timeLabel(QTime time)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(time, QLocale::ShortFormat);
+}
+
+} // namespace ClassDates

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTime>
+
+// The dates and weekly times of a class as its forms hold and send them: dates as Jalali
+// "y/MM/dd" texts in ASCII digits, times as "HH:mm", days as Persian weekday names.
+namespace ClassDates {
+
+// Saturday first; "سه شنبه" with a plain space, "پنجشنبه" as one word, as the server keeps them.
+inline const QStringList WeekDays = {
+    QStringLiteral("شنبه"),     QStringLiteral("یکشنبه"),  QStringLiteral("دوشنبه"), QStringLiteral("سه شنبه"),
+    QStringLiteral("چهارشنبه"), QStringLiteral("پنجشنبه"), QStringLiteral("جمعه")};
+
+// year × 10000 + month × 100 + day, for comparing two date texts; 0 unless the text has exactly
+// three parts at "/". A part that does not read as a number counts 0; so does one too long to
+// be a date (it would overflow the product). 64 bits: a six-digit year does not fit an int.
+qint64 _persianDateToNumber(const QString &text);
+
+// The request's form of a time of day: "HH:mm", 24 hours.
+QString _timeToString(QTime time);
+
+// A time of day as the forms show it: the short en-US form ("6:00 PM").
+QString timeLabel(QTime time);
+
+} // namespace ClassDates

@@ -1,0 +1,131 @@
+#include "Platform/WavWriter.h"
+
+#include <QtEndian>
+
+#include <cstring>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+void putLe32(char *at, quint32 value) { qToLittleEndian(value, at); }
+void putLe16(char *at, quint16 value) { qToLittleEndian(value, at); }
+
+QByteArray header(quint32 dataBytes)
+{
+    QByteArray bytes(WavWriter::HeaderSize, '\0');
+    char *h = bytes.data();
+    std::memcpy(h, "RIFF", 4);
+    putLe32(h + 4, 36 + dataBytes);
+    std::memcpy(h + 8, "WAVEfmt ", 8);
+    putLe32(h + 16, 16);
+    putLe16(h + 20, 1); // PCM
+    putLe16(h + 22, 1); // mono
+    putLe32(h + 24, WavWriter::SampleRate);
+    putLe32(h + 28, WavWriter::SampleRate * 2);
+    putLe16(h + 32, 2);
+    putLe16(h + 34, 16);
+    std::memcpy(h + 36, "data", 4);
+    putLe32(h + 40, dataBytes);
+    return bytes;
+}
+
+} // namespace
+
+WavWriter::WavWriter(QObject *parent) : QIODevice(parent) {}
+
+WavWriter::~WavWriter()
+{
+    if (_file.isOpen())
+        _file.close();
+}
+
+QAudioFormat WavWriter::fileFormat()
+{
+    QAudioFormat format;
+    format.setSampleRate(SampleRate);
+    format.setChannelCount(1);
+    format.setSampleFormat(QAudioFormat::Int16);
+    return format;
+}
+
+bool WavWriter::start(const QString &path, const QAudioFormat &input)
+{
+    if (!input.isValid() || input.bytesPerFrame() <= 0)
+        return false;
+    _input = input;
+    _dataBytes = 0;
+    _position = 0;
+    _havePrevious = false;
+    _partialFrame.clear();
+    _file.setFileName(path);
+    if (!_file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
+    if (_file.write(header(0)) != HeaderSize || !_file.flush()) {
+        discard();
+        return false;
+    }
+    return open(QIODevice::WriteOnly);
+}
+
+bool WavWriter::finish()
+{
+    if (!_file.isOpen())
+        return false;
+    close();
+    const bool done = _file.seek(0) && _file.write(header(quint32(_dataBytes))) == HeaderSize && _file.flush();
+    _file.close();
+    return done;
+}
+
+void WavWriter::discard()
+{
+    close();
+    if (_file.isOpen())
+        _file.close();
+    _file.remove();
+}
+
+void WavWriter::writeSample(float value)
+{
+    const auto sample = qint16(std::lround(std::clamp(value, -1.0f, 1.0f) * 32767.0f));
+    char bytes[2];
+    qToLittleEndian(sample, bytes);
+    if (_file.write(bytes, 2) == 2)
+        _dataBytes += 2;
+}
+
+qint64 WavWriter::writeData(const char *data, qint64 length)
+{
+    const int frameBytes = _input.bytesPerFrame();
+    const int channels = _input.channelCount();
+    const int sampleBytes = _input.bytesPerSample();
+    QByteArray buffer = _partialFrame + QByteArray::fromRawData(data, length);
+    const qint64 frames = buffer.size() / frameBytes;
+    // Input frames per output sample: 1 when the device already delivers 16000 Hz.
+    const double step = double(_input.sampleRate()) / SampleRate;
+    for (qint64 f = 0; f < frames; ++f) {
+        const char *frame = buffer.constData() + f * frameBytes;
+        float mixed = 0;
+        for (int c = 0; c < channels; ++c)
+            mixed += _input.normalizedSampleValue(frame + c * sampleBytes);
+        mixed /= float(channels);
+        if (!_havePrevious) {
+            _previous = mixed;
+            _havePrevious = true;
+            writeSample(mixed);
+            _position = step;
+            continue;
+        }
+        // Output samples that fall between the previous frame (at 0) and this one (at 1).
+        while (_position <= 1.0) {
+            writeSample(float(_previous + (mixed - _previous) * _position));
+            _position += step;
+        }
+        _position -= 1.0;
+        _previous = mixed;
+    }
+    _partialFrame = buffer.mid(frames * frameBytes);
+    return length;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QNetworkReply;
+
+// Bounds one reply the way the roads with upload progress need it: connecting (TLS included)
+// and sending the request each have a time, and reading may have a total time. Whatever runs
+// out aborts the reply and is remembered, so the road tells a deadline from other failures.
+// It is a child of the reply and lives as long as the reply does.
+class TransferDeadlines : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Limits {
+        std::chrono::milliseconds connect;
+        std::chrono::milliseconds send;
+        // From the start to the last byte of the answer; nothing leaves reading unbounded.
+        std::optional<std::chrono::milliseconds> total;
+    };
+    // Bytes of the body sent so far and in total.
+    using Progress = std::function<void(qint64 sent, qint64 total)>;
+
+    // Starts the timers at once. `hasBody` tells whether the request sends a body after its
+    // headers; `onProgress` hears the upload progress.
+    static TransferDeadlines *watch(QNetworkReply *reply, Limits limits, bool hasBody, Progress onProgress = {});
+
+    bool timedOut() const { return _timedOut; }
+
+private:
+    TransferDeadlines(QNetworkReply *reply, Limits limits, bool hasBody, Progress onProgress);
+    void expire();
+
+    QNetworkReply *_reply;
+    bool _timedOut = false;
+};

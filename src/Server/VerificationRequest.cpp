@@ -1,0 +1,161 @@
+#include "Server/VerificationRequest.h"
+
+#include <QDebug>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include <cmath>
+#include <memory>
+
+#include "DateConvert/DateHelper.h"
+#include "ListItem/JsonFields.h"
+#include "Server/Addresses.h"
+#include "Server/GetData.h"
+
+namespace {
+
+constexpr qint64 YearSeconds = 365LL * 24 * 60 * 60;
+
+std::optional<std::chrono::milliseconds> g_deadline;
+std::optional<std::chrono::milliseconds> g_tick;
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
+};
+
+// A number of seconds under `key`: none when missing or null, and none for another type too:
+// an error answer is shown with its message whatever else it carries.
+std::optional<qint64> secondsIn(const Json &object, const char *key)
+{
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_number())
+        return std::nullopt;
+    return Verification::clampedSeconds(found->get<double>());
+}
+
+std::optional<qint64> retryAfterHeader(const QNetworkReply &reply)
+{
+    if (!reply.hasRawHeader("retry-after"))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 seconds = reply.rawHeader("retry-after").trimmed().toLongLong(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return Verification::clampedSeconds(double(seconds));
+}
+
+Json objectOf(const QByteArray &body)
+{
+    try {
+        Json decoded = JsonText::parse(body);
+        if (decoded.is_object())
+            return decoded;
+    } catch (const FormatFailure &) {
+    }
+    return Json::object();
+}
+
+} // namespace
+
+std::optional<VerificationChallenge> VerificationChallenge::fromJson(const Json &answer)
+{
+    if (!answer.is_object())
+        return std::nullopt;
+    const Json *id = JsonFields::present(answer, "challengeId");
+    if (!id)
+        return std::nullopt;
+    VerificationChallenge challenge;
+    challenge.challengeId = HttpReplies::textForm(*id);
+    if (challenge.challengeId.isEmpty())
+        return std::nullopt;
+    if (JsonFields::present(answer, "expiresInSeconds"))
+        challenge.expiresInSeconds = Verification::clampedSeconds(JsonFields::requiredDouble(answer, "expiresInSeconds"));
+    if (JsonFields::present(answer, "retryAfterSeconds"))
+        challenge.retryAfterSeconds =
+            Verification::clampedSeconds(JsonFields::requiredDouble(answer, "retryAfterSeconds"));
+    if (const Json *masked = JsonFields::present(answer, "maskedMobile"))
+        challenge.maskedMobile = HttpReplies::textForm(*masked);
+    return challenge;
+}
+
+namespace Verification {
+
+qint64 clampedSeconds(double seconds)
+{
+    if (std::isnan(seconds))
+        return 0;
+    return qint64(std::trunc(std::clamp(seconds, double(-YearSeconds), double(YearSeconds))));
+}
+
+QString digits(const QString &text) { return DateHelper::englishDigits(text.trimmed()); }
+
+std::optional<QString> newPasswordProblem(const QString &password, const QString &repeat)
+{
+    if (password.size() < 6 || password.size() > 256)
+        return PasswordLengthText;
+    if (repeat != password)
+        return PasswordRepeatText;
+    return std::nullopt;
+}
+
+std::chrono::milliseconds tickInterval() { return g_tick.value_or(std::chrono::milliseconds(1000)); }
+void setTickIntervalForTests(std::optional<std::chrono::milliseconds> interval) { g_tick = interval; }
+void setDeadlineForTests(std::optional<std::chrono::milliseconds> deadline) { g_deadline = deadline; }
+
+QCoro::Task<Json> post(VerificationRoad road, QString path, Json body)
+{
+    if (road.logsAddresses)
+        qDebug().noquote() << QStringLiteral("Addresses.BaseUrl1 = ") + Addresses::BaseUrl + path;
+
+    QNetworkRequest request{QUrl(Addresses::BaseUrl + path)};
+    // No token: these requests are made before anyone is signed in, and must not carry an
+    // earlier account's token to a server that did not ask for it.
+    request.setRawHeader("Content-Type", "application/json");
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    const QByteArray bytes = JsonText::dump(body);
+    body = Json(); // the password is not kept longer than the request needs it
+
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(JsonHttpClient::network().post(request, bytes));
+    QNetworkReply *watched = reply.get();
+    bool timedOut = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, watched, [watched, &timedOut] {
+        timedOut = true;
+        watched->abort();
+    });
+    deadline.start(g_deadline.value_or(road.deadline));
+    co_await qCoro(watched).waitForFinished();
+    deadline.stop();
+
+    if (timedOut)
+        throw RegistrationRequestFailure(road.timeoutText);
+    if (HttpReplies::isTransportFailure(*reply))
+        throw RegistrationRequestFailure(road.connectionText);
+
+    if (road.logsAddresses)
+        qDebug().noquote() << QStringLiteral("Addresses.BaseUrl = ") + Addresses::BaseUrl;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    Json answer = objectOf(reply->readAll());
+    if (status >= 200 && status <= 299)
+        co_return answer;
+
+    std::optional<qint64> wait;
+    if (answer.contains("retryAfterSeconds") && !answer["retryAfterSeconds"].is_null())
+        wait = secondsIn(answer, "retryAfterSeconds");
+    else if (road.readsRetryAfterHeader)
+        wait = retryAfterHeader(*reply);
+    const auto message = answer.find("message");
+    QString text = message != answer.end() && !message->is_null() ? HttpReplies::textForm(*message) : QString();
+    // An empty message would be an empty toast: the road's own text says more.
+    if (text.isEmpty())
+        text = road.failedText;
+    throw RegistrationRequestFailure(text, wait);
+}
+
+} // namespace Verification

@@ -1,0 +1,314 @@
+#include "ConversationFixture.h"
+
+// The message half of the conversation page: loading, polling, paging, merging, marking read,
+// the list's geometry and the members sheet.
+class ConversationTest : public ConversationFixture
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { startFixture(); }
+    void cleanup() { stopFixture(); }
+
+    void firstPage_data()
+    {
+        QTest::addColumn<bool>("classChat");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("older");
+        QTest::newRow("direct 300") << false << 300 << true;
+        QTest::newRow("direct 299") << false << 299 << false;
+        QTest::newRow("class 200") << true << 200 << true;
+        QTest::newRow("class 199") << true << 199 << false;
+    }
+    void firstPage()
+    {
+        QFETCH(bool, classChat);
+        QFETCH(int, count);
+        QFETCH(bool, older);
+        conversation->pageSize = 1000;
+        conversation->set(messageRange(1, count));
+        classChat ? openClass() : openDirect();
+        QTRY_COMPARE(page->messages().size(), count);
+        QTRY_VERIFY(shown("messageList"));
+        QCOMPARE(shown("olderMessages"), older);
+        QTRY_COMPARE(requestsTo(QStringLiteral("/read"), QStringLiteral("POST")), classChat ? 1 : 0);
+        QCOMPARE(requestsTo(QStringLiteral("/members")), classChat ? 1 : 0);
+        QCOMPARE(shown("membersButton"), classChat);
+        QCOMPARE(named<QLabel>("plainAppBarTitle")->text(), page->inputs.title);
+        // Only what is in view is built.
+        QVERIFY(page->messageList()->builtBubbles().size() < 60);
+        QVERIFY(app->errorToasts().isEmpty());
+    }
+
+    void emptyConversationKeepsPolling()
+    {
+        openClass();
+        QTRY_VERIFY(shown("emptyConversation"));
+        QCOMPARE(named<QLabel>("emptyConversation")->text(), QStringLiteral("اولین پیام را ارسال کنید."));
+        QVERIFY(!shown("olderMessages"));
+        QTRY_VERIFY(conversation->newestServed >= 3);
+    }
+
+    void pollMergesInPlace()
+    {
+        conversation->set(messageRange(1, 5));
+        openClass();
+        QTRY_COMPARE(page->messages().size(), 5);
+        MessageBubble *kept = page->messageList()->bubble(2);
+        MessageBubble *edited = page->messageList()->bubble(4);
+        QVERIFY(kept && edited);
+        Json changed = messageRange(1, 6);
+        changed[3]["text"] = "ویرایش شد";
+        conversation->set(changed);
+        QTRY_COMPARE(page->messages().size(), 6);
+        QCOMPARE(page->messageList()->bubble(2), kept);
+        QCOMPARE(page->messageList()->bubble(4), edited);
+        QCOMPARE(edited->findChild<QLabel *>(QStringLiteral("messageText"))->text(), QStringLiteral("ویرایش شد"));
+        QCOMPARE(shownIds(), (QList<qint64>{1, 2, 3, 4, 5, 6}));
+    }
+
+    void olderPageNeverReplacesShown()
+    {
+        conversation->pageSize = 200;
+        Json all = messageRange(1, 260);
+        conversation->set(all);
+        openClass();
+        QTRY_COMPARE(page->messages().size(), 200);
+        // The older page also brings another version of a shown message.
+        Json other = all[230];
+        other["text"] = "نسخه سرور";
+        conversation->olderExtra = Json::array({other});
+        page->older();
+        QTRY_COMPARE(page->messages().size(), 260);
+        QVERIFY(!page->hasOlder());
+        QTRY_VERIFY(!shown("olderMessages"));
+        QCOMPARE(ChatMessage::text(page->messages()[230]), QStringLiteral("پیام 231"));
+        QStringList before;
+        for (const FakeRequest &r : server->requests()) {
+            if (r.hasQuery(QStringLiteral("beforeId")))
+                before.append(r.queryValue(QStringLiteral("beforeId")));
+        }
+        QCOMPARE(before, QStringList{QStringLiteral("61")});
+    }
+
+    void wrongShapes_data()
+    {
+        QTest::addColumn<QByteArray>("item");
+        QTest::newRow("messageId a text") << QByteArray(R"({"messageId": "7"})");
+        QTest::newRow("messageId a fraction") << QByteArray(R"({"messageId": 7.5})");
+        QTest::newRow("no messageId") << QByteArray(R"({"text": "x"})");
+        QTest::newRow("item not an object") << QByteArray("3");
+        QTest::newRow("size a text") << QByteArray(R"({"messageId": 1, "attachment": {"size": "12"}})");
+    }
+    void wrongShapes()
+    {
+        QFETCH(QByteArray, item);
+        conversation->newestOverride = FakeResponse::bytes("{\"items\": [" + item + "]}", 200, "application/json");
+        openDirect();
+        QTRY_VERIFY(shown("retryLoad"));
+        QCOMPARE(app->errorToasts(), QStringList{QString::fromUtf8(FormatFailure::Text)});
+        conversation->newestOverride.reset();
+        conversation->set(messageRange(1, 2));
+        button("retryLoad")->click();
+        QTRY_COMPARE(page->messages().size(), 2);
+        QTRY_VERIFY(shown("messageList"));
+    }
+
+    void failedMarkRead()
+    {
+        conversation->readAnswer = FakeResponse::json({{"message", "خطای خواندن"}}, 500);
+        conversation->set(messageRange(1, 3));
+        openClass();
+        QTRY_COMPARE(page->messages().size(), 3);
+        QTRY_VERIFY(shown("refreshConversation"));
+        QVERIFY(shown("messageList"));
+        QCOMPARE(app->errorToasts(), QStringList{QStringLiteral("خطای خواندن")});
+        // Polls stay silent.
+        QTRY_VERIFY(conversation->newestServed >= 3);
+        QCOMPARE(app->errorToasts().size(), 1);
+    }
+
+    void isMineOnlyTrue()
+    {
+        Json items = messageRange(1, 2);
+        items[0]["isMine"] = "true";
+        items[1]["isMine"] = true;
+        conversation->set(items);
+        openClass();
+        QTRY_COMPARE(page->messages().size(), 2);
+        QTRY_VERIFY(page->messageList()->bubble(2));
+        MessageBubble *other = page->messageList()->bubble(1);
+        MessageBubble *mine = page->messageList()->bubble(2);
+        // Physical sides in a right-to-left page: one's own on the right, the others on the left.
+        QCOMPARE(other->x(), MessageList::Padding);
+        QCOMPARE(mine->geometry().right() + 1, page->messageList()->viewport()->width() - MessageList::Padding);
+        QVERIFY(other->findChild<QLabel *>(QStringLiteral("messageSender"))->isVisibleTo(other));
+        QVERIFY(!mine->findChild<QLabel *>(QStringLiteral("messageSender"))->isVisibleTo(mine));
+    }
+
+    void attachmentWinsOverText()
+    {
+        Json items = messageRange(1, 2);
+        items[0]["attachment"] = {{"fileName", "a.pdf"}, {"size", 2048}, {"downloadPath", "/api/chat/attachments/1"}};
+        items[1]["attachment"] = "not an object";
+        conversation->set(items);
+        openDirect();
+        QTRY_VERIFY(page->messageList()->bubble(2));
+        auto *tile = page->messageList()->bubble(1)->findChild<AttachmentTile *>(QStringLiteral("attachment-1"));
+        QVERIFY(tile);
+        QCOMPARE(tile->inputs().contentType, QStringLiteral("application/octet-stream"));
+        QVERIFY(!page->messageList()->bubble(1)->findChild<QLabel *>(QStringLiteral("messageText"))->isVisibleTo(page->messageList()->bubble(1)));
+        QVERIFY(!page->messageList()->bubble(2)->findChild<AttachmentTile *>());
+        // The sender's name shows in class conversations only.
+        QVERIFY(!page->messageList()->bubble(1)->findChild<QLabel *>(QStringLiteral("messageSender"))->isVisibleTo(page->messageList()->bubble(1)));
+    }
+
+    void bubbleWidths_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<int>("widest");
+        QTest::newRow("1000") << 1000 << 416;
+        QTest::newRow("400") << 400 << 320;
+    }
+    void bubbleWidths()
+    {
+        QFETCH(int, window);
+        QFETCH(int, widest);
+        app->window()->resize(window, 700);
+        Json items = messageRange(1, 1);
+        items[0]["text"] = QString(QStringLiteral("کلمه ")).repeated(200).toStdString();
+        conversation->set(items);
+        openDirect();
+        QTRY_VERIFY(page->messageList()->bubble(1));
+        QTRY_COMPARE(page->messageList()->bubble(1)->width(), widest);
+        QCOMPARE(MessageList::maxBubbleWidth(window), widest);
+    }
+
+    void nearTheEnd_data()
+    {
+        QTest::addColumn<int>("fromEnd");
+        QTest::addColumn<bool>("follows");
+        QTest::newRow("119 px") << 119 << true;
+        QTest::newRow("121 px") << 121 << false;
+    }
+    void nearTheEnd()
+    {
+        QFETCH(int, fromEnd);
+        QFETCH(bool, follows);
+        conversation->set(messageRange(1, 60));
+        openClass();
+        QTRY_COMPARE(page->messages().size(), 60);
+        MessageList *list = page->messageList();
+        QTRY_COMPARE(list->offset(), list->maximum());
+        list->jumpTo(list->maximum() - fromEnd);
+        const int before = list->offset();
+        conversation->append(messageRange(61, 61));
+        QTRY_COMPARE(page->messages().size(), 61);
+        if (follows) {
+            QTRY_COMPARE(list->offset(), list->maximum());
+        } else {
+            QTRY_VERIFY(conversation->newestServed >= 4);
+            QCOMPARE(list->offset(), before);
+        }
+    }
+
+    void olderKeepsTheView_data()
+    {
+        QTest::addColumn<bool>("pollFirst");
+        QTest::newRow("poll answers first") << true;
+        QTest::newRow("older page answers first") << false;
+    }
+    void olderKeepsTheView()
+    {
+        QFETCH(bool, pollFirst);
+        // The racing reload is started by the test, not the timer.
+        ChatConversationPage::setTimingForTests(1h, 20ms);
+        conversation->set(messageRange(1, 400));
+        openClass();
+        QTRY_COMPARE(page->messages().size(), 200);
+        MessageList *list = page->messageList();
+        QTRY_COMPARE(list->offset(), list->maximum());
+        QTRY_VERIFY(!page->loadInFlight());
+        list->jumpTo(1500);
+        const auto anchor = list->firstVisible();
+        QVERIFY(anchor);
+        // A reload bringing new messages races the older page.
+        conversation->append(messageRange(401, 403));
+        conversation->olderDelayMs = pollFirst ? 500 : 0;
+        conversation->newestDelayMs = pollFirst ? 0 : 500;
+        page->older();
+        page->load(true);
+        QTRY_COMPARE(page->messages().size(), 403);
+        const QList<qint64> ids = shownIds();
+        QCOMPARE(QSet<qint64>(ids.begin(), ids.end()).size(), ids.size());
+        QCOMPARE(ids.first(), 1);
+        QCOMPARE(ids.last(), 403);
+        QVERIFY(std::abs(list->topOf(anchor->first) - list->offset() - anchor->second) <= 1);
+    }
+
+    void gapBehindAFullPage()
+    {
+        conversation->set(messageRange(1, 10));
+        openClass();
+        QTRY_COMPARE(page->messages().size(), 10);
+        QVERIFY(!page->hasOlder());
+        conversation->set(messageRange(1000, 1199));
+        QTRY_COMPARE(shownIds().first(), 1000);
+        QCOMPARE(page->messages().size(), 200);
+        QTRY_VERIFY(shown("olderMessages"));
+    }
+
+    void hungPollEnds()
+    {
+        ChatApi::setTimeoutsForTests(20s, 90s, 300ms);
+        conversation->set(messageRange(1, 3));
+        conversation->hangNewest = true;
+        openClass();
+        QTRY_VERIFY(shown("retryLoad"));
+        conversation->hangNewest = false;
+        QTRY_COMPARE(page->messages().size(), 3);
+        QTRY_VERIFY(shown("messageList"));
+    }
+
+    void membersSheet()
+    {
+        openClass();
+        QTRY_COMPARE(page->members().size(), 2);
+        button("membersButton")->click();
+        QTRY_VERIFY(app->navigator()->topOverlay());
+        QWidget *sheet = app->navigator()->topOverlay();
+        QCOMPARE(sheet->findChild<QLabel *>(QStringLiteral("membersTitle"))->text(), QStringLiteral("اعضای کلاس"));
+        const auto names = sheet->findChildren<QLabel *>(QStringLiteral("memberName"));
+        QCOMPARE(names.size(), 2);
+        QCOMPARE(names[0]->text(), QStringLiteral("علی"));
+        QCOMPARE(sheet->findChildren<QLabel *>(QStringLiteral("memberRole"))[1]->text(), QString());
+        QVERIFY(sheet->geometry().bottom() >= app->navigator()->height() - 2);
+    }
+
+    void closingDuringRequestsShowsNothing_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("load") << "load";
+        QTest::newRow("older") << "older";
+    }
+    void closingDuringRequestsShowsNothing()
+    {
+        QFETCH(QString, what);
+        conversation->set(messageRange(1, 300));
+        if (what == "load")
+            conversation->hangNewest = true;
+        openClass();
+        if (what == "older") {
+            QTRY_COMPARE(page->messages().size(), 200);
+            conversation->olderDelayMs = 5000;
+            page->older();
+            QTRY_VERIFY(page->loadingOlder());
+        }
+        QTRY_VERIFY(server->requestCount() >= 1);
+        leave();
+        QVERIFY(app->errorToasts().isEmpty());
+    }
+};
+
+QTEST_MAIN(ConversationTest)
+#include "tst_conversation.moc"

@@ -1,0 +1,263 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QListView>
+#include <QNetworkAccessManager>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+
+#include "Activity/AddClassPage.h"
+#include "Component/InputStyles.h"
+#include "Component/JalaliDateDialog.h"
+#include "Component/LabeledDropdown.h"
+#include "Component/SearchBox.h"
+#include "Component/StudentPickList.h"
+#include "Component/TimePicker.h"
+#include "FakeServer.h"
+#include "Platform/Clock.h"
+#include "Server/Addresses.h"
+#include "Server/GetData.h"
+#include "TestApp.h"
+#include "UiHelpers.h"
+
+// 18:00 on 1403/07/01.
+inline QDateTime classTestNow() { return QDateTime(QDate(2024, 9, 22), QTime(18, 0, 40)); }
+
+inline Json branchJson(int id, const QString &name)
+{
+    return Json{{"instituteBranchId", id}, {"instituteId", 12}, {"name", name.toStdString()}, {"address", ""},
+                {"phone", ""}, {"codePosti", ""}, {"createDate", "2024-01-10T09:00:00"}, {"updateDate", "2024-01-10T09:00:00"}};
+}
+
+inline Json levelJson(int id, const QString &name)
+{
+    return Json{{"levelId", id}, {"instituteId", 12}, {"name", name.toStdString()},
+                {"createDate", "2024-01-10T09:00:00"}, {"updateDate", "2024-01-10T09:00:00"}};
+}
+
+inline Json teacherJson(int id, const QString &name, const QString &lastName)
+{
+    return Json{{"employeeId", id}, {"instituteId", 12}, {"name", name.toStdString()},
+                {"lastName", lastName.toStdString()}, {"password", "secret-never-shown"}, {"typeEmployee", 0},
+                {"createDate", "2024-01-10T09:00:00"}, {"updateDate", "2024-01-10T09:00:00"}};
+}
+
+inline Json studentJson(int id, int branch, const QString &name, const QString &lastName, const QString &userName)
+{
+    return Json{{"studentId", id}, {"instituteBranchId", branch}, {"name", name.toStdString()},
+                {"lastName", lastName.toStdString()}, {"userName", userName.toStdString()},
+                {"password", "secret-never-shown"}};
+}
+
+// Ten students of branch 5, ids 1..10, three of them (1, 5, 9) called "رضا".
+inline Json branchFiveStudents()
+{
+    Json list = Json::array();
+    const QStringList names = {"رضا", "سارا", "Ali", "مینا", "رضا", "نگار", "Omid", "لیلا", "رضا", "ترانه"};
+    for (int i = 0; i < names.size(); ++i)
+        list.push_back(studentJson(i + 1, 5, names[i], QStringLiteral("نام%1").arg(i + 1), QStringLiteral("user%1").arg(i + 1)));
+    return list;
+}
+
+inline QList<FakeRequest> requestsTo(const FakeServer &server, const QString &method, const QString &path)
+{
+    QList<FakeRequest> found;
+    for (const FakeRequest &request : server.requests())
+        if (request.method == method && request.path == path)
+            found << request;
+    return found;
+}
+
+// A window over a FakeServer with two branches, two levels, two teachers and the students of
+// branch 5 (branch 6 has none).
+struct ClassesEnvironment {
+    std::unique_ptr<FakeServer> server = std::make_unique<FakeServer>();
+    std::unique_ptr<TestApp> app;
+
+    ClassesEnvironment()
+    {
+        Clock::setNowForTests(&classTestNow);
+        Addresses::setBaseUrlForTests(server->baseUrl());
+        server->on("GET", "/api/InstituteBranches/filter",
+                   FakeResponse::json(Json::array({branchJson(5, "مرکزی"), branchJson(6, "غرب")})));
+        server->on("GET", "/api/Levels/filter",
+                   FakeResponse::json(Json::array({levelJson(7, "مقدماتی"), levelJson(8, "<b>پیشرفته</b>")})));
+        server->on("GET", "/api/Employees/filter",
+                   FakeResponse::json(Json::array({teacherJson(3, "علی", "رضایی"), teacherJson(4, "نیما", "کامرانی")})));
+        server->on("GET", "/api/Students/Filter", [](const FakeRequest &request) {
+            return FakeResponse::json(request.queryValue("instituteBranchId") == "5" ? branchFiveStudents() : Json::array());
+        });
+        app = std::make_unique<TestApp>(QSize(800, 900));
+    }
+    ~ClassesEnvironment()
+    {
+        app.reset();
+        JsonHttpClient::network().clearConnectionCache();
+        QCoreApplication::processEvents();
+        server.reset();
+        Clock::setNowForTests(nullptr);
+    }
+
+    // The page on top of a placeholder, so it can close. Waits for its lists unless told not
+    // to: a load still running when the test ends would fail against the next test's window.
+    AddClassPage *open(int branchId, QFuture<QVariant> *closed = nullptr, bool waitForLists = true)
+    {
+        app->setPage(new QWidget);
+        auto *page = new AddClassPage(branchId, 12);
+        const QFuture<QVariant> future = app->navigator()->push(page);
+        if (closed)
+            *closed = future;
+        if (waitForLists)
+            waitForStart(page);
+        return page;
+    }
+
+    static void waitForStart(AddClassPage *page)
+    {
+        QTRY_COMPARE(page->findChild<LabeledDropdown *>("levelDropdown")->items().size(), 2);
+        QTRY_COMPARE(page->findChild<LabeledDropdown *>("teacherDropdown")->items().size(), 2);
+        if (page->branchId == 0)
+            QTRY_COMPARE(page->findChild<LabeledDropdown *>("branchDropdown")->items().size(), 2);
+        if (page->branchId == 5)
+            QTRY_COMPARE(page->branchStudents().size(), 10);
+    }
+};
+
+inline LabeledDropdown *dropdown(QWidget *root, const char *name) { return findNamed<LabeledDropdown>(root, name); }
+
+// The user opens the drop-down and picks entry `index`.
+inline void choose(LabeledDropdown *box, int index)
+{
+    QVERIFY(box);
+    QVERIFY(box->comboBox()->isEnabled());
+    box->comboBox()->setCurrentIndex(index);
+    Q_EMIT box->comboBox()->activated(index);
+}
+
+template <class T> T *overlay(TestApp &app) { return qobject_cast<T *>(app.navigator()->topOverlay()); }
+
+// Picks y/m/d in the date dialog the button opens; waits until the page shows it.
+inline void pickDate(TestApp &app, QWidget *page, const char *button, int year, int month, int day)
+{
+    findButton(page, button)->click();
+    QTRY_VERIFY(overlay<JalaliDateDialog>(app));
+    auto *dialog = overlay<JalaliDateDialog>(app);
+    const auto set = [dialog](const char *name, int value) {
+        auto *box = dialog->findChild<QComboBox *>(name);
+        box->setCurrentIndex(box->findData(value));
+    };
+    set("jalaliYear", year);
+    set("jalaliMonth", month);
+    set("jalaliDay", day);
+    const QString text = dialog->selectedText();
+    findButton(dialog, "jalaliConfirm")->click();
+    QTRY_VERIFY(!app.navigator()->topOverlay());
+    QTRY_COMPARE(findButton(page, button)->text(), text);
+}
+
+inline QList<QWidget *> timeRows(QWidget *page) { return page->findChildren<QWidget *>("timeRow"); }
+
+// Picks a time for row `row` of the page; waits until the row holds it.
+inline void pickTime(TestApp &app, AddClassPage *page, int row, bool isFrom, int hour, int minute)
+{
+    QAbstractButton *button = findButton(timeRows(page).value(row), isFrom ? "fromTimeButton" : "toTimeButton");
+    QVERIFY(button);
+    button->click();
+    QTRY_VERIFY(overlay<TimePickerDialog>(app));
+    auto *dialog = overlay<TimePickerDialog>(app);
+    dialog->findChild<QComboBox *>("timePickerHour")->setCurrentIndex(hour);
+    dialog->findChild<QComboBox *>("timePickerMinute")->setCurrentIndex(minute);
+    findButton(dialog, "timePickerConfirm")->click();
+    QTRY_VERIFY(!app.navigator()->topOverlay());
+    const auto held = [page, row, isFrom] {
+        const ClassTimeItem item = page->timeItems().value(row);
+        return isFrom ? item.fromTime : item.toTime;
+    };
+    QTRY_COMPARE(held(), std::optional<QTime>(QTime(hour, minute)));
+}
+
+
+// A press on row `index` of the picker's list, as the user clicks it.
+inline void clickStudentRow(StudentPickList *list, int index)
+{
+    QListView *view = list->rows();
+    const QRect rect = view->visualRect(view->model()->index(index, 0));
+    QVERIFY(rect.isValid());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+// Opens the selector, ticks the rows (indices of the shown list) and confirms; waits until the
+// page holds the selection.
+inline void selectStudents(TestApp &app, AddClassPage *page, const QList<int> &rows)
+{
+    QTRY_VERIFY(findButton(page, "chooseStudentsButton") && findButton(page, "chooseStudentsButton")->isEnabled());
+    findButton(page, "chooseStudentsButton")->click();
+    QTRY_VERIFY(overlay<StudentSelectorDialog>(app));
+    auto *dialog = overlay<StudentSelectorDialog>(app);
+    QTRY_VERIFY(dialog->list()->rows()->isVisible());
+    for (int row : rows)
+        clickStudentRow(dialog->list(), row);
+    QList<int> chosen;
+    for (const StudentList &student : dialog->selection())
+        chosen << student.studentId;
+    findButton(dialog, "selectorConfirm")->click();
+    QTRY_VERIFY(!app.navigator()->topOverlay());
+    const auto held = [page] {
+        QList<int> ids;
+        for (const StudentList &student : page->selectedStudents())
+            ids << student.studentId;
+        return ids;
+    };
+    QTRY_COMPARE(held(), chosen);
+}
+
+// The user types `text` into the picker's search field.
+inline void searchFor(StudentPickList *list, const QString &text)
+{
+    QLineEdit *field = list->searchField();
+    field->setFocus();
+    field->setText(text);
+    Q_EMIT field->textEdited(text);
+}
+
+inline QStringList selectedIds(AddClassPage *page)
+{
+    QStringList ids;
+    for (const StudentList &student : page->selectedStudents())
+        ids << QString::number(student.studentId);
+    return ids;
+}
+
+// Counts the road's answer lines for one path, to know when a held-back answer arrived.
+class AnswerLog
+{
+public:
+    explicit AnswerLog(QString line) : _line(std::move(line))
+    {
+        s_self = this;
+        _previous = qInstallMessageHandler(&AnswerLog::handle);
+    }
+    ~AnswerLog()
+    {
+        qInstallMessageHandler(_previous);
+        s_self = nullptr;
+    }
+    int count() const { return _count.load(); }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (s_self && message.contains(s_self->_line))
+            ++s_self->_count;
+        if (s_self && s_self->_previous)
+            s_self->_previous(type, context, message);
+    }
+    inline static AnswerLog *s_self = nullptr;
+    QString _line;
+    std::atomic<int> _count{0};
+    QtMessageHandler _previous = nullptr;
+};

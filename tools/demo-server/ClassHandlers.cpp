@@ -1,0 +1,122 @@
+#include "DemoHandlers.h"
+
+namespace {
+
+const Json *recordWithId(const Json &data, const char *collection, const char *idKey, const Json &id)
+{
+    const auto found = data.find(collection);
+    if (found == data.end() || !found->is_array() || !id.is_number_integer())
+        return nullptr;
+    for (const Json &record : *found) {
+        if (record.value(idKey, Json()) == id)
+            return &record;
+    }
+    return nullptr;
+}
+
+Json &collection(Json &data, const char *name)
+{
+    Json &list = data[name];
+    if (!list.is_array())
+        list = Json::array();
+    return list;
+}
+
+// The seed's "classCreation" block: more students, a branch without students and a second
+// teacher, kept apart so other areas' seed additions do not meet these.
+void mergeSeedBlock(DemoStore &store)
+{
+    store.with([](Json &data) {
+        const Json block = data.value("classCreation", Json::object());
+        for (const auto &[name, records] : block.items()) {
+            if (!records.is_array())
+                continue;
+            Json &target = collection(data, name.c_str());
+            for (const Json &record : records)
+                target.push_back(record);
+        }
+        data.erase("classCreation");
+        return 0;
+    });
+}
+
+} // namespace
+
+// A new class arrives whole: the class itself, its students and its weekly times, stored as
+// the generic resources keep them so the class list shows them.
+void registerClassHandlers(FakeServer &server, DemoStore &store)
+{
+    mergeSeedBlock(store);
+    server.on("POST", "/api/Classes/add", [&store](const FakeRequest &request) {
+        if (!Demo::caller(request, store))
+            return Demo::expired();
+        Json body;
+        try {
+            body = request.json();
+        } catch (const std::exception &) {
+            return FakeResponse::json({{"message", "درخواست نامعتبر است."}}, 400);
+        }
+        const Json items = body.is_object() ? body.value("items", Json()) : Json();
+        if (!items.is_array() || items.size() != 1 || !items[0].is_object())
+            return FakeResponse::json({{"message", "درخواست نامعتبر است."}}, 400);
+        const Json item = items[0];
+        return store.with([&](Json &data) {
+            const Json branchId = item.value("InstituteBranchId", Json());
+            if (!recordWithId(data, "InstituteBranches", "instituteBranchId", branchId))
+                return Demo::result(false, "شعبه پیدا نشد");
+            if (!recordWithId(data, "Levels", "levelId", item.value("LevelId", Json())))
+                return Demo::result(false, "مقطع پیدا نشد");
+            if (!recordWithId(data, "Employees", "employeeId", item.value("EmployeeId", Json())))
+                return Demo::result(false, "استاد پیدا نشد");
+            const Json name = item.value("name", Json());
+            if (!name.is_string() || name.get<std::string>().empty())
+                return Demo::result(false, "نام کلاس فرستاده نشده است");
+            for (const Json &existing : collection(data, "Classes")) {
+                if (existing.value("instituteBranchId", Json()) == branchId && existing.value("name", Json()) == name)
+                    return Demo::result(false, "کلاسی با این نام در این شعبه وجود دارد");
+            }
+
+            Json &classes = collection(data, "Classes");
+            const qint64 classId = DemoStore::nextId(classes, "classId");
+            const std::string now = DemoStore::now();
+            Json record = {{"classId", classId},
+                           {"instituteBranchId", branchId},
+                           {"levelId", item.value("LevelId", Json())},
+                           {"name", name},
+                           {"employeeId", item.value("EmployeeId", Json())},
+                           {"classStatus", item.value("classStatus", 0)},
+                           {"startDate", item.value("startDate", "")},
+                           {"endDate", item.value("endDate", "")},
+                           {"createDate", now},
+                           {"updateDate", now}};
+            classes.push_back(record);
+
+            Json &members = collection(data, "ClassStudents");
+            for (const Json &studentId : item.value("studentIds", Json::array())) {
+                members.push_back({{"classStudentId", DemoStore::nextId(members, "classStudentId")},
+                                   {"classId", classId},
+                                   {"studentId", studentId},
+                                   {"mark", ""},
+                                   {"final", ""},
+                                   {"quiz", ""},
+                                   {"homework", ""},
+                                   {"activity", ""},
+                                   {"createDate", now},
+                                   {"updateDate", now}});
+            }
+            Json &times = collection(data, "ClassTimes");
+            for (const Json &time : item.value("classTimeItems", Json::array())) {
+                if (!time.is_object())
+                    continue;
+                times.push_back({{"classTimeId", DemoStore::nextId(times, "classTimeId")},
+                                 {"classId", classId},
+                                 {"day", time.value("day", "")},
+                                 {"fromTime", time.value("fromTime", "")},
+                                 {"toTime", time.value("toTime", "")},
+                                 {"createDate", now},
+                                 {"updateDate", now}});
+            }
+            return Demo::result(true, "کلاس ثبت شد", record);
+        });
+    });
+}
