@@ -10,6 +10,7 @@
 
 #include "Activity/AccountCenterPage.h"
 #include "Activity/AddClassPage.h"
+#include "Activity/AddInstituteBranchCoursePage.h"
 #include "Activity/AddInstituteBranchPage.h"
 #include "Activity/AddLevelPage.h"
 #include "Activity/AddStudentPage.h"
@@ -20,11 +21,13 @@
 #include "Activity/PasswordRecoveryPage.h"
 #include "Activity/RegisterInstitutePage.h"
 #include "Activity/ShowAllBranchesPage.h"
-#include "Activity/TeacherNotificationsPage.h"
-#include "Activity/UsageGuidePage.h"
+#include "Activity/ShowAllInstituteBranchCoursePage.h"
 #include "Activity/ShowAllLevelsPage.h"
 #include "Activity/ShowAllStudentsPage.h"
+#include "Activity/ShowOneInstituteBranchCoursePage.h"
 #include "Activity/StudentBranchPickerPage.h"
+#include "Activity/TeacherNotificationsPage.h"
+#include "Activity/UsageGuidePage.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 
@@ -160,9 +163,23 @@ PageLink excelImportPage()
 {
     return [] { return new ExcelImportPage; };
 }
-PageLink showAllInstituteBranchCoursePage(int, int, int) { return {}; }
-PageLink addInstituteBranchCoursePage(int, int) { return {}; }
-PageLink showOneInstituteBranchCoursePage(int, const QString &) { return {}; }
+
+PageLink showAllInstituteBranchCoursePage(int branchId, int instituteId, int employeeId)
+{
+    return [branchId, instituteId, employeeId] {
+        return new ShowAllInstituteBranchCoursePage(branchId, instituteId, employeeId);
+    };
+}
+
+PageLink addInstituteBranchCoursePage(int branchId, int instituteId)
+{
+    return [branchId, instituteId] { return new AddInstituteBranchCoursePage(branchId, instituteId); };
+}
+
+PageLink showOneInstituteBranchCoursePage(int courseId, const QString &title)
+{
+    return [courseId, title] { return new ShowOneInstituteBranchCoursePage(courseId, title); };
+}
 
 PageLink showAllLevelsPage(int instituteId)
 {

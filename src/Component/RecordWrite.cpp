@@ -1,5 +1,7 @@
 #include "Component/RecordWrite.h"
 
+#include <QDebug>
+
 #include <optional>
 
 #include "Component/InputStyles.h"
@@ -42,6 +44,8 @@ QCoro::Task<WriteOutcome> writeRecord(RecordWrite write, QWidget *context, std::
         }
         outcome.result = ResultEnvelope::fromJson(outcome.answer);
     } catch (const std::exception &e) {
+        if (write.failurePrefix)
+            qDebug().noquote() << *write.failurePrefix + ShowToastError::errorText(e);
         if (!guard)
             co_return nothing;
         ShowToastError::showError(e, context);
@@ -49,7 +53,12 @@ QCoro::Task<WriteOutcome> writeRecord(RecordWrite write, QWidget *context, std::
     }
     if (!guard)
         co_return nothing;
-    if (write.judgedBy == RecordWrite::JudgedBy::IsSuccess && !outcome.result.isSuccess) {
+    const bool sentIsSuccess = outcome.answer.is_object() && outcome.answer.contains("isSuccess") &&
+                               !outcome.answer.at("isSuccess").is_null();
+    const bool refused = (write.judgedBy == RecordWrite::JudgedBy::IsSuccess && !outcome.result.isSuccess) ||
+                         (write.judgedBy == RecordWrite::JudgedBy::IsSuccessWhenSent && sentIsSuccess &&
+                          !outcome.result.isSuccess);
+    if (refused) {
         ShowToastError::showUnSuccess(outcome.result.messageOr(write.fallbackText), context);
         co_return outcome;
     }

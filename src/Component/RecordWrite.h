@@ -29,6 +29,7 @@ struct RecordWrite {
     enum class JudgedBy {
         IsSuccess, // only an "isSuccess" equal to the JSON true
         Status,    // every answer the road accepts (a 2xx status and a JSON object); "isSuccess" unread
+        IsSuccessWhenSent, // as Status, but an "isSuccess" the server did send must be the JSON true
     };
     // What the user is shown when it was done.
     enum class SuccessToast {
@@ -48,6 +49,8 @@ struct RecordWrite {
     bool showLoading = true;
     // Bytes of a multipart body sent so far, and in all; hand it a page-guarded callback.
     std::function<void(qint64 sent, qint64 total)> onUploadProgress;
+    // A failure of the road or of the answer's form writes this and its text to the console.
+    std::optional<QString> failurePrefix;
 };
 
 // What a write ended with.

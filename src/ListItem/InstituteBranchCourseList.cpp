@@ -11,7 +11,7 @@ InstituteBranchCourseList InstituteBranchCourseList::fromJson(const Json &json)
     record.instituteBranchId = JsonFields::intOr(object, "instituteBranchId");
     record.title = JsonFields::textOr(object, "title");
     record.description = JsonFields::textOr(object, "description");
-    record.priceTotal = JsonFields::intOr(object, "priceTotal");
+    record.priceTotal = JsonFields::int64Or(object, "priceTotal");
     record.createDate = JsonFields::requiredDateTime(object, "createDate");
     record.updateDate = JsonFields::requiredDateTime(object, "updateDate");
     record.employee = JsonFields::recordOr<EmployeeList>(object, "employee");

@@ -20,7 +20,7 @@ public:
     int instituteBranchId = 0;
     QString title;
     QString description;
-    int priceTotal = 0;
+    qint64 priceTotal = 0;
     Instant createDate;
     Instant updateDate;
     std::optional<EmployeeList> employee;

@@ -69,6 +69,19 @@ int toInt(const Json &value, const char *key)
     fail(key, "an integer");
 }
 
+qint64 toInt64(const Json &value, const char *key)
+{
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<std::uint64_t>();
+        if (number > std::uint64_t(std::numeric_limits<qint64>::max()))
+            fail(key, "an integer in range");
+        return qint64(number);
+    }
+    if (value.is_number_integer())
+        return value.get<std::int64_t>();
+    fail(key, "an integer");
+}
+
 QString toText(const Json &value, const char *key)
 {
     if (!value.is_string())
@@ -109,6 +122,12 @@ int intOr(const Json &object, const char *key, int fallback)
 {
     const Json *value = present(object, key);
     return value ? toInt(*value, key) : fallback;
+}
+
+qint64 int64Or(const Json &object, const char *key, qint64 fallback)
+{
+    const Json *value = present(object, key);
+    return value ? toInt64(*value, key) : fallback;
 }
 
 QString requiredText(const Json &object, const char *key)

@@ -20,6 +20,8 @@ const Json &object(const Json &value, const char *what);
 
 int requiredInt(const Json &object, const char *key);
 int intOr(const Json &object, const char *key, int fallback = 0);
+// Amounts of money reach past 32 bits.
+qint64 int64Or(const Json &object, const char *key, qint64 fallback = 0);
 QString requiredText(const Json &object, const char *key);
 QString textOr(const Json &object, const char *key, const QString &fallback = {});
 bool requiredBool(const Json &object, const char *key);

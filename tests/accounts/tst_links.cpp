@@ -95,8 +95,8 @@ private Q_SLOTS:
         QVERIFY(classes);
         QVERIFY(findButton(classes, "addButton")->isEnabled());
         QVERIFY(!findButton(classes, "viewButton")->isEnabled());
-        // Teachers and courses have no pages yet: their cards' buttons are disabled.
-        const QStringList cards{"teachersCard", "coursesCard"};
+        // Teachers have no pages yet: their card's buttons are disabled.
+        const QStringList cards{"teachersCard"};
         for (const QString &name : cards) {
             QWidget *card = hub->findChild<QWidget *>(name);
             QVERIFY2(card, qPrintable(name));
@@ -146,9 +146,9 @@ private Q_SLOTS:
         app.setPage(hub);
         auto *menu = hub->findChild<DesktopHomeFrame *>()->sideMenu();
         QTRY_VERIFY(menu->isVisible());
-        for (const char *name : {"menuClasses", "menuCourses", "menuAttendance", "menuChats"})
+        for (const char *name : {"menuClasses", "menuAttendance", "menuChats"})
             QVERIFY2(!findButton(menu, name)->isEnabled(), name);
-        for (const char *name : {"menuBranches", "menuNotifications", "menuAccount", "menuSignOut"})
+        for (const char *name : {"menuBranches", "menuCourses", "menuNotifications", "menuAccount", "menuSignOut"})
             QVERIFY2(findButton(menu, name)->isEnabled(), name);
         findButton(menu, "menuAccount")->click();
         QTRY_COMPARE(topPageName(app.navigator()), QStringLiteral("AccountCenterPage"));

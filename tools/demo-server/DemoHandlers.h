@@ -19,6 +19,8 @@ void registerClassHandlers(FakeServer &server, DemoStore &store);
 void registerBranchHandlers(FakeServer &server, DemoStore &store);
 void registerStudentHandlers(FakeServer &server, DemoStore &store);
 void registerAccountHandlers(FakeServer &server, DemoStore &store);
+// After the resources: replaces their course routes.
+void registerCourseHandlers(FakeServer &server, DemoStore &store);
 
 // Shared by the areas.
 namespace Demo {

@@ -73,6 +73,7 @@ int main(int argc, char **argv)
     // After the generic resources: its student endpoints take their place.
     registerStudentHandlers(server, store);
     registerAccountHandlers(server, store);
+    registerCourseHandlers(server, store);
 
     std::printf("demo-server listening on %s\n", qPrintable(server.baseUrl()));
     std::printf("sign-in accounts:\n");

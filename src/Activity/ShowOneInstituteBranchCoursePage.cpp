@@ -1,0 +1,440 @@
+#include "Activity/ShowOneInstituteBranchCoursePage.h"
+
+#include <QFuture>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <QCoro/QCoroFuture>
+
+#include <string>
+
+#include "Component/AppBarWidget.h"
+#include "Component/CircularProgress.h"
+#include "Component/ConfirmDialog.h"
+#include "Component/InputStyles.h"
+#include "Component/LearningFileTile.h"
+#include "Component/RecordWrite.h"
+#include "ListItem/JsonFields.h"
+#include "Message/ShowToastError.h"
+#include "Platform/PageGuard.h"
+#include "Server/Addresses.h"
+#include "Server/GetData.h"
+
+namespace {
+const QColor Ink(0x11, 0x18, 0x27);
+const QColor MutedGrey(0x6B, 0x72, 0x80);
+const QColor Red(0xDC, 0x26, 0x26);
+
+// A value of the answer as text: absent or null is none; anything else shows as sent.
+std::optional<QString> shownText(const Json &object, const char *key)
+{
+    const Json *value = JsonFields::present(object, key);
+    if (!value)
+        return std::nullopt;
+    return HttpReplies::textForm(*value);
+}
+
+QLabel *plainLabel(const QString &text, const TextStyle &style, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    style.applyTo(label);
+    return label;
+}
+
+bool isExactlyTrue(const QVariant &result)
+{
+    return result.typeId() == QMetaType::Bool && result.toBool();
+}
+
+QWidget *centred(QWidget *inner)
+{
+    auto *holder = new QWidget;
+    auto *layout = new QVBoxLayout(holder);
+    layout->addStretch(1);
+    layout->addWidget(inner, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return holder;
+}
+} // namespace
+
+ShowOneInstituteBranchCoursePage::ShowOneInstituteBranchCoursePage(int courseId, QString title, QWidget *parent)
+    : QWidget(parent), courseId(courseId), title(std::move(title))
+{
+    setObjectName(QStringLiteral("ShowOneInstituteBranchCoursePage"));
+    setLayoutDirection(Qt::RightToLeft);
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, QColor(0xF9, 0xFA, 0xFB));
+    setPalette(background);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    _appBar = new AppBarWidget(AppBarWidget::Inputs{}, this);
+    column->addWidget(_appBar);
+
+    _stack = new QStackedWidget(this);
+    _loadingView = centred(new CircularProgress);
+    _loadingView->setObjectName(QStringLiteral("courseLoading"));
+    _stack->addWidget(_loadingView);
+    auto *retry = _buttonStyles.backgroundWhiteButton(RetryText, [this] { load(); });
+    retry->setObjectName(QStringLiteral("retryButton"));
+    _retryView = centred(retry);
+    _retryView->setObjectName(QStringLiteral("retryView"));
+    _stack->addWidget(_retryView);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("courseScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _contentView = scroll;
+    _stack->addWidget(_contentView);
+    column->addWidget(_stack, 1);
+
+    // The first load starts at once: the circle shows until its answer or failure.
+    load();
+}
+
+void ShowOneInstituteBranchCoursePage::checkCourse(const Json &answer)
+{
+    if (!answer.is_object())
+        throw FormatFailure("answer: expected an object");
+    const Json *files = JsonFields::present(answer, "files");
+    if (!files)
+        return;
+    if (!files->is_array())
+        throw FormatFailure("files: expected a list");
+    for (std::size_t i = 0; i < files->size(); ++i)
+        if (!(*files)[i].is_object())
+            throw FormatFailure("files[" + std::to_string(i) + "]: expected an object");
+}
+
+void ShowOneInstituteBranchCoursePage::_buildContent()
+{
+    auto *scroll = static_cast<QScrollArea *>(_contentView);
+    // The tiles of the last answer go with it, downloads and all.
+    _removeButtons.clear();
+    _content = new QWidget;
+    auto *column = new QVBoxLayout(_content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+    const Json &course = *_course;
+
+    auto *heading = plainLabel(shownText(course, "title").value_or(title), _fontStyles.titleBold18(Ink), _content);
+    heading->setObjectName(QStringLiteral("courseHeading"));
+    column->addWidget(heading);
+    auto *teacher = plainLabel(TeacherPrefix + shownText(course, "teacherName").value_or(NoneText),
+                               _fontStyles.bodyBold14(Ink), _content);
+    teacher->setObjectName(QStringLiteral("courseTeacher"));
+    column->addWidget(teacher);
+    auto *description =
+        plainLabel(shownText(course, "description").value_or(QString()), _fontStyles.bodyRegular14(MutedGrey), _content);
+    description->setObjectName(QStringLiteral("courseDescription"));
+    column->addWidget(description);
+
+    _addButton = _buttonStyles.addRightIcon(AddFileText, QStringLiteral("attach-file"), [this] { addFile(); });
+    _addButton->setObjectName(QStringLiteral("addFileButton"));
+    column->addWidget(_addButton);
+    _busyBar = new QProgressBar(_content);
+    _busyBar->setObjectName(QStringLiteral("busyBar"));
+    _busyBar->setRange(0, 0);
+    _busyBar->setTextVisible(false);
+    _busyBar->setFixedHeight(4);
+    column->addWidget(_busyBar);
+
+    const Json *files = JsonFields::present(course, "files");
+    if (!files || files->empty()) {
+        auto *none = plainLabel(NoFilesText, _fontStyles.bodyRegular14(MutedGrey), _content);
+        none->setObjectName(QStringLiteral("noFiles"));
+        none->setAlignment(Qt::AlignCenter);
+        column->addWidget(none);
+    } else {
+        for (const Json &file : *files) {
+            auto *tile = new LearningFileTile(Json(file), _content);
+            column->addWidget(tile);
+            // Without its id the server could not tell which file to remove.
+            if (!JsonFields::present(file, "instituteBranchCourseFileId"))
+                continue;
+            auto *remove = new QToolButton(_content);
+            remove->setObjectName(QStringLiteral("removeFileButton"));
+            remove->setText(RemoveFileText);
+            remove->setIcon(Icons::icon(QStringLiteral("close"), 18, Red));
+            remove->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            remove->setAutoRaise(true);
+            remove->setCursor(Qt::PointingHandCursor);
+            connect(remove, &QToolButton::clicked, this, [this, file] { removeFile(file); });
+            column->addWidget(remove, 0, Qt::AlignLeft);
+            _removeButtons.append(remove);
+        }
+    }
+    column->addStretch(1);
+    scroll->setWidget(_content); // deletes the content it held
+}
+
+void ShowOneInstituteBranchCoursePage::rebuild()
+{
+    if (_loads.isLoading())
+        _stack->setCurrentWidget(_loadingView);
+    else if (!_course)
+        _stack->setCurrentWidget(_retryView);
+    else
+        _stack->setCurrentWidget(_contentView);
+    if (_addButton)
+        _addButton->setEnabled(!_busy);
+    if (_busyBar)
+        _busyBar->setVisible(_busy);
+    for (QAbstractButton *remove : std::as_const(_removeButtons))
+        remove->setEnabled(!_busy);
+
+    AppBarWidget::Inputs bar;
+    bar.title = title;
+    bar.logoAsset = QStringLiteral("assets/images/logo.png");
+    bar.showProfile = false;
+    bar.onBack = [] {
+        if (Navigator *navigator = navigatorKey())
+            navigator->maybePop();
+    };
+    if (_stack->currentWidget() == _contentView)
+        bar.onRefresh = [this] { load(); };
+    _appBar->setInputs(std::move(bar));
+}
+
+QCoro::Task<> ShowOneInstituteBranchCoursePage::load()
+{
+    const PageGuard guard(this);
+    const quint64 number = _loads.begin();
+    _loads.count(true);
+    rebuild();
+    JsonHttpClient client(Addresses::BaseUrl + QStringLiteral("api/portal/courses/") + QString::number(courseId),
+                          [](bool) {});
+    const JsonQuery query = JsonQuery::object();
+    std::optional<Json> answer;
+    try {
+        Json received = co_await client.sendJsonRequestGet(query, this, false);
+        checkCourse(received);
+        answer = std::move(received);
+    } catch (const std::exception &e) {
+        if (!guard)
+            co_return;
+        ShowToastError::showError(e, this);
+    }
+    if (!guard)
+        co_return;
+    _loads.count(false);
+    // An answer older than the one shown is dropped: a refresh sent before a removal must not
+    // bring the removed file back after the removal's own reload.
+    if (answer && number > _shownLoad) {
+        _shownLoad = number;
+        _course = std::move(*answer);
+        _buildContent();
+    }
+    rebuild();
+}
+
+QCoro::Task<> ShowOneInstituteBranchCoursePage::addFile()
+{
+    const PageGuard guard(this);
+    Navigator *navigator = navigatorKey();
+    if (_busy || !navigator)
+        co_return;
+    const QFuture<QVariant> closed = navigator->push(new CourseFileFormPage(courseId));
+    const QVariant result = co_await closed;
+    if (!guard || !isExactlyTrue(result))
+        co_return;
+    co_await load();
+}
+
+QCoro::Task<> ShowOneInstituteBranchCoursePage::removeFile(Json file)
+{
+    const PageGuard guard(this);
+    if (_busy)
+        co_return;
+    ConfirmDialogLook look;
+    look.title = RemoveTitle;
+    look.message = QStringLiteral("فایل «") + shownText(file, "title").value_or(QString()) + QStringLiteral("» حذف شود؟");
+    look.cancelText = QStringLiteral("انصراف");
+    look.confirmText = ButtonStyles::DeleteText;
+    look.outlinedCancel = false;
+    look.destructive = true;
+    const bool confirmed = co_await askConfirmation(look);
+    if (!guard || !confirmed || _busy)
+        co_return;
+    _busy = true;
+    rebuild();
+    RecordWrite remove;
+    remove.verb = RecordWrite::Verb::Delete;
+    remove.url = Addresses::BaseUrl + QStringLiteral("api/instituteBranchCourseFiles/delete");
+    // The id goes back exactly as the server sent it.
+    Json ids = Json::array();
+    ids.push_back(file.at("instituteBranchCourseFileId"));
+    Json body = Json::object();
+    body[JsonText::toStd(DeleteIdsBody::InstituteBranchCourseFileIds)] = std::move(ids);
+    remove.body = std::move(body);
+    remove.judgedBy = RecordWrite::JudgedBy::IsSuccessWhenSent;
+    remove.successText = RemovedText;
+    remove.fallbackText = RemoveFailedText;
+    remove.showLoading = false;
+    const std::function<void(bool)> onLoading = [](bool) {};
+    const WriteOutcome removed = co_await writeRecord(remove, this, onLoading);
+    if (!guard)
+        co_return;
+    // The busy flag holds through the reload, so nothing can be removed twice meanwhile.
+    if (removed) {
+        co_await load();
+        if (!guard)
+            co_return;
+    }
+    _busy = false;
+    rebuild();
+}
+
+CourseFileFormPage::CourseFileFormPage(int courseId, QWidget *parent) : QWidget(parent), courseId(courseId)
+{
+    setObjectName(QStringLiteral("CourseFileFormPage"));
+    setLayoutDirection(Qt::RightToLeft);
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, QColor(0xF9, 0xFA, 0xFB));
+    setPalette(background);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    AppBarWidget::Inputs bar;
+    bar.title = Title;
+    bar.logoAsset = QStringLiteral("assets/images/logo.png");
+    bar.showProfile = false;
+    bar.onBack = [this] {
+        if (_saving)
+            return;
+        if (Navigator *navigator = navigatorKey())
+            navigator->close(this);
+    };
+    column->addWidget(new AppBarWidget(bar, this));
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *form = new QWidget;
+    auto *fields = new QVBoxLayout(form);
+    fields->setContentsMargins(16, 16, 16, 16);
+    fields->setSpacing(12);
+
+    InputStyles::Inputs titleInputs;
+    titleInputs.label = TitleLabel;
+    titleInputs.errorText = TitleError;
+    _titleField = new InputStyles(titleInputs, form);
+    _titleField->setObjectName(QStringLiteral("fileTitleField"));
+    fields->addWidget(_titleField);
+    InputStyles::Inputs descriptionInputs;
+    descriptionInputs.label = DescriptionLabel;
+    descriptionInputs.errorText = DescriptionError;
+    descriptionInputs.keyboardType = KeyboardKind::multiline;
+    _descriptionField = new InputStyles(descriptionInputs, form);
+    _descriptionField->setObjectName(QStringLiteral("fileDescriptionField"));
+    fields->addWidget(_descriptionField);
+
+    _pickButton = _buttonStyles.backgroundWhiteButton(PickText, [this] { pick(); });
+    _pickButton->setObjectName(QStringLiteral("pickFileButton"));
+    fields->addWidget(_pickButton);
+    fields->addSpacing(12);
+    _saveButton = _buttonStyles.save(SaveText, [this] { save(); });
+    _saveButton->setObjectName(QStringLiteral("saveButton"));
+    fields->addWidget(_saveButton, 0, Qt::AlignHCenter);
+    _saveRing = new CircularProgress(_saveButton, 20, Qt::white);
+    _saveRing->setObjectName(QStringLiteral("saveRing"));
+    _saveRing->hide();
+    fields->addStretch(1);
+    scroll->setWidget(form);
+    column->addWidget(scroll, 1);
+    rebuild();
+}
+
+void CourseFileFormPage::rebuild()
+{
+    _titleField->setEnabled(!_saving);
+    _descriptionField->setEnabled(!_saving);
+    _pickButton->setEnabled(!_saving);
+    _pickButton->setText(_picked ? _picked->name : PickText);
+    _saveButton->setEnabled(!_saving);
+    _saveButton->setText(_saving ? QString() : SaveText);
+    _saveRing->setVisible(_saving);
+    _saveRing->move(_saveButton->boxRect().center() - QPoint(10, 10));
+}
+
+void CourseFileFormPage::_toggleSaving(bool value)
+{
+    _saving = value;
+    rebuild();
+}
+
+QCoro::Task<> CourseFileFormPage::pick()
+{
+    const PageGuard guard(this);
+    const FilePicker::Request request; // any type
+    std::optional<PickedFile> picked;
+    try {
+        picked = co_await FilePicker::instance().pickFile(this, request);
+    } catch (const std::exception &e) {
+        if (!guard)
+            co_return;
+        ShowToastError::showError(e, this);
+        co_return;
+    }
+    if (!guard || !picked)
+        co_return;
+    _picked = std::move(*picked);
+    rebuild();
+}
+
+QCoro::Task<> CourseFileFormPage::save()
+{
+    const PageGuard guard(this);
+    if (_saving)
+        co_return;
+    // Both checks show at once, under their fields.
+    const bool titleGiven = !_titleField->text().trimmed().isEmpty();
+    const bool descriptionGiven = !_descriptionField->text().trimmed().isEmpty();
+    if (!titleGiven)
+        _titleField->setError();
+    if (!descriptionGiven)
+        _descriptionField->setError();
+    if (!titleGiven || !descriptionGiven)
+        co_return;
+    if (!_picked || _picked->path.isEmpty()) {
+        ShowToastError::showUnSuccess(NoFileText, this);
+        co_return;
+    }
+    _toggleSaving(true);
+    TextFields fields;
+    fields.append({QStringLiteral("Items[0].InstituteBranchCourseId"), QString::number(courseId)});
+    fields.append({QStringLiteral("Items[0].Title"), _titleField->text().trimmed()});
+    fields.append({QStringLiteral("Items[0].Description"), _descriptionField->text().trimmed()});
+    MultipartFileData part;
+    part.fieldName = QStringLiteral("Items[0].File");
+    part.file = _picked->path;
+    part.fileName = _picked->name;
+    const QList<MultipartFileData> files{part};
+    RecordWrite upload;
+    upload.url = Addresses::BaseUrl + QStringLiteral("api/instituteBranchCourseFiles/add");
+    upload.multipart = MultipartBody{fields, files};
+    upload.judgedBy = RecordWrite::JudgedBy::IsSuccessWhenSent;
+    upload.successText = SavedText;
+    upload.fallbackText = SaveFailedText;
+    upload.showLoading = false;
+    const std::function<void(bool)> onLoading = [](bool) {};
+    const WriteOutcome saved = co_await writeRecord(upload, this, onLoading);
+    if (!guard)
+        co_return;
+    _toggleSaving(false);
+    if (!saved)
+        co_return;
+    if (Navigator *navigator = navigatorKey())
+        navigator->close(this, true);
+}
