@@ -49,14 +49,14 @@ BranchFormParts buildBranchForm(QWidget *page, const BranchFormWording &wording,
     auto *body = new FormBody(page);
     column->addWidget(body, 1);
 
-    struct Spec {
+    struct FieldRow {
         const char *objectName;
         QString label;
         QString errorText;
         KeyboardKind keyboard;
         QString *text;
     };
-    const std::array<Spec, 4> specs{{
+    const std::array<FieldRow, 4> rows{{
         {"branchNameField", QStringLiteral("نام شعبه"), QStringLiteral("نام شعبه را وارد کنید"), KeyboardKind::text,
          &texts->name},
         {"branchAddressField", QStringLiteral("آدرس"), QStringLiteral("آدرس را وارد کنید"), KeyboardKind::text,
@@ -66,17 +66,17 @@ BranchFormParts buildBranchForm(QWidget *page, const BranchFormWording &wording,
          KeyboardKind::number, &texts->codePosti},
     }};
     BranchFormParts parts{{}, body};
-    for (std::size_t i = 0; i < specs.size(); ++i) {
-        const Spec &spec = specs[i];
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const FieldRow &row = rows[i];
         InputStyles::Inputs inputs;
-        inputs.label = spec.label;
-        inputs.errorText = spec.errorText;
-        inputs.keyboardType = spec.keyboard;
-        inputs.initialValue = *spec.text;
-        QString *text = spec.text;
+        inputs.label = row.label;
+        inputs.errorText = row.errorText;
+        inputs.keyboardType = row.keyboard;
+        inputs.initialValue = *row.text;
+        QString *text = row.text;
         inputs.onChanged = [text](const QString &value) { *text = value; };
         auto *field = new InputStyles(inputs, body->form());
-        field->setObjectName(QString::fromLatin1(spec.objectName));
+        field->setObjectName(QString::fromLatin1(row.objectName));
         body->column()->addSpacing(i == 0 ? 16 : 32);
         body->column()->addWidget(field);
         parts.fields[i] = field;

@@ -38,17 +38,17 @@ Parts build(QWidget *page, const QList<Field> &fields, std::function<void()> onS
     Parts parts;
     parts.body = new FormBody(page);
     column->addWidget(parts.body, 1);
-    for (const Field &spec : fields) {
+    for (const Field &row : fields) {
         InputStyles::Inputs inputs;
-        inputs.label = spec.label;
-        inputs.errorText = spec.errorText;
-        inputs.keyboardType = spec.keyboard;
-        inputs.obscureText = spec.obscure;
-        QString *text = spec.text;
+        inputs.label = row.label;
+        inputs.errorText = row.errorText;
+        inputs.keyboardType = row.keyboard;
+        inputs.obscureText = row.obscure;
+        QString *text = row.text;
         inputs.initialValue = *text;
         inputs.onChanged = [text](const QString &value) { *text = value; };
         auto *field = new InputStyles(inputs, parts.body->form());
-        field->setObjectName(QString::fromLatin1(spec.objectName));
+        field->setObjectName(QString::fromLatin1(row.objectName));
         parts.body->column()->addSpacing(16);
         parts.body->column()->addWidget(field);
         parts.fields.append(field);

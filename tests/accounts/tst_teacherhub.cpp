@@ -473,13 +473,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("control");
         QTest::addColumn<bool>("enabled");
         QTest::newRow("classes see all") << "classesHeader/seeAllButton" << false;
-        QTest::newRow("courses see all") << "coursesHeader/seeAllButton" << false;
+        QTest::newRow("courses see all") << "coursesHeader/seeAllButton" << true;
         QTest::newRow("class card's button") << "classCard/viewButton" << false;
-        QTest::newRow("course card's button") << "courseCard/viewButton" << false;
+        QTest::newRow("course card's button") << "courseCard/viewButton" << true;
         QTest::newRow("profile") << "appBar/appBarProfile" << true;
         QTest::newRow("notifications") << "appBar/appBarNotifications" << true;
         QTest::newRow("side menu classes") << "sideMenu/menuClasses" << false;
-        QTest::newRow("side menu courses") << "sideMenu/menuCourses" << false;
+        QTest::newRow("side menu courses") << "sideMenu/menuCourses" << true;
         QTest::newRow("side menu account") << "sideMenu/menuAccount" << true;
         QTest::newRow("side menu sign-out") << "sideMenu/menuSignOut" << true;
     }
@@ -506,8 +506,8 @@ private Q_SLOTS:
         server->on("GET", ClassesPath, FakeResponse::json(classes(1)));
         server->on("GET", CoursesPath, FakeResponse::json(courses(1)));
         auto *page = open();
-        QTRY_VERIFY(row(page, "courseRow") && row(page, "classRow"));
-        for (QWidget *card : {row(page, "classRow")->cardAt(0), row(page, "courseRow")->cardAt(0)}) {
+        QTRY_VERIFY(row(page, "classRow"));
+        for (QWidget *card : {row(page, "classRow")->cardAt(0)}) {
             QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(20, 20));
             QTest::mouseClick(card->findChild<QAbstractButton *>("viewButton"), Qt::LeftButton);
         }

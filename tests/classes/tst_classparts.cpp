@@ -123,8 +123,12 @@ private Q_SLOTS:
             findButton(dialog, "timePickerCancel")->click();
         else if (how == "outside")
             QTest::mouseClick(dialog->parentWidget(), Qt::LeftButton, {}, QPoint(2, 2));
-        else
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else {
+            // The window's own focus: the offscreen platform may have no active window.
+            QWidget *focus = app.window()->focusWidget();
+            QVERIFY(focus);
+            QTest::keyClick(focus, Qt::Key_Escape);
+        }
         QTRY_VERIFY(answer->has_value());
         QCOMPARE(**answer, answers ? std::optional<QTime>(QTime(18, 0)) : std::nullopt);
         QVERIFY(!app.navigator()->topOverlay());
