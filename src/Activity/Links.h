@@ -73,7 +73,7 @@ PageLink addClassPage(int branchId, int instituteId);
 PageLink showOneClassPage(std::shared_ptr<ClassList> classItem);
 PageLink attendanceReportPage();
 // Opens one session date's attendance from the sessions page; completes when that page closes.
-using AttendanceOpener = std::function<QFuture<void>(QWidget *context, const QString &sessionDate)>;
+using AttendanceOpener = std::function<QFuture<QVariant>(QWidget *context, const QString &sessionDate)>;
 PageLink classSessionsPage(int classId, const QString &className, bool staffView,
                            std::optional<QString> initialSessionDate, int initialSection,
                            AttendanceOpener onOpenAttendance);
