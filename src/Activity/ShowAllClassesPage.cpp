@@ -208,8 +208,9 @@ QWidget *ShowAllClassesPage::_buildClassCard(const std::shared_ptr<ClassList> &c
     column->addWidget(_buildInfoRow(QStringLiteral("assets/images/student.png"),
                                     QString::number(shown.classStudents.size()) + QStringLiteral(" دانشجو"),
                                     "classStudentCount", 2));
-    column->addWidget(_buildInfoRow(QStringLiteral("assets/images/time.png"), getClassTimesText(shown.classTimes),
-                                    "classTimes", 4));
+    // The label breaks its lines at a line separator, not at a line feed.
+    const QString times = getClassTimesText(shown.classTimes).replace(QLatin1Char('\n'), QChar::LineSeparator);
+    column->addWidget(_buildInfoRow(QStringLiteral("assets/images/time.png"), times, "classTimes", 4));
 
     StyledButton::Look look;
     look.background = Qt::transparent;
@@ -219,8 +220,9 @@ QWidget *ShowAllClassesPage::_buildClassCard(const std::shared_ptr<ClassList> &c
     auto *view = new StyledButton(ViewText, look, content);
     view->setObjectName(QStringLiteral("viewButton"));
     view->setCursor(Qt::PointingHandCursor);
-    // The hub gets the list's own record; disabled while the hub is not built.
-    Links::bind(view, Links::showOneClassPage(classItem));
+    // Disabled while the class's hub is not built; then a tap on the card does nothing either.
+    view->setEnabled(bool(Links::showOneClassPage(classItem)));
+    connect(view, &QAbstractButton::clicked, this, [this, classItem] { open(classItem); });
     column->addWidget(view, 0, Qt::AlignLeft);
 
     QList<RecordCard::Action> actions;
@@ -237,6 +239,7 @@ QWidget *ShowAllClassesPage::_buildClassCard(const std::shared_ptr<ClassList> &c
     return card;
 }
 
+// The hub gets the list's own record: what it reloads into it, the list shows.
 void ShowAllClassesPage::open(std::shared_ptr<ClassList> classItem)
 {
     Links::open(Links::showOneClassPage(std::move(classItem)), this);

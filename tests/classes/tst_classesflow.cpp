@@ -83,16 +83,16 @@ private Q_SLOTS:
         QCOMPARE(list->shownClasses().size(), 1);
         QTRY_VERIFY(list->findChild<ListBody *>()->card(0));
         QCOMPARE(cardLine(list, 0, "classTitle"), QStringLiteral("کلاس عصر - مقدماتی"));
-        QCOMPARE(cardLine(list, 0, "classTeacher"), QStringLiteral("استاد زهرا کاظمی"));
+        QCOMPARE(cardLine(list, 0, "classTeacher"), QStringLiteral("استاد نیما کامرانی"));
         QCOMPARE(cardLine(list, 0, "classStudentCount"), QStringLiteral("2 دانشجو"));
         QCOMPARE(cardLine(list, 0, "classTimes"),
-                 QStringLiteral("شنبه ها  18:00:00 تا 19:30:00\nسه\u200cشنبه ها  16:00 تا 17:30"));
+                 QStringLiteral("شنبه ها  18:00:00 تا 19:30:00\u2028سه\u200cشنبه ها  16:00 تا 17:30"));
 
         findButton(list->findChild<ListBody *>()->card(0), "editButton")->click();
         QTRY_COMPARE(topPageName(env.app->navigator()), QStringLiteral("EditClassPage"));
         auto *editor = static_cast<EditClassPage *>(env.app->navigator()->topPage());
         QTRY_VERIFY(!editor->isLoading());
-        QCOMPARE(dropdown(editor, "teacherDropdown")->currentText(), QStringLiteral("زهرا کاظمی"));
+        QCOMPARE(dropdown(editor, "teacherDropdown")->currentText(), QStringLiteral("نیما کامرانی"));
         const QStringList members = [editor] {
             QStringList names;
             for (QWidget *row : editor->findChildren<QWidget *>("classStudentRow"))

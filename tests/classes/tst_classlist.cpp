@@ -137,7 +137,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("students");
         QTest::addColumn<QString>("times");
         QTest::newRow("whole") << 0 << "کلاس الف - مقدماتی" << "شعبه مرکزی" << "استاد علی رضایی" << "2 دانشجو"
-                               << "شنبه ها  16:00 تا 17:30\nدوشنبه ها  18:00 تا 19:30";
+                               << QStringLiteral("شنبه ها  16:00 تا 17:30\u2028دوشنبه ها  18:00 تا 19:30");
         QTest::newRow("bare") << 1 << "کلاس ب" << "شعبه " << "استاد مشخص نشده" << "0 دانشجو" << "زمان کلاس مشخص نشده";
         QTest::newRow("blank level, last name only, stored texts") << 2 << "Grammar" << "شعبه مرکزی" << "استاد کریمی"
                                                                    << "0 دانشجو"
