@@ -12,6 +12,7 @@
 
 #include "Component/AppBarWidget.h"
 #include "Component/ClampedLabel.h"
+#include "Component/ClassFormParts.h"
 #include "Component/FormBody.h"
 #include "Component/InputStyles.h"
 #include "Component/JalaliDateDialog.h"
@@ -30,74 +31,12 @@
 
 namespace {
 
-const QColor Violet(0x51, 0x32, 0xB8);
-const QColor Red(0xD3, 0x2F, 0x2F);
-const QColor TextDark(0x21, 0x21, 0x21);
-const QColor TextGrey(0x75, 0x75, 0x75);
-
-// The outlined buttons of the form (dates, times, the students' and the add-time button).
-StyledButton *outlined(const QString &text, const QString &icon, std::function<void()> onPressed)
-{
-    StyledButton::Look look;
-    look.background = Qt::white;
-    look.border = Violet;
-    look.borderWidth = 1;
-    look.radius = 8;
-    look.text = FontStyles().bodyRegular14(Violet);
-    if (!icon.isEmpty()) {
-        look.image = Icons::pixmap(icon, 20, Violet, 2.0);
-        look.imageSize = 20;
-    }
-    auto *button = new StyledButton(text, look);
-    button->setMinimumHeight(44);
-    QObject::connect(button, &QAbstractButton::clicked, button, [onPressed = std::move(onPressed)] { onPressed(); });
-    return button;
-}
-
-QToolButton *iconButton(const QString &icon, QColor color, const QString &tooltip)
-{
-    auto *button = new QToolButton;
-    button->setIcon(Icons::icon(icon, 22, color));
-    button->setIconSize(QSize(22, 22));
-    button->setToolTip(tooltip);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
-QLabel *plainLabel(const QString &text, const TextStyle &style)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-    style.applyTo(label);
-    return label;
-}
+using namespace ClassFormParts;
 
 // The number of students, violet while any, grey while none.
 void styleChip(QLabel *chip, qsizetype count)
 {
-    chip->setText(QString::number(count) + AddClassPage::PeopleSuffix);
-    chip->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: 10px; padding: 2px 10px; }")
-                            .arg(count > 0 ? QStringLiteral("#5132B8") : QStringLiteral("#9E9E9E")));
-}
-
-QFrame *card(const QString &objectName)
-{
-    auto *frame = new QFrame;
-    frame->setObjectName(objectName);
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid #E5E7EB; border-radius: 12px; }")
-                             .arg(objectName));
-    return frame;
-}
-
-// Takes a widget out of the form at once and deletes it later: the press that led here may come
-// from a button inside it.
-void detach(QWidget *widget)
-{
-    widget->hide();
-    widget->setParent(nullptr);
-    widget->deleteLater();
+    ClassFormParts::styleChip(chip, QString::number(count) + AddClassPage::PeopleSuffix, count > 0);
 }
 
 QString teacherName(const EmployeeList &teacher) { return teacher.name + QLatin1Char(' ') + teacher.lastName; }
@@ -368,19 +307,7 @@ void AddClassPage::_refreshStudentSection()
 {
     auto *column = static_cast<QVBoxLayout *>(_studentSection->layout());
     // The press that led here may come from one of these widgets: they go later.
-    while (QLayoutItem *item = column->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            detach(widget);
-        } else if (QLayout *layout = item->layout()) {
-            while (QLayoutItem *inner = layout->takeAt(0)) {
-                if (QWidget *widget = inner->widget()) {
-                    detach(widget);
-                }
-                delete inner;
-            }
-        }
-        delete item;
-    }
+    clearLayout(column);
 
     auto *header = new QWidget;
     auto *headerRow = new QHBoxLayout(header);

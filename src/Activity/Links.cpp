@@ -21,6 +21,7 @@
 #include "Activity/PasswordRecoveryPage.h"
 #include "Activity/RegisterInstitutePage.h"
 #include "Activity/ShowAllBranchesPage.h"
+#include "Activity/ShowAllClassesPage.h"
 #include "Activity/ShowAllInstituteBranchCoursePage.h"
 #include "Activity/ShowAllLevelsPage.h"
 #include "Activity/ShowAllStudentsPage.h"
@@ -192,7 +193,11 @@ PageLink addLevelPage(int instituteId)
 }
 
 // ---- Classes and teaching ---------------------------------------------------------------------
-PageLink showAllClassesPage(int, int, int) { return {}; }
+PageLink showAllClassesPage(int branchId, int instituteId, int employeeId)
+{
+    return [branchId, instituteId, employeeId] { return new ShowAllClassesPage(branchId, instituteId, employeeId); };
+}
+
 PageLink addClassPage(int branchId, int instituteId)
 {
     return [branchId, instituteId] { return new AddClassPage(branchId, instituteId); };

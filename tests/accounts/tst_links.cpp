@@ -5,6 +5,7 @@
 
 #include "Activity/AddLevelPage.h"
 #include "Activity/Links.h"
+#include "Activity/ShowAllClassesPage.h"
 #include "Activity/ShowAllLevelsPage.h"
 #include "Activity/ShowMenuListPage.h"
 #include "Component/ClampedLabel.h"
@@ -90,11 +91,18 @@ private Q_SLOTS:
         TestApp app(QSize(600, 900));
         auto *hub = new ShowMenuListPage(12, branchAdmin ? 4 : 0, branchAdmin);
         app.setPage(hub);
-        // The classes card adds a class, while the class list is still to come.
+        // The classes card adds a class and lists the hub's classes.
         QWidget *classes = hub->findChild<QWidget *>("classesCard");
         QVERIFY(classes);
         QVERIFY(findButton(classes, "addButton")->isEnabled());
-        QVERIFY(!findButton(classes, "viewButton")->isEnabled());
+        QTest::mouseClick(findButton(classes, "viewButton"), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<ShowAllClassesPage *>(app.navigator()->topPage()));
+        const auto *list = qobject_cast<ShowAllClassesPage *>(app.navigator()->topPage());
+        QCOMPARE(list->branchId, branchAdmin ? 4 : 0);
+        QCOMPARE(list->instituteId, 12);
+        QCOMPARE(list->employeeId, 0);
+        app.navigator()->pop();
+        QTRY_COMPARE(app.navigator()->topPage(), hub);
         // Teachers have no pages yet: their card's buttons are disabled.
         const QStringList cards{"teachersCard"};
         for (const QString &name : cards) {
@@ -146,9 +154,9 @@ private Q_SLOTS:
         app.setPage(hub);
         auto *menu = hub->findChild<DesktopHomeFrame *>()->sideMenu();
         QTRY_VERIFY(menu->isVisible());
-        for (const char *name : {"menuClasses", "menuAttendance", "menuChats"})
+        for (const char *name : {"menuAttendance", "menuChats"})
             QVERIFY2(!findButton(menu, name)->isEnabled(), name);
-        for (const char *name : {"menuBranches", "menuCourses", "menuNotifications", "menuAccount", "menuSignOut"})
+        for (const char *name : {"menuBranches", "menuClasses", "menuCourses", "menuNotifications", "menuAccount", "menuSignOut"})
             QVERIFY2(findButton(menu, name)->isEnabled(), name);
         findButton(menu, "menuAccount")->click();
         QTRY_COMPARE(topPageName(app.navigator()), QStringLiteral("AccountCenterPage"));

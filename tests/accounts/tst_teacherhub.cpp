@@ -472,13 +472,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("classes see all") << "classesHeader/seeAllButton" << false;
+        QTest::newRow("classes see all") << "classesHeader/seeAllButton" << true;
         QTest::newRow("courses see all") << "coursesHeader/seeAllButton" << true;
         QTest::newRow("class card's button") << "classCard/viewButton" << false;
         QTest::newRow("course card's button") << "courseCard/viewButton" << true;
         QTest::newRow("profile") << "appBar/appBarProfile" << true;
         QTest::newRow("notifications") << "appBar/appBarNotifications" << true;
-        QTest::newRow("side menu classes") << "sideMenu/menuClasses" << false;
+        QTest::newRow("side menu classes") << "sideMenu/menuClasses" << true;
         QTest::newRow("side menu courses") << "sideMenu/menuCourses" << true;
         QTest::newRow("side menu account") << "sideMenu/menuAccount" << true;
         QTest::newRow("side menu sign-out") << "sideMenu/menuSignOut" << true;
@@ -499,6 +499,22 @@ private Q_SLOTS:
         QVERIFY(widget);
         QCOMPARE(widget->isEnabled(), enabled);
         QVERIFY(widget->isVisible());
+    }
+
+    // The teacher's classes: the list without a branch, narrowed to the teacher, without add.
+    void classesSeeAllOpensTheTeachersList()
+    {
+        server->on("GET", ClassesPath, FakeResponse::json(classes(1)));
+        server->on("GET", CoursesPath, FakeResponse::json(courses(1)));
+        auto *page = open();
+        QTRY_VERIFY(!page->isLoading());
+        const int before = int(requestsTo(*server, ClassesPath).size());
+        QTest::mouseClick(page->findChild<QWidget *>("classesHeader")->findChild<QAbstractButton *>("seeAllButton"),
+                          Qt::LeftButton);
+        QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("ShowAllClassesPage"));
+        QTRY_COMPARE(int(requestsTo(*server, ClassesPath).size()), before + 1);
+        QCOMPARE(requestsTo(*server, ClassesPath).last().rawQuery, QStringLiteral("instituteId=12&employeeIds=7"));
+        QVERIFY(!app->navigator()->topPage()->findChild<QWidget *>("addClassButton"));
     }
 
     void aCardWithoutItsPagePushesNothing()

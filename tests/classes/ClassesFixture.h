@@ -9,8 +9,12 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "Activity/AddClassPage.h"
+#include "Activity/EditClassPage.h"
+#include "Activity/ShowAllClassesPage.h"
+#include "Component/ListBody.h"
 #include "Component/InputStyles.h"
 #include "Component/JalaliDateDialog.h"
 #include "Component/LabeledDropdown.h"
@@ -62,6 +66,48 @@ inline Json branchFiveStudents()
         list.push_back(studentJson(i + 1, 5, names[i], QStringLiteral("نام%1").arg(i + 1), QStringLiteral("user%1").arg(i + 1)));
     return list;
 }
+
+inline Json classTimeJson(int id, int classId, const QString &day, const QString &from, const QString &to)
+{
+    return Json{{"classTimeId", id},     {"classId", classId},   {"day", day.toStdString()},
+                {"fromTime", from.toStdString()}, {"toTime", to.toStdString()}, {"createDate", "2024-09-01T10:00:00"},
+                {"updateDate", "2024-09-01T10:00:00"}};
+}
+
+// A membership; `student` null leaves the nested student out.
+inline Json classStudentJson(int id, int classId, int studentId, const Json &student = Json())
+{
+    Json member{{"classStudentId", id}, {"classId", classId}, {"studentId", studentId}, {"mark", ""},
+                {"final", ""},          {"quiz", ""},         {"homework", ""},       {"activity", ""},
+                {"createDate", "2024-09-02T10:00:00"}, {"updateDate", "2024-09-02T10:00:00"}};
+    if (!student.is_null())
+        member["student"] = student;
+    return member;
+}
+
+// Class 21 of branch 5, level 7, teacher 3, cancelled, 1403/07/01 to 1403/10/30, with its
+// nested records, two times and two members.
+inline Json classJson(int id = 21, const QString &name = QStringLiteral("کلاس الف"))
+{
+    return Json{{"classId", id},
+                {"instituteBranchId", 5},
+                {"levelId", 7},
+                {"name", name.toStdString()},
+                {"employeeId", 3},
+                {"classStatus", 1},
+                {"startDate", "1403/07/01"},
+                {"endDate", "1403/10/30"},
+                {"createDate", "2024-09-01T10:00:00"},
+                {"updateDate", "2024-09-01T10:00:00"},
+                {"level", levelJson(7, "مقدماتی")},
+                {"employee", teacherJson(3, "علی", "رضایی")},
+                {"instituteBranch", branchJson(5, "مرکزی")},
+                {"classTimes", Json::array({classTimeJson(31, id, "شنبه", "16:00", "17:30"),
+                                            classTimeJson(32, id, "دوشنبه", "18:00", "19:30")})},
+                {"classStudents", Json::array({classStudentJson(11, id, 1), classStudentJson(12, id, 2)})}};
+}
+
+inline ClassList classRecord(const Json &json = classJson()) { return ClassList::fromJson(json); }
 
 inline QList<FakeRequest> requestsTo(const FakeServer &server, const QString &method, const QString &path)
 {
@@ -231,6 +277,69 @@ inline QStringList selectedIds(AddClassPage *page)
         ids << QString::number(student.studentId);
     return ids;
 }
+
+// What the class editor's server holds of class 21: its members and its times, changed by the
+// test and read by the server's threads.
+struct ClassRoster {
+    std::mutex mutex;
+    Json students = Json::array({classStudentJson(11, 21, 1, studentJson(1, 5, "رضا", "نام1", "user1")),
+                                 classStudentJson(12, 21, 42)});
+    Json times = Json::array({classTimeJson(31, 21, "شنبه", "16:00", "17:30"),
+                              classTimeJson(32, 21, QStringLiteral("سه\u200cشنبه"), "18:00:00", "19:30:00")});
+
+    Json read(Json ClassRoster::*list)
+    {
+        std::lock_guard lock(mutex);
+        return this->*list;
+    }
+    void write(Json ClassRoster::*list, Json value)
+    {
+        std::lock_guard lock(mutex);
+        this->*list = std::move(value);
+    }
+};
+
+// The editor's environment: the form's lists of ClassesEnvironment, and the class's members
+// and times answered from `roster`.
+struct EditClassEnvironment : ClassesEnvironment {
+    std::shared_ptr<ClassRoster> roster = std::make_shared<ClassRoster>();
+
+    EditClassEnvironment()
+    {
+        const std::shared_ptr<ClassRoster> held = roster;
+        server->on("GET", "/api/ClassStudents/filter",
+                   [held](const FakeRequest &) { return FakeResponse::json(held->read(&ClassRoster::students)); });
+        server->on("GET", "/api/ClassTimes/filter",
+                   [held](const FakeRequest &) { return FakeResponse::json(held->read(&ClassRoster::times)); });
+    }
+
+    // The editor on top of a placeholder; waits until the form shows unless told not to.
+    EditClassPage *openEditor(const ClassList &classItem = classRecord(), QFuture<QVariant> *closed = nullptr,
+                              bool waitForForm = true)
+    {
+        app->setPage(new QWidget);
+        auto *page = new EditClassPage(classItem, 12);
+        const QFuture<QVariant> future = app->navigator()->push(page);
+        if (closed)
+            *closed = future;
+        if (waitForForm && !QTest::qWaitFor([page] { return !page->isLoading(); }, 5000))
+            QTest::qFail("the editor's form never showed", __FILE__, __LINE__);
+        return page;
+    }
+
+    ShowAllClassesPage *openList(int branchId, int employeeId, bool waitForList = true)
+    {
+        app->setPage(new QWidget);
+        auto *page = new ShowAllClassesPage(branchId, 12, employeeId);
+        app->navigator()->push(page);
+        const auto loaded = [this, page] {
+            return !requestsTo(*server, "GET", "/api/Classes/filter").isEmpty() && !page->isLoading();
+        };
+        if (waitForList && !QTest::qWaitFor(loaded, 5000))
+            QTest::qFail("the class list never loaded", __FILE__, __LINE__);
+        return page;
+    }
+};
 
 // Counts the road's answer lines for one path, to know when a held-back answer arrived.
 class AnswerLog

@@ -459,7 +459,6 @@ private Q_SLOTS:
         env.server->on("POST", "/api/Classes/add", FakeResponse::text(Added, 200, "application/json"));
         auto *hub = new ShowMenuListPage(12);
         env.app->setPage(hub);
-        QVERIFY(!findButton(hub->findChild<QWidget *>("classesCard"), "viewButton")->isEnabled());
         findButton(hub->findChild<QWidget *>("classesCard"), "addButton")->click();
         QTRY_COMPARE(topPageName(env.app->navigator()), QStringLiteral("AddClassPage"));
         auto *page = static_cast<AddClassPage *>(env.app->navigator()->topPage());

@@ -1,5 +1,7 @@
 #include "DemoHandlers.h"
 
+#include <algorithm>
+
 namespace {
 
 const Json *recordWithId(const Json &data, const char *collection, const char *idKey, const Json &id)
@@ -22,31 +24,111 @@ Json &collection(Json &data, const char *name)
     return list;
 }
 
-// The seed's "classCreation" block: more students, a branch without students and a second
-// teacher, kept apart so other areas' seed additions do not meet these.
-void mergeSeedBlock(DemoStore &store)
+// The seed's blocks of the class pages ("classCreation": more students, a branch without
+// students and a second teacher; "classEditing": the classes that show the list's and the
+// editor's odd cases), kept apart so other areas' seed additions do not meet these.
+void mergeSeedBlocks(DemoStore &store)
 {
     store.with([](Json &data) {
-        const Json block = data.value("classCreation", Json::object());
-        for (const auto &[name, records] : block.items()) {
-            if (!records.is_array())
-                continue;
-            Json &target = collection(data, name.c_str());
-            for (const Json &record : records)
-                target.push_back(record);
+        for (const char *blockName : {"classCreation", "classEditing"}) {
+            const Json block = data.value(blockName, Json::object());
+            for (const auto &[name, records] : block.items()) {
+                if (!records.is_array())
+                    continue;
+                Json &target = collection(data, name.c_str());
+                for (const Json &record : records)
+                    target.push_back(record);
+            }
+            data.erase(blockName);
         }
-        data.erase("classCreation");
         return 0;
     });
+}
+
+Json parsedBody(const FakeRequest &request)
+{
+    try {
+        return request.json();
+    } catch (const std::exception &) {
+        return Json();
+    }
+}
+
+// Keeps the records of `name` whose `key` is not among `ids`.
+void removeWhere(Json &data, const char *name, const char *key, const Json &ids)
+{
+    Json kept = Json::array();
+    for (const Json &record : collection(data, name)) {
+        if (std::find(ids.begin(), ids.end(), record.value(key, Json())) == ids.end())
+            kept.push_back(record);
+    }
+    data[name] = kept;
 }
 
 } // namespace
 
 // A new class arrives whole: the class itself, its students and its weekly times, stored as
-// the generic resources keep them so the class list shows them.
+// the generic resources keep them so the class list shows them. A class deleted takes its
+// students, times and files with it; a student is a member of a class once.
 void registerClassHandlers(FakeServer &server, DemoStore &store)
 {
-    mergeSeedBlock(store);
+    mergeSeedBlocks(store);
+
+    server.on("DELETE", "/api/Classes/delete", [&store](const FakeRequest &request) {
+        if (!Demo::caller(request, store))
+            return Demo::expired();
+        const Json body = parsedBody(request);
+        const Json ids = body.is_object() ? body.value("classIds", Json()) : Json();
+        if (!ids.is_array())
+            return FakeResponse::json({{"message", "شناسه‌ها فرستاده نشده‌اند."}}, 400);
+        return store.with([&](Json &data) {
+            const std::size_t before = collection(data, "Classes").size();
+            removeWhere(data, "Classes", "classId", ids);
+            if (collection(data, "Classes").size() == before)
+                return Demo::result(false, "کلاس پیدا نشد");
+            for (const char *child : {"ClassStudents", "ClassTimes", "ClassFiles"})
+                removeWhere(data, child, "classId", ids);
+            return Demo::result(true, "کلاس حذف شد");
+        });
+    });
+
+    server.on("POST", "/api/ClassStudents/add", [&store](const FakeRequest &request) {
+        if (!Demo::caller(request, store))
+            return Demo::expired();
+        const Json body = parsedBody(request);
+        const Json items = body.is_object() ? body.value("items", Json()) : Json();
+        if (!items.is_array() || items.empty())
+            return FakeResponse::json({{"message", "درخواست نامعتبر است."}}, 400);
+        return store.with([&](Json &data) {
+            Json &members = collection(data, "ClassStudents");
+            for (const Json &item : items) {
+                if (!item.is_object() || !recordWithId(data, "Classes", "classId", item.value("classId", Json())))
+                    return Demo::result(false, "کلاس پیدا نشد");
+                if (!recordWithId(data, "Students", "studentId", item.value("studentId", Json())))
+                    return Demo::result(false, "دانش آموز پیدا نشد");
+                for (const Json &member : members) {
+                    if (member.value("classId", Json()) == item.value("classId", Json()) &&
+                        member.value("studentId", Json()) == item.value("studentId", Json()))
+                        return Demo::result(false, "این دانش آموز عضو کلاس است");
+                }
+            }
+            const std::string now = DemoStore::now();
+            Json created = Json::array();
+            for (const Json &item : items) {
+                Json record = {{"classStudentId", DemoStore::nextId(members, "classStudentId")},
+                               {"classId", item.value("classId", Json())},
+                               {"studentId", item.value("studentId", Json())}};
+                for (const char *score : {"mark", "final", "quiz", "homework", "activity"})
+                    record[score] = item.value(score, "");
+                record["createDate"] = now;
+                record["updateDate"] = now;
+                members.push_back(record);
+                created.push_back(record);
+            }
+            return Demo::result(true, "دانش آموز به کلاس اضافه شد", created);
+        });
+    });
+
     server.on("POST", "/api/Classes/add", [&store](const FakeRequest &request) {
         if (!Demo::caller(request, store))
             return Demo::expired();

@@ -1,0 +1,82 @@
+#include "Component/ClassFormParts.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QToolButton>
+
+namespace ClassFormParts {
+
+StyledButton *outlined(const QString &text, const QString &icon, std::function<void()> onPressed)
+{
+    StyledButton::Look look;
+    look.background = Qt::white;
+    look.border = Violet;
+    look.borderWidth = 1;
+    look.radius = 8;
+    look.text = FontStyles().bodyRegular14(Violet);
+    if (!icon.isEmpty()) {
+        look.image = Icons::pixmap(icon, 20, Violet, 2.0);
+        look.imageSize = 20;
+    }
+    auto *button = new StyledButton(text, look);
+    button->setMinimumHeight(44);
+    QObject::connect(button, &QAbstractButton::clicked, button, [onPressed = std::move(onPressed)] { onPressed(); });
+    return button;
+}
+
+QToolButton *iconButton(const QString &icon, QColor color, const QString &tooltip)
+{
+    auto *button = new QToolButton;
+    button->setIcon(Icons::icon(icon, 22, color));
+    button->setIconSize(QSize(22, 22));
+    button->setToolTip(tooltip);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QLabel *plainLabel(const QString &text, const TextStyle &style)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    style.applyTo(label);
+    return label;
+}
+
+void styleChip(QLabel *chip, const QString &text, bool filled)
+{
+    chip->setText(text);
+    chip->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: 10px; padding: 2px 10px; }")
+                            .arg(filled ? QStringLiteral("#5132B8") : QStringLiteral("#9E9E9E")));
+}
+
+QFrame *card(const QString &objectName)
+{
+    auto *frame = new QFrame;
+    frame->setObjectName(objectName);
+    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid #E5E7EB; border-radius: 12px; }")
+                             .arg(objectName));
+    return frame;
+}
+
+void detach(QWidget *widget)
+{
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
+void clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            detach(widget);
+        else if (QLayout *inner = item->layout())
+            clearLayout(inner);
+        delete item;
+    }
+}
+
+} // namespace ClassFormParts

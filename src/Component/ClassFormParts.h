@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include <functional>
+
+#include "Component/ButtonStyles.h"
+#include "Component/FontStyles.h"
+
+class QFrame;
+class QLabel;
+class QLayout;
+class QToolButton;
+class QWidget;
+
+// The pieces the class forms (a new class, an existing one) and their dialogs are drawn from.
+namespace ClassFormParts {
+
+inline const QColor Violet(0x51, 0x32, 0xB8);
+inline const QColor Red(0xD3, 0x2F, 0x2F);
+inline const QColor TextDark(0x21, 0x21, 0x21);
+inline const QColor TextGrey(0x75, 0x75, 0x75);
+
+// A white button outlined in violet, with an optional icon (dates, times, the sections' buttons).
+StyledButton *outlined(const QString &text, const QString &icon, std::function<void()> onPressed);
+// A flat icon button with a tooltip (a row's edit or delete).
+QToolButton *iconButton(const QString &icon, QColor color, const QString &tooltip);
+// A right-aligned label that shows its text as plain text.
+QLabel *plainLabel(const QString &text, const TextStyle &style);
+// A count chip: violet while `filled`, grey otherwise.
+void styleChip(QLabel *chip, const QString &text, bool filled);
+// A white card with a light outline.
+QFrame *card(const QString &objectName);
+// Takes a widget out of its form at once and deletes it later: the press that led here may
+// come from a button inside it.
+void detach(QWidget *widget);
+// Empties a layout that way, nested layouts included.
+void clearLayout(QLayout *layout);
+
+} // namespace ClassFormParts
