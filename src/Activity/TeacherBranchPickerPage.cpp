@@ -25,6 +25,8 @@
 #include "Server/Addresses.h"
 
 namespace {
+// Right-aligned on screen, whatever the direction of the text itself.
+constexpr Qt::Alignment RightAligned = Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter;
 const QColor Violet(0x51, 0x32, 0xB8);
 const QColor Muted(0x6B, 0x72, 0x80);
 const QColor TitleInk(0x11, 0x18, 0x27);
@@ -114,7 +116,7 @@ TeacherBranchPickerPage::TeacherBranchPickerPage(int instituteId, QWidget *paren
     auto *heading = new QLabel(Heading, list);
     heading->setObjectName(QStringLiteral("pickerHeading"));
     heading->setTextFormat(Qt::PlainText);
-    heading->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    heading->setAlignment(RightAligned);
     heading->setWordWrap(true);
     FontStyles::style(FontStyles::Bold, 16, TitleInk).applyTo(heading);
     _listColumn->addWidget(heading);
@@ -152,12 +154,12 @@ QWidget *TeacherBranchPickerPage::_branchTile(const InstituteBranchList &branch)
     FontStyles fonts;
     auto *name = passiveLabel(branch.name, row);
     name->setObjectName(QStringLiteral("branchName"));
-    name->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    name->setAlignment(RightAligned);
     fonts.bodyBold14(TitleInk).applyTo(name);
     texts->addWidget(name);
     auto *address = passiveLabel(branch.address.isEmpty() ? NoAddressText : branch.address, row);
     address->setObjectName(QStringLiteral("branchAddress"));
-    address->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    address->setAlignment(RightAligned);
     address->setWordWrap(true);
     fonts.bodySmallRegular12(Muted).applyTo(address);
     texts->addWidget(address);
