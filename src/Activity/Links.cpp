@@ -10,6 +10,7 @@
 
 #include "Activity/AccountCenterPage.h"
 #include "Activity/AddClassPage.h"
+#include "Activity/AddEmployeePage.h"
 #include "Activity/AddInstituteBranchCoursePage.h"
 #include "Activity/AddInstituteBranchPage.h"
 #include "Activity/AddLevelPage.h"
@@ -25,8 +26,10 @@
 #include "Activity/ShowAllInstituteBranchCoursePage.h"
 #include "Activity/ShowAllLevelsPage.h"
 #include "Activity/ShowAllStudentsPage.h"
+#include "Activity/ShowAllTeachersPage.h"
 #include "Activity/ShowOneInstituteBranchCoursePage.h"
 #include "Activity/StudentBranchPickerPage.h"
+#include "Activity/TeacherBranchPickerPage.h"
 #include "Activity/TeacherNotificationsPage.h"
 #include "Activity/UsageGuidePage.h"
 #include "Platform/Navigator.h"
@@ -142,9 +145,21 @@ PageLink addInstituteBranchPage(int instituteId)
     return [instituteId] { return new AddInstituteBranchPage(instituteId); };
 }
 
-PageLink showAllTeachersPage(int, int) { return {}; }
-PageLink teacherBranchPickerPage(int) { return {}; }
-PageLink addEmployeePage(int, QList<int>, int) { return {}; }
+PageLink showAllTeachersPage(int instituteId, int branchId)
+{
+    return [instituteId, branchId] { return new ShowAllTeachersPage(instituteId, branchId); };
+}
+
+PageLink teacherBranchPickerPage(int instituteId)
+{
+    return [instituteId] { return new TeacherBranchPickerPage(instituteId); };
+}
+
+PageLink addEmployeePage(int instituteId, QList<int> branchIds, int typeEmployee)
+{
+    return [instituteId, branchIds, typeEmployee] { return new AddEmployeePage(instituteId, branchIds, typeEmployee); };
+}
+
 PageLink showAllStudentsPage(int branchId, int instituteId)
 {
     return [branchId, instituteId] { return new ShowAllStudentsPage(branchId, instituteId); };

@@ -3,11 +3,14 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "Activity/AddEmployeePage.h"
 #include "Activity/AddLevelPage.h"
 #include "Activity/Links.h"
 #include "Activity/ShowAllClassesPage.h"
 #include "Activity/ShowAllLevelsPage.h"
+#include "Activity/ShowAllTeachersPage.h"
 #include "Activity/ShowMenuListPage.h"
+#include "Activity/TeacherBranchPickerPage.h"
 #include "Component/ClampedLabel.h"
 #include "Component/DesktopHomeFrame.h"
 #include "Platform/PageGuard.h"
@@ -103,17 +106,30 @@ private Q_SLOTS:
         QCOMPARE(list->employeeId, 0);
         app.navigator()->pop();
         QTRY_COMPARE(app.navigator()->topPage(), hub);
-        // Teachers have no pages yet: their card's buttons are disabled.
-        const QStringList cards{"teachersCard"};
-        for (const QString &name : cards) {
-            QWidget *card = hub->findChild<QWidget *>(name);
-            QVERIFY2(card, qPrintable(name));
-            QVERIFY2(!findButton(card, "addButton")->isEnabled(), qPrintable(name));
-            QVERIFY2(!findButton(card, "viewButton")->isEnabled(), qPrintable(name));
-            // A tap on the card opens nothing.
-            QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(4, 4));
-            QCOMPARE(app.navigator()->depth(), 1);
+        // The teachers card: a branch administrator adds straight to the hub's branch, an
+        // institute administrator picks the branches first; both see the institute's teachers.
+        QWidget *teachers = hub->findChild<QWidget *>("teachersCard");
+        QVERIFY(teachers);
+        findButton(teachers, "addButton")->click();
+        if (branchAdmin) {
+            QTRY_VERIFY(qobject_cast<AddEmployeePage *>(app.navigator()->topPage()));
+            auto *form = qobject_cast<AddEmployeePage *>(app.navigator()->topPage());
+            QCOMPARE(form->instituteId, 12);
+            QCOMPARE(form->branchIds, QList<int>{4});
+            QCOMPARE(form->typeEmployee, 0);
+        } else {
+            QTRY_VERIFY(qobject_cast<TeacherBranchPickerPage *>(app.navigator()->topPage()));
+            QCOMPARE(qobject_cast<TeacherBranchPickerPage *>(app.navigator()->topPage())->instituteId, 12);
         }
+        app.navigator()->pop(true);
+        QTRY_COMPARE(app.navigator()->topPage(), hub);
+        QTest::mouseClick(teachers, Qt::LeftButton, {}, QPoint(4, 4));
+        QTRY_VERIFY(qobject_cast<ShowAllTeachersPage *>(app.navigator()->topPage()));
+        auto *teacherList = qobject_cast<ShowAllTeachersPage *>(app.navigator()->topPage());
+        QCOMPARE(teacherList->instituteId, 12);
+        QCOMPARE(teacherList->branchId, branchAdmin ? 4 : 0);
+        app.navigator()->pop();
+        QTRY_COMPARE(app.navigator()->topPage(), hub);
 
         QWidget *levels = hub->findChild<QWidget *>("levelsCard");
         QTest::mouseClick(findButton(levels, "addButton"), Qt::LeftButton);

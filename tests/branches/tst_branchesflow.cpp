@@ -87,7 +87,8 @@ private Q_SLOTS:
         findButton(hub->findChild<QWidget *>("branchesCard"), "viewButton")->click();
         QTRY_COMPARE(topPageName(env.app->navigator()), QStringLiteral("ShowAllBranchesPage"));
         auto *branches = static_cast<ShowAllBranchesPage *>(top(env));
-        QTRY_COMPARE(cardTexts(branches, "branchName"), (QStringList{"شعبه شعبه مرکزی", "شعبه شعبه غرب"}));
+        QTRY_COMPARE(cardTexts(branches, "branchName"),
+                     (QStringList{"شعبه شعبه مرکزی", "شعبه شعبه غرب", "شعبه شعبه شمال"}));
         QCOMPARE(findNamed<QLabel>(listBody(branches)->card(0), "teachersCount")->text(), QStringLiteral("2 استاد"));
         QCOMPARE(findNamed<QLabel>(listBody(branches)->card(0), "studentsCount")->text(), QStringLiteral("2 هنرجو"));
 
@@ -101,21 +102,21 @@ private Q_SLOTS:
         typeInto(form, "branchPostalCodeField", QStringLiteral("11"));
         findButton(form, "saveButton")->click();
         QTRY_COMPARE(top(env), branches);
-        QTRY_COMPARE(cardTexts(branches, "branchName").size(), 3);
+        QTRY_COMPARE(cardTexts(branches, "branchName").size(), 4);
         QTRY_VERIFY(!branches->isLoading());
         QCOMPARE(cardTexts(branches, "branchName").last(), QStringLiteral("شعبه شرق"));
 
-        findButton(listBody(branches)->card(2), "editButton")->click();
+        findButton(listBody(branches)->card(3), "editButton")->click();
         QTRY_COMPARE(topPageName(env.app->navigator()), QStringLiteral("EditInstituteBranchPage"));
         form = top(env);
         QCOMPARE(findField(form, "branchAddressField")->text(), QStringLiteral("تهران"));
         typeInto(form, "branchNameField", QStringLiteral("شرق نو"));
         findButton(form, "saveButton")->click();
         QTRY_COMPARE(top(env), branches);
-        QTRY_COMPARE(cardTexts(branches, "branchName").value(2), QStringLiteral("شعبه شرق نو"));
+        QTRY_COMPARE(cardTexts(branches, "branchName").value(3), QStringLiteral("شعبه شرق نو"));
 
         // Its staff: empty; create an account, edit it, delete it.
-        findButton(listBody(branches)->card(2), "employeesButton")->click();
+        findButton(listBody(branches)->card(3), "employeesButton")->click();
         QTRY_COMPARE(topPageName(env.app->navigator()), QStringLiteral("BranchEmployeesPage"));
         auto *staff = static_cast<BranchEmployeesPage *>(top(env));
         QTRY_COMPARE(listBody(staff)->shown(), ListBody::Shown::Empty);
@@ -154,10 +155,11 @@ private Q_SLOTS:
         overlayButton(*env.app, "confirmAccept")->click();
         QTRY_COMPARE(env.app->errorToasts().size(), 1);
         QTRY_VERIFY(!branches->isLoading());
-        findButton(listBody(branches)->card(2), "deleteButton")->click();
+        findButton(listBody(branches)->card(3), "deleteButton")->click();
         QTRY_VERIFY(env.app->navigator()->topOverlay());
         overlayButton(*env.app, "confirmAccept")->click();
-        QTRY_COMPARE(cardTexts(branches, "branchName"), (QStringList{"شعبه شعبه مرکزی", "شعبه شعبه غرب"}));
+        QTRY_COMPARE(cardTexts(branches, "branchName"),
+                     (QStringList{"شعبه شعبه مرکزی", "شعبه شعبه غرب", "شعبه شعبه شمال"}));
         QCOMPARE(env.app->errorToasts().size(), 1);
     }
 };

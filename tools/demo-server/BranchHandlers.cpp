@@ -165,6 +165,121 @@ FakeResponse createStaff(DemoStore &store, const FakeRequest &request, bool ownB
     });
 }
 
+// The records of `collection` that belong to one employee.
+Json ofEmployee(const Json &data, const char *collection, const Json &employeeId)
+{
+    Json list = Json::array();
+    for (const Json &record : listOf(data, collection)) {
+        if (record.value("employeeId", Json()) == employeeId)
+            list.push_back(record);
+    }
+    return list;
+}
+
+bool existsIn(const Json &data, const char *collection, const char *idKey, const Json &id, const Json &instituteId)
+{
+    const Json &list = listOf(data, collection);
+    return std::any_of(list.begin(), list.end(), [&](const Json &record) {
+        return record.value(idKey, Json()) == id && record.value("instituteId", Json()) == instituteId;
+    });
+}
+
+// Links an employee to a branch once, and lets the employee's sign-in account know the branch.
+void linkEmployee(Json &data, const Json &branchId, const Json &employeeId)
+{
+    Json &links = mutableListOf(data, "InstituteBranchEmployees");
+    const bool linked = std::any_of(links.begin(), links.end(), [&](const Json &link) {
+        return link.value("instituteBranchId", Json()) == branchId && link.value("employeeId", Json()) == employeeId;
+    });
+    if (linked)
+        return;
+    links.push_back({{"instituteBranchEmployeeId", DemoStore::nextId(links, "instituteBranchEmployeeId")},
+                     {"instituteBranchId", branchId},
+                     {"employeeId", employeeId}});
+    for (Json &account : mutableListOf(data, "accounts")) {
+        Json &user = account["user"];
+        if (!user.is_object() || user.value("employeeId", Json()) != employeeId)
+            continue;
+        if (!user.value("branchIds", Json()).is_array())
+            user["branchIds"] = Json::array();
+        user["branchIds"].push_back(branchId);
+    }
+}
+
+// Creates teachers of the caller's institute, each with a sign-in account. A branch
+// administrator's teacher joins the administrator's branches here; an institute administrator
+// links them afterwards.
+FakeResponse addEmployees(DemoStore &store, const FakeRequest &request)
+{
+    const std::optional<Json> user = Demo::caller(request, store);
+    if (!user)
+        return Demo::expired();
+    Json body;
+    try {
+        body = request.json();
+    } catch (const std::exception &) {
+        return refused("درخواست نامعتبر است.");
+    }
+    const Json items = body.is_object() ? body.value("items", Json()) : Json();
+    if (!items.is_array() || items.empty())
+        return refused("درخواست نامعتبر است.");
+    for (const Json &item : items) {
+        if (!item.is_object())
+            return refused("درخواست نامعتبر است.");
+        for (const char *key : {"name", "lastName", "userName", "password"}) {
+            if (!item.value(key, Json()).is_string())
+                return refused("نام، نام خانوادگی، نام کاربری و رمز عبور لازم است.");
+        }
+    }
+    return store.with([&](Json &data) {
+        const Json instituteId = user->value("instituteId", Json());
+        const Json own = user->value("role", Json()) == "BranchAdmin" ? user->value("branchIds", Json()) : Json();
+        for (const Json &item : items) {
+            if (userNameTaken(data, item["userName"].get<std::string>()))
+                return Demo::result(false, "این نام کاربری قبلاً ثبت شده است.");
+        }
+        Json created = Json::array();
+        for (const Json &item : items) {
+            Json &employees = mutableListOf(data, "Employees");
+            const qint64 employeeId = DemoStore::nextId(employees, "employeeId");
+            const Json type = item.value("typeEmployee", Json(0)).is_number_integer() ? item["typeEmployee"] : Json(0);
+            Json employee = {{"employeeId", employeeId},
+                             {"instituteId", instituteId},
+                             {"code", item.value("code", Json(1))},
+                             {"name", item["name"]},
+                             {"lastName", item["lastName"]},
+                             {"userName", item["userName"]},
+                             {"password", ""},
+                             {"mobile", item.value("mobile", Json("")).is_string() ? item["mobile"] : Json("")},
+                             {"salt", ""},
+                             // The request spells it "codeMeli"; the record keeps "codemeli".
+                             {"codemeli", item.value("codeMeli", Json("")).is_string() ? item["codeMeli"] : Json("")},
+                             {"typeEmployee", type},
+                             {"createDate", DemoStore::now()},
+                             {"updateDate", DemoStore::now()}};
+            employees.push_back(employee);
+            mutableListOf(data, "accounts")
+                .push_back({{"userName", item["userName"]},
+                            {"password", item["password"]},
+                            {"role", "teacher"},
+                            {"user",
+                             {{"instituteId", instituteId},
+                              {"employeeId", employeeId},
+                              {"name", item["name"]},
+                              {"lastName", item["lastName"]},
+                              {"role", "Teacher"},
+                              {"typeEmployee", type},
+                              {"branchIds", Json::array()}}}});
+            if (own.is_array()) {
+                for (const Json &branchId : own)
+                    linkEmployee(data, branchId, Json(employeeId));
+            }
+            created.push_back(withoutSecrets(employee));
+        }
+        return Demo::result(true, "کارمند ثبت شد", created);
+    });
+}
+
 } // namespace
 
 void registerBranchHandlers(FakeServer &server, DemoStore &store)
@@ -264,6 +379,68 @@ void registerBranchHandlers(FakeServer &server, DemoStore &store)
               [&store](const FakeRequest &request) { return createStaff(store, request, false); });
     server.on("POST", "/api/branch-admin/employees",
               [&store](const FakeRequest &request) { return createStaff(store, request, true); });
+
+    // The institute's employees of one type; with "courseAndClass" each carries its classes
+    // and courses. Never a password.
+    server.on("GET", "/api/Employees/Filter", [&store](const FakeRequest &request) {
+        const std::optional<Json> user = Demo::caller(request, store);
+        if (!user)
+            return Demo::expired();
+        const QStringList institutes = queryValuesOf(request, QStringLiteral("instituteId"));
+        const QStringList types = queryValuesOf(request, QStringLiteral("typeEmployee"));
+        const bool nested = queryValuesOf(request, QStringLiteral("courseAndClass")).contains(QStringLiteral("true"));
+        return store.with([&](Json &data) {
+            const Json instituteId = user->value("instituteId", Json());
+            Json list = Json::array();
+            for (const Json &employee : listOf(data, "Employees")) {
+                if (employee.value("instituteId", Json()) != instituteId)
+                    continue;
+                if (!institutes.isEmpty() && !institutes.contains(textOf(instituteId)))
+                    continue;
+                if (!types.isEmpty() && !types.contains(textOf(employee.value("typeEmployee", Json()))))
+                    continue;
+                Json record = withoutSecrets(employee);
+                if (nested) {
+                    const Json id = employee.value("employeeId", Json());
+                    record["classes"] = ofEmployee(data, "Classes", id);
+                    record["instituteBranchCourses"] = ofEmployee(data, "InstituteBranchCourses", id);
+                }
+                list.push_back(record);
+            }
+            return FakeResponse::json(list);
+        });
+    });
+
+    server.on("POST", "/api/Employees/Add", [&store](const FakeRequest &request) { return addEmployees(store, request); });
+
+    // Links employees to branches of the caller's institute; the answer says nothing more.
+    server.on("POST", "/api/instituteBranchEmployees/add", [&store](const FakeRequest &request) {
+        const std::optional<Json> user = Demo::caller(request, store);
+        if (!user)
+            return Demo::expired();
+        Json body;
+        try {
+            body = request.json();
+        } catch (const std::exception &) {
+            return refused("درخواست نامعتبر است.");
+        }
+        const Json items = body.is_object() ? body.value("items", Json()) : Json();
+        if (!items.is_array())
+            return refused("درخواست نامعتبر است.");
+        return store.with([&](Json &data) {
+            const Json instituteId = user->value("instituteId", Json());
+            for (const Json &item : items) {
+                const Json branchId = item.is_object() ? item.value("instituteBranchId", Json()) : Json();
+                const Json employeeId = item.is_object() ? item.value("employeeId", Json()) : Json();
+                if (!existsIn(data, "InstituteBranches", "instituteBranchId", branchId, instituteId) ||
+                    !existsIn(data, "Employees", "employeeId", employeeId, instituteId))
+                    return refused("شعبه یا کارمند پیدا نشد.");
+            }
+            for (const Json &item : items)
+                linkEmployee(data, item["instituteBranchId"], item["employeeId"]);
+            return FakeResponse::json({{"isSuccess", true}});
+        });
+    });
 
     // An update with "password" null keeps the password; a new one goes to the sign-in account.
     server.on("PUT", "/api/Employees/update", [&store](const FakeRequest &request) {

@@ -15,7 +15,8 @@ void registerChatHandlers(FakeServer &server, DemoStore &store);
 void registerRegistrationHandlers(FakeServer &server, DemoStore &store);
 // After the resource handlers: its class creation replaces the generic one.
 void registerClassHandlers(FakeServer &server, DemoStore &store);
-// After the resource handlers: it replaces their branch list and delete and the employee writes.
+// After the resource handlers: it replaces their branch list and delete, the employee list and
+// writes, and links employees to branches.
 void registerBranchHandlers(FakeServer &server, DemoStore &store);
 void registerStudentHandlers(FakeServer &server, DemoStore &store);
 void registerAccountHandlers(FakeServer &server, DemoStore &store);
