@@ -524,8 +524,9 @@ QCoro::Task<> AttendancePage::chooseDate()
     const PageGuard guard(this);
     if (_saving || isLoading())
         co_return;
-    const QString shown = DateHelper::persianDateOf(_sessionDate);
-    const std::optional<QString> picked = co_await showJalaliDateDialog(this, shown.isEmpty() ? dateKey() : shown);
+    const QString persian = DateHelper::persianDateOf(_sessionDate);
+    const QString current = persian.isEmpty() ? dateKey() : persian;
+    const std::optional<QString> picked = co_await showJalaliDateDialog(this, current);
     if (!guard || !picked)
         co_return;
     const std::optional<QDateTime> date = DateHelper::parseDate(*picked);
