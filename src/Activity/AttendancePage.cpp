@@ -140,13 +140,13 @@ QIcon choiceIcon(const QString &name)
     return icon;
 }
 
-const QString ChoiceSheet = QStringLiteral(
-    "QToolButton { background: white; color: #007F74; border: 1px solid #007F74; padding: 6px 14px; }"
-    "QToolButton:checked { background: #007F74; color: white; }"
-    "QToolButton:disabled { color: #9CA3AF; border-color: #D1D5DB; }"
-    "QToolButton:checked:disabled { background: #9CA3AF; color: #F3F4F6; }"
-    "QToolButton#choicePresent { border-top-right-radius: 8px; border-bottom-right-radius: 8px; }"
-    "QToolButton#choiceLate { border-top-left-radius: 8px; border-bottom-left-radius: 8px; }");
+const QString ChoiceSheet =
+    QStringLiteral("QToolButton { background: white; color: #007F74; border: 1px solid #007F74; padding: 6px 14px; }"
+                   "QToolButton:checked { background: #007F74; color: white; }"
+                   "QToolButton:disabled { color: #9CA3AF; border-color: #D1D5DB; }"
+                   "QToolButton:checked:disabled { background: #9CA3AF; color: #F3F4F6; }"
+                   "QToolButton#choicePresent { border-top-right-radius: 8px; border-bottom-right-radius: 8px; }"
+                   "QToolButton#choiceLate { border-top-left-radius: 8px; border-bottom-left-radius: 8px; }");
 
 struct Choice {
     const char *name;
@@ -347,8 +347,11 @@ void AttendancePage::redraw()
 
 void AttendancePage::rebuildRoster()
 {
-    for (const Card &card : std::as_const(_cards))
+    // Hidden at once: the old cards may not be deleted before the new ones show.
+    for (const Card &card : std::as_const(_cards)) {
+        card.card->hide();
         card.card->deleteLater();
+    }
     _cards.clear();
     _cards.reserve(_rows.size());
     for (const AttendanceRosterRow &row : std::as_const(_rows)) {
@@ -370,7 +373,8 @@ QWidget *AttendancePage::buildCard(const AttendanceRosterRow &row, Card &card)
 
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
-    auto *name = plainLabel(textAt(row, "name") + QLatin1Char(' ') + textAt(row, "lastName"), fonts.bodyBold14(Ink), content);
+    auto *name =
+        plainLabel(textAt(row, "name") + QLatin1Char(' ') + textAt(row, "lastName"), fonts.bodyBold14(Ink), content);
     name->setObjectName(QStringLiteral("studentName"));
     head->addWidget(name, 1);
     const qint64 absences = absentCountOf(row);
@@ -507,7 +511,8 @@ QCoro::Task<> AttendancePage::load()
             const qint64 id = studentIdOf(row);
             _lateTextByStudent.insert(id, minutesText(valueAt(row, "lateMinutes")));
             const QString status = textAt(row, "status");
-            _statusByStudent.insert(id, !readOnly && status == AttendanceStatus::Unmarked ? AttendanceStatus::Present : status);
+            _statusByStudent.insert(id, !readOnly && status == AttendanceStatus::Unmarked ? AttendanceStatus::Present
+                                                                                          : status);
         }
         _loadedDate = requested;
         rebuildRoster();

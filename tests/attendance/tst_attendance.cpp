@@ -25,7 +25,10 @@
 namespace {
 
 // 18:00 on Monday 1403/07/16.
-QDateTime testNow() { return QDateTime(QDate(2024, 10, 7), QTime(18, 0)); }
+QDateTime testNow()
+{
+    return QDateTime(QDate(2024, 10, 7), QTime(18, 0));
+}
 
 const QString NoDate = QStringLiteral("<none>");
 const QString RosterPath = QStringLiteral("/api/attendance/classes/31/session");
@@ -38,7 +41,10 @@ Json row(qint64 id, const char *name, const char *lastName, const char *status, 
     return item;
 }
 
-Json roster(Json rows) { return Json{{"items", std::move(rows)}}; }
+Json roster(Json rows)
+{
+    return Json{{"items", std::move(rows)}};
+}
 
 // A present student with a note of any shape, and a late one.
 Json twoStudents()
@@ -102,6 +108,7 @@ private:
 struct AttendanceEnvironment {
     RosterServer roster;
     std::unique_ptr<TestApp> app;
+    QPointer<AttendancePage> page; // the last one opened
 
     AttendanceEnvironment()
     {
@@ -111,6 +118,8 @@ struct AttendanceEnvironment {
     }
     ~AttendanceEnvironment()
     {
+        // A save or load still on its way would answer into the next test's window.
+        QTest::qWaitFor([this] { return !page || (!page->isSaving() && !page->isLoading()); }, 10000);
         app.reset();
         JsonHttpClient::network().clearConnectionCache();
         QCoreApplication::processEvents();
@@ -126,7 +135,7 @@ struct AttendanceEnvironment {
         classItem->classId = 31;
         classItem->name = QStringLiteral("کلاس مکالمه");
         app->setPage(new QWidget);
-        auto *page = new AttendancePage(classItem, date, readOnly);
+        page = new AttendancePage(classItem, date, readOnly);
         app->navigator()->push(page);
         if (waitForFirstLoad)
             waitForLoad(page);
@@ -176,7 +185,10 @@ void typeMinutes(AttendancePage *page, qint64 id, const QString &text)
     Q_EMIT edit->textEdited(text);
 }
 
-QAbstractButton *saveButton(AttendancePage *page) { return findButton(page, "saveAttendanceButton"); }
+QAbstractButton *saveButton(AttendancePage *page)
+{
+    return findButton(page, "saveAttendanceButton");
+}
 
 // Picks a Jalali date in the page's date dialog and confirms it.
 void pickDate(TestApp &app, AttendancePage *page, int year, int month, int day)
@@ -238,15 +250,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("input"); // NoDate: none given
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("line");
-        QTest::newRow("none: today") << NoDate << "2024-10-07" << "جلسه ۱۴۰۳/۰۷/۱۶";
-        QTest::newRow("empty: today") << QString(QString()) << "2024-10-07" << "جلسه ۱۴۰۳/۰۷/۱۶";
-        QTest::newRow("unreadable: today") << QString("next week") << "2024-10-07" << "جلسه ۱۴۰۳/۰۷/۱۶";
+        QTest::newRow("none: today") << NoDate << "2024-10-07"
+                                     << "جلسه ۱۴۰۳/۰۷/۱۶";
+        QTest::newRow("empty: today") << QString(QString()) << "2024-10-07"
+                                      << "جلسه ۱۴۰۳/۰۷/۱۶";
+        QTest::newRow("unreadable: today") << QString("next week") << "2024-10-07"
+                                           << "جلسه ۱۴۰۳/۰۷/۱۶";
         QTest::newRow("impossible day: today") << QString("1403/13/40") << "2024-10-07"
                                                << "جلسه ۱۴۰۳/۰۷/۱۶";
-        QTest::newRow("year-month-day") << QString("2025-03-05") << "2025-03-05" << "جلسه ۱۴۰۳/۱۲/۱۵";
+        QTest::newRow("year-month-day") << QString("2025-03-05") << "2025-03-05"
+                                        << "جلسه ۱۴۰۳/۱۲/۱۵";
         QTest::newRow("short month and day") << QString("2025-1-9") << "2025-01-09"
                                              << "جلسه ۱۴۰۳/۱۰/۲۰";
-        QTest::newRow("a Jalali text") << QString("۱۴۰۳/۱۲/۱۵") << "2025-03-05" << "جلسه ۱۴۰۳/۱۲/۱۵";
+        QTest::newRow("a year below 1000") << QString("0999-01-05") << "0999-01-05"
+                                           << "جلسه ۳۷۷/۱۰/۱۵";
+        QTest::newRow("a Jalali text") << QString("۱۴۰۳/۱۲/۱۵") << "2025-03-05"
+                                       << "جلسه ۱۴۰۳/۱۲/۱۵";
         QTest::newRow("a date and time") << QString("2025-03-05T10:30:00") << "2025-03-05"
                                          << "جلسه ۱۴۰۳/۱۲/۱۵";
     }
@@ -292,8 +311,8 @@ private Q_SLOTS:
         QCOMPARE(textIn(cardOf(page, 1), "studentName"), QStringLiteral("<b>سارا</b> کریمی"));
         QCOMPARE(textIn(cardOf(page, 6), "studentName"), QStringLiteral(" "));
 
-        const QList<std::pair<qint64, QString>> counts = {{1, "غیبت: 3"}, {2, "غیبت: 4"}, {3, "غیبت: 0"},
-                                                          {4, "غیبت: 0"}, {5, "غیبت: 0"}};
+        const QList<std::pair<qint64, QString>> counts = {
+            {1, "غیبت: 3"}, {2, "غیبت: 4"}, {3, "غیبت: 0"}, {4, "غیبت: 0"}, {5, "غیبت: 0"}};
         for (const auto &[id, count] : counts) {
             QCOMPARE(textIn(cardOf(page, id), "absentCount"), count);
             auto *warning = findNamed<QLabel>(cardOf(page, id), "absenceWarning");
@@ -304,8 +323,9 @@ private Q_SLOTS:
         QCOMPARE(findButton(page, "chooseDateButton")->isEnabled(), true);
 
         if (readOnly) {
-            const QList<std::pair<qint64, QString>> labels = {
-                {1, "حاضر"}, {2, "غایب"}, {3, "15 دقیقه تأخیر"}, {4, "نامشخص دقیقه تأخیر"}, {5, "ثبت نشده"}, {6, "حاضر"}};
+            const QList<std::pair<qint64, QString>> labels = {{1, "حاضر"},           {2, "غایب"},
+                                                              {3, "15 دقیقه تأخیر"}, {4, "نامشخص دقیقه تأخیر"},
+                                                              {5, "ثبت نشده"},       {6, "حاضر"}};
             for (const auto &[id, label] : labels)
                 QCOMPARE(textIn(cardOf(page, id), "statusText"), label);
             QVERIFY(!saveButton(page));
@@ -314,7 +334,7 @@ private Q_SLOTS:
             QCOMPARE(page->statusOf(5), QStringLiteral("Unmarked"));
             return;
         }
-        const QList<std::pair<qint64, QString>> chosen = {{1, "Present"}, {2, "Absent"}, {3, "Late"},
+        const QList<std::pair<qint64, QString>> chosen = {{1, "Present"}, {2, "Absent"},  {3, "Late"},
                                                           {4, "Late"},    {5, "Present"}, {6, ""}};
         for (const auto &[id, status] : chosen) {
             QCOMPARE(checkedChoice(cardOf(page, id)), status);
@@ -357,16 +377,16 @@ private Q_SLOTS:
                                       << "فهرست حضور و غیاب دریافت نشد";
         QTest::newRow("a list") << QByteArray("[]") << 200 << "پاسخ سرور معتبر نیست";
         QTest::newRow("not JSON") << QByteArray("<html>") << 200 << "پاسخ سرور قابل خواندن نبود.";
-        QTest::newRow("a row without id") << QByteArray(R"({"items": [{"status": "Present"}]})") << 200
-                                          << "فهرست حضور و غیاب دریافت نشد";
-        QTest::newRow("an id as text") << QByteArray(R"({"items": [{"studentId": "7", "status": "Present"}]})")
-                                       << 200 << "فهرست حضور و غیاب دریافت نشد";
-        QTest::newRow("a fractional id") << QByteArray(R"({"items": [{"studentId": 7.5, "status": "Present"}]})")
-                                         << 200 << "فهرست حضور و غیاب دریافت نشد";
-        QTest::newRow("a status not text") << QByteArray(R"({"items": [{"studentId": 7, "status": 1}]})") << 200
-                                           << "فهرست حضور و غیاب دریافت نشد";
-        QTest::newRow("a row not an object") << QByteArray(R"({"items": [7]})") << 200
-                                             << "فهرست حضور و غیاب دریافت نشد";
+        QTest::newRow("a row without id")
+            << QByteArray(R"({"items": [{"status": "Present"}]})") << 200 << "فهرست حضور و غیاب دریافت نشد";
+        QTest::newRow("an id as text") << QByteArray(R"({"items": [{"studentId": "7", "status": "Present"}]})") << 200
+                                       << "فهرست حضور و غیاب دریافت نشد";
+        QTest::newRow("a fractional id") << QByteArray(R"({"items": [{"studentId": 7.5, "status": "Present"}]})") << 200
+                                         << "فهرست حضور و غیاب دریافت نشد";
+        QTest::newRow("a status not text")
+            << QByteArray(R"({"items": [{"studentId": 7, "status": 1}]})") << 200 << "فهرست حضور و غیاب دریافت نشد";
+        QTest::newRow("a row not an object")
+            << QByteArray(R"({"items": [7]})") << 200 << "فهرست حضور و غیاب دریافت نشد";
     }
 
     void loadFailures()
@@ -410,20 +430,34 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("sent"); // the late row's "lateMinutes" in the body; "" = refused
-        QTest::newRow("Persian fifteen") << "۱۵" << "15";
-        QTest::newRow("Arabic-Indic fifteen") << "١٥" << "15";
-        QTest::newRow("blanks and a plus") << " +15 " << "15";
-        QTest::newRow("one") << "1" << "1";
-        QTest::newRow("a whole day") << "1440" << "1440";
-        QTest::newRow("leading zeros") << "0030" << "30";
-        QTest::newRow("zero") << "0" << "";
-        QTest::newRow("a day and a minute") << "1441" << "";
-        QTest::newRow("negative") << "-1" << "";
-        QTest::newRow("a fraction") << "1.5" << "";
-        QTest::newRow("letters") << "abc" << "";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("two signs") << "+-5" << "";
-        QTest::newRow("twenty digits") << "10000000000000000015" << "";
+        QTest::newRow("Persian fifteen") << "۱۵"
+                                         << "15";
+        QTest::newRow("Arabic-Indic fifteen") << "١٥"
+                                              << "15";
+        QTest::newRow("blanks and a plus") << " +15 "
+                                           << "15";
+        QTest::newRow("one") << "1"
+                             << "1";
+        QTest::newRow("a whole day") << "1440"
+                                     << "1440";
+        QTest::newRow("leading zeros") << "0030"
+                                       << "30";
+        QTest::newRow("zero") << "0"
+                              << "";
+        QTest::newRow("a day and a minute") << "1441"
+                                            << "";
+        QTest::newRow("negative") << "-1"
+                                  << "";
+        QTest::newRow("a fraction") << "1.5"
+                                    << "";
+        QTest::newRow("letters") << "abc"
+                                 << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("two signs") << "+-5"
+                                   << "";
+        QTest::newRow("twenty digits") << "10000000000000000015"
+                                       << "";
     }
 
     void saveMinutes()
@@ -443,10 +477,11 @@ private Q_SLOTS:
             return;
         }
         QTRY_COMPARE(env.roster.requests("PUT").size(), 1);
-        const QByteArray expected = R"({"sessionDate":"2024-10-07","items":[)"
-                                    R"({"studentId":7,"status":"Present","note":{"by":"office","n":1},"lateMinutes":null},)"
-                                    R"({"studentId":8,"status":"Late","note":null,"lateMinutes":)" +
-                                    sent.toLatin1() + "}]}";
+        const QByteArray expected =
+            R"({"sessionDate":"2024-10-07","items":[)"
+            R"({"studentId":7,"status":"Present","note":{"by":"office","n":1},"lateMinutes":null},)"
+            R"({"studentId":8,"status":"Late","note":null,"lateMinutes":)" +
+            sent.toLatin1() + "}]}";
         const FakeRequest put = env.roster.requests("PUT")[0];
         QCOMPARE(put.body, expected);
         QCOMPARE(put.header("Content-Type"), QByteArray("application/json"));
@@ -521,10 +556,10 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("toast");
         QTest::newRow("server error") << 500 << QByteArray(R"({"message": "ذخیره نشد"})") << "ذخیره نشد";
-        QTest::newRow("refused with a message") << 200 << QByteArray(R"({"isSuccess": false, "message": "قفل است"})")
-                                                << "قفل است";
-        QTest::newRow("refused without one") << 200 << QByteArray(R"({"isSuccess": false})")
-                                             << "انجام درخواست ممکن نشد. دوباره تلاش کنید.";
+        QTest::newRow("refused with a message")
+            << 200 << QByteArray(R"({"isSuccess": false, "message": "قفل است"})") << "قفل است";
+        QTest::newRow("refused without one")
+            << 200 << QByteArray(R"({"isSuccess": false})") << "انجام درخواست ممکن نشد. دوباره تلاش کنید.";
         QTest::newRow("a list") << 200 << QByteArray("[]") << "پاسخ سرور قابل خواندن نبود.";
     }
 
@@ -668,6 +703,7 @@ private Q_SLOTS:
         Links::open(link, opener);
         QTRY_COMPARE(topPageName(env.app->navigator()), QStringLiteral("AttendancePage"));
         auto *page = static_cast<AttendancePage *>(env.app->navigator()->topPage());
+        env.page = page;
         QVERIFY(page->readOnly);
         QCOMPARE(page->classItem->classId, 31);
         QTRY_COMPARE(env.roster.requests("GET").size(), 1);

@@ -15,7 +15,10 @@ const std::set<std::string> &savedStatuses()
     return statuses;
 }
 
-FakeResponse badRequest(const std::string &message) { return FakeResponse::json({{"message", message}}, 400); }
+FakeResponse badRequest(const std::string &message)
+{
+    return FakeResponse::json({{"message", message}}, 400);
+}
 
 // A real calendar date written year-MM-dd.
 bool isSessionDate(const Json &value)
