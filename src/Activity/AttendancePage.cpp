@@ -9,7 +9,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <limits>
 #include <stdexcept>
 
 #include "Component/AppBarWidget.h"
@@ -29,6 +28,7 @@
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
+#include "Server/LearningRead.h"
 
 namespace {
 
@@ -44,40 +44,20 @@ public:
     explicit RosterFailure(const QString &text) : std::runtime_error(text.toStdString()) {}
 };
 
-// A JSON integer that fits, never a fraction.
-std::optional<qint64> integerOf(const Json &value)
-{
-    if (value.is_number_unsigned()) {
-        const auto number = value.get<std::uint64_t>();
-        if (number > std::uint64_t(std::numeric_limits<qint64>::max()))
-            return std::nullopt;
-        return qint64(number);
-    }
-    if (value.is_number_integer())
-        return value.get<std::int64_t>();
-    return std::nullopt;
-}
-
-Json valueAt(const Json &row, const char *key)
-{
-    const auto found = row.find(key);
-    return found == row.end() ? Json() : *found;
-}
-
 QString textAt(const Json &row, const char *key)
 {
-    const Json value = valueAt(row, key);
+    const Json &value = LearningRead::field(row, key);
     return value.is_string() ? JsonText::fromStd(value.get<std::string>()) : QString();
 }
 
 qint64 studentIdOf(const AttendanceRosterRow &row)
 {
-    return integerOf(valueAt(row, "studentId")).value_or(0);
+    return LearningRead::integer(LearningRead::field(row, "studentId")).value_or(0);
 }
 
 qint64 absentCountOf(const AttendanceRosterRow &row)
 {
-    return integerOf(valueAt(row, "absentCount")).value_or(0);
+    return LearningRead::integer(LearningRead::field(row, "absentCount")).value_or(0);
 }
 
 // The rows of a roster answer in the server's order. Each row must name its student by a
@@ -87,13 +67,14 @@ QList<AttendanceRosterRow> rosterRows(const Json &answer)
 {
     if (!answer.is_object())
         throw RosterFailure(AttendancePage::NotAnObjectText);
-    const Json items = valueAt(answer, "items");
+    const Json &items = LearningRead::field(answer, "items");
     if (!items.is_array())
         throw RosterFailure(ResultEnvelope::fromJson(answer).messageOr(AttendancePage::LoadFailedText));
     QList<AttendanceRosterRow> rows;
     rows.reserve(qsizetype(items.size()));
     for (const Json &item : items) {
-        if (!item.is_object() || !integerOf(valueAt(item, "studentId")) || !valueAt(item, "status").is_string())
+        if (!item.is_object() || !LearningRead::integer(LearningRead::field(item, "studentId")) ||
+            !LearningRead::field(item, "status").is_string())
             throw RosterFailure(AttendancePage::LoadFailedText);
         rows.append(item);
     }
@@ -509,7 +490,7 @@ QCoro::Task<> AttendancePage::load()
         _statusByStudent.clear();
         for (const AttendanceRosterRow &row : std::as_const(_rows)) {
             const qint64 id = studentIdOf(row);
-            _lateTextByStudent.insert(id, minutesText(valueAt(row, "lateMinutes")));
+            _lateTextByStudent.insert(id, minutesText(LearningRead::field(row, "lateMinutes")));
             const QString status = textAt(row, "status");
             _statusByStudent.insert(id, !readOnly && status == AttendanceStatus::Unmarked ? AttendanceStatus::Present
                                                                                           : status);
@@ -567,9 +548,9 @@ QCoro::Task<> AttendancePage::save()
         const qint64 id = studentIdOf(row);
         const QString status = _statusByStudent.value(id, AttendanceStatus::Present);
         Json item = Json::object();
-        item["studentId"] = valueAt(row, "studentId");
+        item["studentId"] = LearningRead::field(row, "studentId");
         item["status"] = JsonText::toStd(status);
-        item["note"] = valueAt(row, "note");
+        item["note"] = LearningRead::field(row, "note");
         item["lateMinutes"] = status == AttendanceStatus::Late ? Json(minutesByStudent.value(id)) : Json();
         items.push_back(std::move(item));
     }

@@ -119,7 +119,8 @@ struct AttendanceEnvironment {
     ~AttendanceEnvironment()
     {
         // A save or load still on its way would answer into the next test's window.
-        QTest::qWaitFor([this] { return !page || (!page->isSaving() && !page->isLoading()); }, 10000);
+        if (!QTest::qWaitFor([this] { return !page || (!page->isSaving() && !page->isLoading()); }, 10000))
+            qWarning("the attendance page was still busy when the test ended");
         app.reset();
         JsonHttpClient::network().clearConnectionCache();
         QCoreApplication::processEvents();
