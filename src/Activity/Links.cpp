@@ -15,6 +15,7 @@
 #include "Activity/AddInstituteBranchPage.h"
 #include "Activity/AddLevelPage.h"
 #include "Activity/AddStudentPage.h"
+#include "Activity/AttendancePage.h"
 #include "Activity/ChangePasswordPage.h"
 #include "Activity/ExcelImportPage.h"
 #include "Activity/InstituteProfilePage.h"
@@ -220,7 +221,10 @@ PageLink addClassPage(int branchId, int instituteId)
 PageLink showOneClassPage(std::shared_ptr<ClassList>) { return {}; }
 PageLink attendanceReportPage() { return {}; }
 PageLink classSessionsPage(int, const QString &, bool, std::optional<QString>, int, AttendanceOpener) { return {}; }
-PageLink attendancePage(std::shared_ptr<ClassList>, std::optional<QString>, bool) { return {}; }
+PageLink attendancePage(std::shared_ptr<ClassList> classItem, std::optional<QString> sessionDate, bool readOnly)
+{
+    return [classItem, sessionDate, readOnly] { return new AttendancePage(classItem, sessionDate, readOnly); };
+}
 PageLink editStudentScorePage(std::shared_ptr<ClassList>) { return {}; }
 PageLink classFileFormPage(int, std::optional<ClassFileList>) { return {}; }
 PageLink showClassFilesPage(std::shared_ptr<ClassList>) { return {}; }

@@ -22,6 +22,8 @@ void registerStudentHandlers(FakeServer &server, DemoStore &store);
 void registerAccountHandlers(FakeServer &server, DemoStore &store);
 // After the resources: replaces their course routes.
 void registerCourseHandlers(FakeServer &server, DemoStore &store);
+// A class's roster on one session date and its save (the seed's "Attendance").
+void registerAttendanceHandlers(FakeServer &server, DemoStore &store);
 
 // Shared by the areas.
 namespace Demo {
