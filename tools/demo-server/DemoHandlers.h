@@ -21,6 +21,8 @@ void registerStudentHandlers(FakeServer &server, DemoStore &store);
 void registerAccountHandlers(FakeServer &server, DemoStore &store);
 // After the resources: replaces their course routes.
 void registerCourseHandlers(FakeServer &server, DemoStore &store);
+// The attendance report over the attendance the rosters store.
+void registerAttendanceReportHandlers(FakeServer &server, DemoStore &store);
 
 // Shared by the areas.
 namespace Demo {

@@ -1,0 +1,90 @@
+#include <QtTest>
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+
+#include "Activity/AttendanceReportPage.h"
+#include "Activity/Links.h"
+#include "Activity/ShowMenuListPage.h"
+#include "Component/ChipRow.h"
+#include "Component/DesktopHomeFrame.h"
+#include "Component/ListBody.h"
+#include "DemoHandlers.h"
+#include "FakeServer.h"
+#include "Server/Addresses.h"
+#include "TestApp.h"
+#include "UiHelpers.h"
+
+namespace {
+Json demoSeed()
+{
+    QFile file(QStringLiteral(DEMO_SEED_FILE));
+    if (!file.open(QIODevice::ReadOnly))
+        return Json::object();
+    return JsonText::parse(file.readAll());
+}
+
+int classIndex(QComboBox *box, const QString &name) { return box->findText(name); }
+} // namespace
+
+class AttendanceFlowTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The institute administrator in a wide window: side menu, a class, a day, a record's
+    // sessions, and back to the report as it was.
+    void fromTheSideMenuToARecordsSessions()
+    {
+        FakeServer server;
+        Addresses::setBaseUrlForTests(server.baseUrl());
+        DemoStore store(demoSeed());
+        registerAuthHandlers(server, store);
+        registerResourceHandlers(server, store);
+        registerHubHandlers(server, store);
+        registerAttendanceReportHandlers(server, store);
+        TestApp app(QSize(1280, 1000));
+        const Json admin = store.accounts().at(0)["user"];
+        app.credentials().values = {{"access_token", QString::fromStdString(store.issueToken(admin))}};
+        app.preferences().values = {{"isLogin", "true"}, {"instituteId", "1"}};
+
+        auto *hub = new ShowMenuListPage(1);
+        app.setPage(hub);
+        QWidget *menu = hub->findChild<DesktopHomeFrame *>()->sideMenu();
+        QTRY_VERIFY(menu->isVisible());
+        QAbstractButton *entry = findButton(menu, "menuAttendance");
+        QVERIFY(entry->isEnabled());
+        entry->click();
+        QTRY_COMPARE(topPageName(app.navigator()), QStringLiteral("AttendanceReportPage"));
+        auto *report = static_cast<AttendanceReportPage *>(app.navigator()->topPage());
+        QTRY_VERIFY(!report->isLoading());
+        QCOMPARE(report->error(), std::nullopt);
+
+        auto *classes = findNamed<QComboBox>(report, "classFilter");
+        const int grammar = classIndex(classes, QStringLiteral("کلاس گرامر"));
+        QVERIFY(grammar > 0);
+        classes->setCurrentIndex(grammar);
+        auto *chips = findNamed<ChipRow>(report, "dateChips");
+        // The seed's days of that class, latest first; a day sent with a time is cut.
+        QCOMPARE(chips->texts(), (QStringList{"همهٔ تاریخها", "۱۴۰۲/۰۸/۰۶", "۱۴۰۲/۰۷/۲۹", "۱۴۰۲/۰۷/۲۲", "۱۴۰۲/۰۷/۱۵"}));
+        QTest::mouseClick(chips->chip(3), Qt::LeftButton); // 2023-10-14, sent as "2023-10-14T10:00:00"
+        auto *list = findNamed<ListBody>(report, "reportRecords");
+        QTRY_COMPARE(list->count(), 1);
+        QTRY_VERIFY(list->card(0));
+        QCOMPARE(findNamed<QLabel>(list->card(0), "lineEnd")->text(), QStringLiteral("۱۰ دقیقه"));
+
+        if (!Links::classSessionsPage(2, "کلاس گرامر", true, std::nullopt, 0, {}))
+            QSKIP("The class sessions page is not on this branch yet: its link is empty, so the record opens nothing.");
+        QTest::mouseClick(list->card(0), Qt::LeftButton);
+        QTRY_COMPARE(topPageName(app.navigator()), QStringLiteral("ClassSessionsPage"));
+        app.navigator()->pop();
+        QTRY_COMPARE(app.navigator()->topPage(), report);
+        QCOMPARE(classes->currentIndex(), grammar);
+        QCOMPARE(report->selectedDate(), QStringLiteral("2023-10-14"));
+        QCOMPARE(chips->selected(), 3);
+    }
+};
+
+QTEST_MAIN(AttendanceFlowTest)
+#include "tst_attendanceflow.moc"
