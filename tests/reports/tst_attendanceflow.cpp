@@ -33,6 +33,39 @@ class AttendanceFlowTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The demo server reports each account's own classes only.
+    void eachRoleSeesItsClasses_data()
+    {
+        QTest::addColumn<int>("account");
+        QTest::addColumn<bool>("seesGrammar"); // the second branch's class
+        QTest::newRow("institute administrator") << 0 << true;
+        QTest::newRow("branch administrator of the first branch") << 1 << false;
+        QTest::newRow("the class's teacher") << 2 << true;
+        QTest::newRow("a teacher without classes") << 3 << false;
+    }
+
+    void eachRoleSeesItsClasses()
+    {
+        QFETCH(int, account);
+        QFETCH(bool, seesGrammar);
+        FakeServer server;
+        Addresses::setBaseUrlForTests(server.baseUrl());
+        DemoStore store(demoSeed());
+        registerAttendanceReportHandlers(server, store);
+        TestApp app;
+        const Json user = store.accounts().at(account)["user"];
+        app.credentials().values = {{"access_token", QString::fromStdString(store.issueToken(user))}};
+        app.preferences().values = {{"isLogin", "true"}};
+        app.setPage(makePlaceholderPage("Home"));
+        auto *report = new AttendanceReportPage;
+        app.navigator()->push(report);
+        QTRY_VERIFY(!report->isLoading());
+        QCOMPARE(report->error(), std::nullopt);
+        QCOMPARE(classIndex(findNamed<QComboBox>(report, "classFilter"), QStringLiteral("کلاس گرامر")) > 0, seesGrammar);
+        if (account == 3)
+            QVERIFY(report->items().isEmpty());
+    }
+
     // The institute administrator in a wide window: side menu, a class, a day, a record's
     // sessions, and back to the report as it was.
     void fromTheSideMenuToARecordsSessions()
