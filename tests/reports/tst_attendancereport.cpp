@@ -7,6 +7,7 @@
 
 #include "Activity/AttendanceReportPage.h"
 #include "Activity/Links.h"
+#include "Component/AppBarWidget.h"
 #include "Component/ChipRow.h"
 #include "Component/ExpandableSection.h"
 #include "Component/ListBody.h"
@@ -424,12 +425,20 @@ private Q_SLOTS:
         QCOMPARE(sent.at(1).path, QStringLiteral("/api/learning/classes/7/sessions"));
         QCOMPARE(sent.at(2).path, QStringLiteral("/api/learning/classes/7/sessions/2024-05-04"));
         QWidget *sessions = app->navigator()->topPage();
-        QTRY_VERIFY(sessions->findChild<QLabel *>("appBarTitle") == nullptr ||
-                    sessions->findChild<QLabel *>("appBarTitle")->text() == QStringLiteral("مکالمه"));
-        QCOMPARE(findButton(sessions, "openAttendanceButton"), nullptr);
+        auto *bar = sessions->findChild<AppBarWidget *>();
+        QVERIFY(bar);
+        QCOMPARE(bar->inputs().title, QStringLiteral("مکالمه"));
+        // Opened from here, its attendance section offers no way into the roster.
+        auto *sections = findNamed<ChipRow>(sessions, "sectionChips");
+        QVERIFY(sections && sections->count() > 1);
+        QTest::mouseClick(sections->chip(1), Qt::LeftButton);
+        QTRY_VERIFY(visible(sessions, "attendanceView"));
+        QCOMPARE(findButton(sessions, "attendanceButton"), nullptr);
         // Back: the report as it was, not loaded again.
+        const qsizetype before = server->requests().size();
         app->navigator()->pop();
         QTRY_COMPARE(app->navigator()->topPage(), page);
+        QCOMPARE(server->requestCount(), before);
         QCOMPARE(server->requests().first().path, ReportPath);
     }
 };
