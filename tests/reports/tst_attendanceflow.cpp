@@ -37,17 +37,19 @@ private Q_SLOTS:
     void eachRoleSeesItsClasses_data()
     {
         QTest::addColumn<int>("account");
-        QTest::addColumn<bool>("seesGrammar"); // the second branch's class
-        QTest::newRow("institute administrator") << 0 << true;
-        QTest::newRow("branch administrator of the first branch") << 1 << false;
-        QTest::newRow("the class's teacher") << 2 << true;
-        QTest::newRow("a teacher without classes") << 3 << false;
+        QTest::addColumn<bool>("seesGrammar");      // the second branch's class
+        QTest::addColumn<bool>("seesConversation"); // a class of the first branch
+        QTest::newRow("institute administrator") << 0 << true << true;
+        QTest::newRow("branch administrator of the first branch") << 1 << false << true;
+        QTest::newRow("the classes' teacher") << 2 << true << true;
+        QTest::newRow("a teacher without classes") << 3 << false << false;
     }
 
     void eachRoleSeesItsClasses()
     {
         QFETCH(int, account);
         QFETCH(bool, seesGrammar);
+        QFETCH(bool, seesConversation);
         FakeServer server;
         Addresses::setBaseUrlForTests(server.baseUrl());
         DemoStore store(demoSeed());
@@ -61,7 +63,9 @@ private Q_SLOTS:
         app.navigator()->push(report);
         QTRY_VERIFY(!report->isLoading());
         QCOMPARE(report->error(), std::nullopt);
-        QCOMPARE(classIndex(findNamed<QComboBox>(report, "classFilter"), QStringLiteral("کلاس گرامر")) > 0, seesGrammar);
+        auto *classes = findNamed<QComboBox>(report, "classFilter");
+        QCOMPARE(classIndex(classes, QStringLiteral("کلاس گرامر")) > 0, seesGrammar);
+        QCOMPARE(classIndex(classes, QStringLiteral("کلاس مکالمه ۲")) > 0, seesConversation);
         if (account == 3)
             QVERIFY(report->items().isEmpty());
     }
@@ -95,26 +99,26 @@ private Q_SLOTS:
         QCOMPARE(report->error(), std::nullopt);
 
         auto *classes = findNamed<QComboBox>(report, "classFilter");
-        const int grammar = classIndex(classes, QStringLiteral("کلاس گرامر"));
-        QVERIFY(grammar > 0);
-        classes->setCurrentIndex(grammar);
+        const int conversation = classIndex(classes, QStringLiteral("کلاس مکالمه ۲"));
+        QVERIFY(conversation > 0);
+        classes->setCurrentIndex(conversation);
         auto *chips = findNamed<ChipRow>(report, "dateChips");
         // The seed's days of that class, latest first; a day sent with a time is cut.
-        QCOMPARE(chips->texts(), (QStringList{"همهٔ تاریخها", "۱۴۰۲/۰۸/۰۶", "۱۴۰۲/۰۷/۲۹", "۱۴۰۲/۰۷/۲۲", "۱۴۰۲/۰۷/۱۵"}));
-        QTest::mouseClick(chips->chip(3), Qt::LeftButton); // 2023-10-14, sent as "2023-10-14T10:00:00"
+        QCOMPARE(chips->texts(), (QStringList{"همهٔ تاریخها", "۱۴۰۴/۰۱/۰۹", "۱۴۰۴/۰۱/۰۶", "۱۴۰۴/۰۱/۰۴", "۱۴۰۴/۰۱/۰۲"}));
+        QTest::mouseClick(chips->chip(3), Qt::LeftButton); // 2025-03-24, sent as "2025-03-24T10:00:00"
         auto *list = findNamed<ListBody>(report, "reportRecords");
         QTRY_COMPARE(list->count(), 1);
         QTRY_VERIFY(list->card(0));
         QCOMPARE(findNamed<QLabel>(list->card(0), "lineEnd")->text(), QStringLiteral("۱۰ دقیقه"));
 
-        if (!Links::classSessionsPage(2, "کلاس گرامر", true, std::nullopt, 0, {}))
+        if (!Links::classSessionsPage(31, "کلاس مکالمه ۲", true, std::nullopt, 0, {}))
             QSKIP("The class sessions page is not on this branch yet: its link is empty, so the record opens nothing.");
         QTest::mouseClick(list->card(0), Qt::LeftButton);
         QTRY_COMPARE(topPageName(app.navigator()), QStringLiteral("ClassSessionsPage"));
         app.navigator()->pop();
         QTRY_COMPARE(app.navigator()->topPage(), report);
-        QCOMPARE(classes->currentIndex(), grammar);
-        QCOMPARE(report->selectedDate(), QStringLiteral("2023-10-14"));
+        QCOMPARE(classes->currentIndex(), conversation);
+        QCOMPARE(report->selectedDate(), QStringLiteral("2025-03-24"));
         QCOMPARE(chips->selected(), 3);
     }
 };

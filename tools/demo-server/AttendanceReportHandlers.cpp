@@ -65,7 +65,9 @@ Json report(const Json &data, const Json &user)
     // In order of each class and student's first record.
     std::vector<std::pair<qint64, Json>> order;
     std::map<std::pair<qint64, std::string>, Totals> totals;
-    for (const Json &row : data.value("Attendance", Json::array())) {
+    const Json stored = data.value("Attendance", Json::array());
+    for (std::size_t position = 0; position < stored.size(); ++position) {
+        const Json &row = stored.at(position);
         const qint64 classId = row.value("classId", qint64(0));
         const auto found = classes.find(classId);
         const std::string status = row.value("status", std::string());
@@ -74,8 +76,8 @@ Json report(const Json &data, const Json &user)
         const Json studentId = row.value("studentId", Json());
         const std::string name = studentName(data, studentId);
         std::string date = row.value("sessionDate", std::string());
-        // Some servers send the day with a time; the report shows both forms.
-        if (date.size() == 10 && (date.back() - '0') % 2 == 0)
+        // Some servers send the day with a time: every other record shows that form.
+        if (date.size() == 10 && position % 2 == 1)
             date += "T10:00:00";
         items.push_back({{"classId", classId},
                          {"className", found->second.value("name", std::string())},
