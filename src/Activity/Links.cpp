@@ -16,6 +16,7 @@
 #include "Activity/AddLevelPage.h"
 #include "Activity/AddStudentPage.h"
 #include "Activity/AttendancePage.h"
+#include "Activity/AttendanceReportPage.h"
 #include "Activity/ChangePasswordPage.h"
 #include "Activity/ExcelImportPage.h"
 #include "Activity/InstituteProfilePage.h"
@@ -219,7 +220,7 @@ PageLink addClassPage(int branchId, int instituteId)
     return [branchId, instituteId] { return new AddClassPage(branchId, instituteId); };
 }
 PageLink showOneClassPage(std::shared_ptr<ClassList>) { return {}; }
-PageLink attendanceReportPage() { return {}; }
+PageLink attendanceReportPage() { return [] { return new AttendanceReportPage; }; }
 PageLink classSessionsPage(int, const QString &, bool, std::optional<QString>, int, AttendanceOpener) { return {}; }
 PageLink attendancePage(std::shared_ptr<ClassList> classItem, std::optional<QString> sessionDate, bool readOnly)
 {

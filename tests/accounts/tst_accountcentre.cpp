@@ -116,9 +116,10 @@ private Q_SLOTS:
         TestApp app;
         auto *page = new AccountCenterPage;
         app.setPage(page);
-        for (const char *live : {"contactTile", "guideTile", "passwordTile", "importTile", "termsTile", "privacyTile"})
+        for (const char *live :
+             {"contactTile", "guideTile", "passwordTile", "importTile", "termsTile", "privacyTile", "attendanceTile"})
             QVERIFY2(findButton(page, live)->isEnabled(), live);
-        for (const char *later : {"attendanceTile", "chatsTile", "directTile"})
+        for (const char *later : {"chatsTile", "directTile"})
             QVERIFY2(!findButton(page, later)->isEnabled(), later);
         findButton(page, "guideTile")->click();
         QTRY_COMPARE(topPageName(app.navigator()), QStringLiteral("UsageGuidePage"));
@@ -126,6 +127,10 @@ private Q_SLOTS:
         QTRY_COMPARE(app.navigator()->topPage(), page);
         findButton(page, "termsTile")->click();
         QTRY_COMPARE(topPageName(app.navigator()), QStringLiteral("LegalDocumentPage"));
+        app.navigator()->close(app.navigator()->topPage());
+        QTRY_COMPARE(app.navigator()->topPage(), page);
+        findButton(page, "attendanceTile")->click();
+        QTRY_COMPARE(topPageName(app.navigator()), QStringLiteral("AttendanceReportPage"));
     }
 
     void avatarTakesAWholeGrapheme_data()

@@ -170,9 +170,9 @@ private Q_SLOTS:
         app.setPage(hub);
         auto *menu = hub->findChild<DesktopHomeFrame *>()->sideMenu();
         QTRY_VERIFY(menu->isVisible());
-        for (const char *name : {"menuAttendance", "menuChats"})
+        for (const char *name : {"menuChats"})
             QVERIFY2(!findButton(menu, name)->isEnabled(), name);
-        for (const char *name : {"menuBranches", "menuClasses", "menuCourses", "menuNotifications", "menuAccount", "menuSignOut"})
+        for (const char *name : {"menuBranches", "menuClasses", "menuCourses", "menuAttendance", "menuNotifications", "menuAccount", "menuSignOut"})
             QVERIFY2(findButton(menu, name)->isEnabled(), name);
         findButton(menu, "menuAccount")->click();
         QTRY_COMPARE(topPageName(app.navigator()), QStringLiteral("AccountCenterPage"));

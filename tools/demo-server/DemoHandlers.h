@@ -24,6 +24,8 @@ void registerAccountHandlers(FakeServer &server, DemoStore &store);
 void registerCourseHandlers(FakeServer &server, DemoStore &store);
 // A class's roster on one session date and its save (the seed's "Attendance").
 void registerAttendanceHandlers(FakeServer &server, DemoStore &store);
+// The attendance report over the attendance the rosters store.
+void registerAttendanceReportHandlers(FakeServer &server, DemoStore &store);
 
 // Shared by the areas.
 namespace Demo {

@@ -75,6 +75,7 @@ int main(int argc, char **argv)
     registerAccountHandlers(server, store);
     registerCourseHandlers(server, store);
     registerAttendanceHandlers(server, store);
+    registerAttendanceReportHandlers(server, store);
 
     std::printf("demo-server listening on %s\n", qPrintable(server.baseUrl()));
     std::printf("sign-in accounts:\n");

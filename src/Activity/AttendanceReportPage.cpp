@@ -1,0 +1,498 @@
+#include "Activity/AttendanceReportPage.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSet>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <limits>
+
+#include "Activity/Links.h"
+#include "Component/AppBarWidget.h"
+#include "Component/ButtonStyles.h"
+#include "Component/ChipRow.h"
+#include "Component/CircularProgress.h"
+#include "Component/ExpandableSection.h"
+#include "Component/ListBody.h"
+#include "DateConvert/DateHelper.h"
+#include "Platform/Navigator.h"
+#include "Platform/PageGuard.h"
+#include "Server/LearningApi.h"
+#include "Server/LearningRead.h"
+
+using LearningRead::field;
+using LearningRead::textOr;
+
+namespace {
+
+const QColor TextDark(0x1F, 0x29, 0x37);
+const QColor Muted(0x6B, 0x72, 0x80);
+const QColor DeepOrange(0xE6, 0x4A, 0x19);
+const QColor Orange(0xF5, 0x9E, 0x0B);
+const QColor Red(0xDC, 0x26, 0x26);
+const QColor Green(0x16, 0xA3, 0x4A);
+const QColor Violet(0x51, 0x32, 0xB8);
+
+std::optional<qint64> classIdOf(const Json &record)
+{
+    return LearningRead::wholeNumber(field(record, "classId"));
+}
+
+// A count or a minutes value in Persian digits, as the server wrote it.
+QString digits(const Json &map, const char *key)
+{
+    return DateHelper::persianDigits(textOr(map, key));
+}
+
+bool isAbove(const Json &value, double limit)
+{
+    return value.is_number() && value.get<double>() > limit;
+}
+
+QLabel *plainLabel(const QString &text, const TextStyle &style, QWidget *parent, const char *name = nullptr)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    style.applyTo(label);
+    if (name)
+        label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+QLabel *iconLabel(const QString &icon, QColor color, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("icon"));
+    label->setProperty("icon", icon);
+    label->setPixmap(Icons::pixmap(icon, 24, color, parent->devicePixelRatioF()));
+    label->setFixedSize(28, 28);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+// A line of a card or a section: an icon, a title with an optional second line, an end text.
+QWidget *line(const QString &icon, QColor iconColor, const QString &title, const QString &subtitle,
+              const QString &end, const FontStyles &fonts, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 4, 0, 4);
+    layout->setSpacing(12);
+    layout->addWidget(iconLabel(icon, iconColor, row), 0, Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(plainLabel(title, fonts.bodyBold14(TextDark), row, "lineTitle"));
+    if (!subtitle.isNull())
+        texts->addWidget(plainLabel(subtitle, fonts.bodySmallRegular12(Muted), row, "lineSubtitle"));
+    layout->addLayout(texts, 1);
+    if (!end.isNull())
+        layout->addWidget(plainLabel(end, fonts.bodyRegular14(TextDark), row, "lineEnd"), 0, Qt::AlignVCenter);
+    return row;
+}
+
+// A record's card: a press (or Enter and Space once focused) opens it.
+class RecordTapCard : public QFrame
+{
+public:
+    RecordTapCard(std::function<void()> onTap, QWidget *parent = nullptr) : QFrame(parent), _onTap(std::move(onTap))
+    {
+        setObjectName(QStringLiteral("recordCard"));
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        setStyleSheet(QStringLiteral("QFrame#recordCard { background: white; border: 1px solid #E5E7EB; "
+                                     "border-radius: 12px; } QFrame#recordCard:focus { border-color: #5132B8; }"));
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            tap();
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
+            tap();
+        else
+            QFrame::keyPressEvent(event);
+    }
+
+private:
+    void tap()
+    {
+        // The opener may replace the list this card stands in.
+        const std::function<void()> onTap = _onTap;
+        onTap();
+    }
+    std::function<void()> _onTap;
+};
+
+void closePage()
+{
+    if (Navigator *navigator = navigatorKey())
+        navigator->maybePop();
+}
+
+} // namespace
+
+QString attendanceRecordDay(const Json &record)
+{
+    const QString date = textOr(record, "sessionDate");
+    const qsizetype cut = date.indexOf(QLatin1Char('T'));
+    return cut < 0 ? date : date.left(cut);
+}
+
+AttendanceReportLists attendanceReportLists(const QList<Json> &items, std::optional<qint64> selectedClassId,
+                                            const std::optional<QString> &selectedDate)
+{
+    AttendanceReportLists lists;
+    QSet<QString> days;
+    for (int index = 0; index < items.size(); ++index) {
+        const Json &record = items.at(index);
+        const std::optional<qint64> classId = classIdOf(record);
+        if (classId) {
+            const QString name = textOr(record, "className");
+            const auto known = std::find_if(lists.classChoices.begin(), lists.classChoices.end(),
+                                            [&](const QPair<qint64, QString> &choice) { return choice.first == *classId; });
+            if (known == lists.classChoices.end())
+                lists.classChoices.append({*classId, name});
+            else
+                known->second = name;
+        }
+        if (selectedClassId && classId != selectedClassId)
+            continue;
+        lists.classRecords.append(index);
+        // A day compared whole: "2024-5-1" must not also show the 10th to the 19th.
+        const QString day = attendanceRecordDay(record);
+        if (!day.isEmpty())
+            days.insert(day);
+        if (!selectedDate || day == *selectedDate)
+            lists.shownRecords.append(index);
+    }
+    lists.dateChips = QStringList(days.begin(), days.end());
+    std::sort(lists.dateChips.begin(), lists.dateChips.end(), std::greater<QString>());
+    return lists;
+}
+
+AttendanceReportPage::AttendanceReportPage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("AttendanceReportPage"));
+    setLayoutDirection(Qt::RightToLeft);
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, QColor(0xF9, 0xFA, 0xFB));
+    setPalette(background);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    _appBar = new AppBarWidget(AppBarWidget::Inputs{}, this);
+    column->addWidget(_appBar);
+
+    _stack = new QStackedWidget(this);
+    column->addWidget(_stack, 1);
+
+    _progress = new QWidget(_stack);
+    auto *progressLayout = new QVBoxLayout(_progress);
+    auto *circle = new CircularProgress(_progress);
+    circle->setObjectName(QStringLiteral("reportProgress"));
+    progressLayout->addWidget(circle, 0, Qt::AlignCenter);
+    _stack->addWidget(_progress);
+
+    auto *errorView = new QWidget(_stack);
+    auto *errorLayout = new QVBoxLayout(errorView);
+    _retry = new QPushButton(errorView);
+    _retry->setObjectName(QStringLiteral("retryButton"));
+    _retry->setFlat(true);
+    _retry->setCursor(Qt::PointingHandCursor);
+    _fontStyles.bodyBold14(Violet).applyTo(_retry);
+    connect(_retry, &QPushButton::clicked, this, [this] { load(); });
+    errorLayout->addWidget(_retry, 0, Qt::AlignCenter);
+    _stack->addWidget(errorView);
+
+    // The records are made as they come into view; the filters and sections stand above them.
+    _records = new ListBody(EmptyState::Inputs{}, _stack);
+    _records->setObjectName(QStringLiteral("reportRecords"));
+    ListBody::Grid grid;
+    grid.margins = QMargins(16, 8, 16, 16);
+    _records->setGrid(grid);
+    _stack->addWidget(_records);
+
+    rebuild();
+    // Once the page stands on the navigator.
+    QTimer::singleShot(0, this, [this] { load(); });
+}
+
+void AttendanceReportPage::rebuild()
+{
+    AppBarWidget::Inputs bar;
+    bar.title = Title;
+    bar.logoAsset = QStringLiteral("assets/images/logo.png");
+    bar.showProfile = false;
+    bar.onBack = closePage;
+    // The desktop's form of pulling the report down (there is no pull gesture); the error
+    // view has its own retry.
+    if (!_loading && !_error)
+        bar.onRefresh = [this] { load(); };
+    _appBar->setInputs(std::move(bar));
+
+    if (_loading) {
+        _stack->setCurrentWidget(_progress);
+    } else if (_error) {
+        _retry->setText(*_error + RetrySuffix);
+        _stack->setCurrentIndex(1);
+    } else {
+        _stack->setCurrentWidget(_records);
+    }
+}
+
+QCoro::Task<> AttendanceReportPage::load()
+{
+    const PageGuard guard(this);
+    const quint64 mine = ++_loadNumber;
+    _loading = true;
+    _error.reset();
+    rebuild();
+
+    const QString method = QStringLiteral("GET");
+    const QString path = Path;
+    std::optional<QString> failure;
+    QList<Json> items;
+    QList<Json> summaries;
+    QList<Json> alerts;
+    try {
+        const Json answer = co_await LearningApi::request(this, method, path);
+        items = LearningRead::rows(answer, "items");
+        summaries = LearningRead::rows(answer, "summaries");
+        alerts = LearningRead::rows(answer, "alerts");
+    } catch (const std::exception &e) {
+        failure = LearningRead::errorText(e, LoadFailedText);
+    } catch (...) {
+        failure = LoadFailedText;
+    }
+    if (!guard || mine != _loadNumber)
+        co_return;
+    _loading = false;
+    if (failure) {
+        // The last report stays behind the error.
+        _error = failure;
+        rebuild();
+        co_return;
+    }
+    _items = std::move(items);
+    _summaries = std::move(summaries);
+    _alerts = std::move(alerts);
+    // A chosen class the answer no longer lists cannot be shown in the drop-down: all again.
+    if (_selectedClassId) {
+        const AttendanceReportLists all = attendanceReportLists(_items, std::nullopt, std::nullopt);
+        const bool listed = std::any_of(all.classChoices.begin(), all.classChoices.end(),
+                                        [&](const QPair<qint64, QString> &choice) { return choice.first == *_selectedClassId; });
+        if (!listed) {
+            _selectedClassId.reset();
+            _selectedDate.reset();
+        }
+    }
+    _records->setTop(buildTop());
+    redrawFilters(true);
+    rebuild();
+}
+
+QWidget *AttendanceReportPage::buildTop()
+{
+    auto *top = new QWidget;
+    top->setObjectName(QStringLiteral("reportTop"));
+    auto *column = new QVBoxLayout(top);
+    column->setContentsMargins(16, 12, 16, 0);
+    column->setSpacing(12);
+
+    if (!_alerts.isEmpty())
+        column->addWidget(buildAlerts());
+
+    auto *label = plainLabel(ClassLabel, _fontStyles.bodySmallRegular12(Muted), top, "classLabel");
+    column->addWidget(label);
+    _classes = new QComboBox(top);
+    _classes->setObjectName(QStringLiteral("classFilter"));
+    label->setBuddy(_classes);
+    // The page fills it with its signals blocked: every change left is a choice.
+    connect(_classes, &QComboBox::currentIndexChanged, this, [this](int index) { chooseClass(index); });
+    column->addWidget(_classes);
+
+    _chips = new ChipRow(ChipRow::Flow::Strip, top);
+    _chips->setObjectName(QStringLiteral("dateChips"));
+    _chips->setFixedHeight(58);
+    connect(_chips, &ChipRow::chipPressed, this, [this](int index) { chooseChip(index); });
+    column->addWidget(_chips);
+
+    _empty = plainLabel(EmptyText, _fontStyles.bodyRegular14(Muted), top, "emptyText");
+    _empty->setAlignment(Qt::AlignCenter);
+    column->addWidget(_empty);
+
+    auto *summaryContent = new QWidget;
+    _summaryRows = new QVBoxLayout(summaryContent);
+    _summaryRows->setContentsMargins(8, 0, 8, 8);
+    _summaryRows->setSpacing(4);
+    ExpandableSection::Inputs section;
+    section.title = SummaryTitle;
+    section.expanded = false;
+    _summary = new ExpandableSection(section, summaryContent, top);
+    _summary->setObjectName(QStringLiteral("summarySection"));
+    column->addWidget(_summary);
+    return top;
+}
+
+QWidget *AttendanceReportPage::buildAlerts()
+{
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("alertsCard"));
+    card->setStyleSheet(QStringLiteral("QFrame#alertsCard { background: #FFF3E0; border-radius: 12px; }"));
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(8, 4, 8, 4);
+
+    auto *content = new QWidget;
+    auto *rows = new QVBoxLayout(content);
+    rows->setContentsMargins(8, 0, 8, 8);
+    rows->setSpacing(4);
+    for (const Json &alert : std::as_const(_alerts)) {
+        QWidget *row = line(QStringLiteral("person-outline"), DeepOrange, textOr(alert, "studentName"), QString(),
+                            digits(alert, "absentCount") + QStringLiteral(" غیبت در مجموع"), _fontStyles, content);
+        row->setObjectName(QStringLiteral("alertLine"));
+        rows->addWidget(row);
+    }
+    ExpandableSection::Inputs section;
+    section.title = DateHelper::persianDigits(qint64(_alerts.size())) + QStringLiteral(" هنرجو با بیش از سه جلسه غیبت");
+    section.icon = QStringLiteral("warning");
+    section.expanded = true;
+    section.titleStyle = _fontStyles.bodyBold14(DeepOrange);
+    auto *alerts = new ExpandableSection(section, content, card);
+    alerts->setObjectName(QStringLiteral("alertsSection"));
+    layout->addWidget(alerts);
+    return card;
+}
+
+void AttendanceReportPage::redrawFilters(bool refillClasses)
+{
+    _lists = attendanceReportLists(_items, _selectedClassId, _selectedDate);
+
+    // The choices follow the records alone; only a load refills them.
+    if (refillClasses) {
+        const QSignalBlocker quiet(_classes);
+        _classes->clear();
+        _classes->addItem(AllClassesText, QVariant::fromValue(qint64(0)));
+        int current = 0;
+        for (const auto &[classId, name] : std::as_const(_lists.classChoices)) {
+            _classes->addItem(name, QVariant::fromValue(classId));
+            if (_selectedClassId == classId)
+                current = _classes->count() - 1;
+        }
+        _classes->setCurrentIndex(current);
+    }
+
+    QStringList chipTexts{AllDatesText};
+    int lit = _selectedDate ? -1 : 0;
+    for (int index = 0; index < _lists.dateChips.size(); ++index) {
+        chipTexts.append(DateHelper::toPersianDate(_lists.dateChips.at(index)));
+        if (_selectedDate == _lists.dateChips.at(index))
+            lit = index + 1;
+    }
+    _chips->setChips(chipTexts, lit);
+
+    _empty->setVisible(_items.isEmpty());
+    _summary->setVisible(_selectedClassId.has_value());
+    fillSummary();
+
+    _records->setCards(int(_lists.shownRecords.size()),
+                       [this](int index) { return buildRecordCard(_items.at(_lists.shownRecords.at(index))); });
+}
+
+void AttendanceReportPage::fillSummary()
+{
+    while (QLayoutItem *item = _summaryRows->takeAt(0)) {
+        if (QWidget *old = item->widget())
+            old->deleteLater();
+        delete item;
+    }
+    if (!_selectedClassId)
+        return;
+    QWidget *content = _summary->content();
+    for (const Json &summary : std::as_const(_summaries)) {
+        if (classIdOf(summary) != _selectedClassId)
+            continue;
+        const bool marked = isAbove(field(summary, "absentCount"), 3);
+        const QString totals = digits(summary, "absentCount") + QStringLiteral(" غیبت • ") +
+                               digits(summary, "lateCount") + QStringLiteral(" تأخیر • مجموع ") +
+                               digits(summary, "lateMinutes") + QStringLiteral(" دقیقه");
+        QWidget *row = line(marked ? QStringLiteral("warning") : QStringLiteral("person-outline"),
+                            marked ? DeepOrange : Muted, textOr(summary, "studentName"), totals, QString(),
+                            _fontStyles, content);
+        row->setObjectName(QStringLiteral("summaryLine"));
+        _summaryRows->addWidget(row);
+    }
+}
+
+QWidget *AttendanceReportPage::buildRecordCard(const Json &record)
+{
+    const QString status = textOr(record, "status");
+    QString icon = QStringLiteral("check-circle");
+    QColor color = Green;
+    QString end = QStringLiteral("حاضر");
+    if (status == QStringLiteral("Absent")) {
+        icon = QStringLiteral("cancel");
+        color = Red;
+        end = QStringLiteral("غایب");
+    } else if (status == QStringLiteral("Late")) {
+        icon = QStringLiteral("clock");
+        color = Orange;
+        const std::optional<QString> minutes = LearningRead::text(record, "lateMinutes");
+        end = (minutes ? DateHelper::persianDigits(*minutes) : QStringLiteral("نامشخص")) + QStringLiteral(" دقیقه");
+    }
+    const QString when = DateHelper::toPersianDateFromIso(field(record, "sessionDate"));
+    auto *card = new RecordTapCard([this, record] { openRecord(record); });
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(12, 8, 12, 8);
+    layout->addWidget(line(icon, color, textOr(record, "studentName"),
+                           textOr(record, "className") + QStringLiteral(" • ") + when, end, _fontStyles, card));
+    return card;
+}
+
+void AttendanceReportPage::chooseClass(int index)
+{
+    if (index < 0)
+        return;
+    std::optional<qint64> chosen;
+    if (index > 0)
+        chosen = _classes->itemData(index).value<qint64>();
+    _selectedClassId = chosen;
+    _selectedDate.reset();
+    redrawFilters(false);
+}
+
+void AttendanceReportPage::chooseChip(int index)
+{
+    if (index <= 0)
+        _selectedDate.reset();
+    else if (index - 1 < _lists.dateChips.size())
+        _selectedDate = _lists.dateChips.at(index - 1);
+    redrawFilters(false);
+}
+
+void AttendanceReportPage::openRecord(const Json &record)
+{
+    // Without a class id as a whole number there are no sessions to open.
+    const std::optional<qint64> classId = classIdOf(record);
+    if (!classId || *classId <= 0 || *classId > std::numeric_limits<int>::max())
+        return;
+    const QString day = attendanceRecordDay(record);
+    const std::optional<QString> initialDate = day.isEmpty() ? std::nullopt : std::optional<QString>(day);
+    Links::open(Links::classSessionsPage(int(*classId), textOr(record, "className"), true, initialDate, 0,
+                                         Links::AttendanceOpener{}),
+                this);
+}

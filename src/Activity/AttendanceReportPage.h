@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+#include "Component/FontStyles.h"
+#include "Server/Json.h"
+
+class AppBarWidget;
+class ChipRow;
+class ExpandableSection;
+class ListBody;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+// What the report shows of its records under the two filters. Worked out again at every
+// redraw, from the loaded records alone.
+struct AttendanceReportLists {
+    // Class id and name, in the order of each class's first record, named by its last.
+    QList<QPair<qint64, QString>> classChoices;
+    // Indexes into the records, in their order.
+    QList<int> classRecords;
+    // The days of the class's records, each once, latest first.
+    QStringList dateChips;
+    QList<int> shownRecords;
+};
+
+// The day of a record: its "sessionDate" up to the first "T" ("" when it has none).
+QString attendanceRecordDay(const Json &record);
+
+// A null class or date filter means all of them. A record whose "classId" is no whole number
+// stands under no class; a record without a day gives no chip.
+AttendanceReportLists attendanceReportLists(const QList<Json> &items, std::optional<qint64> selectedClassId,
+                                            const std::optional<QString> &selectedDate);
+
+// The attendance records of every class the account may see, with the students absent more
+// than three times and, for a chosen class, each student's totals. Narrowed by class and by
+// day on the loaded answer; a record opens its class's sessions on its day.
+class AttendanceReportPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit AttendanceReportPage(QWidget *parent = nullptr);
+
+    QCoro::Task<> load();
+
+    const QList<Json> &items() const { return _items; }
+    bool isLoading() const { return _loading; }
+    std::optional<QString> error() const { return _error; }
+    std::optional<qint64> selectedClassId() const { return _selectedClassId; }
+    std::optional<QString> selectedDate() const { return _selectedDate; }
+
+    static inline const QString Path = QStringLiteral("/api/attendance/report");
+    static inline const QString Title = QStringLiteral("گزارش حضور و غیاب کلاسها");
+    static inline const QString LoadFailedText = QStringLiteral("دریافت گزارش انجام نشد.");
+    static inline const QString RetrySuffix = QStringLiteral(" • تلاش دوباره");
+    static inline const QString AllClassesText = QStringLiteral("همهٔ کلاسها");
+    static inline const QString AllDatesText = QStringLiteral("همهٔ تاریخها");
+    static inline const QString EmptyText = QStringLiteral("هنوز حضور و غیابی ثبت نشده است.");
+    static inline const QString SummaryTitle = QStringLiteral("خلاصهٔ هنرجویان این کلاس");
+    static inline const QString ClassLabel = QStringLiteral("تفکیک بر اساس کلاس");
+
+private:
+    void rebuild();
+    void redrawFilters(bool refillClasses);
+    QWidget *buildTop();
+    QWidget *buildAlerts();
+    QWidget *buildRecordCard(const Json &record);
+    void fillSummary();
+    void chooseClass(int index);
+    void chooseChip(int index);
+    void openRecord(const Json &record);
+
+    QList<Json> _items;
+    QList<Json> _summaries;
+    QList<Json> _alerts;
+    bool _loading = true;
+    std::optional<QString> _error;
+    std::optional<qint64> _selectedClassId;
+    std::optional<QString> _selectedDate;
+    quint64 _loadNumber = 0;
+    // The lists of the last redraw, which the cards and chips are built from.
+    AttendanceReportLists _lists;
+    FontStyles _fontStyles;
+
+    AppBarWidget *_appBar;
+    QStackedWidget *_stack;
+    QWidget *_progress;
+    QPushButton *_retry;
+    ListBody *_records;
+    QComboBox *_classes = nullptr;
+    ChipRow *_chips = nullptr;
+    QLabel *_empty = nullptr;
+    ExpandableSection *_summary = nullptr;
+    QVBoxLayout *_summaryRows = nullptr;
+};

@@ -1,0 +1,447 @@
+#include <QtTest>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "Activity/AttendanceReportPage.h"
+#include "Activity/Links.h"
+#include "Component/AppBarWidget.h"
+#include "Component/ChipRow.h"
+#include "Component/ExpandableSection.h"
+#include "Component/ListBody.h"
+#include "FakeServer.h"
+#include "Server/Addresses.h"
+#include "Server/LearningApi.h"
+#include "TestApp.h"
+#include "UiHelpers.h"
+
+Q_DECLARE_METATYPE(Json)
+Q_DECLARE_METATYPE(QList<Json>)
+
+namespace {
+
+const QString ReportPath = QStringLiteral("/api/attendance/report");
+
+Json record(Json classId, std::string className, std::string student, Json date, std::string status = "Present",
+            Json lateMinutes = nullptr)
+{
+    return {{"classId", classId},
+            {"className", className},
+            {"studentName", student},
+            {"sessionDate", date},
+            {"status", status},
+            {"lateMinutes", lateMinutes}};
+}
+
+// Two classes over three days, one day with a time part, class 1 renamed by its last record.
+QList<Json> twoClasses()
+{
+    return {record(1, "مکالمه", "سارا", "2024-05-04T10:00:00", "Absent"),
+            record(2, "گرامر", "نگار", "2024-05-06"),
+            record(1, "مکالمه ۱", "رضا", "2024-05-04", "Late", 5),
+            record(1, "مکالمه ۱", "سارا", "2024-05-01")};
+}
+
+QList<int> ints(std::initializer_list<int> values) { return QList<int>(values); }
+
+QStringList chipTexts(AttendanceReportPage *page) { return findNamed<ChipRow>(page, "dateChips")->texts(); }
+
+QStringList classTexts(AttendanceReportPage *page)
+{
+    auto *box = findNamed<QComboBox>(page, "classFilter");
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts << box->itemText(i);
+    return texts;
+}
+
+// The records the list holds now (built in view), each as "title|second line|end".
+QStringList shownRecords(AttendanceReportPage *page)
+{
+    QStringList rows;
+    auto *list = findNamed<ListBody>(page, "reportRecords");
+    for (QWidget *card : list->cards()) {
+        const QString title = findNamed<QLabel>(card, "lineTitle")->text();
+        const QString second = findNamed<QLabel>(card, "lineSubtitle")->text();
+        const QString end = findNamed<QLabel>(card, "lineEnd")->text();
+        rows << title + "|" + second + "|" + end + "|" + findNamed<QLabel>(card, "icon")->property("icon").toString();
+    }
+    return rows;
+}
+
+bool visible(QWidget *page, const char *name)
+{
+    QWidget *found = findNamed<QWidget>(page, name);
+    return found && found->isVisibleTo(page);
+}
+
+} // namespace
+
+class AttendanceReportTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeServer> server;
+    std::unique_ptr<TestApp> app;
+
+    AttendanceReportPage *open(const Json &answer)
+    {
+        server->on("GET", ReportPath, FakeResponse::json(answer));
+        return openPage();
+    }
+    AttendanceReportPage *openPage()
+    {
+        auto *page = new AttendanceReportPage;
+        app->navigator()->push(page);
+        [&] { QTRY_VERIFY(!page->isLoading()); }();
+        return page;
+    }
+    static void chooseClass(AttendanceReportPage *page, int index)
+    {
+        findNamed<QComboBox>(page, "classFilter")->setCurrentIndex(index);
+    }
+    static void tapChip(AttendanceReportPage *page, int index)
+    {
+        QTest::mouseClick(findNamed<ChipRow>(page, "dateChips")->chip(index), Qt::LeftButton);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        server = std::make_unique<FakeServer>();
+        Addresses::setBaseUrlForTests(server->baseUrl());
+        app = std::make_unique<TestApp>(QSize(1000, 1400));
+        app->credentials().values["access_token"] = "t";
+        app->preferences().values = {{"isLogin", "true"}};
+        app->setPage(makePlaceholderPage("Home"));
+    }
+    void cleanup()
+    {
+        app.reset();
+        server.reset();
+        LearningApi::resetTimeouts();
+    }
+
+    void derivedLists_data()
+    {
+        QTest::addColumn<QList<Json>>("items");
+        QTest::addColumn<qint64>("classId"); // 0: all classes
+        QTest::addColumn<QString>("date");   // null: all dates
+        QTest::addColumn<QString>("choices");
+        QTest::addColumn<QStringList>("chips");
+        QTest::addColumn<QList<int>>("shown");
+        const QString all;
+        const QString choices = "1:مکالمه ۱,2:گرامر";
+        QTest::newRow("all, all") << twoClasses() << qint64(0) << all << choices
+                                  << QStringList{"2024-05-06", "2024-05-04", "2024-05-01"} << ints({0, 1, 2, 3});
+        QTest::newRow("class, all") << twoClasses() << qint64(1) << all << choices
+                                    << QStringList{"2024-05-04", "2024-05-01"} << ints({0, 2, 3});
+        QTest::newRow("class, date: the time part cut") << twoClasses() << qint64(1) << "2024-05-04" << choices
+                                                        << QStringList{"2024-05-04", "2024-05-01"} << ints({0, 2});
+        QTest::newRow("all, date") << twoClasses() << qint64(0) << "2024-05-06" << choices
+                                   << QStringList{"2024-05-06", "2024-05-04", "2024-05-01"} << ints({1});
+        QTest::newRow("a date that prefixes another")
+            << QList<Json>{record(1, "a", "x", "2024-5-1"), record(1, "a", "y", "2024-5-12T08:00:00")} << qint64(0)
+            << "2024-5-1" << "1:a" << QStringList{"2024-5-12", "2024-5-1"} << ints({0});
+        QTest::newRow("a record without a date: no chip, listed under all")
+            << QList<Json>{record(1, "a", "x", nullptr), record(1, "a", "y", "T10:00"), record(1, "a", "z", "2024-01-02")}
+            << qint64(0) << all << "1:a" << QStringList{"2024-01-02"} << ints({0, 1, 2});
+        QTest::newRow("a class id that is no whole number stands under no class")
+            << QList<Json>{record("7", "متن", "x", "2024-01-02"), record(2.0, "دو", "y", "2024-01-03"),
+                           record(2.5, "نیم", "z", "2024-01-04")}
+            << qint64(0) << all << "2:دو" << QStringList{"2024-01-04", "2024-01-03", "2024-01-02"} << ints({0, 1, 2});
+        QTest::newRow("a class no record has") << twoClasses() << qint64(9) << all << choices << QStringList{}
+                                               << ints({});
+    }
+
+    void derivedLists()
+    {
+        QFETCH(QList<Json>, items);
+        QFETCH(qint64, classId);
+        QFETCH(QString, date);
+        QFETCH(QString, choices);
+        QFETCH(QStringList, chips);
+        QFETCH(QList<int>, shown);
+        const AttendanceReportLists lists = attendanceReportLists(
+            items, classId ? std::optional<qint64>(classId) : std::nullopt,
+            date.isNull() ? std::nullopt : std::optional<QString>(date));
+        QStringList named;
+        for (const auto &[id, name] : lists.classChoices)
+            named << QString::number(id) + ":" + name;
+        QCOMPARE(named.join(","), choices);
+        QCOMPARE(lists.dateChips, chips);
+        QCOMPARE(lists.shownRecords, shown);
+    }
+
+    void showsTheAnswer_data()
+    {
+        QTest::addColumn<Json>("answer");
+        QTest::addColumn<int>("classIndex"); // chosen after the load; 0 = all
+        QTest::addColumn<QString>("alertsTitle"); // "": no alerts card
+        QTest::addColumn<QStringList>("classes");
+        QTest::addColumn<QStringList>("chips");
+        QTest::addColumn<bool>("emptyText");
+        QTest::addColumn<QStringList>("summary"); // icon names; null: no summary section
+        QTest::addColumn<QStringList>("records");
+        const Json twoItems = Json::array({record(1, "مکالمه", "سارا", "2024-05-04T10:00:00", "Absent"),
+                                           record(1, "مکالمه", "رضا", "2024-05-04", "Late", 5)});
+        QTest::newRow("items only") << Json{{"items", twoItems}} << 1 << "" << QStringList{"همهٔ کلاسها", "مکالمه"}
+                                    << QStringList{"همهٔ تاریخها", "۱۴۰۳/۰۲/۱۵"} << false << QStringList{}
+                                    << QStringList{"سارا|مکالمه • ۱۴۰۳/۰۲/۱۵|غایب|cancel",
+                                                   "رضا|مکالمه • ۱۴۰۳/۰۲/۱۵|۵ دقیقه|clock"};
+        QTest::newRow("no records") << Json{{"items", nullptr}, {"summaries", Json::array()}} << 0 << ""
+                                    << QStringList{"همهٔ کلاسها"} << QStringList{"همهٔ تاریخها"} << true
+                                    << QStringList() << QStringList{};
+        const Json alerts = Json::array({{{"studentName", "الف"}, {"absentCount", 4}},
+                                         {{"studentName", "ب"}, {"absentCount", 5}},
+                                         {{"studentName", "پ"}, {"absentCount", 6}}});
+        const Json summaries = Json::array({{{"classId", 1}, {"studentName", "سارا"}, {"absentCount", 4}, {"lateCount", 0}, {"lateMinutes", 0}},
+                                            {{"classId", 2}, {"studentName", "نگار"}, {"absentCount", 9}, {"lateCount", 0}, {"lateMinutes", 0}},
+                                            {{"classId", 1}, {"studentName", "رضا"}, {"absentCount", 3}, {"lateCount", 2}, {"lateMinutes", 15}}});
+        const Json statuses = Json::array({record(1, "مکالمه", "سارا", "2024-05-04", "Present"),
+                                           record(1, "مکالمه", "رضا", "2024-05-04", "Unmarked"),
+                                           record(1, "مکالمه", "مینا", nullptr, "Late"),
+                                           record(1, "مکالمه", "نیما", "2024-05-04", "Late", "ده")});
+        QTest::newRow("alerts, summaries, status forms")
+            << Json{{"items", statuses}, {"summaries", summaries}, {"alerts", alerts}} << 1
+            << "۳ هنرجو با بیش از سه جلسه غیبت" << QStringList{"همهٔ کلاسها", "مکالمه"}
+            << QStringList{"همهٔ تاریخها", "۱۴۰۳/۰۲/۱۵"} << false << QStringList{"warning", "person-outline"}
+            << QStringList{"سارا|مکالمه • ۱۴۰۳/۰۲/۱۵|حاضر|check-circle", "رضا|مکالمه • ۱۴۰۳/۰۲/۱۵|حاضر|check-circle",
+                           "مینا|مکالمه • ثبت نشده|نامشخص دقیقه|clock", "نیما|مکالمه • ۱۴۰۳/۰۲/۱۵|ده دقیقه|clock"};
+    }
+
+    void showsTheAnswer()
+    {
+        QFETCH(Json, answer);
+        QFETCH(int, classIndex);
+        QFETCH(QString, alertsTitle);
+        QFETCH(QStringList, classes);
+        QFETCH(QStringList, chips);
+        QFETCH(bool, emptyText);
+        QFETCH(QStringList, summary);
+        QFETCH(QStringList, records);
+        AttendanceReportPage *page = open(answer);
+        QCOMPARE(page->error(), std::nullopt);
+        QCOMPARE(visible(page, "alertsCard"), !alertsTitle.isEmpty());
+        if (!alertsTitle.isEmpty()) {
+            auto *alerts = findNamed<ExpandableSection>(page, "alertsSection");
+            QCOMPARE(alerts->title(), alertsTitle);
+            QVERIFY(alerts->isExpanded());
+            QCOMPARE(alerts->content()->findChildren<QWidget *>("alertLine").size(), 3);
+            QCOMPARE(findNamed<QLabel>(alerts->content(), "lineEnd")->text(), QStringLiteral("۴ غیبت در مجموع"));
+        }
+        QCOMPARE(classTexts(page), classes);
+        QCOMPARE(findNamed<ChipRow>(page, "dateChips")->height(), 58);
+        QVERIFY(!visible(page, "summarySection"));
+        chooseClass(page, classIndex);
+        QCOMPARE(chipTexts(page), chips);
+        QCOMPARE(visible(page, "emptyText"), emptyText);
+        auto *section = findNamed<ExpandableSection>(page, "summarySection");
+        QCOMPARE(section->isVisibleTo(page), classIndex > 0);
+        if (classIndex > 0) {
+            QVERIFY(!section->isExpanded());
+            QStringList icons;
+            for (QWidget *line : section->content()->findChildren<QWidget *>("summaryLine"))
+                icons << findNamed<QLabel>(line, "icon")->property("icon").toString();
+            QCOMPARE(icons, summary);
+            if (!summary.isEmpty())
+                QCOMPARE(findNamed<QLabel>(section->content(), "lineSubtitle")->text(),
+                         QStringLiteral("۴ غیبت • ۰ تأخیر • مجموع ۰ دقیقه"));
+        }
+        QTRY_COMPARE(shownRecords(page), records);
+        QVERIFY(app->toasts().isEmpty());
+    }
+
+    void filtersFollowTheChoicesAndSurviveReloads()
+    {
+        Json answer = {{"items", Json::array()}};
+        for (const Json &item : twoClasses())
+            answer["items"].push_back(item);
+        AttendanceReportPage *page = open(answer);
+        QCOMPARE(classTexts(page), (QStringList{"همهٔ کلاسها", "مکالمه ۱", "گرامر"}));
+        QCOMPARE(shownRecords(page).size(), 4);
+
+        // A class, then a date of it; a tap on the lit chip keeps it.
+        chooseClass(page, 1);
+        QCOMPARE(chipTexts(page), (QStringList{"همهٔ تاریخها", "۱۴۰۳/۰۲/۱۵", "۱۴۰۳/۰۲/۱۲"}));
+        tapChip(page, 1);
+        QCOMPARE(page->selectedDate(), QStringLiteral("2024-05-04"));
+        tapChip(page, 1);
+        QCOMPARE(findNamed<ChipRow>(page, "dateChips")->selected(), 1);
+        QTRY_COMPARE(shownRecords(page).size(), 2);
+
+        // Another class clears the date.
+        chooseClass(page, 2);
+        QCOMPARE(page->selectedClassId(), 2);
+        QCOMPARE(page->selectedDate(), std::nullopt);
+        QCOMPARE(findNamed<ChipRow>(page, "dateChips")->selected(), 0);
+        QTRY_COMPARE(shownRecords(page), QStringList{"نگار|گرامر • ۱۴۰۳/۰۲/۱۷|حاضر|check-circle"});
+
+        // Both survive a reload from the bar's refresh.
+        chooseClass(page, 1);
+        tapChip(page, 2);
+        auto *refresh = page->findChild<QToolButton *>("appBarRefresh");
+        QVERIFY(refresh && refresh->isVisible());
+        refresh->click();
+        QTRY_VERIFY(!page->isLoading());
+        QCOMPARE(server->requestCount(), 2);
+        QCOMPARE(findNamed<QComboBox>(page, "classFilter")->currentIndex(), 1);
+        QCOMPARE(findNamed<ChipRow>(page, "dateChips")->selected(), 2);
+        QTRY_COMPARE(shownRecords(page), QStringList{"سارا|مکالمه ۱ • ۱۴۰۳/۰۲/۱۲|حاضر|check-circle"});
+
+        // "همهٔ کلاسها" clears both.
+        chooseClass(page, 0);
+        QCOMPARE(page->selectedClassId(), std::nullopt);
+        QCOMPARE(page->selectedDate(), std::nullopt);
+        QTRY_COMPARE(shownRecords(page).size(), 4);
+
+        // A class the next answer no longer lists: all classes and dates again.
+        chooseClass(page, 2);
+        tapChip(page, 1);
+        answer["items"].erase(1);
+        server->on("GET", ReportPath, FakeResponse::json(answer));
+        refresh->click();
+        QTRY_VERIFY(!page->isLoading());
+        QCOMPARE(page->selectedClassId(), std::nullopt);
+        QCOMPARE(page->selectedDate(), std::nullopt);
+        QCOMPARE(findNamed<QComboBox>(page, "classFilter")->currentIndex(), 0);
+        QTRY_COMPARE(shownRecords(page).size(), 3);
+
+        // A date that is gone stays chosen, with no chip lit and nothing shown.
+        chooseClass(page, 1);
+        tapChip(page, 2); // 2024-05-01
+        answer["items"].erase(2);
+        server->on("GET", ReportPath, FakeResponse::json(answer));
+        refresh->click();
+        QTRY_VERIFY(!page->isLoading());
+        QCOMPARE(page->selectedDate(), QStringLiteral("2024-05-01"));
+        QCOMPARE(findNamed<ChipRow>(page, "dateChips")->selected(), -1);
+        QVERIFY(!visible(page, "emptyText"));
+        QTRY_COMPARE(shownRecords(page), QStringList{});
+        tapChip(page, 0);
+        QTRY_COMPARE(shownRecords(page).size(), 2);
+    }
+
+    void failuresOfferARetry_data()
+    {
+        QTest::addColumn<int>("kind"); // 0 answer, 1 refused port
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("500 with a message") << 0 << 500 << QByteArray(R"({"message":"سرور در دسترس نیست"})")
+                                            << "سرور در دسترس نیست";
+        QTest::newRow("500 with HTML") << 0 << 500 << QByteArray("<html><b>oops</b></html>") << "انجام درخواست ممکن نشد.";
+        QTest::newRow("a list") << 0 << 200 << QByteArray("[]") << "دریافت گزارش انجام نشد.";
+        QTest::newRow("an element that is no object")
+            << 0 << 200 << QByteArray(R"({"items":[],"alerts":[3]})") << "دریافت گزارش انجام نشد.";
+        QTest::newRow("items that are no list") << 0 << 200 << QByteArray(R"({"items":{"a":1}})")
+                                                << "دریافت گزارش انجام نشد.";
+        QTest::newRow("refused connection") << 1 << 0 << QByteArray() << "ارتباط با سرور کامل نشد؛ دوباره تلاش کنید.";
+    }
+
+    void failuresOfferARetry()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, error);
+        if (kind == 1) {
+            auto closedServer = std::make_unique<FakeServer>();
+            const QString url = closedServer->baseUrl();
+            closedServer.reset();
+            Addresses::setBaseUrlForTests(url);
+        } else {
+            server->on("GET", ReportPath, FakeResponse::bytes(body, status, "application/json"));
+        }
+        AttendanceReportPage *page = openPage();
+        QCOMPARE(page->error(), error);
+        auto *retry = findNamed<QPushButton>(page, "retryButton");
+        QVERIFY(retry->isVisibleTo(page));
+        QCOMPARE(retry->text(), error + " • تلاش دوباره");
+        QVERIFY(!visible(page, "reportRecords"));
+        QVERIFY(!page->findChild<QToolButton *>("appBarRefresh")->isVisible());
+
+        Addresses::setBaseUrlForTests(server->baseUrl());
+        server->on("GET", ReportPath, FakeResponse::json({{"items", Json::array({record(1, "مکالمه", "سارا", "2024-05-04")})}}));
+        retry->click();
+        QTRY_VERIFY(!page->isLoading());
+        QCOMPARE(page->error(), std::nullopt);
+        QTRY_COMPARE(shownRecords(page).size(), 1);
+        QVERIFY(app->toasts().isEmpty());
+    }
+
+    void anExpiredSessionEndsOnTheSignIn()
+    {
+        server->on("GET", ReportPath, FakeResponse::json({{"message", "x"}}, 401));
+        app->navigator()->push(new AttendanceReportPage);
+        QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("LoginPage"));
+        QVERIFY(app->toasts().isEmpty());
+    }
+
+    void aLoadingPageShowsOnlyTheCircle()
+    {
+        server->on("GET", ReportPath, FakeResponse::json({{"items", Json::array()}}).withDelay(300));
+        auto *page = new AttendanceReportPage;
+        app->navigator()->push(page);
+        QTRY_VERIFY(visible(page, "reportProgress"));
+        QVERIFY(!visible(page, "retryButton"));
+        QVERIFY(!visible(page, "classFilter"));
+        QVERIFY(!page->findChild<QToolButton *>("appBarRefresh")->isVisible());
+        QTRY_VERIFY(visible(page, "classFilter"));
+        QVERIFY(!visible(page, "reportProgress"));
+        // Leaving while a load runs leaves it to end without the page.
+        server->on("GET", ReportPath, FakeResponse::json({{"items", Json::array()}}).withDelay(200));
+        page->findChild<QToolButton *>("appBarRefresh")->click();
+        app->navigator()->pop();
+        QTRY_COMPARE(server->requestCount(), 2);
+        QTest::qWait(0);
+    }
+
+    void aRecordOpensItsClassSessionsOnItsDay()
+    {
+        const Json answer = {{"items", Json::array({record(7, "مکالمه", "سارا", "2024-05-04T10:00:00", "Absent"),
+                                                    record("x", "بیکلاس", "رضا", "2024-05-04")})}};
+        AttendanceReportPage *page = open(answer);
+        auto *list = findNamed<ListBody>(page, "reportRecords");
+        QTRY_COMPARE(list->cards().size(), 2);
+        // A record without a class id as a whole number opens nothing.
+        QTest::mouseClick(list->card(1), Qt::LeftButton);
+        QCOMPARE(app->navigator()->topPage(), page);
+        if (!Links::classSessionsPage(7, "مکالمه", true, std::nullopt, 0, {}))
+            QSKIP("The class sessions page is not on this branch yet: its link is empty, so a tap opens nothing.");
+
+        server->on("GET", "/api/learning/classes/7/sessions",
+                   FakeResponse::json({{"canEdit", false},
+                                       {"items", Json::array({{{"sessionDate", "2024-05-04"}}})},
+                                       {"studentSummaries", Json::array()}}));
+        server->on("GET", "/api/learning/classes/7/sessions/2024-05-04",
+                   FakeResponse::json({{"sessionDate", "2024-05-04"}, {"tasks", Json::array()}, {"attendance", Json::array()}}));
+        QTest::mouseClick(list->card(0), Qt::LeftButton);
+        QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("ClassSessionsPage"));
+        QTRY_VERIFY(server->requestCount() >= 3);
+        const QList<FakeRequest> sent = server->requests();
+        QCOMPARE(sent.at(1).path, QStringLiteral("/api/learning/classes/7/sessions"));
+        QCOMPARE(sent.at(2).path, QStringLiteral("/api/learning/classes/7/sessions/2024-05-04"));
+        QWidget *sessions = app->navigator()->topPage();
+        auto *bar = sessions->findChild<AppBarWidget *>();
+        QVERIFY(bar);
+        QCOMPARE(bar->inputs().title, QStringLiteral("مکالمه"));
+        // Opened from here, its attendance section offers no way into the roster.
+        auto *sections = findNamed<ChipRow>(sessions, "sectionChips");
+        QVERIFY(sections && sections->count() > 1);
+        QTest::mouseClick(sections->chip(1), Qt::LeftButton);
+        QTRY_VERIFY(visible(sessions, "attendanceView"));
+        QCOMPARE(findButton(sessions, "attendanceButton"), nullptr);
+        // Back: the report as it was, not loaded again.
+        const qsizetype before = server->requests().size();
+        app->navigator()->pop();
+        QTRY_COMPARE(app->navigator()->topPage(), page);
+        QCOMPARE(server->requestCount(), before);
+        QCOMPARE(server->requests().first().path, ReportPath);
+    }
+};
+
+QTEST_MAIN(AttendanceReportTest)
+#include "tst_attendancereport.moc"
