@@ -15,6 +15,8 @@
 #include "Activity/AddLevelPage.h"
 #include "Activity/AddStudentPage.h"
 #include "Activity/ChangePasswordPage.h"
+#include "Activity/ClassFileFormPage.h"
+#include "Activity/EditStudentScorePage.h"
 #include "Activity/ExcelImportPage.h"
 #include "Activity/InstituteProfilePage.h"
 #include "Activity/LegalDocumentPage.h"
@@ -24,6 +26,8 @@
 #include "Activity/ShowAllInstituteBranchCoursePage.h"
 #include "Activity/ShowAllLevelsPage.h"
 #include "Activity/ShowAllStudentsPage.h"
+#include "Activity/ShowClassFilesPage.h"
+#include "Activity/ShowOneClassPage.h"
 #include "Activity/ShowOneInstituteBranchCoursePage.h"
 #include "Activity/StudentBranchPickerPage.h"
 #include "Activity/TeacherNotificationsPage.h"
@@ -54,15 +58,21 @@ QCoro::Task<> reportClose(QFuture<QVariant> closed, QPointer<QWidget> opener, On
 
 } // namespace
 
+QFuture<QVariant> push(const PageLink &link, QWidget *opener)
+{
+    Navigator *navigator = navigatorKey();
+    QWidget *page = link && navigator && (!opener || PageGuard::isShown(opener)) ? link() : nullptr;
+    if (!page)
+        return QtFuture::makeReadyFuture(QVariant());
+    return navigator->push(page);
+}
+
 void open(const PageLink &link, QWidget *opener, OnClosed onClosed)
 {
     Navigator *navigator = navigatorKey();
     if (!link || !navigator || (opener && !PageGuard::isShown(opener)))
         return;
-    QWidget *page = link();
-    if (!page)
-        return;
-    QFuture<QVariant> closed = navigator->push(page);
+    QFuture<QVariant> closed = push(link, opener);
     if (onClosed)
         reportClose(std::move(closed), QPointer<QWidget>(opener), std::move(onClosed));
 }
@@ -197,13 +207,27 @@ PageLink addClassPage(int branchId, int instituteId)
 {
     return [branchId, instituteId] { return new AddClassPage(branchId, instituteId); };
 }
-PageLink showOneClassPage(std::shared_ptr<ClassList>) { return {}; }
+PageLink showOneClassPage(std::shared_ptr<ClassList> classItem)
+{
+    return [classItem] { return new ShowOneClassPage(classItem); };
+}
 PageLink attendanceReportPage() { return {}; }
 PageLink classSessionsPage(int, const QString &, bool, std::optional<QString>, int, AttendanceOpener) { return {}; }
 PageLink attendancePage(std::shared_ptr<ClassList>, std::optional<QString>, bool) { return {}; }
-PageLink editStudentScorePage(std::shared_ptr<ClassList>) { return {}; }
-PageLink classFileFormPage(int, std::optional<ClassFileList>) { return {}; }
-PageLink showClassFilesPage(std::shared_ptr<ClassList>) { return {}; }
+PageLink editStudentScorePage(std::shared_ptr<ClassList> classItem)
+{
+    return [classItem] { return new EditStudentScorePage(classItem); };
+}
+
+PageLink classFileFormPage(int classId, std::optional<ClassFileList> classFile)
+{
+    return [classId, classFile] { return new ClassFileFormPage(classId, classFile); };
+}
+
+PageLink showClassFilesPage(std::shared_ptr<ClassList> classItem)
+{
+    return [classItem] { return new ShowClassFilesPage(classItem); };
+}
 
 // ---- Messaging --------------------------------------------------------------------------------
 PageLink communicationCenterPage() { return {}; }
