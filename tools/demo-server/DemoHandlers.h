@@ -21,6 +21,8 @@ void registerStudentHandlers(FakeServer &server, DemoStore &store);
 void registerAccountHandlers(FakeServer &server, DemoStore &store);
 // After the resources: replaces their course routes.
 void registerCourseHandlers(FakeServer &server, DemoStore &store);
+// After the resources: class files are added and updated as multipart forms.
+void registerClassFileHandlers(FakeServer &server, DemoStore &store);
 
 // Shared by the areas.
 namespace Demo {
