@@ -238,6 +238,8 @@ void EditStudentScorePage::_buildStudentList(int section)
         edit->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         edit->setAutoRaise(true);
         edit->setCursor(Qt::PointingHandCursor);
+        // The final homework score is edited in the sessions' own dialog, not built yet.
+        edit->setEnabled(kind.kind != _ScoreType::homework);
         connect(edit, &QToolButton::clicked, this, [this, i, section] { _showEditDialog(i, section); });
         line->addWidget(edit);
         column->addWidget(row);
