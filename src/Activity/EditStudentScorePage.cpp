@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "Activity/ClassSessionsPage.h"
 #include "Component/AppBarWidget.h"
 #include "Component/ClampedLabel.h"
 #include "Component/RecordCard.h"
@@ -22,6 +23,7 @@
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
+#include "Server/LearningApi.h"
 
 namespace {
 const QColor Ink(0x11, 0x18, 0x27);
@@ -238,8 +240,6 @@ void EditStudentScorePage::_buildStudentList(int section)
         edit->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         edit->setAutoRaise(true);
         edit->setCursor(Qt::PointingHandCursor);
-        // The final homework score is edited in the sessions' own dialog, not built yet.
-        edit->setEnabled(kind.kind != _ScoreType::homework);
         connect(edit, &QToolButton::clicked, this, [this, i, section] { _showEditDialog(i, section); });
         line->addWidget(edit);
         column->addWidget(row);
@@ -316,8 +316,27 @@ QCoro::Task<> EditStudentScorePage::_showEditDialog(int row, int section)
     if (isLoading() || row < 0 || row >= _students.size() || section < 0 || section >= int(ScoreSections.size()))
         co_return;
     const ClassStudentList student = _students[row];
-    if (ScoreSections[std::size_t(section)].kind == _ScoreType::homework)
+    if (ScoreSections[std::size_t(section)].kind == _ScoreType::homework) {
+        // The final homework score has its own dialog; the whole edit counts as loading, so a
+        // second tap meanwhile opens nothing.
+        _toggleLoading(true);
+        bool saved = false;
+        try {
+            saved = co_await showFinalHomeworkGradeEditor(this, classItem->classId, student.studentId);
+        } catch (const LearningFormatError &e) {
+            if (guard)
+                ShowToastError::showUnSuccess(e.message, this);
+        } catch (const std::exception &e) {
+            if (guard)
+                ShowToastError::showError(e, this);
+        }
+        if (!guard)
+            co_return;
+        _toggleLoading(false);
+        if (saved)
+            co_await _refreshStudents();
         co_return;
+    }
     Navigator *navigator = navigatorKey();
     if (!navigator)
         co_return;

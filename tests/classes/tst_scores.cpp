@@ -2,6 +2,7 @@
 
 #include <QStackedWidget>
 
+#include "Activity/ClassSessionsPage.h"
 #include "Activity/EditStudentScorePage.h"
 #include "Component/ClampedLabel.h"
 
@@ -279,6 +280,55 @@ private Q_SLOTS:
         QCOMPARE(record->classStudents.size(), names.size());
         QTRY_COMPARE(env->app->errorToasts(), toast.isEmpty() ? QStringList{} : QStringList{toast});
         QCOMPARE(page->openSection(), 0);
+    }
+
+    void homeworkOpensItsOwnDialog_data()
+    {
+        QTest::addColumn<FakeResponse>("overview");
+        QTest::addColumn<QString>("toast");
+        const Json summary{{"studentId", 5}, {"name", ""}, {"lastName", ""}, {"finalScore", nullptr},
+                           {"suggestedAverage", nullptr}};
+        QTest::newRow("saved") << FakeResponse::json({{"canEdit", true}, {"studentSummaries", {summary}}}) << "";
+        QTest::newRow("not the teacher")
+            << FakeResponse::json({{"canEdit", false}, {"studentSummaries", {summary}}}) << FinalGradeDialog::NotTeacherText;
+        QTest::newRow("student missing")
+            << FakeResponse::json({{"canEdit", true}, {"studentSummaries", Json::array()}}) << FinalGradeDialog::NoStudentText;
+        QTest::newRow("overview refused") << FakeResponse::json({{"message", "کلاس بسته است"}}, 403) << "کلاس بسته است";
+    }
+
+    void homeworkOpensItsOwnDialog()
+    {
+        QFETCH(FakeResponse, overview);
+        QFETCH(QString, toast);
+        env->server->on("GET", "/api/learning/classes/9/sessions", overview);
+        env->server->on("PUT", "/api/learning/classes/9/homework-final", FakeResponse::json({{"isSuccess", true}}));
+        Json reloaded = twoStudents();
+        reloaded[1]["homework"] = "18";
+        env->server->on("GET", FilterPath, FakeResponse::json(reloaded));
+        auto *page = open();
+        QTest::mouseClick(section(page, 3)->findChild<QWidget *>("sectionHead"), Qt::LeftButton, {}, QPoint(20, 20));
+        QAbstractButton *edit = section(page, 3)->findChildren<QAbstractButton *>("editScoreButton").value(1);
+        edit->click();
+        QTRY_VERIFY(page->isLoading());
+        // A second tap while it opens opens nothing more.
+        edit->click();
+        if (toast.isEmpty()) {
+            QTRY_VERIFY(qobject_cast<FinalGradeDialog *>(env->app->navigator()->topOverlay()));
+            auto *dialog = qobject_cast<FinalGradeDialog *>(env->app->navigator()->topOverlay());
+            typeInto(dialog, "finalScoreField", QStringLiteral("18"));
+            QTest::mouseClick(findButton(dialog, "saveButton"), Qt::LeftButton);
+            QTRY_COMPARE(requestsTo(*env->server, "GET", FilterPath).size(), 1);
+            QTRY_COMPARE(shownScores(page, 3).value(1), QStringLiteral("نمره: 18"));
+            QCOMPARE(requestsTo(*env->server, "GET", "/api/learning/classes/9/sessions").size(), 1);
+            QVERIFY(env->app->errorToasts().isEmpty());
+        } else {
+            QTRY_COMPARE(env->app->errorToasts(), QStringList{toast});
+            QVERIFY(!env->app->navigator()->topOverlay());
+            QCOMPARE(requestsTo(*env->server, "GET", FilterPath).size(), 0);
+        }
+        QTRY_VERIFY(!page->isLoading());
+        // The homework section never opens the score sheet.
+        QVERIFY(!env->app->navigator()->findChild<ScoreSheet *>());
     }
 
     void sectionsOpenOneAtATime()
