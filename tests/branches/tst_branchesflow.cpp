@@ -89,7 +89,7 @@ private Q_SLOTS:
         auto *branches = static_cast<ShowAllBranchesPage *>(top(env));
         QTRY_COMPARE(cardTexts(branches, "branchName"), (QStringList{"شعبه شعبه مرکزی", "شعبه شعبه غرب"}));
         QCOMPARE(findNamed<QLabel>(listBody(branches)->card(0), "teachersCount")->text(), QStringLiteral("2 استاد"));
-        QCOMPARE(findNamed<QLabel>(listBody(branches)->card(0), "studentsCount")->text(), QStringLiteral("2 هنرجو"));
+        QCOMPARE(findNamed<QLabel>(listBody(branches)->card(0), "studentsCount")->text(), QStringLiteral("3 هنرجو"));
 
         // Add a branch, then rename it.
         findButton(branches, "addBranchButton")->click();
