@@ -234,7 +234,7 @@ private Q_SLOTS:
         QTRY_COMPARE(topPageName(env->app->navigator()), QStringLiteral("LoginPage"));
         QCOMPARE(env->app->navigator()->overlayCount(), 0);
         QTRY_VERIFY(!guard);
-        QVERIFY(env->app->errorToasts().contains(JsonHttpClient::SessionExpiredText));
+        QVERIFY(env->app->credentials().values.isEmpty());
     }
 
     void refreshReadsEveryShape_data()
