@@ -93,7 +93,6 @@ struct HubEnvironment {
     {
         Clock::setNowForTests(&hubTestNow);
         Addresses::setBaseUrlForTests(server->baseUrl());
-        JsonHttpClient::setDeadlineForTests(std::chrono::milliseconds(3000));
         MediaPlatformNative::setTemporaryRootForTests(folder->path());
         app = std::make_unique<TestApp>(size);
         app->credentials().values[AccessTokenKey] = "tok";
@@ -106,7 +105,6 @@ struct HubEnvironment {
         JsonHttpClient::network().clearConnectionCache();
         QCoreApplication::processEvents();
         server.reset();
-        JsonHttpClient::setDeadlineForTests(JsonHttpClient::Deadline);
         Clock::setNowForTests(nullptr);
     }
 
