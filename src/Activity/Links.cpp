@@ -18,6 +18,8 @@
 #include "Activity/AttendancePage.h"
 #include "Activity/AttendanceReportPage.h"
 #include "Activity/ChangePasswordPage.h"
+#include "Activity/ClassFileFormPage.h"
+#include "Activity/EditStudentScorePage.h"
 #include "Activity/ExcelImportPage.h"
 #include "Activity/InstituteProfilePage.h"
 #include "Activity/LegalDocumentPage.h"
@@ -29,6 +31,8 @@
 #include "Activity/ShowAllLevelsPage.h"
 #include "Activity/ShowAllStudentsPage.h"
 #include "Activity/ShowAllTeachersPage.h"
+#include "Activity/ShowClassFilesPage.h"
+#include "Activity/ShowOneClassPage.h"
 #include "Activity/ShowOneInstituteBranchCoursePage.h"
 #include "Activity/StudentBranchPickerPage.h"
 #include "Activity/TeacherBranchPickerPage.h"
@@ -60,15 +64,21 @@ QCoro::Task<> reportClose(QFuture<QVariant> closed, QPointer<QWidget> opener, On
 
 } // namespace
 
+QFuture<QVariant> push(const PageLink &link, QWidget *opener)
+{
+    Navigator *navigator = navigatorKey();
+    QWidget *page = link && navigator && (!opener || PageGuard::isShown(opener)) ? link() : nullptr;
+    if (!page)
+        return QtFuture::makeReadyFuture(QVariant());
+    return navigator->push(page);
+}
+
 void open(const PageLink &link, QWidget *opener, OnClosed onClosed)
 {
     Navigator *navigator = navigatorKey();
     if (!link || !navigator || (opener && !PageGuard::isShown(opener)))
         return;
-    QWidget *page = link();
-    if (!page)
-        return;
-    QFuture<QVariant> closed = navigator->push(page);
+    QFuture<QVariant> closed = push(link, opener);
     if (onClosed)
         reportClose(std::move(closed), QPointer<QWidget>(opener), std::move(onClosed));
 }
@@ -219,16 +229,28 @@ PageLink addClassPage(int branchId, int instituteId)
 {
     return [branchId, instituteId] { return new AddClassPage(branchId, instituteId); };
 }
-PageLink showOneClassPage(std::shared_ptr<ClassList>) { return {}; }
+PageLink showOneClassPage(std::shared_ptr<ClassList> classItem)
+{
+    return [classItem] { return new ShowOneClassPage(classItem); };
+}
 PageLink attendanceReportPage() { return [] { return new AttendanceReportPage; }; }
 PageLink classSessionsPage(int, const QString &, bool, std::optional<QString>, int, AttendanceOpener) { return {}; }
 PageLink attendancePage(std::shared_ptr<ClassList> classItem, std::optional<QString> sessionDate, bool readOnly)
 {
     return [classItem, sessionDate, readOnly] { return new AttendancePage(classItem, sessionDate, readOnly); };
 }
-PageLink editStudentScorePage(std::shared_ptr<ClassList>) { return {}; }
-PageLink classFileFormPage(int, std::optional<ClassFileList>) { return {}; }
-PageLink showClassFilesPage(std::shared_ptr<ClassList>) { return {}; }
+PageLink editStudentScorePage(std::shared_ptr<ClassList> classItem)
+{
+    return [classItem] { return new EditStudentScorePage(classItem); };
+}
+PageLink classFileFormPage(int classId, std::optional<ClassFileList> classFile)
+{
+    return [classId, classFile] { return new ClassFileFormPage(classId, classFile); };
+}
+PageLink showClassFilesPage(std::shared_ptr<ClassList> classItem)
+{
+    return [classItem] { return new ShowClassFilesPage(classItem); };
+}
 
 // ---- Messaging --------------------------------------------------------------------------------
 PageLink communicationCenterPage() { return {}; }

@@ -31,6 +31,11 @@ using OnClosed = std::function<void(const QVariant &result)>;
 // `onClosed`, the opener hears the page's result once it closes, if the opener is still shown.
 void open(const PageLink &link, QWidget *opener, OnClosed onClosed = {});
 
+// The same push for an opener that awaits the page: the navigator's future, completing with the
+// page's result when it closes. Nothing is pushed for an empty link or an opener no longer
+// shown; the future has then already completed without a result.
+QFuture<QVariant> push(const PageLink &link, QWidget *opener);
+
 // Binds a button (a card's add or view button, a side-menu entry, a tile): disabled while the
 // link is empty, pushing the page on a click otherwise. The button is the opener.
 void bind(QAbstractButton *button, PageLink link, OnClosed onClosed = {});

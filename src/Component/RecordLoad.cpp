@@ -29,6 +29,17 @@ namespace RecordLoads {
 const Json *listIn(const Json &answer, RecordLoad::ListAt listAt)
 {
     const Json *list = &answer;
+    if (listAt == RecordLoad::ListAt::AnswerItemsOrValue) {
+        if (answer.is_array())
+            return &answer;
+        if (!answer.is_object())
+            return nullptr;
+        const auto items = answer.find("items");
+        if (items != answer.end() && !items->is_null())
+            return items->is_array() ? &*items : nullptr;
+        const auto value = answer.find("value");
+        return value != answer.end() && value->is_array() ? &*value : nullptr;
+    }
     if (listAt != RecordLoad::ListAt::Answer) {
         if (!answer.is_object())
             return nullptr;
@@ -47,10 +58,18 @@ const char *placeName(RecordLoad::ListAt listAt)
         return "items";
     case RecordLoad::ListAt::Value:
         return "value";
+    case RecordLoad::ListAt::AnswerItemsOrValue:
+        return "list";
     case RecordLoad::ListAt::Answer:
         break;
     }
     return "answer";
+}
+
+void toastNotAList(const QString &text, QWidget *context)
+{
+    if (PageGuard::isShown(context))
+        ShowToastError::showUnSuccess(text, context);
 }
 
 } // namespace RecordLoads

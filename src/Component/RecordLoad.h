@@ -44,17 +44,27 @@ struct RecordLoad {
         Answer, // the answer is the list (the "filter" endpoints)
         Items,  // the answer object's "items"
         Value,  // the answer object's "value"
+        // The answer when it is a list; else the object's "items", or its "value" when "items"
+        // is absent or null (a list answer some servers wrap one way, some another).
+        AnswerItemsOrValue,
     };
     // What an answer without a list there does.
     enum class NotAList {
         Fails,        // a failure like any other: console line, toast
         KeepsQuietly, // nothing changes and nothing is shown
+        // The answer's "message" (an empty or null one counts as none), else notAListText, as an
+        // error toast; no console line
+        ToastsMessage,
     };
 
     QString url;
     JsonQuery query = JsonQuery::object();
     ListAt listAt = ListAt::Answer;
     NotAList notAList = NotAList::Fails;
+    QString notAListText; // ToastsMessage's own text
+    // Elements of the list that are not JSON objects are passed over; objects are still read
+    // strictly (one that does not fit fails the load).
+    bool skipsNonObjects = false;
     // The console line of a failure starts with this; none at all when absent.
     std::optional<QString> consolePrefix;
     bool showLoading = true;
@@ -73,6 +83,8 @@ namespace RecordLoads {
 const Json *listIn(const Json &answer, RecordLoad::ListAt listAt);
 // The name of that place in a failure's detail: "answer", "items" or "value".
 const char *placeName(RecordLoad::ListAt listAt);
+// The error toast of an answer that held no list.
+void toastNotAList(const QString &text, QWidget *context);
 } // namespace RecordLoads
 
 // Loads the records of one list in the answer's order. Every failure (the road's, an answer
@@ -91,6 +103,7 @@ QCoro::Task<std::optional<QList<T>>> loadRecords(RecordLoad load, QWidget *conte
     const JsonQuery query = load.query;
     std::optional<QList<T>> records;
     bool quietlyKept = false;
+    std::optional<QString> notAListToast;
     try {
         const Json answer = co_await client.sendJsonRequestGet(query, context, load.showLoading);
         if (superseded())
@@ -99,6 +112,9 @@ QCoro::Task<std::optional<QList<T>>> loadRecords(RecordLoad load, QWidget *conte
         if (!list) {
             if (load.notAList == RecordLoad::NotAList::KeepsQuietly) {
                 quietlyKept = true;
+            } else if (load.notAList == RecordLoad::NotAList::ToastsMessage) {
+                quietlyKept = true;
+                notAListToast = ResultEnvelope::fromJson(answer).messageOr(load.notAListText);
             } else {
                 throw FormatFailure(std::string(RecordLoads::placeName(load.listAt)) + ": expected a list");
             }
@@ -107,6 +123,10 @@ QCoro::Task<std::optional<QList<T>>> loadRecords(RecordLoad load, QWidget *conte
             read.reserve(qsizetype(list->size()));
             std::size_t index = 0;
             for (const Json &element : *list) {
+                if (load.skipsNonObjects && !element.is_object()) {
+                    ++index;
+                    continue;
+                }
                 try {
                     read.append(T::fromJson(element));
                 } catch (const FormatFailure &e) {
@@ -124,7 +144,11 @@ QCoro::Task<std::optional<QList<T>>> loadRecords(RecordLoad load, QWidget *conte
         reportLoadFailure(load.consolePrefix, e, context);
         co_return std::nullopt;
     }
-    if (quietlyKept || superseded())
+    if (superseded())
+        co_return std::nullopt;
+    if (notAListToast)
+        RecordLoads::toastNotAList(*notAListToast, context);
+    if (quietlyKept)
         co_return std::nullopt;
     co_return records;
 }

@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "Activity/ShowMenuListPage.h"
+#include "Activity/ShowOneClassPage.h"
 #include "Activity/ShowTeacherMenuPage.h"
 #include "Component/ClampedLabel.h"
 #include "Component/DesktopHomeFrame.h"
@@ -474,7 +475,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("enabled");
         QTest::newRow("classes see all") << "classesHeader/seeAllButton" << true;
         QTest::newRow("courses see all") << "coursesHeader/seeAllButton" << true;
-        QTest::newRow("class card's button") << "classCard/viewButton" << false;
+        QTest::newRow("class card's button") << "classCard/viewButton" << true;
         QTest::newRow("course card's button") << "courseCard/viewButton" << true;
         QTest::newRow("profile") << "appBar/appBarProfile" << true;
         QTest::newRow("notifications") << "appBar/appBarNotifications" << true;
@@ -517,19 +518,25 @@ private Q_SLOTS:
         QVERIFY(!app->navigator()->topPage()->findChild<QWidget *>("addClassButton"));
     }
 
-    void aCardWithoutItsPagePushesNothing()
+    void aClassCardOpensItsHub()
     {
         server->on("GET", ClassesPath, FakeResponse::json(classes(1)));
         server->on("GET", CoursesPath, FakeResponse::json(courses(1)));
         auto *page = open();
-        QTRY_VERIFY(row(page, "classRow"));
-        for (QWidget *card : {row(page, "classRow")->cardAt(0)}) {
-            QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(20, 20));
-            QTest::mouseClick(card->findChild<QAbstractButton *>("viewButton"), Qt::LeftButton);
-        }
-        QCoreApplication::processEvents();
-        QCOMPARE(app->navigator()->depth(), 1);
-        QCOMPARE(app->navigator()->topPage(), page);
+        QTRY_VERIFY(row(page, "classRow") && row(page, "classRow")->cardAt(0));
+        QWidget *card = row(page, "classRow")->cardAt(0);
+        const auto opensTheHub = [&] {
+            QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("ShowOneClassPage"));
+            auto *hub = qobject_cast<ShowOneClassPage *>(app->navigator()->topPage());
+            QCOMPARE(hub->classItem->classId, page->classes().at(0).classId);
+            QCOMPARE(hub->classItem->name, page->classes().at(0).name);
+            app->navigator()->pop();
+            QTRY_COMPARE(app->navigator()->topPage(), page);
+        };
+        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(20, 20));
+        opensTheHub();
+        QTest::mouseClick(card->findChild<QAbstractButton *>("viewButton"), Qt::LeftButton);
+        opensTheHub();
     }
 
     // From a stored teacher's start to the sign-in page, as the teacher goes.

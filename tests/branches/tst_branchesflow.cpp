@@ -90,7 +90,7 @@ private Q_SLOTS:
         QTRY_COMPARE(cardTexts(branches, "branchName"),
                      (QStringList{"شعبه شعبه مرکزی", "شعبه شعبه غرب", "شعبه شعبه شمال"}));
         QCOMPARE(findNamed<QLabel>(listBody(branches)->card(0), "teachersCount")->text(), QStringLiteral("2 استاد"));
-        QCOMPARE(findNamed<QLabel>(listBody(branches)->card(0), "studentsCount")->text(), QStringLiteral("3 هنرجو"));
+        QCOMPARE(findNamed<QLabel>(listBody(branches)->card(0), "studentsCount")->text(), QStringLiteral("4 هنرجو"));
 
         // Add a branch, then rename it.
         findButton(branches, "addBranchButton")->click();

@@ -105,11 +105,12 @@ private Q_SLOTS:
         QCOMPARE(bool(findButton(page, "addClassButton")), manages);
         QCOMPARE(bool(findButton(card, "editButton")), manages);
         QCOMPARE(bool(findButton(card, "deleteButton")), manages);
-        // The hub is not built yet: its view button is disabled and a tap on the card opens nothing.
-        QVERIFY(!findButton(card, "viewButton")->isEnabled());
+        // In both views a tap on the card opens the class's hub on the card's record.
+        QVERIFY(findButton(card, "viewButton")->isEnabled());
         QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(30, 12));
-        QCoreApplication::processEvents();
-        QCOMPARE(env.app->navigator()->topPage(), page);
+        QTRY_COMPARE(topPageName(env.app->navigator()), QStringLiteral("ShowOneClassPage"));
+        env.app->navigator()->pop();
+        QTRY_COMPARE(env.app->navigator()->topPage(), page);
 
         // The empty state: the same line in both views, its add button for managers only.
         env.server->on("GET", FilterPath, FakeResponse::json(Json::array()));

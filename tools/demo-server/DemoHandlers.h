@@ -26,6 +26,8 @@ void registerCourseHandlers(FakeServer &server, DemoStore &store);
 void registerAttendanceHandlers(FakeServer &server, DemoStore &store);
 // The attendance report over the attendance the rosters store.
 void registerAttendanceReportHandlers(FakeServer &server, DemoStore &store);
+// After the resources: class files are added and updated as multipart forms.
+void registerClassFileHandlers(FakeServer &server, DemoStore &store);
 
 // Shared by the areas.
 namespace Demo {

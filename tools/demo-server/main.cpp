@@ -76,6 +76,7 @@ int main(int argc, char **argv)
     registerCourseHandlers(server, store);
     registerAttendanceHandlers(server, store);
     registerAttendanceReportHandlers(server, store);
+    registerClassFileHandlers(server, store);
 
     std::printf("demo-server listening on %s\n", qPrintable(server.baseUrl()));
     std::printf("sign-in accounts:\n");

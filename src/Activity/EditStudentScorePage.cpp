@@ -1,0 +1,488 @@
+#include "Activity/EditStudentScorePage.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "Activity/ClassSessionsPage.h"
+#include "Component/AppBarWidget.h"
+#include "Component/ClampedLabel.h"
+#include "Component/RecordCard.h"
+#include "Component/RecordWrite.h"
+#include "Message/LoadingWidget.h"
+#include "Message/ShowToastError.h"
+#include "Platform/Navigator.h"
+#include "Platform/PageGuard.h"
+#include "Server/Addresses.h"
+#include "Server/GetData.h"
+#include "Server/LearningApi.h"
+
+namespace {
+const QColor Ink(0x11, 0x18, 0x27);
+const QColor MutedGrey(0x6B, 0x72, 0x80);
+const QColor Blue(0x25, 0x63, 0xEB);
+const QColor Amber(0xF5, 0x9E, 0x0B);
+const QColor ErrorRed(0xD3, 0x2F, 0x2F);
+const QString AppTitle = QStringLiteral("وسک موسسه");
+
+QLabel *plainLabel(const QString &text, const TextStyle &style, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    style.applyTo(label);
+    return label;
+}
+
+QPixmap arrowPixmap(bool open, qreal ratio)
+{
+    return Icons::pixmap(QStringLiteral("chevron-left"), 18, MutedGrey, ratio)
+        .transformed(QTransform().rotate(open ? 90 : -90));
+}
+
+// A header row that reports a left click released on it.
+class TapRow : public QWidget
+{
+public:
+    explicit TapRow(std::function<void()> onTap, QWidget *parent = nullptr) : QWidget(parent), _onTap(std::move(onTap))
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            _onTap();
+    }
+
+private:
+    std::function<void()> _onTap;
+};
+} // namespace
+
+ScoreValidator::ScoreValidator(QLineEdit *edit) : QValidator(edit), _accepted(edit->text())
+{
+    QObject::connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) { _accepted = text; });
+}
+
+bool ScoreValidator::matches(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9۰-۹]*(?:[.٫][0-9۰-۹]*)?$"));
+    return pattern.match(text).hasMatch();
+}
+
+QValidator::State ScoreValidator::validate(QString &input, int &) const
+{
+    if (matches(input))
+        return Acceptable;
+    // Characters taken away from what the field held, in their order.
+    if (input.size() < _accepted.size()) {
+        qsizetype at = 0;
+        for (const QChar c : std::as_const(_accepted))
+            if (at < input.size() && input[at] == c)
+                ++at;
+        if (at == input.size())
+            return Acceptable;
+    }
+    return Invalid;
+}
+
+EditStudentScorePage::EditStudentScorePage(std::shared_ptr<ClassList> classItem, QWidget *parent)
+    : QWidget(parent), classItem(std::move(classItem)), _students(this->classItem->classStudents)
+{
+    setObjectName(QStringLiteral("EditStudentScorePage"));
+    setLayoutDirection(Qt::RightToLeft);
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, QColor(0xF9, 0xFA, 0xFB));
+    setPalette(background);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    _appBar = new AppBarWidget(AppBarWidget::Inputs{}, this);
+    column->addWidget(_appBar);
+
+    _stack = new QStackedWidget(this);
+    _loadingView = new LoadingWidget;
+    _stack->addWidget(_loadingView);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("scoresScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    auto *list = new QVBoxLayout(content);
+    list->setContentsMargins(16, 16, 16, 12);
+    list->setSpacing(12);
+    list->addWidget(_buildHeader());
+    for (int i = 0; i < int(ScoreSections.size()); ++i)
+        list->addWidget(_buildSection(i));
+    list->addStretch(1);
+    scroll->setWidget(content);
+    _listView = scroll;
+    _stack->addWidget(_listView);
+    column->addWidget(_stack, 1);
+
+    rebuildRows();
+    rebuild();
+}
+
+QWidget *EditStudentScorePage::_buildHeader()
+{
+    auto *header = new QWidget;
+    header->setObjectName(QStringLiteral("scoresHeader"));
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(
+        RecordCard::iconTile(Icons::pixmap(QStringLiteral("badge"), 16, Qt::white, 2.0), 28, Amber, 14, header));
+    row->addWidget(plainLabel(HeaderText, _fontStyles.bodyBold14(Ink), header));
+    auto *line = new QFrame(header);
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
+    row->addWidget(line, 1);
+    return header;
+}
+
+QWidget *EditStudentScorePage::_buildSection(int section)
+{
+    auto *box = new QFrame;
+    box->setObjectName(QStringLiteral("scoreSection"));
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(12, 0, 12, 0);
+    column->setSpacing(0);
+    auto *head = new TapRow([this, section] { toggleSection(section); }, box);
+    head->setObjectName(QStringLiteral("sectionHead"));
+    head->setFixedHeight(56);
+    auto *headRow = new QHBoxLayout(head);
+    headRow->setContentsMargins(0, 0, 0, 0);
+    headRow->setSpacing(8);
+    auto *mark = new QFrame(head);
+    mark->setFixedSize(8, 8);
+    mark->setStyleSheet(QStringLiteral("background: #2563EB; border-radius: 4px;"));
+    headRow->addWidget(mark);
+    auto *title = plainLabel(ScoreSections[std::size_t(section)].title, _fontStyles.bodyBold14(Ink), head);
+    title->setObjectName(QStringLiteral("sectionTitle"));
+    headRow->addWidget(title, 1);
+    auto *arrow = new QLabel(head);
+    arrow->setObjectName(QStringLiteral("sectionArrow"));
+    headRow->addWidget(arrow);
+    column->addWidget(head);
+    auto *rows = new QWidget(box);
+    rows->setObjectName(QStringLiteral("sectionRows"));
+    auto *rowsColumn = new QVBoxLayout(rows);
+    rowsColumn->setContentsMargins(0, 0, 0, 8);
+    rowsColumn->setSpacing(0);
+    column->addWidget(rows);
+    _sections.append(box);
+    _sectionRows.append(rows);
+    _arrows.append(arrow);
+    return box;
+}
+
+void EditStudentScorePage::_buildStudentList(int section)
+{
+    QWidget *rows = _sectionRows[section];
+    auto *column = static_cast<QVBoxLayout *>(rows->layout());
+    while (QLayoutItem *item = column->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    if (_students.isEmpty()) {
+        auto *none = plainLabel(NoStudentsText, _fontStyles.bodyRegular14(MutedGrey), rows);
+        none->setObjectName(QStringLiteral("noStudents"));
+        none->setAlignment(Qt::AlignCenter);
+        none->setMinimumHeight(52);
+        column->addWidget(none);
+        return;
+    }
+    const _ScoreSection &kind = ScoreSections[std::size_t(section)];
+    for (int i = 0; i < int(_students.size()); ++i) {
+        if (i > 0) {
+            auto *divider = new QFrame(rows);
+            divider->setFrameShape(QFrame::HLine);
+            divider->setStyleSheet(QStringLiteral("color: #F3F4F6;"));
+            column->addWidget(divider);
+        }
+        const ClassStudentList &student = _students[i];
+        auto *row = new QWidget(rows);
+        row->setObjectName(QStringLiteral("studentRow"));
+        row->setFixedHeight(52);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(8);
+        auto *person = new QLabel(row);
+        person->setPixmap(Icons::pixmap(QStringLiteral("person-outline"), 18, MutedGrey, devicePixelRatioF()));
+        line->addWidget(person);
+        auto *name = new ClampedLabel(_studentName(student), _fontStyles.bodyRegular14(Ink), 1,
+                                      Qt::AlignRight | Qt::AlignVCenter, row);
+        name->setObjectName(QStringLiteral("studentName"));
+        line->addWidget(name, 1);
+        auto *score = plainLabel(QStringLiteral("نمره: ") + scoreText(student, kind), _fontStyles.bodyBold14(Blue), row);
+        score->setObjectName(QStringLiteral("studentScore"));
+        line->addWidget(score);
+        auto *edit = new QToolButton(row);
+        edit->setObjectName(QStringLiteral("editScoreButton"));
+        edit->setText(ButtonStyles::EditText);
+        edit->setIcon(Icons::icon(QStringLiteral("pencil"), 16, Blue));
+        edit->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        edit->setAutoRaise(true);
+        edit->setCursor(Qt::PointingHandCursor);
+        connect(edit, &QToolButton::clicked, this, [this, i, section] { _showEditDialog(i, section); });
+        line->addWidget(edit);
+        column->addWidget(row);
+    }
+}
+
+QString EditStudentScorePage::_studentName(const ClassStudentList &row)
+{
+    QStringList parts;
+    if (row.student) {
+        for (const QString &part : {row.student->name.trimmed(), row.student->lastName.trimmed()})
+            if (!part.isEmpty())
+                parts << part;
+    }
+    const QString joined = parts.join(QLatin1Char(' '));
+    return joined.isEmpty() ? QStringLiteral("دانشآموز ") + QString::number(row.studentId) : joined;
+}
+
+QString EditStudentScorePage::scoreText(const ClassStudentList &row, const _ScoreSection &section)
+{
+    const QString &value = row.*section.field;
+    return value.isEmpty() ? QStringLiteral("-") : value;
+}
+
+void EditStudentScorePage::toggleSection(int section)
+{
+    _openSection = _openSection == section ? -1 : section;
+    rebuild();
+}
+
+void EditStudentScorePage::rebuildRows()
+{
+    for (int i = 0; i < int(_sectionRows.size()); ++i)
+        _buildStudentList(i);
+}
+
+void EditStudentScorePage::rebuild()
+{
+    _stack->setCurrentWidget(isLoading() && _students.isEmpty() ? _loadingView : _listView);
+    for (int i = 0; i < int(_sections.size()); ++i) {
+        const bool open = i == _openSection;
+        _sectionRows[i]->setVisible(open);
+        _arrows[i]->setPixmap(arrowPixmap(open, devicePixelRatioF()));
+        _sections[i]->setStyleSheet(open ? QStringLiteral("QFrame#scoreSection { background: white;"
+                                                          " border: 1.5px solid #2563EB; border-radius: 10px; }")
+                                         : QStringLiteral("QFrame#scoreSection { background: white;"
+                                                          " border: none; border-radius: 10px; }"));
+    }
+
+    AppBarWidget::Inputs bar;
+    bar.title = AppTitle;
+    bar.logoAsset = QStringLiteral("assets/images/logo.png");
+    bar.showProfile = true;
+    bar.onProfile = [] {}; // its tap does nothing
+    bar.onBack = [this] {
+        if (Navigator *navigator = navigatorKey())
+            navigator->close(this);
+    };
+    // In place of a pull to refresh; one request of the page at a time.
+    if (!isLoading())
+        bar.onRefresh = [this] { _refreshStudents(); };
+    _appBar->setInputs(std::move(bar));
+}
+
+void EditStudentScorePage::_toggleLoading(bool value)
+{
+    _loading = value ? _loading + 1 : std::max(0, _loading - 1);
+    rebuild();
+}
+
+QCoro::Task<> EditStudentScorePage::_showEditDialog(int row, int section)
+{
+    const PageGuard guard(this);
+    if (isLoading() || row < 0 || row >= _students.size() || section < 0 || section >= int(ScoreSections.size()))
+        co_return;
+    const ClassStudentList student = _students[row];
+    if (ScoreSections[std::size_t(section)].kind == _ScoreType::homework) {
+        // The final homework score has its own dialog; the whole edit counts as loading, so a
+        // second tap meanwhile opens nothing.
+        _toggleLoading(true);
+        bool saved = false;
+        try {
+            saved = co_await showFinalHomeworkGradeEditor(this, classItem->classId, student.studentId);
+        } catch (const LearningFormatError &e) {
+            if (guard)
+                ShowToastError::showUnSuccess(e.message, this);
+        } catch (const std::exception &e) {
+            if (guard)
+                ShowToastError::showError(e, this);
+        }
+        if (!guard)
+            co_return;
+        _toggleLoading(false);
+        if (saved)
+            co_await _refreshStudents();
+        co_return;
+    }
+    Navigator *navigator = navigatorKey();
+    if (!navigator)
+        co_return;
+    auto *sheet = new ScoreSheet(this, student, section);
+    navigator->showBottomSheet(sheet);
+    sheet->field()->setFocus(Qt::OtherFocusReason);
+}
+
+QCoro::Task<bool> EditStudentScorePage::_updateScore(ClassStudentList row, int section, QString text)
+{
+    const PageGuard guard(this);
+    const _ScoreSection &kind = ScoreSections[std::size_t(section)];
+    Json item = Json::object();
+    item["classStudentId"] = row.classStudentId;
+    item["classId"] = row.classId;
+    item["studentId"] = row.studentId;
+    // Free text, sent as typed: Persian digits and separators included, no range checked.
+    item[kind.key] = JsonText::toStd(text);
+    RecordWrite update;
+    update.url = Addresses::BaseUrl + Addresses::ClassStudentsPath + QStringLiteral("update");
+    update.verb = RecordWrite::Verb::Put;
+    update.body = ItemsEnvelope::of(std::move(item));
+    update.successText = SavedText;
+    update.fallbackText = SaveFailedText;
+    update.showLoading = true;
+    const std::function<void(bool)> onLoading = guard.callback(&EditStudentScorePage::_toggleLoading);
+    const WriteOutcome saved = co_await writeRecord(update, this, onLoading);
+    if (!guard || !saved)
+        co_return false;
+    _setLocalScore(row.classStudentId, section, text);
+    co_return true;
+}
+
+void EditStudentScorePage::_setLocalScore(int classStudentId, int section, const QString &text)
+{
+    const auto field = ScoreSections[std::size_t(section)].field;
+    for (ClassStudentList &row : _students)
+        if (row.classStudentId == classStudentId)
+            row.*field = text;
+    // The opener's record sees the saved score too.
+    for (ClassStudentList &row : classItem->classStudents)
+        if (row.classStudentId == classStudentId)
+            row.*field = text;
+    rebuildRows();
+    rebuild();
+}
+
+QCoro::Task<> EditStudentScorePage::_refreshStudents()
+{
+    const PageGuard guard(this);
+    if (isLoading())
+        co_return;
+    RecordLoad load;
+    load.url = Addresses::BaseUrl + Addresses::ClassStudentsPath + QStringLiteral("filter");
+    load.query = JsonQuery{{"classIds", Json::array({classItem->classId})}};
+    load.listAt = RecordLoad::ListAt::AnswerItemsOrValue;
+    load.notAList = RecordLoad::NotAList::ToastsMessage;
+    load.notAListText = LoadFailedText;
+    load.skipsNonObjects = true;
+    const std::function<void(bool)> onLoading = guard.callback(&EditStudentScorePage::_toggleLoading);
+    std::optional<QList<ClassStudentList>> loaded = co_await loadRecords<ClassStudentList>(load, this, onLoading);
+    if (!guard || !loaded)
+        co_return;
+    classItem->classStudents = *loaded;
+    _students = std::move(*loaded);
+    rebuildRows();
+    rebuild();
+}
+
+ScoreSheet::ScoreSheet(EditStudentScorePage *page, ClassStudentList row, int section, QWidget *parent)
+    : QWidget(parent), _page(page), _row(std::move(row)), _section(section)
+{
+    setObjectName(QStringLiteral("scoreSheet"));
+    setLayoutDirection(Qt::RightToLeft);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("QWidget#scoreSheet { background: white; border-top-left-radius: 20px;"
+                                 " border-top-right-radius: 20px; }"));
+    const FontStyles fonts;
+    const ButtonStyles buttons;
+    const _ScoreSection &kind = ScoreSections[std::size_t(section)];
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 10, 20, 20);
+    column->setSpacing(12);
+    auto *handle = new QFrame(this);
+    handle->setFixedSize(40, 4);
+    handle->setStyleSheet(QStringLiteral("background: #D1D5DB; border-radius: 2px;"));
+    column->addWidget(handle, 0, Qt::AlignHCenter);
+    auto *title = plainLabel(QStringLiteral("ویرایش ") + kind.title, fonts.titleBold18(Ink), this);
+    title->setObjectName(QStringLiteral("sheetTitle"));
+    column->addWidget(title);
+    auto *name = plainLabel(EditStudentScorePage::_studentName(_row), fonts.bodyRegular14(MutedGrey), this);
+    name->setObjectName(QStringLiteral("sheetStudent"));
+    column->addWidget(name);
+
+    auto *caption = plainLabel(QStringLiteral("نمره"), fonts.bodySmallRegular12(MutedGrey), this);
+    column->addWidget(caption);
+    _field = new QLineEdit(this);
+    _field->setObjectName(QStringLiteral("scoreField"));
+    _field->setAlignment(Qt::AlignCenter);
+    _field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    _field->setText(_row.*kind.field);
+    _field->setValidator(new ScoreValidator(_field));
+    FontStyles::style(FontStyles::Regular, 16, Ink).applyTo(_field);
+    _field->setMinimumHeight(44);
+    _field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #BDBDBD; border-radius: 8px; }"));
+    connect(_field, &QLineEdit::returnPressed, this, [this] { save(); });
+    column->addWidget(_field);
+    _error = plainLabel(QString(), fonts.labelSmallBold10(ErrorRed), this);
+    _error->setObjectName(QStringLiteral("scoreError"));
+    _error->hide();
+    column->addWidget(_error);
+
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(12);
+    auto *cancel = buttons.backgroundWhiteButton(QStringLiteral("انصراف"), [this] {
+        if (Navigator *navigator = navigatorKey())
+            navigator->closeOverlay(this);
+    });
+    cancel->setObjectName(QStringLiteral("sheetCancel"));
+    auto *saveButton = buttons.save(QStringLiteral("ذخیره"), [this] { save(); });
+    saveButton->setObjectName(QStringLiteral("sheetSave"));
+    actions->addWidget(cancel, 1);
+    actions->addWidget(saveButton, 1);
+    column->addLayout(actions);
+}
+
+QCoro::Task<> ScoreSheet::save()
+{
+    const PageGuard guard(this);
+    // One save at a time: two answers could cross and leave the row and the server apart.
+    if (_saving || !_page)
+        co_return;
+    const QString text = _field->text().trimmed();
+    if (text.isEmpty()) {
+        _error->setText(EmptyText);
+        _error->show();
+        _field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #D32F2F; border-radius: 8px; }"));
+        co_return;
+    }
+    _saving = true;
+    const bool saved = co_await _page->_updateScore(_row, _section, text);
+    if (!guard)
+        co_return;
+    _saving = false;
+    if (saved) {
+        if (Navigator *navigator = navigatorKey())
+            navigator->closeOverlay(this, true);
+    }
+}

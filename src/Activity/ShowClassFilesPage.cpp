@@ -1,0 +1,370 @@
+#include "Activity/ShowClassFilesPage.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <QCoro/QCoroFuture>
+
+#include "Activity/ClassFileFormPage.h"
+#include "Activity/Links.h"
+#include "Component/AppBarWidget.h"
+#include "Component/ClampedLabel.h"
+#include "Component/ConfirmDialog.h"
+#include "Component/LearningFileTile.h"
+#include "Component/RecordCard.h"
+#include "Component/RecordWrite.h"
+#include "Message/LoadingWidget.h"
+#include "Platform/Navigator.h"
+#include "Platform/PageGuard.h"
+#include "Server/Addresses.h"
+#include "Server/GetData.h"
+
+namespace {
+const QColor Ink(0x11, 0x18, 0x27);
+const QColor MutedGrey(0x6B, 0x72, 0x80);
+const QColor Magenta(0xC2, 0x18, 0x5B);
+const QColor MagentaTint(0xFC, 0xE4, 0xEC);
+const QString AppTitle = QStringLiteral("وسک موسسه");
+
+bool isExactlyTrue(const QVariant &result)
+{
+    return result.typeId() == QMetaType::Bool && result.toBool();
+}
+
+QLabel *plainLabel(const QString &text, const TextStyle &style, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    style.applyTo(label);
+    return label;
+}
+} // namespace
+
+ShowClassFilesPage::ShowClassFilesPage(std::shared_ptr<ClassList> classItem, QWidget *parent)
+    : QWidget(parent), classItem(std::move(classItem))
+{
+    setObjectName(QStringLiteral("ShowClassFilesPage"));
+    setLayoutDirection(Qt::RightToLeft);
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, QColor(0xF9, 0xFA, 0xFB));
+    setPalette(background);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    _appBar = new AppBarWidget(AppBarWidget::Inputs{}, this);
+    column->addWidget(_appBar);
+
+    _stack = new QStackedWidget(this);
+    _loadingView = new LoadingWidget;
+    _stack->addWidget(_loadingView);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("filesScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    auto *list = new QVBoxLayout(content);
+    list->setContentsMargins(16, 16, 16, 16);
+    list->setSpacing(12);
+    list->addWidget(_header());
+    _emptyText = plainLabel(EmptyText, _fontStyles.bodyRegular14(MutedGrey), content);
+    _emptyText->setObjectName(QStringLiteral("filesEmpty"));
+    _emptyText->setAlignment(Qt::AlignCenter);
+    list->addWidget(_emptyText);
+    _cardsColumn = new QVBoxLayout;
+    _cardsColumn->setSpacing(12);
+    list->addLayout(_cardsColumn);
+    list->addStretch(1);
+    scroll->setWidget(content);
+    _listView = scroll;
+    _stack->addWidget(_listView);
+    column->addWidget(_stack, 1);
+
+    // A class's files are tens, not thousands: every card exists, so one that is downloading
+    // can outlive a reload that left its file as it was.
+    setItems(this->classItem ? this->classItem->classFiles : QList<ClassFileList>());
+    // Once the page stands on the navigator.
+    QTimer::singleShot(0, this, [this] { _loadItems(); });
+}
+
+QWidget *ShowClassFilesPage::_header()
+{
+    auto *header = new QWidget;
+    header->setObjectName(QStringLiteral("filesHeader"));
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(RecordCard::iconTile(Icons::pixmap(QStringLiteral("document"), 16, Qt::white, 2.0), 28, Magenta,
+                                        14, header));
+    auto *title = plainLabel(HeaderText, _fontStyles.bodyBold14(Ink), header);
+    title->setWordWrap(false);
+    row->addWidget(title);
+    auto *line = new QFrame(header);
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
+    row->addWidget(line, 1);
+    return header;
+}
+
+QString ShowClassFilesPage::headText(const ClassFileList &file)
+{
+    return file.title + QStringLiteral(" - ") +
+           (file.classFileType == ClassFileType::train ? QStringLiteral("تمرین") : QStringLiteral("تکلیف"));
+}
+
+ClassFileCard *ShowClassFilesPage::_card(const ClassFileList &file)
+{
+    auto *card = new ClassFileCard(file, ClassFileFormPage::tileEntry(file, classItem->classId));
+    connect(card, &ClassFileCard::headTapped, this, [this, card] { toggleCard(card); });
+    connect(card, &ClassFileCard::editRequested, this, [this, card] { _edit(card->file); });
+    connect(card, &ClassFileCard::deleteRequested, this, [this, card] { _delete(card->file); });
+    return card;
+}
+
+void ShowClassFilesPage::setItems(QList<ClassFileList> items)
+{
+    _items = std::move(items);
+    // A card whose entry did not change stays as it is; the others are made anew.
+    QList<ClassFileCard *> previous = _cards;
+    _cards.clear();
+    for (const ClassFileList &file : std::as_const(_items)) {
+        const Json entry = ClassFileFormPage::tileEntry(file, classItem->classId);
+        ClassFileCard *kept = nullptr;
+        for (qsizetype i = 0; i < previous.size(); ++i) {
+            if (previous[i]->entry == entry) {
+                kept = previous.takeAt(i);
+                break;
+            }
+        }
+        _cards.append(kept ? kept : _card(file));
+    }
+    for (ClassFileCard *gone : std::as_const(previous)) {
+        _cardsColumn->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater();
+    }
+    placeCards();
+    rebuild();
+}
+
+void ShowClassFilesPage::placeCards()
+{
+    for (ClassFileCard *card : std::as_const(_cards))
+        _cardsColumn->removeWidget(card);
+    for (qsizetype i = 0; i < _cards.size(); ++i) {
+        _cardsColumn->addWidget(_cards[i]);
+        _cards[i]->setOpen(i == _openCard);
+        _cards[i]->show();
+    }
+    _emptyText->setVisible(_cards.isEmpty());
+}
+
+void ShowClassFilesPage::toggleCard(ClassFileCard *card)
+{
+    const int index = int(_cards.indexOf(card));
+    if (index < 0)
+        return;
+    _openCard = _openCard == index ? -1 : index;
+    for (qsizetype i = 0; i < _cards.size(); ++i)
+        _cards[i]->setOpen(i == _openCard);
+}
+
+void ShowClassFilesPage::rebuild()
+{
+    const bool loading = _loads.isLoading();
+    _stack->setCurrentWidget(loading && _items.isEmpty() ? _loadingView : _listView);
+    for (ClassFileCard *card : std::as_const(_cards))
+        card->setActionsEnabled(!loading);
+
+    AppBarWidget::Inputs bar;
+    bar.title = AppTitle;
+    bar.logoAsset = QStringLiteral("assets/images/logo.png");
+    bar.showProfile = true; // shown without an action
+    bar.onBack = [this] {
+        if (Navigator *navigator = navigatorKey())
+            navigator->close(this);
+    };
+    // In place of a pull to refresh; one request of the page at a time.
+    if (!loading)
+        bar.onRefresh = [this] { _loadItems(); };
+    _appBar->setInputs(std::move(bar));
+}
+
+void ShowClassFilesPage::_toggleLoading(bool value)
+{
+    _loads.count(value);
+    rebuild();
+}
+
+QCoro::Task<> ShowClassFilesPage::_loadItems()
+{
+    const PageGuard guard(this);
+    if (_loads.isLoading())
+        co_return;
+    RecordLoad load;
+    load.url = Addresses::BaseUrl + Addresses::ClassFilesPath + QStringLiteral("filter");
+    load.query = JsonQuery{{"classIds", Json::array({classItem->classId})}};
+    load.listAt = RecordLoad::ListAt::Answer;
+    load.notAList = RecordLoad::NotAList::ToastsMessage;
+    load.notAListText = LoadFailedText;
+    load.skipsNonObjects = true;
+    load.loads = &_loads;
+    const std::function<void(bool)> onLoading = guard.callback(&ShowClassFilesPage::_toggleLoading);
+    std::optional<QList<ClassFileList>> loaded = co_await loadRecords<ClassFileList>(load, this, onLoading);
+    if (!guard || !loaded)
+        co_return;
+    classItem->classFiles = *loaded;
+    setItems(std::move(*loaded));
+}
+
+QCoro::Task<> ShowClassFilesPage::_delete(ClassFileList file)
+{
+    const PageGuard guard(this);
+    if (_loads.isLoading())
+        co_return;
+    ConfirmDialogLook look;
+    look.title = DeleteTitle;
+    look.message = QStringLiteral("تمرین «") + file.title + QStringLiteral("» حذف شود؟");
+    look.cancelText = QStringLiteral("انصراف");
+    look.confirmText = ButtonStyles::DeleteText;
+    look.outlinedCancel = false;
+    look.closeOnTapOutside = true;
+    look.destructive = true;
+    const bool confirmed = co_await askConfirmation(look);
+    if (!guard || !confirmed || _loads.isLoading())
+        co_return;
+    RecordWrite remove;
+    remove.verb = RecordWrite::Verb::Delete;
+    remove.url = Addresses::BaseUrl + Addresses::ClassFilesPath + QStringLiteral("delete");
+    remove.body = DeleteIdsBody::of(DeleteIdsBody::ClassFileIds, file.classFileId);
+    remove.successText = DeletedText;
+    remove.fallbackText = DeleteFailedText;
+    remove.showLoading = true;
+    const std::function<void(bool)> onLoading = guard.callback(&ShowClassFilesPage::_toggleLoading);
+    const WriteOutcome deleted = co_await writeRecord(remove, this, onLoading);
+    if (!guard || !deleted)
+        co_return;
+    QList<ClassFileList> kept;
+    for (const ClassFileList &item : std::as_const(_items))
+        if (item.classFileId != file.classFileId)
+            kept.append(item);
+    if (_openCard >= kept.size())
+        _openCard = -1;
+    classItem->classFiles = kept;
+    setItems(std::move(kept));
+}
+
+QCoro::Task<> ShowClassFilesPage::_edit(ClassFileList file)
+{
+    const PageGuard guard(this);
+    if (_loads.isLoading())
+        co_return;
+    const QFuture<QVariant> closed = Links::push(Links::classFileFormPage(classItem->classId, file), this);
+    const QVariant result = co_await closed;
+    if (!guard || !isExactlyTrue(result))
+        co_return;
+    co_await _loadItems();
+}
+
+ClassFileCard::ClassFileCard(ClassFileList file, Json entry, QWidget *parent)
+    : QFrame(parent), file(std::move(file)), entry(std::move(entry))
+{
+    setObjectName(QStringLiteral("classFileCard"));
+    setLayoutDirection(Qt::RightToLeft);
+    const FontStyles fonts;
+    const ButtonStyles buttons;
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 0, 12, 0);
+    column->setSpacing(0);
+
+    _head = new QWidget(this);
+    _head->setObjectName(QStringLiteral("cardHead"));
+    _head->setFixedHeight(55);
+    _head->setCursor(Qt::PointingHandCursor);
+    _head->installEventFilter(this);
+    auto *headRow = new QHBoxLayout(_head);
+    headRow->setContentsMargins(0, 0, 0, 0);
+    headRow->setSpacing(8);
+    auto *bar = new QFrame(_head);
+    bar->setFixedSize(4, 28);
+    bar->setStyleSheet(QStringLiteral("background: #C2185B; border-radius: 2px;"));
+    headRow->addWidget(bar);
+    headRow->addWidget(RecordCard::iconTile(Icons::pixmap(QStringLiteral("document"), 16, Magenta, 2.0), 28,
+                                            MagentaTint, 8, _head));
+    auto *title = new ClampedLabel(ShowClassFilesPage::headText(this->file), fonts.bodyBold14(Ink), 1,
+                                   Qt::AlignRight | Qt::AlignVCenter, _head);
+    title->setObjectName(QStringLiteral("cardTitle"));
+    title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    headRow->addWidget(title, 1);
+    _arrow = new QLabel(_head);
+    _arrow->setObjectName(QStringLiteral("cardArrow"));
+    headRow->addWidget(_arrow);
+    column->addWidget(_head);
+
+    _body = new QWidget(this);
+    _body->setObjectName(QStringLiteral("cardBody"));
+    auto *inside = new QVBoxLayout(_body);
+    inside->setContentsMargins(0, 0, 0, 12);
+    inside->setSpacing(10);
+    auto *divider = new QFrame(_body);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
+    inside->addWidget(divider);
+    if (!this->file.description.isEmpty()) {
+        auto *description = plainLabel(this->file.description, fonts.bodyRegular14(MutedGrey), _body);
+        description->setObjectName(QStringLiteral("cardDescription"));
+        inside->addWidget(description);
+    }
+    auto *tile = new LearningFileTile(this->entry, _body);
+    tile->setObjectName(QStringLiteral("cardTile"));
+    inside->addWidget(tile);
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(12);
+    auto *edit = buttons.editByIconButton10Bold([this] { Q_EMIT editRequested(); });
+    edit->setObjectName(QStringLiteral("editButton"));
+    auto *remove = buttons.deleteByIconButton10Bold([this] { Q_EMIT deleteRequested(); });
+    remove->setObjectName(QStringLiteral("deleteButton"));
+    actions->addWidget(edit, 1);
+    actions->addWidget(remove, 1);
+    _actions = {edit, remove};
+    inside->addLayout(actions);
+    column->addWidget(_body);
+    setOpen(false);
+}
+
+void ClassFileCard::setOpen(bool open)
+{
+    _open = open;
+    _body->setVisible(open);
+    _arrow->setPixmap(Icons::pixmap(QStringLiteral("chevron-left"), 18, MutedGrey, devicePixelRatioF())
+                          .transformed(QTransform().rotate(open ? 90 : -90)));
+    setStyleSheet(open ? QStringLiteral("QFrame#classFileCard { background: white; border: 1.5px solid #B39DDB;"
+                                        " border-radius: 10px; }")
+                       : QStringLiteral("QFrame#classFileCard { background: white; border: none; border-radius: 10px; }"));
+}
+
+void ClassFileCard::setActionsEnabled(bool enabled)
+{
+    for (QWidget *action : std::as_const(_actions))
+        action->setEnabled(enabled);
+}
+
+bool ClassFileCard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _head && event->type() == QEvent::MouseButtonRelease) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton && _head->rect().contains(mouse->position().toPoint()))
+            Q_EMIT headTapped();
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
+}

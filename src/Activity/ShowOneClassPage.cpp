@@ -1,0 +1,207 @@
+#include "Activity/ShowOneClassPage.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "Component/AppBarWidget.h"
+#include "DateConvert/ClassSchedule.h"
+#include "Message/LoadingWidget.h"
+#include "Platform/Navigator.h"
+#include "Platform/PageGuard.h"
+#include "Platform/StoreFailure.h"
+#include "Server/Addresses.h"
+#include "Server/AppPreferences.h"
+
+namespace {
+const QColor Ink(0x11, 0x18, 0x27);
+const QColor MutedGrey(0x4B, 0x55, 0x63);
+const QColor Violet(0x51, 0x32, 0xB8);
+
+QLabel *plainLabel(const QString &text, const TextStyle &style, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    style.applyTo(label);
+    return label;
+}
+} // namespace
+
+ShowOneClassPage::ShowOneClassPage(std::shared_ptr<ClassList> classItem, QWidget *parent)
+    : QWidget(parent), classItem(std::move(classItem))
+{
+    setObjectName(QStringLiteral("ShowOneClassPage"));
+    setLayoutDirection(Qt::RightToLeft);
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, QColor(0xF9, 0xFA, 0xFB));
+    setPalette(background);
+    const ClassList &shown = *this->classItem;
+    // The store answers at once; its answer holds for the hub's life.
+    _isTeacherOfClass = readIsTeacherOfClass(shown);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const auto back = [this] {
+        if (Navigator *navigator = navigatorKey())
+            navigator->close(this);
+    };
+    column->addWidget(new AppBarWidgetWithOutIcon(
+        Links::opener(Links::classChatPage(shown.classId, shown.name), this), back, title(shown), this));
+
+    _stack = new QStackedWidget(this);
+    _loadingView = new LoadingWidget;
+    _stack->addWidget(_loadingView);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("hubScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _content = new QWidget;
+    auto *blocks = new QVBoxLayout(_content);
+    blocks->setContentsMargins(16, 16, 16, 16);
+    blocks->setSpacing(16);
+    blocks->addWidget(_buildSchedule());
+
+    auto *sessions = _buttonStyles.addRightIcon(SessionsText, QStringLiteral("checklist"), [] {});
+    sessions->setObjectName(QStringLiteral("sessionsButton"));
+    sessions->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    Links::bind(sessions, Links::classSessionsPage(shown.classId, shown.name, true, std::nullopt, 0, attendanceOpener()));
+    blocks->addWidget(sessions);
+
+    auto *scores = _buttonStyles.backgroundWhiteButton(ScoresText, [] {});
+    scores->setObjectName(QStringLiteral("scoresButton"));
+    Links::bind(scores, Links::editStudentScorePage(this->classItem));
+    auto *scoresCard = _buildCard(ScoresHeading, QStringLiteral(":/assets/images/points.png"), {scores});
+    scoresCard->setObjectName(QStringLiteral("scoresCard"));
+    blocks->addWidget(scoresCard);
+
+    auto *addFile = _buttonStyles.addRightPlus(AddFileText, [] {});
+    addFile->setObjectName(QStringLiteral("addFileButton"));
+    // A saved file shows on the files page, which loads its own list: the hub only redraws.
+    Links::bind(addFile, Links::classFileFormPage(shown.classId, std::nullopt), [this](const QVariant &result) {
+        if (result.typeId() == QMetaType::Bool && result.toBool())
+            rebuild();
+    });
+    auto *files = _buttonStyles.backgroundWhiteButton(FilesText, [] {});
+    files->setObjectName(QStringLiteral("filesButton"));
+    Links::bind(files, Links::showClassFilesPage(this->classItem));
+    auto *filesCard = _buildCard(FilesHeading, QStringLiteral(":/assets/images/train.png"), {addFile, files});
+    filesCard->setObjectName(QStringLiteral("filesCard"));
+    blocks->addWidget(filesCard);
+    blocks->addStretch(1);
+    scroll->setWidget(_content);
+    _stack->addWidget(scroll);
+    column->addWidget(_stack, 1);
+
+    rebuild();
+    // Once the page stands on the navigator.
+    QTimer::singleShot(0, this, [this] { _loadClassStudents(); });
+}
+
+QString ShowOneClassPage::title(const ClassList &classItem)
+{
+    return (classItem.level ? classItem.level->name : QStringLiteral("کلاس")) + QStringLiteral(" - ") + classItem.name;
+}
+
+bool ShowOneClassPage::readIsTeacherOfClass(const ClassList &classItem)
+{
+    try {
+        const AppPreferences &store = AppPreferences::instance();
+        const int employeeId = store.getInt(PrefKeys::EmployeeId).value_or(0);
+        // Two absent ids are no match.
+        return store.getBool(PrefKeys::IsTeacher).value_or(false) && employeeId != 0 &&
+               employeeId == classItem.employeeId;
+    } catch (const StoreFailure &) {
+        return false;
+    }
+}
+
+Links::AttendanceOpener ShowOneClassPage::attendanceOpener()
+{
+    const QPointer<ShowOneClassPage> hub(this);
+    const std::shared_ptr<ClassList> record = classItem;
+    // A plain callable that answers the push future: the sessions page awaits it and reloads.
+    return [hub, record](QWidget *context, const QString &sessionDate) -> QFuture<QVariant> {
+        const bool readOnly = !(PageGuard::isShown(hub.data()) && hub->isTeacherOfClass());
+        return Links::push(Links::attendancePage(record, sessionDate, readOnly), context);
+    };
+}
+
+QWidget *ShowOneClassPage::_buildSchedule()
+{
+    auto *block = new QWidget;
+    block->setObjectName(QStringLiteral("scheduleBlock"));
+    auto *column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    _range = plainLabel(ClassSchedule::range(*classItem), _fontStyles.bodyRegular14(MutedGrey), block);
+    _range->setObjectName(QStringLiteral("rangeText"));
+    column->addWidget(_range);
+    _nearest = plainLabel(ClassSchedule::nearestLabel(*classItem), _fontStyles.bodyBold14(Violet), block);
+    _nearest->setObjectName(QStringLiteral("nearestText"));
+    column->addWidget(_nearest);
+    return block;
+}
+
+QWidget *ShowOneClassPage::_buildCard(const QString &heading, const QString &image, QList<QWidget *> buttons)
+{
+    auto *card = new QFrame;
+    card->setStyleSheet(QStringLiteral("QFrame#scoresCard, QFrame#filesCard { background: white;"
+                                       " border: 1px solid #E5E7EB; border-radius: 12px; }"));
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(16, 14, 16, 14);
+    row->setSpacing(12);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(10);
+    auto *title = plainLabel(heading, _fontStyles.titleBold18(Ink), card);
+    title->setObjectName(QStringLiteral("cardHeading"));
+    column->addWidget(title);
+    auto *line = new QHBoxLayout;
+    line->setSpacing(8);
+    for (QWidget *button : buttons)
+        line->addWidget(button);
+    line->addStretch(1);
+    column->addLayout(line);
+    row->addLayout(column, 1);
+    auto *picture = new QLabel(card);
+    picture->setFixedSize(70, 70);
+    picture->setScaledContents(true);
+    picture->setPixmap(QPixmap(image));
+    row->addWidget(picture, 0, Qt::AlignVCenter);
+    return card;
+}
+
+void ShowOneClassPage::rebuild()
+{
+    _stack->setCurrentWidget(_loads.isLoading() ? _loadingView : _stack->widget(1));
+    _range->setText(ClassSchedule::range(*classItem));
+    _nearest->setText(ClassSchedule::nearestLabel(*classItem));
+}
+
+void ShowOneClassPage::_toggleLoading(bool value)
+{
+    _loads.count(value);
+    rebuild();
+}
+
+QCoro::Task<> ShowOneClassPage::_loadClassStudents()
+{
+    const PageGuard guard(this);
+    RecordLoad load;
+    load.url = Addresses::BaseUrl + Addresses::ClassStudentsPath + QStringLiteral("filter");
+    load.query = JsonQuery{{"classIds", Json::array({classItem->classId})}};
+    load.loads = &_loads;
+    const std::function<void(bool)> onLoading = guard.callback(&ShowOneClassPage::_toggleLoading);
+    // Read and dropped: the hub shows only its record; a failure is told as a toast.
+    const std::optional<QList<ClassStudentList>> loaded =
+        co_await loadRecords<ClassStudentList>(load, this, onLoading);
+    Q_UNUSED(loaded);
+}
