@@ -15,6 +15,9 @@
 #include "Activity/AddLevelPage.h"
 #include "Activity/AddStudentPage.h"
 #include "Activity/ChangePasswordPage.h"
+#include "Activity/ClassChatPage.h"
+#include "Activity/CommunicationCenterPage.h"
+#include "Activity/DirectChatsPage.h"
 #include "Activity/ExcelImportPage.h"
 #include "Activity/InstituteProfilePage.h"
 #include "Activity/LegalDocumentPage.h"
@@ -206,8 +209,24 @@ PageLink classFileFormPage(int, std::optional<ClassFileList>) { return {}; }
 PageLink showClassFilesPage(std::shared_ptr<ClassList>) { return {}; }
 
 // ---- Messaging --------------------------------------------------------------------------------
-PageLink communicationCenterPage() { return {}; }
-PageLink directChatsPage() { return {}; }
-PageLink classChatPage(int, const QString &) { return {}; }
+PageLink communicationCenterPage()
+{
+    return [] { return new CommunicationCenterPage; };
+}
+
+PageLink directChatsPage()
+{
+    return [] { return new DirectChatsPage; };
+}
+
+PageLink classChatPage(int classId, const QString &title)
+{
+    return [classId, title] { return new ClassChatPage(classId, title); };
+}
+
+PageLink directChatPage(const QString &recipientType, qint64 recipientId, const QString &name)
+{
+    return [recipientType, recipientId, name] { return new DirectChatPage(recipientType, recipientId, name); };
+}
 
 } // namespace Links

@@ -116,9 +116,10 @@ private Q_SLOTS:
         TestApp app;
         auto *page = new AccountCenterPage;
         app.setPage(page);
-        for (const char *live : {"contactTile", "guideTile", "passwordTile", "importTile", "termsTile", "privacyTile"})
+        for (const char *live : {"contactTile", "guideTile", "passwordTile", "chatsTile", "directTile", "importTile",
+                                 "termsTile", "privacyTile"})
             QVERIFY2(findButton(page, live)->isEnabled(), live);
-        for (const char *later : {"attendanceTile", "chatsTile", "directTile"})
+        for (const char *later : {"attendanceTile"})
             QVERIFY2(!findButton(page, later)->isEnabled(), later);
         findButton(page, "guideTile")->click();
         QTRY_COMPARE(topPageName(app.navigator()), QStringLiteral("UsageGuidePage"));

@@ -146,12 +146,17 @@ private Q_SLOTS:
         app.setPage(hub);
         auto *menu = hub->findChild<DesktopHomeFrame *>()->sideMenu();
         QTRY_VERIFY(menu->isVisible());
-        for (const char *name : {"menuClasses", "menuAttendance", "menuChats"})
+        for (const char *name : {"menuClasses", "menuAttendance"})
             QVERIFY2(!findButton(menu, name)->isEnabled(), name);
-        for (const char *name : {"menuBranches", "menuCourses", "menuNotifications", "menuAccount", "menuSignOut"})
+        for (const char *name :
+             {"menuBranches", "menuCourses", "menuChats", "menuNotifications", "menuAccount", "menuSignOut"})
             QVERIFY2(findButton(menu, name)->isEnabled(), name);
         findButton(menu, "menuAccount")->click();
         QTRY_COMPARE(topPageName(app.navigator()), QStringLiteral("AccountCenterPage"));
+        app.navigator()->maybePop();
+        QTRY_COMPARE(app.navigator()->topPage(), hub);
+        findButton(menu, "menuChats")->click();
+        QTRY_COMPARE(topPageName(app.navigator()), QStringLiteral("CommunicationCenterPage"));
     }
 
     void cardTitlesAreCutWithAnEllipsis()
