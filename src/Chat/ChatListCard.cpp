@@ -16,6 +16,8 @@ constexpr int AvatarSize = 48;
 
 ChatListCard::ChatListCard(Inputs inputs, QWidget *parent) : QAbstractButton(parent), _opens(inputs.opens)
 {
+    // Shown disabled: the row names no conversation it could open.
+    setEnabled(_opens);
     setCursor(_opens ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setFocusPolicy(_opens ? Qt::StrongFocus : Qt::NoFocus);
     setAccessibleName(inputs.title);
