@@ -175,7 +175,7 @@ QFuture<QVariant> Navigator::pushAndRemoveUntil(QWidget *page)
 bool Navigator::pop(const QVariant &result)
 {
     if (!_overlays.isEmpty()) {
-        if (_overlays.last().busy)
+        if (overlayRefuses(_overlays.size() - 1))
             return false;
         closeOverlayAt(_overlays.size() - 1, result);
         return true;
@@ -192,9 +192,9 @@ void Navigator::maybePop(const QVariant &result)
 {
     if (!_overlays.isEmpty()) {
         // A back request never reaches the page under an open overlay.
-        const Entry &top = _overlays.last();
-        if (top.dismissible && !top.busy)
-            closeOverlayAt(_overlays.size() - 1, result);
+        const qsizetype top = _overlays.size() - 1;
+        if (_overlays[top].dismissible && !overlayRefuses(top))
+            closeOverlayAt(top, result);
         return;
     }
     if (!_pages.isEmpty()) {
@@ -288,9 +288,18 @@ bool Navigator::closeOverlay(QWidget *widget, const QVariant &result)
 void Navigator::dismissOverlay(QWidget *content, bool escape)
 {
     const qsizetype index = overlayIndex(content);
-    if (index < 0 || _overlays[index].busy || (escape && !_overlays[index].dismissible))
+    if (index < 0 || (escape && !_overlays[index].dismissible) || overlayRefuses(index))
         return;
     closeOverlayAt(index, {});
+}
+
+bool Navigator::overlayRefuses(qsizetype index) const
+{
+    const Entry &entry = _overlays[index];
+    if (entry.busy)
+        return true;
+    auto *handler = dynamic_cast<BackHandler *>(entry.widget.data());
+    return handler && handler->handleBackRequest();
 }
 
 void Navigator::setOverlayBusy(QWidget *widget, bool busy)

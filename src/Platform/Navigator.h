@@ -20,12 +20,14 @@ struct OverlayOptions {
     QWidget *defaultButton = nullptr; // takes the focus when the overlay opens
 };
 
-// A page that decides for itself what a back request does (a hub asks whether to sign out).
+// A page that decides for itself what a back request does (a hub asks whether to sign out), or
+// an overlay's content that keeps itself open (a dialog that saves refuses Escape, a tap
+// outside, back requests and pop() for as long as it answers true).
 class BackHandler
 {
 public:
     virtual ~BackHandler() = default;
-    // True when the page handled the request itself and must not be popped.
+    // True when the page or overlay handled the request itself and must not be closed.
     virtual bool handleBackRequest() = 0;
 };
 
@@ -104,6 +106,8 @@ private:
     qsizetype overlayIndex(const QWidget *widget) const;
     // A request that the user made (Escape, a tap outside, back): honoured only when allowed.
     void dismissOverlay(QWidget *content, bool escape);
+    // Busy, or its content is a BackHandler that keeps it open.
+    bool overlayRefuses(qsizetype index) const;
     void focusTop();
 
     QStackedWidget *_stack;

@@ -85,6 +85,15 @@ public:
     int asked = 0;
 };
 
+// A dialog's content that keeps itself open while it saves, as the learning dialogs do.
+class SavingContent : public QWidget, public BackHandler
+{
+public:
+    SavingContent() { setObjectName(QStringLiteral("Saving")); }
+    bool handleBackRequest() override { return saving; }
+    bool saving = false;
+};
+
 } // namespace
 
 class OverlaysTest : public QObject
@@ -264,20 +273,32 @@ private Q_SLOTS:
         QVERIFY(second->isEnabled());
     }
 
+    void busyOverlayRefusesToClose_data()
+    {
+        QTest::addColumn<bool>("byHandler");
+        QTest::newRow("marked busy") << false;
+        QTest::newRow("its content keeps it open") << true;
+    }
+
     void busyOverlayRefusesToClose()
     {
+        QFETCH(bool, byHandler);
         TestApp app;
         app.setPage(makePlaceholderPage("Root"));
         app.navigator()->push(makePlaceholderPage("Form"));
-        auto *content = makePlaceholderPage("Saving");
+        auto *content = new SavingContent;
         content->setFixedSize(200, 100);
         QVariant result = "unset";
         bool done = false;
         OverlayOptions options;
         options.closeOnTapOutside = true;
         awaitResult(app.navigator()->showDialog(content, options), &result, &done);
-        app.navigator()->setOverlayBusy(content, true);
-        QVERIFY(app.navigator()->isOverlayBusy(content));
+        if (byHandler) {
+            content->saving = true;
+        } else {
+            app.navigator()->setOverlayBusy(content, true);
+            QVERIFY(app.navigator()->isOverlayBusy(content));
+        }
 
         QTest::keyClick(content, Qt::Key_Escape);
         QTest::mouseClick(app.navigator()->findChild<QWidget *>("overlayBarrier"), Qt::LeftButton, {}, QPoint(2, 2));
@@ -288,6 +309,14 @@ private Q_SLOTS:
         QCOMPARE(app.navigator()->overlayCount(), 1);
         QCOMPARE(topPageName(app.navigator()), QStringLiteral("Form"));
 
+        if (byHandler) {
+            // Done saving: Escape cancels again.
+            content->saving = false;
+            QTest::keyClick(content, Qt::Key_Escape);
+            QTRY_VERIFY(done);
+            QCOMPARE(result, QVariant());
+            return;
+        }
         // Its own close, by identity, still works.
         QVERIFY(app.navigator()->close(content, 7));
         QTRY_VERIFY(done);

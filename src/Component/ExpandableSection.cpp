@@ -1,0 +1,88 @@
+#include "Component/ExpandableSection.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "Component/ButtonStyles.h"
+
+namespace {
+const QColor Muted(0x6B, 0x72, 0x80);
+} // namespace
+
+ExpandableSection::ExpandableSection(Inputs inputs, QWidget *content, QWidget *parent)
+    : QWidget(parent), _expanded(inputs.expanded), _header(new QToolButton(this)), _content(content)
+{
+    setObjectName(QStringLiteral("expandableSection"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+
+    _header->setObjectName(QStringLiteral("sectionHeader"));
+    _header->setAutoRaise(true);
+    _header->setCursor(Qt::PointingHandCursor);
+    _header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    _header->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    auto *line = new QHBoxLayout(_header);
+    line->setContentsMargins(4, 6, 4, 6);
+    line->setSpacing(8);
+    if (!inputs.icon.isEmpty()) {
+        auto *icon = new QLabel(_header);
+        icon->setPixmap(Icons::pixmap(inputs.icon, 20, QColor(0x51, 0x32, 0xB8), devicePixelRatioF()));
+        icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+        line->addWidget(icon);
+    }
+    _title = new QLabel(inputs.title, _header);
+    _title->setObjectName(QStringLiteral("sectionTitle"));
+    _title->setTextFormat(Qt::PlainText);
+    _title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    inputs.titleStyle.value_or(FontStyles().bodySemiBold14()).applyTo(_title);
+    line->addWidget(_title, 1);
+    _chevron = new QLabel(_header);
+    _chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+    line->addWidget(_chevron);
+    _header->setMinimumHeight(line->sizeHint().height());
+    connect(_header, &QToolButton::clicked, this, [this] { toggle(); });
+    column->addWidget(_header);
+
+    if (_content) {
+        _content->setParent(this);
+        column->addWidget(_content);
+        _content->setVisible(_expanded);
+    }
+    refreshChevron();
+}
+
+void ExpandableSection::setTitle(const QString &title)
+{
+    _title->setText(title);
+    _header->setMinimumHeight(_header->layout()->sizeHint().height());
+}
+
+QString ExpandableSection::title() const
+{
+    return _title->text();
+}
+
+void ExpandableSection::setExpanded(bool expanded)
+{
+    if (expanded == _expanded)
+        return;
+    _expanded = expanded;
+    if (_content)
+        _content->setVisible(expanded);
+    refreshChevron();
+    Q_EMIT expandedChanged(expanded);
+}
+
+void ExpandableSection::refreshChevron()
+{
+    // chevron-left points along the line, towards its end, in a right-to-left page: "closed";
+    // turned a quarter, it points down: "open".
+    QPixmap chevron = Icons::pixmap(QStringLiteral("chevron-left"), 18, Muted, devicePixelRatioF());
+    if (_expanded)
+        chevron = chevron.transformed(QTransform().rotate(-90));
+    chevron.setDevicePixelRatio(devicePixelRatioF());
+    _chevron->setPixmap(chevron);
+}

@@ -1,0 +1,83 @@
+#include "Component/SegmentedChoice.h"
+
+#include <QButtonGroup>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+#include "Component/ButtonStyles.h"
+#include "Component/FontStyles.h"
+
+namespace {
+const QColor Violet(0x51, 0x32, 0xB8);
+} // namespace
+
+SegmentedChoice::SegmentedChoice(const QStringList &segments, int chosen, QWidget *parent)
+    : QWidget(parent), _group(new QButtonGroup(this))
+{
+    setObjectName(QStringLiteral("segmentedChoice"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    _group->setExclusive(true);
+    const QFont font = FontStyles().bodySemiBold14().font;
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        auto *button = new QPushButton(segments[i], this);
+        button->setObjectName(QStringLiteral("segment%1").arg(i));
+        button->setCheckable(true);
+        button->setFont(font);
+        button->setMinimumHeight(40);
+        button->setCursor(Qt::PointingHandCursor);
+        _group->addButton(button, int(i));
+        row->addWidget(button, 1);
+        _segments.append(button);
+    }
+    connect(_group, &QButtonGroup::idClicked, this, [this](int index) {
+        if (index == _chosen)
+            return;
+        _chosen = index;
+        restyle();
+        Q_EMIT chosenChanged(index);
+    });
+    setChosen(chosen);
+}
+
+void SegmentedChoice::setChosen(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    _chosen = index;
+    restyle();
+}
+
+void SegmentedChoice::restyle()
+{
+    // The outer corners are rounded; in a right-to-left row the first segment stands at the right.
+    const bool rtl = isRightToLeft();
+    for (int i = 0; i < count(); ++i) {
+        QPushButton *button = _segments[i];
+        const bool chosen = i == _chosen;
+        button->setChecked(chosen);
+        const bool first = i == 0;
+        const bool last = i == count() - 1;
+        const bool roundRight = rtl ? first : last;
+        const bool roundLeft = rtl ? last : first;
+        button->setIcon(chosen ? Icons::icon(QStringLiteral("check-circle"), 16, Violet) : QIcon());
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid #5132B8; padding: 0 12px;"
+                           " border-top-right-radius: %3px; border-bottom-right-radius: %3px;"
+                           " border-top-left-radius: %4px; border-bottom-left-radius: %4px; }"
+                           " QPushButton:disabled { color: #9CA3AF; border-color: #C4B5FD; }")
+                .arg(chosen ? QStringLiteral("#EFEAFB") : QStringLiteral("white"),
+                     chosen ? QStringLiteral("#5132B8") : QStringLiteral("#374151"))
+                .arg(roundRight ? 20 : 0)
+                .arg(roundLeft ? 20 : 0));
+    }
+}
+
+void SegmentedChoice::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        restyle();
+}

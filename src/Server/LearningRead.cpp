@@ -1,0 +1,109 @@
+#include "Server/LearningRead.h"
+
+#include <cmath>
+#include <limits>
+
+#include "DateConvert/DateHelper.h"
+#include "Server/LearningApi.h"
+
+namespace LearningRead {
+
+const Json &field(const Json &map, const char *key)
+{
+    static const Json null;
+    if (!map.is_object())
+        return null;
+    const auto found = map.find(key);
+    return found == map.end() ? null : *found;
+}
+
+QList<Json> rows(const Json &value)
+{
+    QList<Json> result;
+    if (value.is_null())
+        return result;
+    if (!value.is_array())
+        throw FormatFailure("expected a list");
+    result.reserve(qsizetype(value.size()));
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (!value[i].is_object())
+            throw FormatFailure("[" + std::to_string(i) + "]: expected an object");
+        result.append(value[i]);
+    }
+    return result;
+}
+
+QList<Json> rows(const Json &map, const char *key)
+{
+    try {
+        return rows(field(map, key));
+    } catch (const FormatFailure &e) {
+        throw FormatFailure(std::string(key) + ": " + e.detail());
+    }
+}
+
+std::optional<QString> text(const Json &map, const char *key)
+{
+    const Json &value = field(map, key);
+    if (value.is_null())
+        return std::nullopt;
+    return DateHelper::textOf(value);
+}
+
+QString textOr(const Json &map, const char *key)
+{
+    return text(map, key).value_or(QString());
+}
+
+bool isTrue(const Json &map, const char *key)
+{
+    const Json &value = field(map, key);
+    return value.is_boolean() && value.get<bool>();
+}
+
+std::optional<qint64> integer(const Json &value)
+{
+    if (value.is_number_unsigned()) {
+        const auto n = value.get<std::uint64_t>();
+        if (n > std::uint64_t(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return qint64(n);
+    }
+    if (value.is_number_integer())
+        return value.get<std::int64_t>();
+    return std::nullopt;
+}
+
+std::optional<qint64> wholeNumber(const Json &value)
+{
+    if (!value.is_number_float())
+        return integer(value);
+    const double n = value.get<double>();
+    // 2^63 itself is out of range; every double below it converts exactly.
+    if (!std::isfinite(n) || std::floor(n) != n || n < -9.2233720368547758e18 || n >= 9.2233720368547758e18)
+        return std::nullopt;
+    return qint64(n);
+}
+
+QString number(const Json &value)
+{
+    if (value.is_null())
+        return NoNumber;
+    QString digits;
+    if (value.is_number_float()) {
+        const double n = value.get<double>();
+        digits = std::floor(n) == n ? QString::number(n, 'f', 0) : QString::number(n, 'f', 2);
+    } else {
+        digits = DateHelper::textOf(value);
+    }
+    return DateHelper::persianDigits(digits);
+}
+
+QString errorText(const std::exception &failure, const QString &fallback)
+{
+    if (const auto *learning = dynamic_cast<const LearningFormatError *>(&failure))
+        return learning->message;
+    return fallback;
+}
+
+} // namespace LearningRead
