@@ -18,7 +18,10 @@
 #include "Activity/AttendancePage.h"
 #include "Activity/AttendanceReportPage.h"
 #include "Activity/ChangePasswordPage.h"
+#include "Activity/ClassChatPage.h"
 #include "Activity/ClassFileFormPage.h"
+#include "Activity/CommunicationCenterPage.h"
+#include "Activity/DirectChatsPage.h"
 #include "Activity/EditStudentScorePage.h"
 #include "Activity/ExcelImportPage.h"
 #include "Activity/InstituteProfilePage.h"
@@ -253,8 +256,24 @@ PageLink showClassFilesPage(std::shared_ptr<ClassList> classItem)
 }
 
 // ---- Messaging --------------------------------------------------------------------------------
-PageLink communicationCenterPage() { return {}; }
-PageLink directChatsPage() { return {}; }
-PageLink classChatPage(int, const QString &) { return {}; }
+PageLink communicationCenterPage()
+{
+    return [] { return new CommunicationCenterPage; };
+}
+
+PageLink directChatsPage()
+{
+    return [] { return new DirectChatsPage; };
+}
+
+PageLink classChatPage(int classId, const QString &title)
+{
+    return [classId, title] { return new ClassChatPage(classId, title); };
+}
+
+PageLink directChatPage(const QString &recipientType, qint64 recipientId, const QString &name)
+{
+    return [recipientType, recipientId, name] { return new DirectChatPage(recipientType, recipientId, name); };
+}
 
 } // namespace Links

@@ -91,5 +91,7 @@ PageLink showClassFilesPage(std::shared_ptr<ClassList> classItem);
 PageLink communicationCenterPage();
 PageLink directChatsPage();
 PageLink classChatPage(int classId, const QString &title);
+// The direct conversation with one person of the direct-chat list.
+PageLink directChatPage(const QString &recipientType, qint64 recipientId, const QString &name);
 
 } // namespace Links

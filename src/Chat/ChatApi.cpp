@@ -262,6 +262,41 @@ QString name(const Json &member) { return textOf(member, "name"); }
 QString role(const Json &member) { return textOf(member, "role"); }
 } // namespace ChatMember
 
+namespace ChatValues {
+std::optional<QString> text(const Json &map, const char *key)
+{
+    const Json value = valueOf(map, key);
+    if (value.is_null())
+        return std::nullopt;
+    return HttpReplies::textForm(value);
+}
+
+std::optional<qint64> whole(const Json &map, const char *key, qint64 min, qint64 max)
+{
+    const Json value = valueOf(map, key);
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<std::uint64_t>();
+        if (max < 0 || number > std::uint64_t(max))
+            return std::nullopt;
+        return qint64(number);
+    }
+    if (value.is_number_integer()) {
+        const auto number = value.get<std::int64_t>();
+        if (number < min || number > max)
+            return std::nullopt;
+        return qint64(number);
+    }
+    if (value.is_number_float()) {
+        const double number = std::trunc(value.get<double>());
+        // double(max) + 1 is exact at both ends that matter: 2^31 and 2^63.
+        if (!std::isfinite(number) || number < double(min) || number >= double(max) + 1.0)
+            return std::nullopt;
+        return qint64(number);
+    }
+    return std::nullopt;
+}
+} // namespace ChatValues
+
 ChatApi::ChatApi(QWidget *context) : _state(std::make_shared<State>())
 {
     _state->context = context;

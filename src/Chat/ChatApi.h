@@ -58,6 +58,15 @@ QString name(const Json &member);
 QString role(const Json &member);
 } // namespace ChatMember
 
+// The lists around the conversations (class entries, recipients) read their keys one by one.
+namespace ChatValues {
+// The value's text form (a string as it is, a number in decimal); nothing when absent or null.
+std::optional<QString> text(const Json &map, const char *key);
+// A JSON number with its fraction dropped; nothing for any other value or one outside
+// min..max (a double out of range is never cast).
+std::optional<qint64> whole(const Json &map, const char *key, qint64 min, qint64 max);
+} // namespace ChatValues
+
 // Messaging's road to the chat endpoints, one per page: its own network client, the bearer
 // token read anew for every request, every failure a ChatFailure with one Persian message.
 // Wrong shapes of a good answer throw FormatFailure. Connecting has 20 s and sending 90 s;

@@ -30,6 +30,7 @@
 #include "Component/CircularProgress.h"
 #include "Component/FontStyles.h"
 #include "Component/PlainAppBar.h"
+#include "Component/RetryButton.h"
 #include "Message/ShowToastError.h"
 #include "Platform/AudioRecorder.h"
 #include "Platform/Clock.h"
@@ -232,10 +233,8 @@ ChatConversationPage::ChatConversationPage(Inputs pageInputs, QWidget *parent)
     auto *loadingLayout = new QVBoxLayout(loadingBox);
     loadingLayout->addWidget(_loadingIndicator, 0, Qt::AlignCenter);
 
-    auto *retryBox = new QWidget;
-    _retryButton = filledButton(RetryText, QStringLiteral("refresh"), QStringLiteral("retryLoad"), [this] { load(false); });
-    auto *retryLayout = new QVBoxLayout(retryBox);
-    retryLayout->addWidget(_retryButton, 0, Qt::AlignCenter);
+    auto *retryBox = new RetryButton(RetryText, QStringLiteral("retryLoad"), [this] { load(false); });
+    _retryButton = retryBox->button();
 
     QPointer<ChatConversationPage> self(this);
     MessageBubble::LoaderFactory loaders = [self](const QString &downloadPath) -> AttachmentTile::Loader {

@@ -116,11 +116,9 @@ private Q_SLOTS:
         TestApp app;
         auto *page = new AccountCenterPage;
         app.setPage(page);
-        for (const char *live :
-             {"contactTile", "guideTile", "passwordTile", "importTile", "termsTile", "privacyTile", "attendanceTile"})
+        for (const char *live : {"contactTile", "guideTile", "passwordTile", "chatsTile", "directTile", "importTile",
+                                 "termsTile", "privacyTile", "attendanceTile"})
             QVERIFY2(findButton(page, live)->isEnabled(), live);
-        for (const char *later : {"chatsTile", "directTile"})
-            QVERIFY2(!findButton(page, later)->isEnabled(), later);
         findButton(page, "guideTile")->click();
         QTRY_COMPARE(topPageName(app.navigator()), QStringLiteral("UsageGuidePage"));
         app.navigator()->close(app.navigator()->topPage());

@@ -170,12 +170,15 @@ private Q_SLOTS:
         app.setPage(hub);
         auto *menu = hub->findChild<DesktopHomeFrame *>()->sideMenu();
         QTRY_VERIFY(menu->isVisible());
-        for (const char *name : {"menuChats"})
-            QVERIFY2(!findButton(menu, name)->isEnabled(), name);
-        for (const char *name : {"menuBranches", "menuClasses", "menuCourses", "menuAttendance", "menuNotifications", "menuAccount", "menuSignOut"})
+        for (const char *name : {"menuBranches", "menuClasses", "menuCourses", "menuAttendance", "menuChats",
+                                 "menuNotifications", "menuAccount", "menuSignOut"})
             QVERIFY2(findButton(menu, name)->isEnabled(), name);
         findButton(menu, "menuAccount")->click();
         QTRY_COMPARE(topPageName(app.navigator()), QStringLiteral("AccountCenterPage"));
+        app.navigator()->maybePop();
+        QTRY_COMPARE(app.navigator()->topPage(), hub);
+        findButton(menu, "menuChats")->click();
+        QTRY_COMPARE(topPageName(app.navigator()), QStringLiteral("CommunicationCenterPage"));
     }
 
     void cardTitlesAreCutWithAnEllipsis()

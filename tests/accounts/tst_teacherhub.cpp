@@ -481,6 +481,7 @@ private Q_SLOTS:
         QTest::newRow("notifications") << "appBar/appBarNotifications" << true;
         QTest::newRow("side menu classes") << "sideMenu/menuClasses" << true;
         QTest::newRow("side menu courses") << "sideMenu/menuCourses" << true;
+        QTest::newRow("side menu chats") << "sideMenu/menuChats" << true;
         QTest::newRow("side menu account") << "sideMenu/menuAccount" << true;
         QTest::newRow("side menu sign-out") << "sideMenu/menuSignOut" << true;
     }

@@ -202,7 +202,8 @@ Json FakeRequest::json() const { return JsonText::parse(body); }
 
 bool FakeRequest::isUnreadPoll() const
 {
-    return method == QLatin1String("GET") && path.endsWith(QLatin1String("/api/chat/classes"));
+    return method == QLatin1String("GET") && path.endsWith(QLatin1String("/api/chat/classes")) &&
+           !header("Accept").contains("application/json");
 }
 
 FakeResponse FakeResponse::json(const Json &value, int status)
@@ -325,7 +326,9 @@ struct FakeServer::Impl {
         request.method = QString::fromStdString(req.method);
         request.path = QString::fromStdString(req.path);
         const QByteArray target = QByteArray::fromStdString(req.target);
-        if (const qsizetype q = target.indexOf('?'); q >= 0)
+        const qsizetype q = target.indexOf('?');
+        request.rawPath = QString::fromLatin1(q >= 0 ? target.left(q) : target);
+        if (q >= 0)
             request.rawQuery = QString::fromLatin1(target.mid(q + 1));
         request.query = parseQuery(request.rawQuery.toLatin1());
         for (const auto &[name, value] : req.headers) {

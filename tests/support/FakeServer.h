@@ -29,6 +29,7 @@ struct FakePart {
 struct FakeRequest {
     QString method;
     QString path;     // decoded, without the query
+    QString rawPath;  // as sent, still encoded, without the query
     QString rawQuery; // as sent, still encoded
     QList<std::pair<QString, QString>> query; // decoded as a form server reads it, in order
     FakeHeaders headers;
@@ -43,7 +44,8 @@ struct FakeRequest {
     bool hasQuery(const QString &key) const;
     const FakePart *part(const QString &name) const;
     Json json() const; // the body as JSON; throws FormatFailure
-    // The app bar's periodic unread-count poll, which request checks leave out.
+    // The app bar's periodic unread-count poll, which request checks leave out. It asks for
+    // the class conversations without "Accept: application/json", which the main road sends.
     bool isUnreadPoll() const;
 };
 

@@ -39,6 +39,10 @@ struct PendingReply {
 struct ChatState {
     std::mutex mutex;
     std::map<std::string, std::vector<Json>> conversations; // messages, oldest first
+    // The newest message each caller has read, per class; a caller without a mark has the
+    // seeded one, which leaves a few messages unread.
+    std::map<std::string, std::map<qint64, qint64>> readUpTo;
+    std::map<qint64, qint64> seededReadUpTo;
     std::map<qint64, Attachment> attachments;
     std::vector<PendingReply> replies;
     qint64 nextMessageId = 1;
@@ -168,6 +172,14 @@ void seedHistory(ChatState &state)
     }
     state.conversations["class:2"].push_back(
         message(state, "student:2", "رضا محمدی", "سلام به همه", start + 1000));
+    // Class 1 opens with its last three messages from others unread; class 2 with its one.
+    int others = 0;
+    for (auto it = classChat.rbegin(); it != classChat.rend(); ++it) {
+        if ((*it)["author"] != Anyone && ++others == 4) {
+            state.seededReadUpTo[1] = (*it)["messageId"].get<qint64>();
+            break;
+        }
+    }
     auto &direct = state.conversations["direct:employee:2"];
     for (int i = 0; i < 320; ++i) {
         const qint64 sent = start + qint64(i) * 2 * 3600 * 1000;
@@ -261,6 +273,133 @@ FakeResponse post(ChatState &state, const std::string &conversation, const FakeR
     return FakeResponse::json(item);
 }
 
+// The classes a caller sees: a teacher their own, a branch administrator those of their
+// branches, an institute administrator every class of the institute.
+std::vector<Json> visibleClasses(const Json &data, const Json &user)
+{
+    const std::string role = user.value("role", std::string());
+    const Json employeeId = user.value("employeeId", Json());
+    const Json branchIds = user.value("branchIds", Json());
+    std::vector<Json> classes;
+    for (const Json &item : data.value("Classes", Json::array())) {
+        const Json branchId = item.value("instituteBranchId", Json());
+        bool shown = false;
+        if (role == "Teacher") {
+            shown = !employeeId.is_null() && item.value("employeeId", Json()) == employeeId;
+        } else if (role == "BranchAdmin") {
+            shown = branchIds.is_array() && std::find(branchIds.begin(), branchIds.end(), branchId) != branchIds.end();
+        } else {
+            for (const Json &branch : data.value("InstituteBranches", Json::array())) {
+                if (branch.value("instituteBranchId", Json()) == branchId &&
+                    branch.value("instituteId", Json()) == user.value("instituteId", Json()))
+                    shown = true;
+            }
+        }
+        if (shown)
+            classes.push_back(item);
+    }
+    return classes;
+}
+
+std::optional<std::string> fullName(const Json &person)
+{
+    const Json name = person.value("name", Json());
+    if (!name.is_string())
+        return std::nullopt;
+    const Json last = person.value("lastName", Json());
+    return last.is_string() && !last.get<std::string>().empty() ? name.get<std::string>() + " " + last.get<std::string>()
+                                                                 : name.get<std::string>();
+}
+
+std::optional<std::string> nameIn(const Json &data, const char *collection, const char *idKey, const Json &id)
+{
+    if (id.is_null())
+        return std::nullopt;
+    for (const Json &row : data.value(collection, Json::array())) {
+        if (row.value(idKey, Json()) == id)
+            return collection == std::string("InstituteBranches") ? row.value("name", Json()).get<std::string>()
+                                                                  : fullName(row);
+    }
+    return std::nullopt;
+}
+
+// Messages of the class from others after what the caller has read. Called under the lock.
+qint64 unreadOf(ChatState &state, const std::string &caller, qint64 classId)
+{
+    const auto marks = state.readUpTo.find(caller);
+    qint64 read = state.seededReadUpTo.count(classId) ? state.seededReadUpTo[classId] : 0;
+    if (marks != state.readUpTo.end() && marks->second.count(classId))
+        read = marks->second.at(classId);
+    qint64 count = 0;
+    for (const Json &item : state.conversations["class:" + std::to_string(classId)]) {
+        const std::string author = item.value("author", "");
+        if (item["messageId"].get<qint64>() > read && author != Anyone && author != caller)
+            ++count;
+    }
+    return count;
+}
+
+// Whom the caller may write to: a teacher their classes' students and their branches'
+// administrators; a branch administrator the teachers and students of their branches; an
+// institute administrator its staff. Two rows the client must take as they come: one whose
+// kind is a number and one without a name.
+Json recipientsOf(const Json &data, const Json &user)
+{
+    const std::string role = user.value("role", std::string());
+    const Json branchIds = user.value("branchIds", Json::array());
+    const auto inBranches = [&branchIds](const Json &id) {
+        return branchIds.is_array() && std::find(branchIds.begin(), branchIds.end(), id) != branchIds.end();
+    };
+    Json items = Json::array();
+    std::vector<Json> seen;
+    const auto add = [&](const std::string &kind, const Json &id, std::optional<std::string> name, const char *what) {
+        const Json key = Json::array({kind, id});
+        if (id.is_null() || std::find(seen.begin(), seen.end(), key) != seen.end())
+            return;
+        seen.push_back(key);
+        Json row = {{"recipientType", kind}, {"recipientId", id}, {"role", what}};
+        if (name)
+            row["name"] = *name;
+        items.push_back(std::move(row));
+    };
+    const auto employeesOf = [&](int type, const char *what) {
+        for (const Json &link : data.value("InstituteBranchEmployees", Json::array())) {
+            if (role != "Admin" && !inBranches(link.value("instituteBranchId", Json())))
+                continue;
+            const Json id = link.value("employeeId", Json());
+            for (const Json &employee : data.value("Employees", Json::array())) {
+                if (employee.value("employeeId", Json()) == id && employee.value("typeEmployee", Json()) == type &&
+                    id != user.value("employeeId", Json()))
+                    add("employee", id, fullName(employee), what);
+            }
+        }
+    };
+    if (role == "Teacher") {
+        for (const Json &item : visibleClasses(data, user)) {
+            for (const Json &member : data.value("ClassStudents", Json::array())) {
+                if (member.value("classId", Json()) != item.value("classId", Json()))
+                    continue;
+                const Json id = member.value("studentId", Json());
+                add("student", id, nameIn(data, "Students", "studentId", id), "هنرجو");
+            }
+        }
+        employeesOf(1, "مدیر شعبه");
+    } else {
+        employeesOf(0, "استاد");
+        if (role == "BranchAdmin") {
+            for (const Json &student : data.value("Students", Json::array())) {
+                if (inBranches(student.value("instituteBranchId", Json())))
+                    add("student", student.value("studentId", Json()), fullName(student), "هنرجو");
+            }
+        } else {
+            employeesOf(1, "مدیر شعبه");
+        }
+    }
+    items.push_back({{"recipientType", 3}, {"recipientId", 1}, {"name", "دفتر موسسه"}, {"role", "پشتیبانی"}});
+    items.push_back({{"recipientType", "student"}, {"recipientId", 99}, {"role", "هنرجوی مهمان"}});
+    return items;
+}
+
 } // namespace
 
 void registerChatHandlers(FakeServer &server, DemoStore &store)
@@ -305,16 +444,14 @@ void registerChatHandlers(FakeServer &server, DemoStore &store)
 
     server.onMatch("POST", QRegularExpression(QStringLiteral("/api/chat/classes/([0-9]+)/read")),
                    [&store](const FakeRequest &request) {
-                       if (!Demo::caller(request, store))
+                       const std::optional<Json> user = Demo::caller(request, store);
+                       if (!user)
                            return Demo::expired();
                        const qint64 classId = request.captures[0].toLongLong();
-                       store.with([classId](Json &data) {
-                           for (Json &entry : data["chatClasses"]) {
-                               if (entry.value("classId", Json()) == classId)
-                                   entry["unreadCount"] = 0;
-                           }
-                           return 0;
-                       });
+                       std::lock_guard lock(state.mutex);
+                       deliverReplies(state);
+                       const std::vector<Json> &all = state.conversations["class:" + std::to_string(classId)];
+                       state.readUpTo[callerKey(*user)][classId] = all.empty() ? 0 : all.back()["messageId"].get<qint64>();
                        return FakeResponse::empty(204);
                    });
 
@@ -340,4 +477,80 @@ void registerChatHandlers(FakeServer &server, DemoStore &store)
                        return FakeResponse::bytes(found->second.bytes, 200,
                                                   QByteArray::fromStdString(found->second.contentType));
                    });
+
+    server.on("GET", "/api/chat/recipients", [&store](const FakeRequest &request) {
+        const std::optional<Json> user = Demo::caller(request, store);
+        if (!user)
+            return Demo::expired();
+        const Json items = store.with([&user](Json &data) { return recipientsOf(data, *user); });
+        return FakeResponse::json({{"items", items}});
+    });
+
+    // Ongoing classes (held) or, with "history=true", the cancelled and finished ones.
+    server.on("GET", "/api/portal/classes", [&store](const FakeRequest &request) {
+        const std::optional<Json> user = Demo::caller(request, store);
+        if (!user)
+            return Demo::expired();
+        const QString history = request.queryValue(QStringLiteral("history"));
+        if (history != QLatin1String("true") && history != QLatin1String("false"))
+            return FakeResponse::json({{"message", "history باید true یا false باشد."}}, 400);
+        const bool past = history == QLatin1String("true");
+        Json items = Json::array();
+        store.with([&](Json &data) {
+            for (const Json &item : visibleClasses(data, *user)) {
+                if ((item.value("classStatus", 0) != 0) != past)
+                    continue;
+                Json entry = {{"classId", item.value("classId", Json())}, {"className", item.value("name", Json())}};
+                if (const auto teacher = nameIn(data, "Employees", "employeeId", item.value("employeeId", Json())))
+                    entry["teacherName"] = *teacher;
+                if (const auto branch = nameIn(data, "InstituteBranches", "instituteBranchId",
+                                               item.value("instituteBranchId", Json())))
+                    entry["branchName"] = *branch;
+                for (const char *key : {"startDate", "endDate"}) {
+                    if (item.contains(key))
+                        entry[key] = item[key];
+                }
+                items.push_back(std::move(entry));
+            }
+            return 0;
+        });
+        std::lock_guard lock(state.mutex);
+        for (Json &entry : items)
+            entry["unreadCount"] = unreadOf(state, callerKey(*user), entry["classId"].get<qint64>());
+        return FakeResponse::json({{"items", items}});
+    });
+
+    // The caller's class conversations: each with its branch, its newest message (none when
+    // empty) and what the caller has not read yet.
+    server.on("GET", "/api/chat/classes", [&store](const FakeRequest &request) {
+        const std::optional<Json> user = Demo::caller(request, store);
+        if (!user)
+            return Demo::expired();
+        Json items = Json::array();
+        store.with([&](Json &data) {
+            for (const Json &item : visibleClasses(data, *user)) {
+                Json entry = {{"classId", item.value("classId", Json())}, {"className", item.value("name", Json())}};
+                if (const auto branch = nameIn(data, "InstituteBranches", "instituteBranchId",
+                                               item.value("instituteBranchId", Json())))
+                    entry["branchName"] = *branch;
+                items.push_back(std::move(entry));
+            }
+            return 0;
+        });
+        std::lock_guard lock(state.mutex);
+        deliverReplies(state);
+        for (Json &entry : items) {
+            const qint64 classId = entry["classId"].get<qint64>();
+            const std::vector<Json> &all = state.conversations["class:" + std::to_string(classId)];
+            if (!all.empty()) {
+                const Json &newest = all.back();
+                const std::string text = newest.value("text", "");
+                entry["lastMessage"] = text.empty() && newest.contains("attachment")
+                                           ? newest["attachment"].value("fileName", "")
+                                           : text;
+            }
+            entry["unreadCount"] = unreadOf(state, callerKey(*user), classId);
+        }
+        return FakeResponse::json({{"items", items}});
+    });
 }

@@ -1,7 +1,7 @@
 #include "DemoHandlers.h"
 
-// What the hubs ask for around the lists: the signed-in account's branches and the unread
-// counts of its class chats.
+// What the hubs ask for around the lists: the signed-in account's branches. (The unread counts
+// of the class chats come with the chat endpoints.)
 void registerHubHandlers(FakeServer &server, DemoStore &store)
 {
     // The branches of the caller: a branch administrator's own, everyone else's institute's.
@@ -23,12 +23,5 @@ void registerHubHandlers(FakeServer &server, DemoStore &store)
             }
             return FakeResponse::json(list);
         });
-    });
-
-    server.on("GET", "/api/chat/classes", [&store](const FakeRequest &request) {
-        if (!Demo::caller(request, store))
-            return Demo::expired();
-        const Json items = store.with([](Json &data) { return data.value("chatClasses", Json::array()); });
-        return FakeResponse::json({{"items", items}});
     });
 }

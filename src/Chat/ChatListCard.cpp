@@ -1,0 +1,100 @@
+#include "Chat/ChatListCard.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "Component/ButtonStyles.h"
+#include "Component/ClampedLabel.h"
+#include "Component/FontStyles.h"
+
+namespace {
+const QColor Purple(0x51, 0x32, 0xB8);
+constexpr int AvatarSize = 48;
+} // namespace
+
+ChatListCard::ChatListCard(Inputs inputs, QWidget *parent) : QAbstractButton(parent), _opens(inputs.opens)
+{
+    // Shown disabled: the row names no conversation it could open.
+    setEnabled(_opens);
+    setCursor(_opens ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setFocusPolicy(_opens ? Qt::StrongFocus : Qt::NoFocus);
+    setAccessibleName(inputs.title);
+    const FontStyles fonts;
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 12, 14, 12);
+    row->setSpacing(12);
+
+    auto *avatar = new QLabel(this);
+    avatar->setObjectName(QStringLiteral("cardAvatar"));
+    avatar->setFixedSize(AvatarSize, AvatarSize);
+    avatar->setAlignment(Qt::AlignCenter);
+    avatar->setPixmap(Icons::pixmap(inputs.icon, 26, Purple, 2.0));
+    avatar->setStyleSheet(QStringLiteral("QLabel#cardAvatar { background: #E8E0F8; border-radius: 24px; }"));
+    if (inputs.badge && *inputs.badge > 0) {
+        auto *badge = new QLabel(QString::number(*inputs.badge), avatar);
+        badge->setObjectName(QStringLiteral("cardBadge"));
+        badge->setTextFormat(Qt::PlainText);
+        badge->setAlignment(Qt::AlignCenter);
+        fonts.labelSmallBold10(Qt::white).applyTo(badge);
+        badge->setStyleSheet(QStringLiteral("QLabel#cardBadge { background: #D32F2F; border-radius: 9px;"
+                                            " padding: 0 5px; color: white; }"));
+        const QSize size(std::max(18, badge->sizeHint().width()), 18);
+        badge->resize(size);
+        // Over the avatar's top corner at the reading start (a child is placed unmirrored).
+        badge->move(layoutDirection() == Qt::RightToLeft ? std::max(0, AvatarSize - size.width()) : 0, 0);
+    }
+    row->addWidget(avatar, 0, Qt::AlignTop);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    auto *title = new QLabel(inputs.title, this);
+    title->setObjectName(QStringLiteral("cardTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setWordWrap(true);
+    fonts.bodyBold14(_opens ? QColor(0x11, 0x18, 0x27) : QColor(0x9E, 0x9E, 0x9E)).applyTo(title);
+    texts->addWidget(title);
+    auto *subtitle = new ClampedLabel(inputs.subtitle, fonts.bodyRegular14(QColor(0x4B, 0x55, 0x63)),
+                                      inputs.subtitleLines, Qt::AlignLeading | Qt::AlignTop, this);
+    subtitle->setObjectName(QStringLiteral("cardSubtitle"));
+    subtitle->setVisible(!inputs.subtitle.isEmpty());
+    texts->addWidget(subtitle);
+    row->addLayout(texts, 1);
+
+    if (_opens) {
+        auto *chevron = new QLabel(this);
+        chevron->setObjectName(QStringLiteral("cardChevron"));
+        chevron->setPixmap(Icons::pixmap(QStringLiteral("chevron-left"), 22, QColor(0x9E, 0x9E, 0x9E), 2.0));
+        chevron->setFixedSize(22, 22);
+        chevron->setScaledContents(true);
+        row->addWidget(chevron, 0, Qt::AlignVCenter);
+    }
+    for (QWidget *child : findChildren<QWidget *>())
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QSize ChatListCard::sizeHint() const
+{
+    return layout()->sizeHint();
+}
+
+int ChatListCard::heightForWidth(int width) const
+{
+    return layout()->totalHeightForWidth(width);
+}
+
+void ChatListCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(hasFocus() ? Purple : QColor(0xE5, 0xE7, 0xEB), 1));
+    painter.setBrush(!_opens ? QColor(0xF9, 0xFA, 0xFB) : isDown() ? QColor(0xF3, 0xF4, 0xF6) : QColor(Qt::white));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+}
+
+bool ChatListCard::hitButton(const QPoint &pos) const
+{
+    return _opens && rect().contains(pos);
+}
