@@ -15,6 +15,7 @@
 #include "Activity/AddLevelPage.h"
 #include "Activity/AddStudentPage.h"
 #include "Activity/ChangePasswordPage.h"
+#include "Activity/ClassSessionsPage.h"
 #include "Activity/ExcelImportPage.h"
 #include "Activity/InstituteProfilePage.h"
 #include "Activity/LegalDocumentPage.h"
@@ -199,7 +200,15 @@ PageLink addClassPage(int branchId, int instituteId)
 }
 PageLink showOneClassPage(std::shared_ptr<ClassList>) { return {}; }
 PageLink attendanceReportPage() { return {}; }
-PageLink classSessionsPage(int, const QString &, bool, std::optional<QString>, int, AttendanceOpener) { return {}; }
+PageLink classSessionsPage(int classId, const QString &className, bool staffView,
+                           std::optional<QString> initialSessionDate, int initialSection,
+                           AttendanceOpener onOpenAttendance)
+{
+    return [=] {
+        return new ClassSessionsPage(classId, className, staffView, initialSessionDate, initialSection,
+                                     onOpenAttendance);
+    };
+}
 PageLink attendancePage(std::shared_ptr<ClassList>, std::optional<QString>, bool) { return {}; }
 PageLink editStudentScorePage(std::shared_ptr<ClassList>) { return {}; }
 PageLink classFileFormPage(int, std::optional<ClassFileList>) { return {}; }

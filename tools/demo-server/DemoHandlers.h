@@ -21,6 +21,8 @@ void registerStudentHandlers(FakeServer &server, DemoStore &store);
 void registerAccountHandlers(FakeServer &server, DemoStore &store);
 // After the resources: replaces their course routes.
 void registerCourseHandlers(FakeServer &server, DemoStore &store);
+// The class sessions' learning endpoints: overview, dates, tasks, grades, final scores, downloads.
+void registerLearningHandlers(FakeServer &server, DemoStore &store);
 
 // Shared by the areas.
 namespace Demo {

@@ -74,6 +74,7 @@ int main(int argc, char **argv)
     registerStudentHandlers(server, store);
     registerAccountHandlers(server, store);
     registerCourseHandlers(server, store);
+    registerLearningHandlers(server, store);
 
     std::printf("demo-server listening on %s\n", qPrintable(server.baseUrl()));
     std::printf("sign-in accounts:\n");
