@@ -372,8 +372,11 @@ QScrollArea *scrollList(QWidget *parent, const char *name)
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->viewport()->setAutoFillBackground(false);
-    area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    QPalette background = area->palette();
+    background.setColor(QPalette::Window, PageBackground);
+    area->setPalette(background);
+    area->viewport()->setPalette(background);
+    area->viewport()->setAutoFillBackground(true);
     return area;
 }
 
@@ -1560,6 +1563,10 @@ TaskGradesDialog::TaskGradesDialog(QString basePath, Json task, QList<Json> stud
     _list->setWidgetResizable(true);
     _list->setFrameShape(QFrame::NoFrame);
     _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QPalette white = _list->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    _list->viewport()->setPalette(white);
+    _list->viewport()->setAutoFillBackground(true);
     auto *rows = new QWidget;
     auto *rowsColumn = new QVBoxLayout(rows);
     rowsColumn->setContentsMargins(0, 0, 4, 0);

@@ -156,6 +156,32 @@ private Q_SLOTS:
         QVERIFY(strip->itemRect(index).intersects(strip->viewport()->rect()));
     }
 
+    void stripDragsWithTheMouse()
+    {
+        SessionsEnvironment env;
+        Json rows = Json::array();
+        for (int i = 1; i <= 30; ++i)
+            rows.push_back(
+                {{"sessionDate", QStringLiteral("2024-02-%1").arg(i, 2, 10, QLatin1Char('0')).toStdString()}});
+        env.answerOverview({{"items", rows}});
+        env.server->setFallback([](const FakeRequest &) { return FakeResponse::json(detailOf(Json::array())); });
+        ClassSessionsPage *page = env.open();
+        SessionDateStrip *strip = page->strip();
+        QTRY_COMPARE(strip->offset(), 0);
+        // Right to left, the later dates lie to the left: dragging to the right brings them in.
+        QWidget *viewport = strip->viewport();
+        QPoint at(viewport->width() / 3, viewport->height() / 2);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+        for (int step = 0; step < 12; ++step) {
+            at.rx() += 40;
+            QTest::mouseMove(viewport, at, 16);
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at, 16);
+        QTRY_VERIFY(strip->offset() > 200);
+        // A drag is no tap: the date stays.
+        QCOMPARE(page->sessionDate(), std::optional<QString>("2024-02-01"));
+    }
+
     void overviewFailures_data()
     {
         QTest::addColumn<FakeResponse>("answer");
