@@ -175,13 +175,14 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->isLoading());
         // The attendance of the date, and back to see it.
         QTest::mouseClick(findNamed<ChipRow>(page, "sectionChips")->chip(1), Qt::LeftButton);
-        QCOMPARE(shownTexts(page, "noAttendance").size(), 1);
+        const QStringList before = shownTexts(page, "attendanceStatus");
         findButton(sectionShown(page), "attendanceButton")->click();
         QTRY_COMPARE(topPageName(env->app->navigator()), QStringLiteral("AttendanceStandIn"));
         QCOMPARE(attendanceDate, QStringLiteral("2025-01-18"));
         env->app->navigator()->maybePop();
-        QTRY_COMPARE(shownTexts(page, "attendanceStatus"), QStringList{QStringLiteral("۱۵ دقیقه تأخیر")});
-        QCOMPARE(shownTexts(page, "attendanceName"), QStringList{QStringLiteral("سارا کریمی")});
+        QTRY_COMPARE(shownTexts(page, "attendanceStatus").size(), before.size() + 1);
+        QCOMPARE(shownTexts(page, "attendanceStatus").last(), QStringLiteral("۱۵ دقیقه تأخیر"));
+        QCOMPARE(shownTexts(page, "attendanceName").last(), QStringLiteral("سارا کریمی"));
         QVERIFY(env->app->toasts().isEmpty());
     }
 

@@ -18,6 +18,7 @@ namespace {
 
 constexpr int MaxSessionDates = 1000;
 
+// A collection to change; made empty when the seed has none.
 Json &listOf(Json &data, const char *name)
 {
     Json &list = data[name];
@@ -26,9 +27,17 @@ Json &listOf(Json &data, const char *name)
     return list;
 }
 
+// A collection to read, left as it is (other areas keep theirs in their own shape).
+const Json &rowsOf(const Json &data, const char *name)
+{
+    static const Json none = Json::array();
+    const auto found = data.find(name);
+    return found != data.end() && found->is_array() ? *found : none;
+}
+
 const Json *classOf(Json &data, qint64 classId)
 {
-    for (const Json &record : listOf(data, "Classes"))
+    for (const Json &record : rowsOf(data, "Classes"))
         if (record.value("classId", Json()) == classId)
             return &record;
     return nullptr;
@@ -37,7 +46,7 @@ const Json *classOf(Json &data, qint64 classId)
 Json timesOf(Json &data, qint64 classId)
 {
     Json times = Json::array();
-    for (const Json &time : listOf(data, "ClassTimes"))
+    for (const Json &time : rowsOf(data, "ClassTimes"))
         if (time.value("classId", Json()) == classId)
             times.push_back(time);
     return times;
@@ -96,11 +105,11 @@ std::optional<QString> nearestDate(const Json &classRecord, const Json &times)
 Json studentsOf(Json &data, qint64 classId)
 {
     Json students = Json::array();
-    for (const Json &membership : listOf(data, "ClassStudents")) {
+    for (const Json &membership : rowsOf(data, "ClassStudents")) {
         if (membership.value("classId", Json()) != classId)
             continue;
         const Json studentId = membership.value("studentId", Json());
-        for (const Json &student : listOf(data, "Students")) {
+        for (const Json &student : rowsOf(data, "Students")) {
             if (student.value("studentId", Json()) == studentId) {
                 students.push_back({{"studentId", studentId},
                                     {"name", student.value("name", std::string())},
@@ -142,7 +151,7 @@ Json overview(Json &data, const Json &user, const Json &classRecord, qint64 clas
     for (const QDate &day : dates) {
         const std::string date = ClassSchedule::iso(day).toStdString();
         int homework = 0;
-        for (const Json &task : listOf(data, "SessionTasks"))
+        for (const Json &task : rowsOf(data, "SessionTasks"))
             if (task.value("classId", Json()) == classId && task.value("sessionDate", Json()) == date &&
                 task.value("isHomework", false))
                 ++homework;
@@ -153,12 +162,12 @@ Json overview(Json &data, const Json &user, const Json &classRecord, qint64 clas
     for (const Json &student : studentsOf(data, classId)) {
         const Json studentId = student["studentId"];
         Json finalScore = nullptr;
-        for (const Json &final : listOf(data, "HomeworkFinals"))
+        for (const Json &final : rowsOf(data, "HomeworkFinals"))
             if (final.value("classId", Json()) == classId && final.value("studentId", Json()) == studentId)
                 finalScore = final.value("score", Json());
         double sum = 0;
         int graded = 0;
-        for (const Json &task : listOf(data, "SessionTasks")) {
+        for (const Json &task : rowsOf(data, "SessionTasks")) {
             if (task.value("classId", Json()) != classId || !task.value("isHomework", false))
                 continue;
             for (const Json &grade : task.value("grades", Json::array()))
@@ -194,7 +203,7 @@ Json overview(Json &data, const Json &user, const Json &classRecord, qint64 clas
 Json detail(Json &data, qint64 classId, const std::string &date)
 {
     Json tasks = Json::array();
-    for (const Json &task : listOf(data, "SessionTasks"))
+    for (const Json &task : rowsOf(data, "SessionTasks"))
         if (task.value("classId", Json()) == classId && task.value("sessionDate", Json()) == date)
             tasks.push_back(taskAnswer(classId, task));
     Json times = Json::array();
@@ -206,7 +215,7 @@ Json detail(Json &data, qint64 classId, const std::string &date)
     }
     // The marks the roster endpoints keep, for this class and date.
     Json attendance = Json::array();
-    for (const Json &mark : listOf(data, "Attendance")) {
+    for (const Json &mark : rowsOf(data, "Attendance")) {
         if (!mark.is_object() || mark.value("classId", Json()) != classId)
             continue;
         const Json markDate = mark.value("sessionDate", Json());
