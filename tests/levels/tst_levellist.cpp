@@ -136,10 +136,11 @@ private Q_SLOTS:
 
         env.server->releaseHeld();
         QTRY_COMPARE_WITH_TIMEOUT(listAnswers, 2, 10000);
+        // The page hears the reply after the network manager's signal: wait for the screen.
+        QTRY_COMPARE(bodyShown(page), ListBody::Shown::Cards);
+        QVERIFY(!page->isLoading());
         QCOMPARE(cardNames(page), (QStringList{"الف", "ب"}));
         QCOMPARE(countText(page), QStringLiteral("2"));
-        QCOMPARE(bodyShown(page), ListBody::Shown::Cards);
-        QVERIFY(!page->isLoading());
         QVERIFY(env.app->errorToasts().isEmpty());
     }
 
