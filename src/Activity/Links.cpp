@@ -23,6 +23,7 @@
 #include "Activity/CommunicationCenterPage.h"
 #include "Activity/DirectChatsPage.h"
 #include "Activity/EditStudentScorePage.h"
+#include "Activity/ClassSessionsPage.h"
 #include "Activity/ExcelImportPage.h"
 #include "Activity/InstituteProfilePage.h"
 #include "Activity/LegalDocumentPage.h"
@@ -237,7 +238,15 @@ PageLink showOneClassPage(std::shared_ptr<ClassList> classItem)
     return [classItem] { return new ShowOneClassPage(classItem); };
 }
 PageLink attendanceReportPage() { return [] { return new AttendanceReportPage; }; }
-PageLink classSessionsPage(int, const QString &, bool, std::optional<QString>, int, AttendanceOpener) { return {}; }
+PageLink classSessionsPage(int classId, const QString &className, bool staffView,
+                           std::optional<QString> initialSessionDate, int initialSection,
+                           AttendanceOpener onOpenAttendance)
+{
+    return [=] {
+        return new ClassSessionsPage(classId, className, staffView, initialSessionDate, initialSection,
+                                     onOpenAttendance);
+    };
+}
 PageLink attendancePage(std::shared_ptr<ClassList> classItem, std::optional<QString> sessionDate, bool readOnly)
 {
     return [classItem, sessionDate, readOnly] { return new AttendancePage(classItem, sessionDate, readOnly); };

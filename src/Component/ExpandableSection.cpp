@@ -78,11 +78,9 @@ void ExpandableSection::setExpanded(bool expanded)
 
 void ExpandableSection::refreshChevron()
 {
-    // chevron-left points along the line, towards its end, in a right-to-left page: "closed";
-    // turned a quarter, it points down: "open".
+    // Down while closed, up while open, whichever way the line runs.
     QPixmap chevron = Icons::pixmap(QStringLiteral("chevron-left"), 18, Muted, devicePixelRatioF());
-    if (_expanded)
-        chevron = chevron.transformed(QTransform().rotate(-90));
+    chevron = chevron.transformed(QTransform().rotate(_expanded ? 90 : -90));
     chevron.setDevicePixelRatio(devicePixelRatioF());
     _chevron->setPixmap(chevron);
 }

@@ -28,6 +28,8 @@ void registerAttendanceHandlers(FakeServer &server, DemoStore &store);
 void registerAttendanceReportHandlers(FakeServer &server, DemoStore &store);
 // After the resources: class files are added and updated as multipart forms.
 void registerClassFileHandlers(FakeServer &server, DemoStore &store);
+// The class sessions' learning endpoints: overview, dates, tasks, grades, final scores, downloads.
+void registerLearningHandlers(FakeServer &server, DemoStore &store);
 
 // Shared by the areas.
 namespace Demo {

@@ -77,6 +77,7 @@ int main(int argc, char **argv)
     registerAttendanceHandlers(server, store);
     registerAttendanceReportHandlers(server, store);
     registerClassFileHandlers(server, store);
+    registerLearningHandlers(server, store);
 
     std::printf("demo-server listening on %s\n", qPrintable(server.baseUrl()));
     std::printf("sign-in accounts:\n");
