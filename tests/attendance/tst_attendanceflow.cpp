@@ -73,13 +73,13 @@ private Q_SLOTS:
         app->setPage(new QWidget);
         QPointer<AttendancePage> page = new AttendancePage(classItem, QStringLiteral("2024-09-28"), false);
         app->navigator()->push(page);
-        QTRY_COMPARE(page->cards().size(), 3);
+        QTRY_COMPARE(page->cards().size(), 4);
         QTRY_VERIFY(!page->isLoading());
         QCOMPARE(textIn(cardOf(page, 2), "absentCount"), QStringLiteral("غیبت: 4"));
         QVERIFY(findNamed<QLabel>(cardOf(page, 2), "absenceWarning"));
         QCOMPARE(findNamed<OutlinedTextField>(cardOf(page, 1), "late-2024-09-28-1")->text(), QStringLiteral("10"));
 
-        // The third student came late, by five minutes typed in Persian.
+        // Student 4 came late, by five minutes typed in Persian.
         findButton(cardOf(page, 4), "choiceLate")->click();
         typeInto(cardOf(page, 4), "late-2024-09-28-4", QStringLiteral("۵"));
         findButton(page, "saveAttendanceButton")->click();
@@ -96,7 +96,7 @@ private Q_SLOTS:
         app->credentials().values = {{"access_token", QString::fromStdString(store.issueToken(branchAdmin))}};
         page = new AttendancePage(classItem, QStringLiteral("2024-09-28"), true);
         app->navigator()->push(page);
-        QTRY_COMPARE(page->cards().size(), 3);
+        QTRY_COMPARE(page->cards().size(), 4);
         QCOMPARE(textIn(cardOf(page, 1), "statusText"), QStringLiteral("10 دقیقه تأخیر"));
         QCOMPARE(textIn(cardOf(page, 2), "statusText"), QStringLiteral("غایب"));
         QCOMPARE(textIn(cardOf(page, 4), "statusText"), QStringLiteral("5 دقیقه تأخیر"));
@@ -104,7 +104,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!page);
         page = new AttendancePage(classItem, QStringLiteral("2024-10-12"), true);
         app->navigator()->push(page);
-        QTRY_COMPARE(page->cards().size(), 3);
+        QTRY_COMPARE(page->cards().size(), 4);
         QTRY_VERIFY(!page->isLoading());
         for (qint64 id : {1, 2, 4})
             QCOMPARE(textIn(cardOf(page, id), "statusText"), QStringLiteral("ثبت نشده"));

@@ -3,7 +3,10 @@
 #include <QFile>
 #include <QStackedWidget>
 
+#include "Activity/AttendancePage.h"
+#include "Activity/ClassChatPage.h"
 #include "Activity/ClassFileFormPage.h"
+#include "Activity/ClassSessionsPage.h"
 #include "Activity/EditStudentScorePage.h"
 #include "Activity/ShowClassFilesPage.h"
 #include "Activity/ShowOneClassPage.h"
@@ -90,9 +93,17 @@ private Q_SLOTS:
         auto *page = open(record);
         QCOMPARE(page->isTeacherOfClass(), editable);
         env->app->preferences().failReads = false;
-        // Without the attendance page the opener pushes nothing and answers at once.
+        // The opener pushes the date's attendance, editable only for the class's own teacher, and
+        // its future ends when that page closes.
         const QFuture<QVariant> opened = page->attendanceOpener()(page, QStringLiteral("1403/07/01"));
-        QVERIFY(opened.isFinished());
+        QTRY_VERIFY(topPage<AttendancePage>(*env));
+        auto *attendance = topPage<AttendancePage>(*env);
+        QCOMPARE(attendance->readOnly, !editable);
+        QCOMPARE(attendance->sessionDate, std::optional<QString>(QStringLiteral("1403/07/01")));
+        QCOMPARE(attendance->classItem->classId, page->classItem->classId);
+        QVERIFY(!opened.isFinished());
+        env->app->navigator()->close(attendance);
+        QTRY_VERIFY(opened.isFinished());
         QCOMPARE(env->app->navigator()->topPage(), page);
     }
 
@@ -132,17 +143,26 @@ private Q_SLOTS:
         QVERIFY(findButton(page, "filesButton")->isEnabled());
     }
 
-    // The pages still to come are disabled controls; the hub's own ones are live.
-    void controlsFollowTheirPages()
+    // Every control of the hub opens its page: the sessions of this class for staff, its chat.
+    void controlsOpenTheClassPages()
     {
         env->server->on("GET", StudentsPath, FakeResponse::json(Json::array()));
         auto *page = open();
         QTRY_VERIFY(!page->isLoading());
-        QCOMPARE(findButton(page, "sessionsButton")->isEnabled(), false);
-        QCOMPARE(findButton(page, "appBarProfile")->isEnabled(), false);
-        QCOMPARE(findButton(page, "scoresButton")->isEnabled(), true);
-        QCOMPARE(findButton(page, "addFileButton")->isEnabled(), true);
-        QCOMPARE(findButton(page, "filesButton")->isEnabled(), true);
+        for (const char *name : {"sessionsButton", "appBarProfile", "scoresButton", "addFileButton", "filesButton"})
+            QVERIFY2(findButton(page, name)->isEnabled(), name);
+
+        findButton(page, "sessionsButton")->click();
+        QTRY_VERIFY(topPage<ClassSessionsPage>(*env));
+        auto *sessions = topPage<ClassSessionsPage>(*env);
+        QCOMPARE(sessions->classId, page->classItem->classId);
+        QCOMPARE(sessions->className, page->classItem->name);
+        env->app->navigator()->close(sessions);
+        QTRY_COMPARE(env->app->navigator()->topPage(), page);
+
+        findButton(page, "appBarProfile")->click();
+        QTRY_VERIFY(topPage<ClassChatPage>(*env));
+        QCOMPARE(topPage<ClassChatPage>(*env)->classId, page->classItem->classId);
     }
 
     void aNewFileOnlyRedrawsTheHub()

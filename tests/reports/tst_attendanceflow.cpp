@@ -81,6 +81,7 @@ private Q_SLOTS:
         registerResourceHandlers(server, store);
         registerHubHandlers(server, store);
         registerAttendanceReportHandlers(server, store);
+        registerLearningHandlers(server, store);
         TestApp app(QSize(1280, 1000));
         const Json admin = store.accounts().at(0)["user"];
         app.credentials().values = {{"access_token", QString::fromStdString(store.issueToken(admin))}};

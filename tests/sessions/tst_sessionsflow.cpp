@@ -171,6 +171,14 @@ private Q_SLOTS:
         findButton(final, "saveButton")->click();
         QTRY_COMPARE(findNamed<QLabel>(shownCards(page, "finalCard").first(), "finalScore")->text(),
                      QStringLiteral("۱۸.۲۵ از ۲۰"));
+        // The class's score sheet carries it as her homework score.
+        const std::string homework = store->with([](Json &data) {
+            for (const Json &member : data["ClassStudents"])
+                if (member.value("classId", 0) == 1 && member.value("studentId", 0) == 1)
+                    return member.value("homework", std::string());
+            return std::string("<none>");
+        });
+        QCOMPARE(QString::fromStdString(homework), QStringLiteral("18.25"));
 
         QTRY_VERIFY(!page->isLoading());
         // The attendance of the date, and back to see it.

@@ -419,6 +419,10 @@ void registerLearningHandlers(FakeServer &server, DemoStore &store)
             }
             if (!(*body)["score"].is_null())
                 finals.push_back({{"classId", id}, {"studentId", studentId}, {"score", (*body)["score"]}});
+            // The class's score sheet shows the final homework grade as its "homework" text.
+            for (Json &member : listOf(data, "ClassStudents"))
+                if (member.value("classId", Json()) == id && member.value("studentId", Json()) == studentId)
+                    member["homework"] = (*body)["score"].is_null() ? std::string() : (*body)["score"].dump();
             return message("نمره ثبت شد.");
         });
     });
