@@ -102,6 +102,8 @@ private Q_SLOTS:
         QCOMPARE(attendance->sessionDate, std::optional<QString>(QStringLiteral("1403/07/01")));
         QCOMPARE(attendance->classItem->classId, page->classItem->classId);
         QVERIFY(!opened.isFinished());
+        // Its roster request ends here, not in a later test.
+        QTRY_VERIFY(!attendance->isLoading());
         env->app->navigator()->close(attendance);
         QTRY_VERIFY(opened.isFinished());
         QCOMPARE(env->app->navigator()->topPage(), page);
@@ -157,6 +159,7 @@ private Q_SLOTS:
         auto *sessions = topPage<ClassSessionsPage>(*env);
         QCOMPARE(sessions->classId, page->classItem->classId);
         QCOMPARE(sessions->className, page->classItem->name);
+        QTRY_VERIFY(!sessions->isLoading());
         env->app->navigator()->close(sessions);
         QTRY_COMPARE(env->app->navigator()->topPage(), page);
 

@@ -153,7 +153,7 @@ private Q_SLOTS:
         QTRY_COMPARE(env->app->navigator()->overlayCount(), 0);
         QTRY_VERIFY(!page->isLoading());
         const qsizetype studentCount = page->detail()->at("students").size();
-        QCOMPARE(findButton(cardTitled(page, QStringLiteral("تمرین جلسهٔ آخر")), "gradeButton")->text(),
+        QTRY_COMPARE(findButton(cardTitled(page, QStringLiteral("تمرین جلسهٔ آخر")), "gradeButton")->text(),
                  QStringLiteral("نمرهدهی این تکلیف (") + DateHelper::persianDigits(studentCount) +
                      QStringLiteral(" نفر)"));
 
