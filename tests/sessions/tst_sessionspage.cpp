@@ -174,9 +174,9 @@ private Q_SLOTS:
         QTest::mousePress(viewport, Qt::LeftButton, {}, at);
         for (int step = 0; step < 12; ++step) {
             at.rx() += 40;
-            QTest::mouseMove(viewport, at, 16);
+            QTest::mouseMove(viewport, at);
         }
-        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at, 16);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
         QTRY_VERIFY(strip->offset() > 200);
         // A drag is no tap: the date stays.
         QCOMPARE(page->sessionDate(), std::optional<QString>("2024-02-01"));
