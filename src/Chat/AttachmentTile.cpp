@@ -27,7 +27,19 @@ namespace {
 
 const QColor Purple(0x51, 0x32, 0xB8);
 
-QCoro::Task<QByteArray> readyBytes(QByteArray bytes) { co_return bytes; }
+QCoro::Task<QString> readyBytes(QByteArray bytes)
+{
+    co_return MediaPlatformNative::writeFile(bytes, QStringLiteral("attachment"));
+}
+
+void removeQuietly(const std::optional<QString> &path)
+{
+    try {
+        MediaPlatformNative::removeRecording(path);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "Removing a temporary file failed:" << e.what();
+    }
+}
 
 // What the user reads when a temporary copy cannot be written or played: the detail (English,
 // with file paths) is for the console only.
@@ -137,18 +149,16 @@ AttachmentTile::~AttachmentTile()
     PageGuard::markGone(this);
     if (_player)
         _player->disconnect(this);
+    // The fetched file is the tile's alone; copies opened elsewhere stay.
+    removeQuietly(_cached);
     // Released after the tile has gone, without being waited for: the player first, then its
     // temporary copy.
     AudioPlayer *player = _player.release();
     const std::optional<QString> copy = _audioCopy;
     if (player || copy) {
         QTimer::singleShot(0, QCoreApplication::instance(), [player, copy] {
-            try {
-                delete player;
-                MediaPlatformNative::removeRecording(copy);
-            } catch (const std::exception &e) {
-                qDebug().noquote() << "Audio clean-up failed:" << e.what();
-            }
+            delete player;
+            removeQuietly(copy);
         });
     }
 }
@@ -220,12 +230,17 @@ QCoro::Task<> AttachmentTile::_handleTap()
                 _player->seek(0);
             _player->resume();
         } else {
+            // Refused before anything is fetched.
+            if (!isAudio() && !MediaPlatformNative::canOpen(MediaPlatformNative::_name(_inputs.fileName)))
+                throw std::runtime_error(MediaPlatformNative::NoApplicationText);
             if (!_cached) {
-                QCoro::Task<QByteArray> loading = _inputs.loader();
-                QByteArray bytes = co_await std::move(loading);
-                if (!guard)
+                QCoro::Task<QString> loading = _inputs.loader();
+                QString fetched = co_await std::move(loading);
+                if (!guard) {
+                    removeQuietly(fetched);
                     co_return;
-                _cached = std::move(bytes);
+                }
+                _cached = std::move(fetched);
             }
             if (isAudio()) {
                 if (!_player) {
@@ -236,27 +251,24 @@ QCoro::Task<> AttachmentTile::_handleTap()
                 }
                 QString path;
                 try {
-                    path = co_await MediaPlatformNative::playMedia(_player.get(), *_cached, _inputs.fileName,
-                                                                    _inputs.contentType);
+                    const QString copy = MediaPlatformNative::copyFile(*_cached, _inputs.fileName);
+                    path = co_await MediaPlatformNative::playFile(_player.get(), copy, _inputs.contentType);
                 } catch (const std::exception &e) {
                     qDebug().noquote() << "Playback failed:" << e.what();
                     throw LocalFailure(PlaybackFailedText.toStdString());
                 }
                 if (!guard) {
                     // The clean-up of the tile has already run: this copy is ours to remove.
-                    try {
-                        MediaPlatformNative::removeRecording(path);
-                    } catch (const std::exception &) {
-                    }
+                    removeQuietly(path);
                     co_return;
                 }
                 _audioCopy = path;
                 _prepared = true;
                 // Played from the copy from now on.
-                _cached.reset();
+                removeQuietly(std::exchange(_cached, std::nullopt));
             } else {
                 try {
-                    MediaPlatformNative::openMedia(*_cached, _inputs.fileName);
+                    MediaPlatformNative::openFile(MediaPlatformNative::copyFile(*_cached, _inputs.fileName));
                 } catch (const std::exception &e) {
                     const QString text = QString::fromUtf8(e.what());
                     if (text == QString::fromUtf8(MediaPlatformNative::NoApplicationText))

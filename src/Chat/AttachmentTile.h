@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+#include "Chat/ChatApi.h"
+
 class AudioPlayer;
 class CircularProgress;
 class ClampedLabel;
@@ -21,15 +23,17 @@ class QWidget;
 // The row of one file in a conversation: a message's attachment or the pending file. An audio
 // file plays inline (play, pause, replay from the start, a seek slider, elapsed and total
 // time); any other file is fetched once and opened as a temporary copy in the default
-// application. Nothing is fetched before the first tap. The player is made at the first play
-// and released, with its temporary copy, after the tile has gone.
+// application. Nothing is fetched before the first tap, and a file of a type that will not be
+// opened is never fetched. The fetched file is kept on disk, never in memory; the player is
+// made at the first play and released, with the temporary files, after the tile has gone.
 class AttachmentTile : public QFrame
 {
     Q_OBJECT
 
 public:
-    // Supplies the file's bytes; called again only after a failed call.
-    using Loader = std::function<QCoro::Task<QByteArray>()>;
+    // Supplies the file as a new private file, which the tile then owns; called again only
+    // after a failed call.
+    using Loader = std::function<QCoro::Task<QString>()>;
 
     struct Inputs {
         QString fileName;
@@ -55,14 +59,14 @@ public:
     bool hasCachedBytes() const { return _cached.has_value(); }
     qint64 position() const { return _position; }
     qint64 duration() const { return _duration; }
-    // Whether it holds something a rebuild must not lose: bytes, a player, a running tap.
+    // Whether it holds something a rebuild must not lose: a fetched file, a player, a running tap.
     bool holdsState() const { return _busy || _prepared || _cached.has_value(); }
 
     // Minutes, ":" and the seconds on two digits (0:07, 3:05, 12:30).
     static QString timeText(qint64 milliseconds);
     // Bytes as kilobytes, rounded up.
     static qint64 kilobytes(qint64 size);
-    // A loader that yields bytes already in memory, without any request.
+    // A loader that writes bytes already in memory to a private file, without any request.
     static Loader bytesLoader(QByteArray bytes);
 
     static inline const QString VoiceTitle = QStringLiteral("پیام صوتی");
@@ -72,7 +76,7 @@ public:
     static inline const QString ReadyPrefix = QStringLiteral("آماده ارسال • ");
     static inline const QString KilobytesSuffix = QStringLiteral(" کیلوبایت");
     static inline const QString NoOutputText = QStringLiteral("دستگاه پخش صدا پیدا نشد.");
-    static inline const QString SaveFailedText = QStringLiteral("ذخیره فایل ممکن نشد.");
+    static inline const QString SaveFailedText = ChatApi::SaveFailedText;
     static inline const QString PlaybackFailedText = QStringLiteral("پخش فایل صوتی شروع نشد.");
 
 Q_SIGNALS:
@@ -85,7 +89,7 @@ private:
 
     Inputs _inputs;
     std::unique_ptr<AudioPlayer> _player;
-    std::optional<QByteArray> _cached;
+    std::optional<QString> _cached; // the fetched file
     std::optional<QString> _audioCopy;
     bool _busy = false;
     bool _playing = false;

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QHttpMultiPart>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
@@ -14,7 +15,9 @@
 #include <variant>
 
 #include "Chat/ChatSession.h"
+#include "Chat/MediaPlatformNative.h"
 #include "Platform/PageGuard.h"
+#include "Server/AnswerReader.h"
 #include "Server/GetData.h"
 #include "Server/TransferDeadlines.h"
 
@@ -23,6 +26,7 @@ namespace {
 std::chrono::milliseconds g_connect = ChatApi::ConnectTimeout;
 std::chrono::milliseconds g_send = ChatApi::SendTimeout;
 std::chrono::milliseconds g_read = ChatApi::ReadDeadline;
+std::chrono::milliseconds g_stall = ChatApi::DownloadStall;
 
 const QString ChatPrefix = QStringLiteral("/api/chat/");
 
@@ -51,16 +55,19 @@ struct EmptyBody {};
 using Body = std::variant<std::monostate, EmptyBody, Json, FilePart>;
 
 struct CallOptions {
-    bool bytes = false;
+    // The body of a 2xx answer goes into a new private file, not into memory.
+    bool download = false;
     Body data;
     ChatApi::Progress progress;
     bool readDeadline = false;
 };
 
-// The answer of a 2xx status: JSON when the server said it is JSON, else its bytes.
+// The answer of a 2xx status: JSON when the server said it is JSON, else its bytes; a
+// download's file, finished and closed.
 struct Answer {
     std::optional<Json> json;
     QByteArray body;
+    QString file;
 };
 
 bool isJsonType(const QByteArray &contentType)
@@ -106,6 +113,13 @@ QString errorText(int status, const Answer &answer, bool jsonType)
     throw ChatFailure(ChatApi::ConnectionText);
 }
 
+// The detail (English, with paths) is for the console; the user reads one Persian line.
+[[noreturn]] void saveFailure(const QString &why)
+{
+    qDebug().noquote() << QStringLiteral("Saving the download failed: ") + why;
+    throw ChatFailure(ChatApi::SaveFailedText);
+}
+
 QCoro::Task<> endSession(QPointer<QWidget> context)
 {
     if (PageGuard::isShown(context.data()))
@@ -137,6 +151,16 @@ QCoro::Task<Answer> call(std::shared_ptr<ChatApi::State> state, QByteArray metho
     request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
 
+    // Made before anything is sent: a download that cannot be saved is not fetched.
+    std::unique_ptr<QFile> target;
+    if (options.download) {
+        try {
+            target = MediaPlatformNative::createFile(QStringLiteral("attachment"));
+        } catch (const std::exception &e) {
+            saveFailure(QString::fromUtf8(e.what()));
+        }
+    }
+
     QNetworkReply *reply = nullptr;
     bool hasBody = false;
     if (const Json *json = std::get_if<Json>(&options.data)) {
@@ -163,25 +187,44 @@ QCoro::Task<Answer> call(std::shared_ptr<ChatApi::State> state, QByteArray metho
     const TransferDeadlines::Limits limits{g_connect, g_send,
                                            options.readDeadline ? std::optional(g_read) : std::nullopt};
     const TransferDeadlines *deadlines = TransferDeadlines::watch(reply, limits, hasBody, options.progress);
+    AnswerReader *reader = target
+        ? AnswerReader::download(reply, AnswerReader::Download{std::move(target), ChatApi::AttachmentLimit, g_stall})
+        : AnswerReader::read(reply);
     co_await qCoro(reply).waitForFinished();
     reply->deleteLater();
 
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
+    const bool success = status >= 200 && status <= 299;
     if (deadlines->timedOut())
         transportFailure("Timeout");
+    if (reader->tooLarge())
+        throw ChatFailure(options.download && success ? ChatApi::TooLargeText : AnswerReader::TooLargeText);
+    if (reader->stalled())
+        transportFailure("Stalled");
+    if (!reader->writeFailure().isEmpty())
+        saveFailure(reader->writeFailure());
     if (HttpReplies::isTransportFailure(*reply)) {
         const char *kind = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error());
         transportFailure(kind ? kind : "UnknownNetworkError");
     }
 
-    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
     if (status == 401)
         co_await endSession(state->context);
 
     Answer answer;
-    answer.body = reply->readAll();
-    const bool jsonType = !options.bytes && isJsonType(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
-    const bool success = status >= 200 && status <= 299;
+    answer.body = reader->body();
+    if (options.download && success) {
+        const std::unique_ptr<QFile> file = reader->takeFile();
+        try {
+            answer.file = file ? MediaPlatformNative::closeFile(*file) : QString();
+        } catch (const std::exception &e) {
+            saveFailure(QString::fromUtf8(e.what()));
+        }
+        if (answer.file.isEmpty())
+            saveFailure(QStringLiteral("no file"));
+    }
+    const bool jsonType = !options.download && isJsonType(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
     if (jsonType && !answer.body.isEmpty()) {
         try {
             answer.json = JsonText::parse(answer.body);
@@ -276,7 +319,7 @@ std::optional<qint64> whole(const Json &map, const char *key, qint64 min, qint64
     const Json value = valueOf(map, key);
     if (value.is_number_unsigned()) {
         const auto number = value.get<std::uint64_t>();
-        if (max < 0 || number > std::uint64_t(max))
+        if (max < 0 || number > std::uint64_t(max) || (min > 0 && number < std::uint64_t(min)))
             return std::nullopt;
         return qint64(number);
     }
@@ -328,11 +371,14 @@ void ChatApi::setTimeoutsForTests(std::chrono::milliseconds connect, std::chrono
     g_read = read;
 }
 
+void ChatApi::setDownloadStallForTests(std::chrono::milliseconds stall) { g_stall = stall; }
+
 void ChatApi::resetTimeouts()
 {
     g_connect = ConnectTimeout;
     g_send = SendTimeout;
     g_read = ReadDeadline;
+    g_stall = DownloadStall;
 }
 
 QString ChatApi::classPath(qint64 classId) { return QStringLiteral("/api/chat/classes/%1/messages").arg(classId); }
@@ -437,13 +483,13 @@ QCoro::Task<> ChatApi::upload(QString path, QByteArray bytes, QString fileName, 
     co_await call(state, "POST", path + QStringLiteral("/attachment"), std::move(options));
 }
 
-QCoro::Task<QByteArray> ChatApi::download(QString downloadPath)
+QCoro::Task<QString> ChatApi::download(QString downloadPath)
 {
     const std::shared_ptr<State> state = _state;
     if (!isChatPath(downloadPath))
         throw ChatFailure(InvalidFileAddressText);
     CallOptions options;
-    options.bytes = true;
+    options.download = true;
     const Answer answer = co_await call(state, "GET", std::move(downloadPath), std::move(options));
-    co_return answer.body;
+    co_return answer.file;
 }

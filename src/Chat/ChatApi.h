@@ -70,9 +70,11 @@ std::optional<qint64> whole(const Json &map, const char *key, qint64 min, qint64
 // Messaging's road to the chat endpoints, one per page: its own network client, the bearer
 // token read anew for every request, every failure a ChatFailure with one Persian message.
 // Wrong shapes of a good answer throw FormatFailure. Connecting has 20 s and sending 90 s;
-// the reads a page waits for (messages, markRead) have 30 s in all, downloads and sends no
-// bound on reading. Requests still running when the page disposes of it fail as transport
-// failures; one whose token read outlives the instance sends nothing.
+// the reads a page waits for (messages, markRead) have 30 s in all, and a download ends when
+// no byte came for its stall time; sends have no bound on reading. An answer has at most
+// AnswerReader::JsonLimit bytes, an attachment AttachmentLimit. Requests still running when
+// the page disposes of it fail as transport failures; one whose token read outlives the
+// instance sends nothing.
 class ChatApi
 {
 public:
@@ -88,8 +90,10 @@ public:
     QCoro::Task<> markRead(qint64 classId);
     QCoro::Task<> send(QString path, QString text);
     QCoro::Task<> upload(QString path, QByteArray bytes, QString fileName, Progress progress);
-    // The attachment's bytes; a path that would leave "/api/chat/" is refused unsent.
-    QCoro::Task<QByteArray> download(QString downloadPath);
+    // The attachment, streamed into a new private file whose path it answers; the caller
+    // removes the file. A path that would leave "/api/chat/" is refused unsent; a download
+    // that fails leaves no file.
+    QCoro::Task<QString> download(QString downloadPath);
     void dispose();
 
     // The conversation paths, ids in decimal. A recipient kind is one path segment: it is
@@ -104,8 +108,12 @@ public:
     static constexpr std::chrono::milliseconds ConnectTimeout{20000};
     static constexpr std::chrono::milliseconds SendTimeout{90000};
     static constexpr std::chrono::milliseconds ReadDeadline{30000};
+    static constexpr std::chrono::milliseconds DownloadStall{30000};
+    // The largest file the conversation page sends.
+    static constexpr qint64 AttachmentLimit = 20LL * 1024 * 1024;
     static void setTimeoutsForTests(std::chrono::milliseconds connect, std::chrono::milliseconds send,
                                     std::chrono::milliseconds read);
+    static void setDownloadStallForTests(std::chrono::milliseconds stall);
     static void resetTimeouts();
 
     static inline const QString SessionExpiredText = QStringLiteral("نشست شما پایان یافته است. دوباره وارد شوید.");
@@ -116,6 +124,7 @@ public:
     static inline const QString ConnectionText = QStringLiteral("مشکل در ارتباط با سرور. دوباره تلاش کنید.");
     static inline const QString InvalidFileAddressText = QStringLiteral("آدرس فایل معتبر نیست.");
     static inline const QString InvalidConversationText = QStringLiteral("آدرس گفتگو معتبر نیست.");
+    static inline const QString SaveFailedText = QStringLiteral("ذخیره فایل ممکن نشد.");
 
     struct State;
 

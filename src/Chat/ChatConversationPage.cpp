@@ -114,10 +114,10 @@ QByteArray readPicked(const QString &path, qint64 limit)
     return bytes;
 }
 
-QCoro::Task<QByteArray> refused()
+QCoro::Task<QString> refused()
 {
     throw ChatFailure(ChatApi::ConnectionText);
-    co_return QByteArray();
+    co_return QString();
 }
 
 QToolButton *iconButton(const QString &icon, const QString &tooltip, const QString &objectName, QColor color = Purple)

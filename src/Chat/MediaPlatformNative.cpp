@@ -144,29 +144,42 @@ bool somethingAt(const QString &path)
 }
 
 // Creates a new file that did not exist (no replacing, no following a link), readable and
-// writable by the owner alone, and writes the bytes to disk. A taken name is retried with a
-// new stamp.
-QString writeNewFile(const QByteArray &bytes, const QString &safeName)
+// writable by the owner alone, open for writing. A taken name is retried with a new stamp.
+std::unique_ptr<QFile> createNewFile(const QString &safeName)
 {
     const QString folder = privateFolder(true);
     for (int attempt = 0; attempt < CreateAttempts; ++attempt) {
         const QString path = QStringLiteral("%1/chat-%2-%3").arg(folder).arg(nextStamp()).arg(safeName);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        auto file = std::make_unique<QFile>(path);
+        if (!file->open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             if (somethingAt(path))
                 continue;
-            failWith(QStringLiteral("Cannot create %1: %2").arg(path, file.errorString()));
+            failWith(QStringLiteral("Cannot create %1: %2").arg(path, file->errorString()));
         }
-        if (file.write(bytes) != bytes.size() || !flushToDisk(file)) {
-            const QString why = file.errorString();
-            file.close();
-            QFile::remove(path);
-            failWith(QStringLiteral("Cannot write %1: %2").arg(path, why));
-        }
-        file.close();
-        return path;
+        return file;
     }
     failWith(QStringLiteral("Cannot create a new file in %1").arg(folder));
+}
+
+// The file's bytes on disk and the file closed; a file that cannot be finished is removed.
+QString finishFile(QFile &file)
+{
+    const QString path = file.fileName();
+    if (file.error() != QFileDevice::NoError || !flushToDisk(file)) {
+        const QString why = file.errorString();
+        file.close();
+        QFile::remove(path);
+        failWith(QStringLiteral("Cannot write %1: %2").arg(path, why));
+    }
+    file.close();
+    return path;
+}
+
+QString writeNewFile(const QByteArray &bytes, const QString &safeName)
+{
+    const std::unique_ptr<QFile> file = createNewFile(safeName);
+    file->write(bytes);
+    return finishFile(*file);
 }
 
 // What a user expects a default application to open. Never programs, scripts, installers,
@@ -348,11 +361,42 @@ void removeRecording(const std::optional<QString> &path)
 
 void openMedia(const QByteArray &bytes, const QString &fileName)
 {
-    const QString safeName = _name(fileName);
-    if (!canOpen(safeName))
+    if (!canOpen(_name(fileName)))
         failWith(QString::fromUtf8(NoApplicationText));
-    const QString path = writeNewFile(bytes, safeName);
-    if (!Launcher::instance().openUrl(QUrl::fromLocalFile(path))) {
+    openFile(writeNewFile(bytes, _name(fileName)));
+}
+
+std::unique_ptr<QFile> createFile(const QString &fileName) { return createNewFile(_name(fileName)); }
+
+QString closeFile(QFile &file) { return finishFile(file); }
+
+QString writeFile(const QByteArray &bytes, const QString &fileName) { return writeNewFile(bytes, _name(fileName)); }
+
+QString copyFile(const QString &source, const QString &fileName)
+{
+    QFile from(source);
+    if (!from.open(QIODevice::ReadOnly))
+        failWith(QStringLiteral("Cannot read %1: %2").arg(source, from.errorString()));
+    const std::unique_ptr<QFile> file = createNewFile(_name(fileName));
+    // In pieces: a file is never held whole in memory.
+    constexpr qint64 Piece = 256 * 1024;
+    while (!from.atEnd()) {
+        const QByteArray piece = from.read(Piece);
+        if (piece.isEmpty() || file->write(piece) != piece.size())
+            break;
+    }
+    if (from.error() != QFileDevice::NoError || !from.atEnd()) {
+        const QString path = file->fileName();
+        file->close();
+        QFile::remove(path);
+        failWith(QStringLiteral("Cannot copy %1: %2").arg(source, from.errorString()));
+    }
+    return finishFile(*file);
+}
+
+void openFile(const QString &path)
+{
+    if (!canOpen(QFileInfo(path).fileName()) || !Launcher::instance().openUrl(QUrl::fromLocalFile(path))) {
         QFile::remove(path);
         failWith(QString::fromUtf8(NoApplicationText));
     }
@@ -361,6 +405,12 @@ void openMedia(const QByteArray &bytes, const QString &fileName)
 QCoro::Task<QString> playMedia(AudioPlayer *player, QByteArray bytes, QString fileName, QString contentType)
 {
     const QString path = writeNewFile(bytes, _name(fileName));
+    QString played = co_await playFile(player, path, contentType);
+    co_return played;
+}
+
+QCoro::Task<QString> playFile(AudioPlayer *player, QString path, QString contentType)
+{
     const QPointer<AudioPlayer> guard(player);
     QString reason = QString::fromUtf8(PlaybackTimeoutText);
     if (player) {

@@ -5,10 +5,12 @@
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
 class AudioPlayer;
+class QFile;
 
 // The files the client writes for a moment: voice recordings before they are sent, downloads
 // handed to the default application, audio copies played in the client. They live in a
@@ -37,6 +39,22 @@ void openMedia(const QByteArray &bytes, const QString &fileName);
 // has started; the result is the file's path, which the caller removes with removeRecording.
 // A playback that fails or does not start in time removes the file and throws.
 QCoro::Task<QString> playMedia(AudioPlayer *player, QByteArray bytes, QString fileName, QString contentType);
+
+// The same for files written as their bytes come (downloads), so no file is held in memory.
+// A new private file for `fileName` ("chat-<microseconds>-<safe name>"), open for writing.
+std::unique_ptr<QFile> createFile(const QString &fileName);
+// Puts a file made by createFile on disk and closes it; its path. A file that cannot be
+// finished is removed and throws.
+QString closeFile(QFile &file);
+// A new private file holding the bytes, closed; its path.
+QString writeFile(const QByteArray &bytes, const QString &fileName);
+// A new private copy of the file at `source`, named for `fileName`; its path.
+QString copyFile(const QString &source, const QString &fileName);
+// Opens a finished private file as openMedia does; a type it does not open, or a launcher
+// that opens nothing, removes the file and throws NoApplicationText.
+void openFile(const QString &path);
+// Plays a finished private file as playMedia does; a playback that fails removes it.
+QCoro::Task<QString> playFile(AudioPlayer *player, QString path, QString contentType);
 void openMicrophoneSettings();
 
 // The last segment of a file name after "/" or "\", with < > : " | ? * and control characters

@@ -22,6 +22,7 @@
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
+#include "Server/AnswerReader.h"
 #include "Server/GetData.h"
 #include "Server/Json.h"
 
@@ -120,13 +121,13 @@ QCoro::Task<std::optional<int>> fetchUnread()
     deadline->setSingleShot(true);
     QObject::connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
     deadline->start(g_timeout);
+    const AnswerReader *reader = AnswerReader::read(reply);
     co_await qCoro(reply).waitForFinished();
     reply->deleteLater();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (HttpReplies::isTransportFailure(*reply) || !status.isValid() || status.toInt() != 200)
+    if (reader->tooLarge() || HttpReplies::isTransportFailure(*reply) || !status.isValid() || status.toInt() != 200)
         co_return std::nullopt;
-    const QByteArray body = reply->readAll();
-    co_return sumUnread(body);
+    co_return sumUnread(reader->body());
 }
 
 } // namespace

@@ -31,6 +31,7 @@
 #include "Platform/InputCover.h"
 #include "Platform/Launcher.h"
 #include "Platform/PageGuard.h"
+#include "Server/AnswerReader.h"
 #include "Server/AppPreferences.h"
 
 namespace {
@@ -139,17 +140,17 @@ QCoro::Task<std::optional<Json>> requestUpdate(QUrl url, QString app, QString pl
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
     deadline.start(timeoutMs);
+    const AnswerReader *reader = AnswerReader::read(reply);
     co_await reply;
     deadline.stop();
     reply->deleteLater();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (reply->error() != QNetworkReply::NoError || !status.isValid() || status.toInt() != 200)
+    if (reader->tooLarge() || reply->error() != QNetworkReply::NoError || !status.isValid() || status.toInt() != 200)
         co_return std::nullopt;
-    const QByteArray body = reply->readAll();
     Json answer;
     try {
-        answer = JsonText::parse(body);
+        answer = JsonText::parse(reader->body());
     } catch (const std::exception &) {
         co_return std::nullopt;
     }

@@ -1,5 +1,6 @@
 #include "Component/LearningFileTile.h"
 
+#include <QFile>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +16,7 @@
 
 #include <QCoro/QCoroNetworkReply>
 
+#include <memory>
 #include <stdexcept>
 
 #include "Chat/ChatSession.h"
@@ -25,6 +27,7 @@
 #include "DateConvert/DateHelper.h"
 #include "Message/ShowToastError.h"
 #include "Platform/PageGuard.h"
+#include "Server/AnswerReader.h"
 #include "Server/GetData.h"
 
 namespace {
@@ -34,6 +37,7 @@ const QColor TitleColor(0x21, 0x21, 0x21);
 const QColor SubtitleColor(0x49, 0x45, 0x4F);
 
 std::chrono::milliseconds g_connectTimeout = LearningFileTile::ConnectTimeout;
+std::chrono::milliseconds g_stallTimeout = LearningFileTile::StallTimeout;
 
 // The value's text form, or the fallback when the key is absent or null.
 QString textOr(const Json &map, const char *key, const QString &fallback)
@@ -85,6 +89,14 @@ bool LearningFileTile::isDownloadPath(const QString &path)
 }
 
 void LearningFileTile::setConnectTimeoutForTests(std::chrono::milliseconds timeout) { g_connectTimeout = timeout; }
+void LearningFileTile::setStallTimeoutForTests(std::chrono::milliseconds timeout) { g_stallTimeout = timeout; }
+
+LearningFileTile::SizeLimit LearningFileTile::sizeLimit(const QString &path)
+{
+    if (path.startsWith(QLatin1String("/api/learning/")))
+        return {TaskFileLimit, TaskFileTooLargeText};
+    return {FileLimit, TooLargeText};
+}
 
 LearningFileTile::LearningFileTile(LearningFileEntry entry, QWidget *parent)
     : QFrame(parent), file(std::move(entry)), _client(new QNetworkAccessManager(this))
@@ -238,8 +250,12 @@ QCoro::Task<> LearningFileTile::open()
 
     std::optional<QString> failure;
     const QString path = textOr(file, "file", QString());
+    const QString fileName = textOr(file, "fileName", DefaultFileName);
     if (!isDownloadPath(path)) {
         failure = InvalidAddressText;
+    } else if (!MediaPlatformNative::canOpen(MediaPlatformNative::_name(fileName))) {
+        // Refused before anything is fetched.
+        failure = QString::fromUtf8(MediaPlatformNative::NoApplicationText);
     } else {
         std::optional<QString> token;
         try {
@@ -255,26 +271,35 @@ QCoro::Task<> LearningFileTile::open()
                 setDownloading(false);
             co_return;
         }
+        std::unique_ptr<QFile> target;
+        if (!failure) {
+            try {
+                target = MediaPlatformNative::createFile(fileName);
+            } catch (const std::exception &e) {
+                failure = QString::fromUtf8(e.what());
+            }
+        }
         if (!failure) {
             QNetworkRequest request(QUrl(chatBaseUrl() + path));
             request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
             QNetworkReply *reply = _client->get(request);
             _reply = reply;
-            // The connection must stand within its time; the transfer itself may take as long as
-            // it needs.
+            // The connection must stand within its time; after that the download goes on as long
+            // as its bytes keep coming.
             auto *connecting = new QTimer(reply);
             connecting->setSingleShot(true);
             connect(connecting, &QTimer::timeout, reply, &QNetworkReply::abort);
             for (const auto signal : {&QNetworkReply::requestSent, &QNetworkReply::metaDataChanged})
                 connect(reply, signal, connecting, &QTimer::stop);
             connecting->start(g_connectTimeout);
+            const SizeLimit limit = sizeLimit(path);
+            AnswerReader *reader =
+                AnswerReader::download(reply, AnswerReader::Download{std::move(target), limit.bytes, g_stallTimeout});
             // Every arrival counts, not only Qt's own reports, which it sends at most every 100 ms
-            // and so can leave out the last chunk; the body stays in the reply until it ends.
-            connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
-                if (!PageGuard::isShown(this))
-                    return;
-                const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-                reportProgress(reply->bytesAvailable(), length.isValid() ? length.toLongLong() : -1);
+            // and so can leave out the last chunk.
+            connect(reader, &AnswerReader::received, this, [this](qint64 received, qint64 total) {
+                if (PageGuard::isShown(this))
+                    reportProgress(received, total);
             });
             co_await qCoro(reply).waitForFinished();
             reply->deleteLater();
@@ -282,8 +307,11 @@ QCoro::Task<> LearningFileTile::open()
                 co_return;
             _reply = nullptr;
             const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-            const QByteArray body = reply->readAll();
-            if (HttpReplies::isTransportFailure(*reply) || !status.isValid()) {
+            if (reader->tooLarge()) {
+                failure = status.toInt() == 200 ? limit.text : AnswerReader::TooLargeText;
+            } else if (!reader->writeFailure().isEmpty()) {
+                failure = reader->writeFailure();
+            } else if (reader->stalled() || HttpReplies::isTransportFailure(*reply) || !status.isValid()) {
                 failure = IncompleteText;
             } else if (status.toInt() == 401) {
                 co_await expire();
@@ -291,10 +319,13 @@ QCoro::Task<> LearningFileTile::open()
                     setDownloading(false);
                 co_return;
             } else if (status.toInt() != 200) {
-                failure = refusalText(body);
+                failure = refusalText(reader->body());
             } else {
                 try {
-                    MediaPlatformNative::openMedia(body, textOr(file, "fileName", DefaultFileName));
+                    const std::unique_ptr<QFile> downloaded = reader->takeFile();
+                    if (!downloaded)
+                        throw std::runtime_error("the download left no file");
+                    MediaPlatformNative::openFile(MediaPlatformNative::closeFile(*downloaded));
                 } catch (const std::exception &e) {
                     failure = QString::fromUtf8(e.what());
                 }

@@ -24,8 +24,10 @@ class QToolButton;
 using LearningFileEntry = Json;
 
 // The row of one downloadable learning file. A tap downloads it with the signed-in account's
-// token, showing the progress, and opens it in the system's default application. Each tile has
-// its own client; a tile removed during a download cancels it and shows nothing for it.
+// token, showing the progress, into a private file as the bytes come, and opens it in the
+// system's default application. A type that will not be opened is not fetched; a download
+// past its size limit, or with no byte for the stall time, ends and leaves no file. Each tile
+// has its own client; a tile removed during a download cancels it and shows nothing for it.
 class LearningFileTile : public QFrame
 {
     Q_OBJECT
@@ -46,10 +48,22 @@ public:
     // Only the server's own download addresses are fetched with the token.
     static bool isDownloadPath(const QString &path);
 
+    // The most a file may weigh: a session task's file is at most what its editor sends; other
+    // learning files have no stated bound, so theirs only keeps the disk from filling.
+    struct SizeLimit {
+        qint64 bytes;
+        QString text;
+    };
+    static SizeLimit sizeLimit(const QString &path);
+    static constexpr qint64 TaskFileLimit = 50LL * 1024 * 1024;
+    static constexpr qint64 FileLimit = 1024LL * 1024 * 1024;
+
     static constexpr std::chrono::milliseconds ConnectTimeout{20000};
+    static constexpr std::chrono::milliseconds StallTimeout{30000};
     // The ring follows the download at most this often; the last value always shows.
     static constexpr std::chrono::milliseconds ProgressInterval{100};
     static void setConnectTimeoutForTests(std::chrono::milliseconds timeout);
+    static void setStallTimeoutForTests(std::chrono::milliseconds timeout);
 
     static inline const QString DefaultTitle = QStringLiteral("فایل آموزشی");
     static inline const QString DefaultFileName = QStringLiteral("file");
@@ -57,6 +71,8 @@ public:
     static inline const QString InvalidAddressText = QStringLiteral("آدرس فایل معتبر نیست؛ نسخه جدید سرور باید نصب شود.");
     static inline const QString DownloadFailedText = QStringLiteral("دریافت فایل ممکن نشد.");
     static inline const QString IncompleteText = QStringLiteral("دریافت فایل کامل نشد؛ دوباره تلاش کنید.");
+    static inline const QString TaskFileTooLargeText = QStringLiteral("حداکثر حجم فایل ۵۰ مگابایت است.");
+    static inline const QString TooLargeText = QStringLiteral("حجم فایل بیش از حد مجاز است.");
 
 Q_SIGNALS:
     // The ring shows a new value of how far the download is.

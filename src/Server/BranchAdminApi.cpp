@@ -13,6 +13,7 @@
 #include "Message/RequestFailure.h"
 #include "Platform/CredentialStore.h"
 #include "Server/Addresses.h"
+#include "Server/AnswerReader.h"
 
 namespace BranchAdminApi {
 
@@ -50,8 +51,14 @@ QCoro::Task<Answer> send(QByteArray method, QString path, std::optional<Json> bo
     QNetworkAccessManager &network = JsonHttpClient::network();
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
         body ? network.sendCustomRequest(request, method, JsonText::dump(*body)) : network.get(request));
+    const AnswerReader *reader = AnswerReader::read(reply.get());
     co_await qCoro(reply.get()).waitForFinished();
 
+    if (reader->tooLarge()) {
+        qDebug().noquote() << QStringLiteral("Request failed: %1 %2: the answer is too large")
+                                  .arg(QString::fromLatin1(method), address.path());
+        throw RequestFailure(AnswerReader::TooLargeText);
+    }
     if (HttpReplies::isTransportFailure(*reply)) {
         qDebug().noquote() << QStringLiteral("Request failed: %1 %2: network error %3")
                                   .arg(QString::fromLatin1(method), address.path())
@@ -60,7 +67,7 @@ QCoro::Task<Answer> send(QByteArray method, QString path, std::optional<Json> bo
     }
     Answer answer;
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    answer.body = reply->readAll();
+    answer.body = reader->body();
     // Never the body: a creation's holds a password.
     qDebug().noquote() << QStringLiteral("%1 %2: %3").arg(QString::fromLatin1(method), address.path()).arg(answer.status);
     co_return answer;

@@ -19,6 +19,7 @@
 #include "Platform/CredentialStore.h"
 #include "Platform/Navigator.h"
 #include "Server/AccountSession.h"
+#include "Server/AnswerReader.h"
 
 namespace {
 
@@ -175,12 +176,15 @@ QCoro::Task<HttpAnswer> JsonHttpClient::_perform(RequestFactory factory, QWidget
                                      progress(sent, total);
                              });
         }
+        const AnswerReader *reader = AnswerReader::read(watched);
         deadline.start(g_deadline);
         co_await qCoro(watched).waitForFinished();
         deadline.stop();
 
         if (timedOut)
             throw DeadlinePassed();
+        if (reader->tooLarge())
+            throw RequestFailure(AnswerReader::TooLargeText);
         if (HttpReplies::isTransportFailure(*reply))
             throw TransportFailure(QStringLiteral("network error %1: %2")
                                        .arg(int(reply->error()))
@@ -190,7 +194,7 @@ QCoro::Task<HttpAnswer> JsonHttpClient::_perform(RequestFactory factory, QWidget
         answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         for (const auto &pair : reply->rawHeaderPairs())
             answer.headers.append({pair.first, pair.second});
-        answer.body = reply->readAll();
+        answer.body = reader->body();
 
         const QUrl address(url);
         qDebug().noquote() << QStringLiteral("%1 %2: %3")

@@ -13,6 +13,7 @@
 #include "Chat/ChatSession.h"
 #include "Message/RequestFailure.h"
 #include "Platform/PageGuard.h"
+#include "Server/AnswerReader.h"
 #include "Server/TransferDeadlines.h"
 
 namespace {
@@ -110,16 +111,20 @@ QCoro::Task<Json> LearningApi::request(QWidget *rawContext, QString method, QStr
 
     const TransferDeadlines::Limits limits{g_connectTimeout, g_sendTimeout, std::nullopt};
     const TransferDeadlines *deadlines = TransferDeadlines::watch(reply, limits, hasBody, onProgress);
+    const AnswerReader *reader = AnswerReader::read(reply);
 
     co_await qCoro(reply).waitForFinished();
     const bool timedOut = deadlines->timedOut();
+    const bool tooLarge = reader->tooLarge();
 
-    const bool clientFailed = timedOut || HttpReplies::isTransportFailure(*reply);
+    const bool clientFailed = timedOut || tooLarge || HttpReplies::isTransportFailure(*reply);
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QByteArray answerBody = clientFailed ? QByteArray() : reply->readAll();
+    const QByteArray answerBody = clientFailed ? QByteArray() : reader->body();
     // Resumed from the reply's own signal: the client goes once that has returned.
     network.release()->deleteLater();
 
+    if (tooLarge)
+        throw LearningFormatError(AnswerReader::TooLargeText);
     if (clientFailed)
         throw LearningFormatError(ConnectionText);
 

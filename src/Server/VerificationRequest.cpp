@@ -15,6 +15,7 @@
 #include "DateConvert/DateHelper.h"
 #include "ListItem/JsonFields.h"
 #include "Server/Addresses.h"
+#include "Server/AnswerReader.h"
 #include "Server/GetData.h"
 
 namespace {
@@ -129,19 +130,22 @@ QCoro::Task<Json> post(VerificationRoad road, QString path, Json body)
         timedOut = true;
         watched->abort();
     });
+    const AnswerReader *reader = AnswerReader::read(watched);
     deadline.start(g_deadline.value_or(road.deadline));
     co_await qCoro(watched).waitForFinished();
     deadline.stop();
 
     if (timedOut)
         throw RegistrationRequestFailure(road.timeoutText);
+    if (reader->tooLarge())
+        throw RegistrationRequestFailure(AnswerReader::TooLargeText);
     if (HttpReplies::isTransportFailure(*reply))
         throw RegistrationRequestFailure(road.connectionText);
 
     if (road.logsAddresses)
         qDebug().noquote() << QStringLiteral("Addresses.BaseUrl = ") + Addresses::BaseUrl;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    Json answer = objectOf(reply->readAll());
+    Json answer = objectOf(reader->body());
     if (status >= 200 && status <= 299)
         co_return answer;
 

@@ -23,7 +23,8 @@ struct FakeLoader {
     QByteArray bytes = QByteArray("RIFF....WAVEdata", 16);
 };
 
-QCoro::Task<QByteArray> answer(std::shared_ptr<FakeLoader> loader)
+// Answers, as a download does, a new private file holding the bytes.
+QCoro::Task<QString> answer(std::shared_ptr<FakeLoader> loader)
 {
     ++loader->calls;
     QTimer timer;
@@ -33,8 +34,7 @@ QCoro::Task<QByteArray> answer(std::shared_ptr<FakeLoader> loader)
     ++loader->answered;
     if (loader->fail)
         throw ChatFailure(QStringLiteral("دریافت نشد"));
-    const QByteArray bytes = loader->bytes;
-    co_return bytes;
+    co_return MediaPlatformNative::writeFile(loader->bytes, QStringLiteral("attachment"));
 }
 
 } // namespace
@@ -248,12 +248,18 @@ private Q_SLOTS:
             players.append(player.get());
             return player;
         });
-        AttachmentTile *made = tile(name, type, std::make_shared<FakeLoader>());
+        auto loader = std::make_shared<FakeLoader>();
+        AttachmentTile *made = tile(name, type, loader);
         button(made)->click();
         QTRY_COMPARE(app->errorToasts(), QStringList{toast});
         QTRY_VERIFY(!made->busy());
         QVERIFY(launcher->launches().isEmpty());
-        QVERIFY(copies().isEmpty());
+        // A type the client does not open is not even fetched; a fetched file stays with the
+        // tile for the next tap, and goes with it.
+        QCOMPARE(loader->calls, type.startsWith("audio/") ? 1 : 0);
+        QCOMPARE(copies().size(), loader->calls);
+        delete made;
+        QTRY_VERIFY(copies().isEmpty());
     }
 
     void noOutputDevice()
@@ -278,6 +284,8 @@ private Q_SLOTS:
         QVERIFY(players.isEmpty());
         QVERIFY(launcher->launches().isEmpty());
         QVERIFY(app->errorToasts().isEmpty());
+        // What the loader fetched for the gone tile is removed.
+        QTRY_VERIFY(copies().isEmpty());
     }
 };
 

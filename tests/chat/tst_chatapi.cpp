@@ -1,5 +1,8 @@
 #include <QtTest>
 
+#include <QDir>
+#include <QTemporaryDir>
+
 #include <memory>
 
 #include "FakeServer.h"
@@ -7,6 +10,7 @@
 #include "TestApp.h"
 
 #include "Chat/ChatApi.h"
+#include "Chat/MediaPlatformNative.h"
 #include "Server/Addresses.h"
 #include "Server/LearningApi.h"
 
@@ -58,12 +62,16 @@ QCoro::Task<> runVoid(Start start, std::shared_ptr<ChatOutcome> outcome)
     outcome->done = true;
 }
 
+// A download: the bytes of the file it answers.
 template <class Start>
 QCoro::Task<> runBytes(Start start, std::shared_ptr<ChatOutcome> outcome)
 {
     try {
         auto task = start();
-        outcome->bytes = co_await std::move(task);
+        const QString path = co_await std::move(task);
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            outcome->bytes = file.readAll();
     } catch (const ChatFailure &e) {
         outcome->kind = QStringLiteral("ChatFailure");
         outcome->text = e.message;
@@ -83,6 +91,7 @@ private:
     std::unique_ptr<FakeServer> server;
     QPointer<QWidget> page;
     std::unique_ptr<ChatApi> api;
+    std::unique_ptr<QTemporaryDir> folder;
 
     std::shared_ptr<ChatOutcome> messages(const QString &path)
     {
@@ -105,6 +114,8 @@ private Q_SLOTS:
         app = std::make_unique<TestApp>();
         server = std::make_unique<FakeServer>();
         Addresses::setBaseUrlForTests(server->baseUrl());
+        folder = std::make_unique<QTemporaryDir>();
+        MediaPlatformNative::setTemporaryRootForTests(folder->path());
         ChatApi::resetTimeouts();
         app->credentials().values[AccessTokenKey] = Token;
         app->preferences().values[QStringLiteral("isLogin")] = QStringLiteral("true");
@@ -119,6 +130,13 @@ private Q_SLOTS:
         api.reset();
         app.reset();
         server.reset();
+        MediaPlatformNative::setTemporaryRootForTests({});
+        folder.reset();
+    }
+
+    QStringList privateFiles() const
+    {
+        return QDir(MediaPlatformNative::temporaryFolder()).entryList(QDir::Files | QDir::Hidden);
     }
 
     void exactRequests()
@@ -237,6 +255,7 @@ private Q_SLOTS:
         const auto outcome = download(QStringLiteral("/api/chat/attachments/9"));
         QTRY_VERIFY(outcome->done);
         QCOMPARE(outcome->text, message);
+        QCOMPARE(privateFiles(), QStringList());
     }
 
     void downloadsBytes()
@@ -325,6 +344,36 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(FormatFailure, ChatAttachment::size(Json{{"size", "12"}}));
         QCOMPARE(ChatAttachment::contentType(Json::object()), QStringLiteral("application/octet-stream"));
         QVERIFY(ChatMessage::attachment(Json{{"attachment", "x"}}) == nullptr);
+    }
+
+    void wholeNumbers_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<qint64>("min");
+        QTest::addColumn<qint64>("max");
+        QTest::addColumn<qint64>("read"); // -999: nothing
+        const qint64 none = -999;
+        QTest::newRow("inside") << QByteArray("5") << qint64(1) << qint64(10) << qint64(5);
+        QTest::newRow("at the lower bound") << QByteArray("1") << qint64(1) << qint64(10) << qint64(1);
+        QTest::newRow("zero under a positive bound") << QByteArray("0") << qint64(1) << qint64(10) << none;
+        QTest::newRow("under a positive bound") << QByteArray("3") << qint64(4) << qint64(10) << none;
+        QTest::newRow("above") << QByteArray("11") << qint64(1) << qint64(10) << none;
+        QTest::newRow("negative under") << QByteArray("-2") << qint64(-1) << qint64(10) << none;
+        QTest::newRow("negative inside") << QByteArray("-1") << qint64(-1) << qint64(10) << qint64(-1);
+        QTest::newRow("past 2^63") << QByteArray("18446744073709551615") << qint64(0) << INT64_MAX << none;
+        QTest::newRow("fraction dropped") << QByteArray("3.7") << qint64(1) << qint64(10) << qint64(3);
+        QTest::newRow("fraction under") << QByteArray("0.5") << qint64(1) << qint64(10) << none;
+        QTest::newRow("text") << QByteArray("\"5\"") << qint64(1) << qint64(10) << none;
+    }
+    void wholeNumbers()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(qint64, min);
+        QFETCH(qint64, max);
+        QFETCH(qint64, read);
+        const Json map = JsonText::parse("{\"n\":" + value + "}");
+        const std::optional<qint64> expected = read == -999 ? std::nullopt : std::optional<qint64>(read);
+        QCOMPARE(ChatValues::whole(map, "n", min, max), expected);
     }
 
     void missingToken_data()

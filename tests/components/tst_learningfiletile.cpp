@@ -188,6 +188,9 @@ private Q_SLOTS:
         tap(tile);
         QTRY_COMPARE(app->errorToasts(), QStringList{MediaPlatformNative::NoApplicationText});
         QTRY_VERIFY(!tile->downloading());
+        // A type the client does not open is not fetched; a fetched one nothing opens is removed.
+        QCOMPARE(server->requests().size(), launcherOpens ? 0 : 1);
+        QCOMPARE(QDir(MediaPlatformNative::temporaryFolder()).entryList(QDir::Files), QStringList());
     }
 
     void expiredSessionSignsOut_data()
