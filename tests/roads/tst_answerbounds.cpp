@@ -36,12 +36,12 @@ QByteArray jsonOfSize(qint64 size)
     return open + QByteArray(size - open.size() - close.size(), 'x') + close;
 }
 
-// All of the body goes out without a length, then the answer never ends: only a reader that
-// counts while it reads stops it.
-FakeResponse streamed(QByteArray body, QByteArray contentType)
+// `sent` goes out without a length, then the answer holds its last byte back and never ends:
+// only a reader that counts while it reads stops it.
+FakeResponse streamed(QByteArray sent, QByteArray contentType)
 {
-    const qsizetype size = body.size();
-    return FakeResponse::held(std::move(body), size, false, std::move(contentType));
+    const qsizetype size = sent.size();
+    return FakeResponse::held(sent + 'z', size, false, std::move(contentType));
 }
 
 struct Ending {
@@ -158,9 +158,9 @@ private Q_SLOTS:
 
     void jsonAnswerAtItsLimitIsRead()
     {
-        server->setFallback([](const FakeRequest &) { return streamed(jsonOfSize(AnswerReader::JsonLimit), "application/json"); });
-        // The held end is let go: the whole answer arrives and ends.
-        server->releaseHeld();
+        server->setFallback([](const FakeRequest &) {
+            return FakeResponse::bytes(jsonOfSize(AnswerReader::JsonLimit), 200, "application/json");
+        });
         auto ending = std::make_shared<Ending>();
         askRoad(QStringLiteral("main"), page, ending);
         QTRY_VERIFY_WITH_TIMEOUT(ending->done, 30000);
