@@ -46,7 +46,7 @@ public:
     // cannot be read or either id is 0.
     static bool readIsTeacherOfClass(const ClassList &classItem);
 
-    static inline const QString SessionsText = QStringLiteral("جلسهها، تکالیف و حضور و غیاب");
+    static inline const QString SessionsText = QStringLiteral("جلسه\u200Cها، تکالیف و حضور و غیاب");
     static inline const QString ScoresHeading = QStringLiteral("نمرات");
     static inline const QString ScoresText = QStringLiteral("مشاهده نمرات");
     static inline const QString FilesHeading = QStringLiteral("تمرینات");

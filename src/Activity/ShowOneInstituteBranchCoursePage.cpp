@@ -336,6 +336,7 @@ CourseFileFormPage::CourseFileFormPage(int courseId, QWidget *parent) : QWidget(
     descriptionInputs.label = DescriptionLabel;
     descriptionInputs.errorText = DescriptionError;
     descriptionInputs.keyboardType = KeyboardKind::multiline;
+    descriptionInputs.lines = 4;
     _descriptionField = new InputStyles(descriptionInputs, form);
     _descriptionField->setObjectName(QStringLiteral("fileDescriptionField"));
     fields->addWidget(_descriptionField);
