@@ -142,15 +142,23 @@ AccountCenterPage::AccountCenterPage(QWidget *parent) : QWidget(parent)
     column->addWidget(cardOf("moreCard", {_chatsTile, direct, import, terms, privacy, distribution, about}, body));
 
     column->addSpacing(8);
-    auto *signOut = new QPushButton(Icons::icon(QStringLiteral("logout"), 20, Red), SignOutText, body);
+    // Painted, not style-sheeted: a style sheet lays a right-to-left button's icon and label
+    // apart. The icon stands at the start (the right), the label after it, both centred.
+    StyledButton::Look signOutLook;
+    signOutLook.background = Qt::white;
+    signOutLook.border = Red;
+    signOutLook.borderWidth = 1.5;
+    signOutLook.radius = 12;
+    signOutLook.text = fonts.bodyBold14(Red);
+    signOutLook.image = Icons::pixmap(QStringLiteral("logout"), 20, Red, 2.0);
+    signOutLook.imageSize = 20;
+    signOutLook.leftToRight = true;
+    auto *signOut = new StyledButton(SignOutText, signOutLook, body);
     signOut->setObjectName(QStringLiteral("signOutButton"));
     signOut->setMinimumHeight(50);
+    signOut->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     signOut->setCursor(Qt::PointingHandCursor);
-    signOut->setStyleSheet(
-        QStringLiteral("QPushButton { color: #DC2626; background: white; border: 1.5px solid #DC2626;"
-                       " border-radius: 12px; } QPushButton:pressed { background: #FDECEC; }"));
-    fonts.bodyBold14(Red).applyTo(signOut);
-    connect(signOut, &QPushButton::clicked, this, [this] { _logout(); });
+    connect(signOut, &QAbstractButton::clicked, this, [this] { _logout(); });
     column->addWidget(signOut);
     column->addStretch(1);
 

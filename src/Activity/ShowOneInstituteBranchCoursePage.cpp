@@ -26,6 +26,7 @@
 
 namespace {
 const QColor Ink(0x11, 0x18, 0x27);
+const QColor Violet(0x51, 0x32, 0xB8);
 const QColor MutedGrey(0x6B, 0x72, 0x80);
 const QColor Red(0xDC, 0x26, 0x26);
 
@@ -341,8 +342,19 @@ CourseFileFormPage::CourseFileFormPage(int courseId, QWidget *parent) : QWidget(
     _descriptionField->setObjectName(QStringLiteral("fileDescriptionField"));
     fields->addWidget(_descriptionField);
 
-    _pickButton = _buttonStyles.backgroundWhiteButton(PickText, [this] { pick(); });
+    StyledButton::Look pickLook;
+    pickLook.background = Qt::white;
+    pickLook.border = Violet;
+    pickLook.borderWidth = 1;
+    pickLook.radius = 8;
+    pickLook.text = _buttonStyles.fontStyles.bodyRegular14(Ink);
+    pickLook.maxLines = 2;
+    pickLook.image = Icons::pixmap(QStringLiteral("attach-file"), 20, Violet, 2.0);
+    pickLook.imageSize = 20;
+    _pickButton = new StyledButton(PickText, pickLook, form);
     _pickButton->setObjectName(QStringLiteral("pickFileButton"));
+    _pickButton->setMinimumHeight(44);
+    connect(_pickButton, &QAbstractButton::clicked, this, [this] { pick(); });
     fields->addWidget(_pickButton);
     fields->addSpacing(12);
     _saveButton = _buttonStyles.save(SaveText, [this] { save(); });

@@ -213,6 +213,9 @@ GuideSectionCard::GuideSectionCard(int number, const QString &heading, const QSt
     header->setFlat(true);
     header->setCursor(Qt::PointingHandCursor);
     header->setCheckable(true);
+    // Open or closed, the header stays part of the card: no pressed or checked panel behind it.
+    header->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"
+                                         " QPushButton:checked, QPushButton:pressed { background: transparent; }"));
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 4, 0, 4);
     row->setSpacing(10);

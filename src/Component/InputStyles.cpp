@@ -12,7 +12,6 @@ namespace {
 const QColor Violet(0x51, 0x32, 0xB8);
 const QColor TextGrey(0x21, 0x21, 0x21);
 const QColor ErrorRed(0xD3, 0x2F, 0x2F);
-constexpr int SideMargin = 16;
 constexpr int FieldPixels = 14;
 } // namespace
 
@@ -107,6 +106,8 @@ QWidget *InputStyles::editor() const
 void InputStyles::applyInputs()
 {
     _frame->setLabel(_inputs.label);
+    if (!_inputs.icon.isEmpty())
+        _frame->setLeadingIcon(_inputs.icon);
     if (_edit)
         _edit->setEchoMode(_inputs.obscureText ? QLineEdit::Password : QLineEdit::Normal);
     Qt::InputMethodHints hints = Qt::ImhNone;

@@ -34,6 +34,8 @@ public:
         bool obscureText = false;
         // A multiline field's height in lines; it scrolls past them.
         int lines = 3;
+        // One of the client's icons (assets/icons) at the start of the field; "" for none.
+        QString icon;
     };
 
     explicit InputStyles(Inputs inputs, QWidget *parent = nullptr);
@@ -57,6 +59,8 @@ public:
     QWidget *editor() const;
 
     static inline const QChar PasswordMask = QChar(0x2022);
+    // The room on each side of the outline; lines that belong to the field keep it too.
+    static constexpr int SideMargin = 16;
 
 private:
     void applyInputs();

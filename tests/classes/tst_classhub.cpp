@@ -113,7 +113,11 @@ private Q_SLOTS:
     {
         env->server->on("GET", StudentsPath, FakeResponse::json(Json::array()).withDelay(300));
         auto *page = open();
-        QTRY_VERIFY(page->isLoading());
+        // From its first frame, before the load has even started: no block shows before it.
+        QVERIFY(page->isLoading());
+        QVERIFY(page->findChild<QStackedWidget *>()->currentWidget()->objectName() != "hubScroll");
+        QTRY_COMPARE(requestsTo(*env->server, "GET", StudentsPath).size(), 1);
+        QVERIFY(page->isLoading());
         QVERIFY(page->findChild<QStackedWidget *>()->currentWidget()->objectName() != "hubScroll");
         QTRY_VERIFY(!page->isLoading());
         QCOMPARE(page->findChild<QStackedWidget *>()->currentWidget()->objectName(), QStringLiteral("hubScroll"));
