@@ -144,14 +144,9 @@ AccountCenterPage::AccountCenterPage(QWidget *parent) : QWidget(parent)
     column->addSpacing(8);
     // Painted, not style-sheeted: a style sheet lays a right-to-left button's icon and label
     // apart. The icon stands at the start (the right), the label after it, both centred.
-    StyledButton::Look signOutLook;
-    signOutLook.background = Qt::white;
-    signOutLook.border = Red;
+    StyledButton::Look signOutLook = StyledButton::outlined(Red, fonts.bodyBold14(Red), QStringLiteral("logout"), 20);
     signOutLook.borderWidth = 1.5;
     signOutLook.radius = 12;
-    signOutLook.text = fonts.bodyBold14(Red);
-    signOutLook.image = Icons::pixmap(QStringLiteral("logout"), 20, Red, 2.0);
-    signOutLook.imageSize = 20;
     signOutLook.leftToRight = true;
     auto *signOut = new StyledButton(SignOutText, signOutLook, body);
     signOut->setObjectName(QStringLiteral("signOutButton"));

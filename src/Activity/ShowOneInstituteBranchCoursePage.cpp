@@ -342,15 +342,9 @@ CourseFileFormPage::CourseFileFormPage(int courseId, QWidget *parent) : QWidget(
     _descriptionField->setObjectName(QStringLiteral("fileDescriptionField"));
     fields->addWidget(_descriptionField);
 
-    StyledButton::Look pickLook;
-    pickLook.background = Qt::white;
-    pickLook.border = Violet;
-    pickLook.borderWidth = 1;
-    pickLook.radius = 8;
-    pickLook.text = _buttonStyles.fontStyles.bodyRegular14(Ink);
+    StyledButton::Look pickLook =
+        StyledButton::outlined(Violet, _buttonStyles.fontStyles.bodyRegular14(Ink), QStringLiteral("attach-file"), 20);
     pickLook.maxLines = 2;
-    pickLook.image = Icons::pixmap(QStringLiteral("attach-file"), 20, Violet, 2.0);
-    pickLook.imageSize = 20;
     _pickButton = new StyledButton(PickText, pickLook, form);
     _pickButton->setObjectName(QStringLiteral("pickFileButton"));
     _pickButton->setMinimumHeight(44);
