@@ -7,6 +7,7 @@
 #include "Platform/AppFonts.h"
 #include "Platform/FirstPaint.h"
 #include "Platform/Navigator.h"
+#include "Platform/QtTranslations.h"
 
 int main(int argc, char *argv[])
 {
@@ -18,6 +19,8 @@ int main(int argc, char *argv[])
     MediaPlatformNative::removeLeftovers();
     if (!AppFonts::registerFonts())
         qDebug() << "The embedded Persian font is missing; using the system's fonts.";
+    if (!QtTranslations::install(&application))
+        qDebug() << "Qt's Persian translations are missing; Qt's own texts stay English.";
 
     auto *window = new MyApp;
     window->setAttribute(Qt::WA_DeleteOnClose);
