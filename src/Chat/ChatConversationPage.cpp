@@ -330,6 +330,10 @@ ChatConversationPage::ChatConversationPage(Inputs pageInputs, QWidget *parent)
     _composeBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     _composeBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FontStyles::style(FontStyles::Regular, 14, Qt::black).applyTo(_composeBox);
+    // A plain text box aligns its lines to the left of its text option, whatever their direction.
+    QTextOption composeOption = _composeBox->document()->defaultTextOption();
+    composeOption.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+    _composeBox->document()->setDefaultTextOption(composeOption);
     _composeBox->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; border: 1px solid #79747E;"
                                               " border-radius: 12px; padding: 4px 8px; }"
                                               "QPlainTextEdit:focus { border: 2px solid #5132B8; }"));
@@ -757,7 +761,19 @@ void ChatConversationPage::rebuildComposer()
     _recordButton->setEnabled(!busy && !_pendingBytes);
     _recordProgress->setVisible(_recorderBusy);
     _recordButton->setIcon(_recorderBusy ? QIcon() : Icons::icon(QStringLiteral("mic-outline"), 24, Purple));
-    _composeBox->setEnabled(!busy && !_pendingBytes);
+    // A box disabled while it had the focus takes it back when it opens again, unless the user
+    // has put the focus elsewhere meanwhile: what is typed after a send goes on in the box.
+    const bool composeOpen = !busy && !_pendingBytes;
+    // The window's focus, not the application's: it holds also while the window is inactive.
+    const bool hadFocus = !composeOpen && window()->focusWidget() == _composeBox;
+    _composeBox->setEnabled(composeOpen);
+    if (hadFocus)
+        _focusTakenBy = window()->focusWidget();
+    if (composeOpen && _focusTakenBy) {
+        if (*_focusTakenBy == window()->focusWidget())
+            _composeBox->setFocus(Qt::OtherFocusReason);
+        _focusTakenBy.reset();
+    }
     _composeBox->setPlaceholderText(_pendingBytes ? PendingHint : MessageHint);
     _sendButton->setEnabled(!busy);
     _sendProgress->setVisible(_sending);

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -15,6 +16,58 @@
 
 class QLabel;
 class QPropertyAnimation;
+class QTextLayout;
+
+// A message's text: wrapped at word boundaries, and anywhere inside a word longer than a line;
+// every line at the start edge (the right), each paragraph in a first-strong isolate so that
+// its own direction controls reorder nothing outside it. Selectable by mouse, copied with the
+// keyboard or the context menu. It lays out exactly as `measure` says, so a list can size a
+// row without building one.
+class MessageText : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit MessageText(QWidget *parent = nullptr);
+    ~MessageText() override;
+
+    void setText(const QString &text);
+    QString text() const { return _text; }
+    // The text as laid out, with its isolates.
+    QString shownText() const;
+    QString selectedText() const;
+    int lineCount() const;
+
+    struct Size {
+        int width = 0; // what the widest line needs; the width asked when a paragraph wraps
+        int height = 0;
+        bool wraps = false; // some paragraph took more than one line
+    };
+    static Size measure(const QString &text, const QFont &font, int width);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void layOut();
+    int positionAt(QPointF point) const;
+    void copy() const;
+
+    QString _text;
+    std::vector<std::unique_ptr<QTextLayout>> _paragraphs;
+    std::vector<int> _starts; // where each paragraph starts in _text
+    int _laidOutFor = -1;
+    int _anchor = 0;
+    int _cursor = 0;
+    bool _selecting = false;
+};
 
 // One message of a conversation: the sender's name (class conversations, others' messages),
 // then its attachment tile or its selectable text, then the time. It lays itself out for a
@@ -27,11 +80,35 @@ public:
     // Makes the loader of a message's attachment.
     using LoaderFactory = std::function<AttachmentTile::Loader(const QString &downloadPath)>;
 
+    // What a bubble's size depends on, read from its message once; the text's measure is kept
+    // for the last width asked, and a single-line text needs none for any wider one.
+    struct Shape {
+        bool mine = false;
+        bool named = false;
+        bool hasTile = false;
+        QString sender;
+        QString text;
+        QString time;
+        int fixedInner = 0; // the width the name and the time need
+        int tileHeight = 0;
+        int textWidth = 0;
+        int textHeight = 0;
+        int textMeasuredAt = -1;
+        bool textWraps = false;
+
+        static Shape read(const Json &message, bool classConversation);
+        // The bubble's size in a list whose bubbles may be `maxWidth` wide; `inner` gets the
+        // width of its content column.
+        QSize size(int maxWidth, int *inner = nullptr);
+    };
+
     MessageBubble(bool classConversation, LoaderFactory loaders, QWidget *parent = nullptr);
 
     // Shows `message`; an unchanged attachment keeps its tile (and so its player and bytes).
-    void setMessage(const Json &message);
+    // `shape`, when given, is the message's shape as already read.
+    void setMessage(const Json &message, const Shape *shape = nullptr);
     const Json &message() const { return _message; }
+    const Shape &shape() const { return _shape; }
     // Places the content for `maxWidth` and answers the bubble's size.
     QSize arrange(int maxWidth);
 
@@ -46,21 +123,26 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void applyColours();
+
     bool _classConversation;
     LoaderFactory _loaders;
     Json _message;
-    bool _mine = false;
+    Shape _shape;
+    std::optional<bool> _colouredMine;
     QLabel *_sender;
-    QLabel *_text;
+    MessageText *_text;
     QLabel *_time;
     AttachmentTile *_tile = nullptr;
     Json _tileAttachment;
 };
 
-// The message list of a conversation, oldest at the top. It measures every message but builds
-// bubbles only for those in view (plus a margin); a bubble scrolled away goes, unless its
-// attachment holds state (bytes, a player), which must survive. Bubbles are kept by
-// "messageId": a new list updates changed messages in place and leaves the rest.
+// The message list of a conversation, oldest at the top. It measures every message with the
+// fonts' own layout, keeping each size by message and width, and builds bubbles only for those
+// in view (plus a margin); a bubble scrolled away goes, unless its attachment holds state
+// (bytes, a player), which must survive. Rows are kept by "messageId": a new list updates
+// changed messages in place and leaves the rest. When its height changes (a button appears
+// above it, the window is resized) what stands at its bottom edge stays there.
 class MessageList : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -105,6 +187,7 @@ private:
     struct Row {
         qint64 id = 0;
         Json message;
+        MessageBubble::Shape shape;
         int height = -1; // -1: not measured at the current width
         int width = 0;
         int top = 0;
@@ -121,7 +204,6 @@ private:
     std::vector<Row> _rows;
     QHash<qint64, int> _index;
     QHash<qint64, MessageBubble *> _bubbles;
-    MessageBubble *_probe;
     int _measuredFor = -1;
     bool _dirty = false;
     int _contentHeight = 0;
