@@ -222,6 +222,8 @@ void MessageText::changeEvent(QEvent *event)
 
 void MessageText::paintEvent(QPaintEvent *)
 {
+    if (width() != _laidOutFor)
+        layOut();
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
     const int from = std::min(_anchor, _cursor);
