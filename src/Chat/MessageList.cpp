@@ -290,6 +290,13 @@ void MessageText::mouseReleaseEvent(QMouseEvent *event)
     QWidget::mouseReleaseEvent(event);
 }
 
+void MessageText::selectAll()
+{
+    _anchor = 0;
+    _cursor = int(_text.size());
+    update();
+}
+
 void MessageText::copy() const
 {
     if (_anchor != _cursor)
@@ -301,9 +308,7 @@ void MessageText::keyPressEvent(QKeyEvent *event)
     if (event == QKeySequence::Copy) {
         copy();
     } else if (event == QKeySequence::SelectAll) {
-        _anchor = 0;
-        _cursor = int(_text.size());
-        update();
+        selectAll();
     } else {
         QWidget::keyPressEvent(event);
     }
@@ -318,11 +323,7 @@ void MessageText::contextMenuEvent(QContextMenuEvent *event)
     copying->setEnabled(_anchor != _cursor);
     connect(copying, &QAction::triggered, this, [this] { copy(); });
     QAction *all = menu->addAction(QCoreApplication::translate("QWidgetTextControl", "Select All"));
-    connect(all, &QAction::triggered, this, [this] {
-        _anchor = 0;
-        _cursor = int(_text.size());
-        update();
-    });
+    connect(all, &QAction::triggered, this, &MessageText::selectAll);
     menu->popup(event->globalPos());
 }
 
@@ -350,6 +351,12 @@ MessageBubble::Shape MessageBubble::Shape::read(const Json &message, bool classC
     return shape;
 }
 
+bool MessageBubble::Shape::TextMeasure::holdsFor(int maxInner) const
+{
+    // Single lines stay single lines in any column as wide as they are.
+    return at == maxInner || (at >= 0 && !wraps && width - TextSlack <= maxInner);
+}
+
 QSize MessageBubble::Shape::size(int maxWidth, int *innerWidth)
 {
     const int maxInner = std::max(1, maxWidth - 2 * PadH);
@@ -358,18 +365,17 @@ QSize MessageBubble::Shape::size(int maxWidth, int *innerWidth)
     if (hasTile) {
         inner = std::max(inner, TileWidth);
     } else {
-        // A text of single lines keeps its measure in any column its lines fit in.
-        const bool kept = textMeasuredAt == maxInner ||
-                          (textMeasuredAt >= 0 && !textWraps && textWidth - TextSlack <= maxInner);
-        if (!kept) {
-            const MessageText::Size measured = MessageText::measure(text, fonts().text, maxInner);
-            textWidth = measured.width;
-            textHeight = measured.height;
-            textWraps = measured.wraps;
-            textMeasuredAt = maxInner;
+        if (!textNow.holdsFor(maxInner)) {
+            if (textBefore.holdsFor(maxInner)) {
+                std::swap(textNow, textBefore);
+            } else {
+                const MessageText::Size measured = MessageText::measure(text, fonts().text, maxInner);
+                textBefore = textNow;
+                textNow = {maxInner, measured.width, measured.height, measured.wraps};
+            }
         }
-        inner = std::max(inner, textWidth);
-        content = textHeight;
+        inner = std::max(inner, textNow.width);
+        content = textNow.height;
     }
     inner = std::min(inner, maxInner);
     if (innerWidth)
@@ -473,7 +479,7 @@ QSize MessageBubble::arrange(int maxWidth)
         y += f.senderHeight + 2;
     }
     QWidget *content = _tile ? static_cast<QWidget *>(_tile) : _text;
-    const int contentHeight = _tile ? _shape.tileHeight : _shape.textHeight;
+    const int contentHeight = _tile ? _shape.tileHeight : _shape.textNow.height;
     content->setGeometry(PadH, y, inner, contentHeight);
     y += contentHeight + Gap;
     _time->setGeometry(PadH, y, inner, f.timeHeight);

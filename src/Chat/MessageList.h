@@ -58,6 +58,7 @@ protected:
 private:
     void layOut();
     int positionAt(QPointF point) const;
+    void selectAll();
     void copy() const;
 
     QString _text;
@@ -80,9 +81,17 @@ public:
     // Makes the loader of a message's attachment.
     using LoaderFactory = std::function<AttachmentTile::Loader(const QString &downloadPath)>;
 
-    // What a bubble's size depends on, read from its message once; the text's measure is kept
-    // for the last width asked, and a single-line text needs none for any wider one.
+    // What a bubble's size depends on, read from its message once. The text's measure is kept
+    // for the last two widths asked (a window resized back costs nothing), and a text of single
+    // lines needs no new one for any width its lines fit in.
     struct Shape {
+        struct TextMeasure {
+            int at = -1; // the width it was measured in
+            int width = 0;
+            int height = 0;
+            bool wraps = false;
+            bool holdsFor(int maxInner) const;
+        };
         bool mine = false;
         bool named = false;
         bool hasTile = false;
@@ -91,10 +100,8 @@ public:
         QString time;
         int fixedInner = 0; // the width the name and the time need
         int tileHeight = 0;
-        int textWidth = 0;
-        int textHeight = 0;
-        int textMeasuredAt = -1;
-        bool textWraps = false;
+        TextMeasure textNow;
+        TextMeasure textBefore;
 
         static Shape read(const Json &message, bool classConversation);
         // The bubble's size in a list whose bubbles may be `maxWidth` wide; `inner` gets the
