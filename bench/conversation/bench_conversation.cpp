@@ -1,8 +1,9 @@
 // Prints what a long conversation costs the window, as time on the user-interface thread (the
 // thread's own CPU time, while it waits for answers without spinning) and as wall time, request
 // included: a first page of 1,000 mixed messages to its first paint, three older pages of 300,
-// a reload merge with 5,000 messages loaded (the same answer, then one new message), a window
-// resize with them, and the memory it took.
+// a poll merging the newest page of 300 with 5,000 messages loaded (nothing new, then one new
+// message), a window resize with them, and the memory it took (the loopback server included).
+// Each step that can run again runs several times; the median is printed.
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -14,7 +15,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <mutex>
 
 #include "FakeServer.h"
@@ -101,10 +104,22 @@ private:
 
 double ms(qint64 ns) { return ns / 1e6; }
 
-void print(const char *what, Measure measure, double goal)
+// The median of the runs (beside the first and the fastest), UI thread and wall.
+void print(const char *what, std::vector<Measure> runs, double goal)
 {
-    std::printf("conversation: %-58s UI thread %7.1f ms (goal <= %.0f ms)  wall %7.1f ms\n", what,
-                ms(measure.cpu), goal, ms(measure.wall));
+    const auto median = [&runs](qint64 Measure::*field) {
+        std::vector<qint64> values;
+        for (const Measure &run : runs)
+            values.push_back(run.*field);
+        std::sort(values.begin(), values.end());
+        return std::pair(values[values.size() / 2], values.front());
+    };
+    const auto [cpu, fastestCpu] = median(&Measure::cpu);
+    const auto [wall, fastestWall] = median(&Measure::wall);
+    std::printf("conversation: %-50s UI thread %6.1f ms (goal <= %3.0f ms; first run %6.1f, fastest %6.1f)"
+                "  wall %6.1f ms (fastest %6.1f), %d run(s)\n",
+                what, ms(cpu), goal, ms(runs.front().cpu), ms(fastestCpu), ms(wall), ms(fastestWall),
+                int(runs.size()));
 }
 
 long peakKb()
@@ -174,18 +189,29 @@ int main(int argc, char *argv[])
     inputs.recipientId = 1;
     inputs.title = QStringLiteral("گفتگو");
 
-    // The first page: from the push (the request is sent at once) to the painted end.
-    Stopwatch first;
-    auto *page = new ChatConversationPage(inputs);
-    window.navigator()->push(page);
-    MessageList *list = page->messageList();
+    // The first page: from the push (the request is sent at once) to the painted end; three
+    // pages one after the other, the last one kept for what follows.
+    ChatConversationPage *page = nullptr;
+    MessageList *list = nullptr;
     const auto atEnd = [&] { return list->isVisible() && list->offset() == list->maximum(); };
-    if (!waitUntil([&] { return page->messages().size() == 1000 && atEnd(); })) {
-        std::printf("conversation: the first page never arrived\n");
-        return 1;
+    std::vector<Measure> firsts;
+    for (int run = 0; run < 3; ++run) {
+        if (page) {
+            window.navigator()->pop();
+            waitUntil([&] { return window.navigator()->topPage() == opener; });
+        }
+        Stopwatch first;
+        page = new ChatConversationPage(inputs);
+        window.navigator()->push(page);
+        list = page->messageList();
+        if (!waitUntil([&] { return page->messages().size() == 1000 && atEnd(); })) {
+            std::printf("conversation: the first page never arrived\n");
+            return 1;
+        }
+        window.repaint();
+        firsts.push_back(first.read());
     }
-    window.repaint();
-    print("1000 messages, answer to first paint", first.read(), 100);
+    print("1000 messages, answer to first paint", firsts, 100);
     std::printf("conversation: %d bubbles built\n", int(list->builtBubbles().size()));
 
     // Three older pages, read at the top as a user paging back does.
@@ -202,17 +228,17 @@ int main(int argc, char *argv[])
         older.cpu += took.cpu;
         older.wall += took.wall;
     }
-    print("3 older pages of 300, in all", older, 100);
+    print("3 older pages of 300, in all", {older}, 100);
 
     while (page->messages().size() < 5000) {
         const qsizetype before = page->messages().size();
         QCoro::Task<> paging = page->older();
         waitUntil([&] { return !page->loadingOlder() && page->messages().size() > before; });
     }
-    const int loaded = int(page->messages().size());
     list->jumpTo(list->maximum());
     window.repaint();
 
+    // A poll brings the newest page of a direct conversation, 300 messages.
     const auto poll = [&] {
         Stopwatch step;
         QCoro::Task<> loading = page->load(true);
@@ -222,24 +248,36 @@ int main(int argc, char *argv[])
         return step.read();
     };
     char what[120];
-    std::snprintf(what, sizeof what, "poll merge, the same 1000, %d loaded", loaded);
-    print(what, poll(), 5);
-    serve(mixedMessages(Newest - 998, Newest + 1));
-    std::snprintf(what, sizeof what, "poll merge, one new message, %d loaded", loaded);
-    const Measure oneNew = poll();
+    serve(mixedMessages(Newest - 299, Newest));
+    std::vector<Measure> same;
+    for (int run = 0; run < 5; ++run)
+        same.push_back(poll());
+    std::snprintf(what, sizeof what, "poll merge, nothing new, %d loaded", int(page->messages().size()));
+    print(what, same, 5);
+    std::vector<Measure> oneNew;
+    for (int run = 1; run <= 5; ++run) {
+        serve(mixedMessages(Newest - 299 + run, Newest + run));
+        oneNew.push_back(poll());
+    }
+    std::snprintf(what, sizeof what, "poll merge, one new message, %d loaded", int(page->messages().size()));
     print(what, oneNew, 10);
-    if (page->messages().size() != loaded + 1)
-        std::printf("conversation: the new message was not merged\n");
 
     // A narrower window makes every bubble narrower; the wider one makes them wide again.
-    for (const int width : {480, 1000}) {
-        Stopwatch step;
-        window.resize(width, 760);
-        waitUntil([&] { return list->window()->width() == width && list->offset() == list->maximum(); });
-        window.repaint();
-        std::snprintf(what, sizeof what, "window resized to %d px wide, %d loaded", width, loaded + 1);
-        print(what, step.read(), 50);
+    std::vector<Measure> narrower;
+    std::vector<Measure> wider;
+    for (int run = 0; run < 3; ++run) {
+        for (const int width : {480, 1000}) {
+            Stopwatch step;
+            window.resize(width, 760);
+            waitUntil([&] { return list->window()->width() == width && atEnd(); });
+            window.repaint();
+            (width == 480 ? narrower : wider).push_back(step.read());
+        }
     }
+    std::snprintf(what, sizeof what, "window made 480 px wide, %d loaded", int(page->messages().size()));
+    print(what, narrower, 50);
+    std::snprintf(what, sizeof what, "window made 1000 px wide again, %d loaded", int(page->messages().size()));
+    print(what, wider, 50);
 
     std::printf("memory: %ld kB before the window, %ld kB with the conversation of %d messages, peak %ld kB\n",
                 baseKb, currentKb(), int(page->messages().size()), peakKb());

@@ -105,6 +105,14 @@ QList<Json> mergeById(QList<Json> winner, QList<Json> other)
     return merged;
 }
 
+// The lowest and the highest id of a sorted list: only there can a merge change a shown message.
+std::optional<std::pair<qint64, qint64>> idSpan(const QList<Json> &sorted)
+{
+    if (sorted.isEmpty())
+        return std::pair(qint64(1), qint64(0));
+    return std::pair(ChatMessage::id(sorted.first()), ChatMessage::id(sorted.last()));
+}
+
 // Reads a picked file off the UI thread; nothing when it cannot be read. One byte more than
 // the limit is enough to tell a file that grew after it was picked.
 QByteArray readPicked(const QString &path, qint64 limit)
@@ -520,11 +528,12 @@ QCoro::Task<> ChatConversationPage::load(bool silent)
                          ChatMessage::id(received.first()) > ChatMessage::id(_messages.last());
         if (_messages.isEmpty() || gap)
             _hasOlder = received.size() >= pageSize();
+        const std::optional<std::pair<qint64, qint64>> span = idSpan(received);
         _messages = gap ? std::move(received) : mergeById(std::move(received), std::move(_messages));
         _initialLoading = false;
         _loadFailed = false;
         _refreshFailed = false;
-        _list->setMessages(_messages);
+        _list->setMessages(_messages, span);
         rebuild();
         if (changed && near)
             bottom();
@@ -588,9 +597,10 @@ QCoro::Task<> ChatConversationPage::older()
         const std::optional<std::pair<qint64, int>> anchor =
             _list->isVisible() ? _list->firstVisible() : std::nullopt;
         // A shown message wins over an older page's copy.
+        const std::optional<std::pair<qint64, qint64>> span = idSpan(received);
         _messages = mergeById(std::move(_messages), std::move(received));
         _hasOlder = receivedCount >= pageSize();
-        _list->setMessages(_messages);
+        _list->setMessages(_messages, span);
         rebuild();
         if (anchor)
             _list->jumpTo(_list->topOf(anchor->first) - anchor->second);

@@ -330,13 +330,17 @@ void MessageText::contextMenuEvent(QContextMenuEvent *event)
 MessageBubble::Shape MessageBubble::Shape::read(const Json &message, bool classConversation)
 {
     static QHash<QString, int> senderWidths;
-    static QHash<QString, int> timeWidths;
+    static QHash<QString, int> timeAdvances;
     const Fonts &f = fonts();
     Shape shape;
     shape.mine = ChatMessage::isMine(message);
     shape.named = classConversation && !shape.mine;
     shape.time = DateHelper::timestamp(ChatMessage::sentAt(message));
-    shape.fixedInner = cachedAdvance(timeWidths, f.timeMetrics, shape.time) + 2;
+    // Digits and separators do not join: the time is as wide as its characters.
+    int timeWidth = 0;
+    for (const QChar c : std::as_const(shape.time))
+        timeWidth += cachedAdvance(timeAdvances, f.timeMetrics, QString(c));
+    shape.fixedInner = timeWidth + 2;
     if (shape.named) {
         shape.sender = ChatMessage::senderName(message);
         shape.fixedInner =
@@ -516,55 +520,63 @@ int MessageList::maxBubbleWidth(int windowWidth) { return int(0.8 * std::min(win
 
 int MessageList::currentMaxWidth() const { return maxBubbleWidth(window()->width()); }
 
-void MessageList::setMessages(const QList<Json> &messages)
+void MessageList::setMessages(const QList<Json> &messages, std::optional<std::pair<qint64, qint64>> received)
 {
-    // A reload mostly brings what is shown in the same places, maybe with a few more at the end:
-    // rows are matched by place first and by id only where that fails, and the index is kept
-    // while every row stays where it was.
-    std::vector<Row> rows;
-    rows.reserve(size_t(messages.size()));
-    bool inPlace = size_t(messages.size()) >= _rows.size();
-    for (const Json &message : messages) {
-        const size_t at = rows.size();
-        const qint64 id = ChatMessage::id(message);
-        qsizetype old = -1;
-        if (at < _rows.size() && _rows[at].id == id) {
-            old = qsizetype(at);
-        } else {
-            old = _index.value(id, -1);
-            if (at < _rows.size())
-                inPlace = false;
-        }
-        if (old >= 0 && _rows[size_t(old)].message == message) {
-            rows.push_back(std::move(_rows[size_t(old)]));
-            continue;
-        }
+    const auto mayDiffer = [&received](qint64 id) {
+        return !received || (id >= received->first && id <= received->second);
+    };
+    const auto fresh = [this](const Json &message, qint64 id) {
         Row row;
         row.id = id;
         row.message = message;
         row.shape = MessageBubble::Shape::read(message, _classConversation);
         if (MessageBubble *live = _bubbles.value(id))
             live->setMessage(message, &row.shape);
-        rows.push_back(std::move(row));
-    }
+        return row;
+    };
+    // A reload mostly brings what is shown in the same places, maybe with more at the end: the
+    // rows are then updated where they stand.
+    bool inPlace = size_t(messages.size()) >= _rows.size();
+    for (size_t i = 0; inPlace && i < _rows.size(); ++i)
+        inPlace = _rows[i].id == ChatMessage::id(messages[qsizetype(i)]);
     if (inPlace) {
-        for (size_t i = _rows.size(); i < rows.size(); ++i)
-            _index.insert(rows[i].id, int(i));
+        for (size_t i = 0; i < size_t(messages.size()); ++i) {
+            const Json &message = messages[qsizetype(i)];
+            if (i < _rows.size()) {
+                Row &row = _rows[i];
+                if (mayDiffer(row.id) && row.message != message)
+                    row = fresh(message, row.id);
+            } else {
+                const qint64 id = ChatMessage::id(message);
+                _index.insert(id, int(i));
+                _rows.push_back(fresh(message, id));
+            }
+        }
     } else {
+        std::vector<Row> rows;
+        rows.reserve(size_t(messages.size()));
+        for (const Json &message : messages) {
+            const qint64 id = ChatMessage::id(message);
+            const int old = _index.value(id, -1);
+            if (old >= 0 && (!mayDiffer(id) || _rows[size_t(old)].message == message))
+                rows.push_back(std::move(_rows[size_t(old)]));
+            else
+                rows.push_back(fresh(message, id));
+        }
+        _rows = std::move(rows);
         _index.clear();
-        _index.reserve(qsizetype(rows.size()));
-        for (size_t i = 0; i < rows.size(); ++i)
-            _index.insert(rows[i].id, int(i));
-    }
-    _rows = std::move(rows);
-    for (auto it = _bubbles.begin(); it != _bubbles.end();) {
-        if (!_index.contains(it.key())) {
-            PageGuard::markGone(it.value());
-            it.value()->hide();
-            it.value()->deleteLater();
-            it = _bubbles.erase(it);
-        } else {
-            ++it;
+        _index.reserve(qsizetype(_rows.size()));
+        for (size_t i = 0; i < _rows.size(); ++i)
+            _index.insert(_rows[i].id, int(i));
+        for (auto it = _bubbles.begin(); it != _bubbles.end();) {
+            if (!_index.contains(it.key())) {
+                PageGuard::markGone(it.value());
+                it.value()->hide();
+                it.value()->deleteLater();
+                it = _bubbles.erase(it);
+            } else {
+                ++it;
+            }
         }
     }
     _dirty = true;

@@ -158,8 +158,9 @@ public:
     MessageList(bool classConversation, MessageBubble::LoaderFactory loaders, QWidget *parent = nullptr);
     ~MessageList() override;
 
-    // The messages, sorted by id, without two of one id.
-    void setMessages(const QList<Json> &messages);
+    // The messages, sorted by id, without two of one id. `received`, when given, is the range of
+    // ids of the answer just merged: a message outside it that was shown is the one shown.
+    void setMessages(const QList<Json> &messages, std::optional<std::pair<qint64, qint64>> received = std::nullopt);
     qsizetype count() const { return qsizetype(_rows.size()); }
 
     // Scroll offsets, with the layout brought up to date first.
