@@ -564,7 +564,8 @@ private Q_SLOTS:
         QTest::mouseClick(barButton(page, "appBarRefresh"), Qt::LeftButton);
         QTRY_COMPARE(rowTitles(page, "courseRow", "coursesEmpty"), QStringList{"empty"});
         QTRY_VERIFY(!page->isLoading());
-        QCOMPARE(requestsTo(*server, ClassesPath).size(), 2);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(requestsTo(*server, ClassesPath).size(), 2);
 
         app->navigator()->maybePop();
         QTRY_VERIFY(overlayButton(*app, "confirmAccept"));

@@ -305,8 +305,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!editor->isLoading());
         env.app->navigator()->maybePop();
         QTRY_COMPARE(env.app->navigator()->topPage(), page);
-        QCoreApplication::processEvents();
-        QCOMPARE(requestsTo(*env.server, "GET", FilterPath).size(), 1);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(requestsTo(*env.server, "GET", FilterPath).size(), 1);
 
         findButton(page->findChild<ListBody *>()->card(0), "editButton")->click();
         QTRY_COMPARE(topPageName(env.app->navigator()), QStringLiteral("EditClassPage"));

@@ -87,7 +87,7 @@ private Q_SLOTS:
         findButton(page, "addStudentButton")->click();
         QTRY_COMPARE(topPageName(env.app->navigator()), addPage);
         env.app->navigator()->close(env.app->navigator()->topPage());
-        QTest::qWait(50);
+        QVERIFY(waitForRoadsIdle());
         QCOMPARE(requestsTo(*env.server, "GET", "/api/Students/Filter").size(), 1);
     }
 
@@ -225,7 +225,7 @@ private Q_SLOTS:
         QTRY_VERIFY(env.app->navigator()->topOverlay());
         QTest::mouseClick(env.app->navigator()->topOverlay()->parentWidget(), Qt::LeftButton, {}, QPoint(2, 2));
         QTRY_COMPARE(env.app->navigator()->overlayCount(), 0);
-        QTest::qWait(50);
+        QVERIFY(waitForRoadsIdle());
         QVERIFY(requestsTo(*env.server, "DELETE", "/api/Students/Delete").isEmpty());
     }
 

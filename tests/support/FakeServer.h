@@ -118,6 +118,14 @@ public:
     // Waits (processing events) until requests() holds at least `count`.
     bool waitForRequests(qsizetype count, int timeoutMs = 5000) const;
 
+    // Connections open now: a request on its way in, being answered, or its answer going out.
+    int connectionsOpen() const;
+    // While draining, every held, delayed or unanswered answer goes at once (an unanswered one
+    // as a 503), so nothing a test left waiting outlives it. See settleRoads().
+    void setDraining(bool on);
+    // The servers alive now, oldest first.
+    static QList<FakeServer *> live();
+
     // The fixture certificate of the TLS variant (127.0.0.1, long validity). Tests trust it
     // through the client's TLS configuration; nothing ever ignores TLS errors.
     static QSslCertificate certificate();
