@@ -117,15 +117,6 @@ QString line(QWidget *card, const char *name)
     return label ? label->text() : QStringLiteral("<missing>");
 }
 
-QList<FakeRequest> requestsTo(const FakeServer &server, const QString &path)
-{
-    QList<FakeRequest> found;
-    for (const FakeRequest &request : server.requests())
-        if (request.path == path)
-            found << request;
-    return found;
-}
-
 QToolButton *barButton(QWidget *page, const char *name)
 {
     return page->findChild<QToolButton *>(QString::fromLatin1(name));

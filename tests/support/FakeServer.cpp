@@ -628,6 +628,17 @@ bool FakeServer::waitForRequests(qsizetype count, int timeoutMs) const
     return QTest::qWaitFor([this, count] { return requestCount() >= count; }, timeoutMs);
 }
 
+QList<FakeRequest> requestsTo(const FakeServer &server, const QString &method, const QString &path)
+{
+    QList<FakeRequest> found;
+    for (const FakeRequest &request : server.requests())
+        if ((method.isNull() || request.method == method) && request.path == path)
+            found << request;
+    return found;
+}
+
+QList<FakeRequest> requestsTo(const FakeServer &server, const QString &path) { return requestsTo(server, QString(), path); }
+
 QSslCertificate FakeServer::certificate() { return QSslCertificate(QByteArray(FixtureCertificate), QSsl::Pem); }
 
 void FakeServer::trustCertificate()

@@ -136,5 +136,10 @@ private:
     std::unique_ptr<Impl> _d;
 };
 
+// The recorded requests (the unread poll left out) of one method and path, or of one path in
+// any method, oldest first.
+QList<FakeRequest> requestsTo(const FakeServer &server, const QString &method, const QString &path);
+QList<FakeRequest> requestsTo(const FakeServer &server, const QString &path);
+
 // The server's own multipart/form-data parser (independent of the client's writer).
 QList<FakePart> parseMultipart(const QByteArray &contentType, const QByteArray &body);

@@ -13,9 +13,12 @@ namespace {
 // Replies of the managers owned by the application or by a window (a file tile's own).
 qsizetype repliesAlive()
 {
+    if (!QCoreApplication::instance())
+        return 0;
     qsizetype alive = QCoreApplication::instance()->findChildren<QNetworkReply *>().size();
-    for (QWidget *window : QApplication::topLevelWidgets())
-        alive += window->findChildren<QNetworkReply *>().size();
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        for (QWidget *window : QApplication::topLevelWidgets())
+            alive += window->findChildren<QNetworkReply *>().size();
     return alive;
 }
 
