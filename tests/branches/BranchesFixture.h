@@ -12,6 +12,7 @@
 #include "Component/InputStyles.h"
 #include "Component/ListBody.h"
 #include "FakeServer.h"
+#include "ListHelpers.h"
 #include "ServerApp.h"
 #include "ListItem/EmployeeList.h"
 #include "ListItem/InstituteBranchList.h"

@@ -21,31 +21,6 @@ ShowAllTeachersPage *openList(BranchesEnvironment &env, const Json &teachers, in
     return env.push(new ShowAllTeachersPage(12, branchId));
 }
 
-SearchBox *searchBox(QWidget *page) { return page->findChild<SearchBox *>("searchBox"); }
-
-void search(QWidget *page, const QString &text)
-{
-    QLineEdit *edit = searchBox(page)->lineEdit();
-    edit->setText(text);
-    Q_EMIT edit->textEdited(text);
-}
-
-QString emptyTitle(QWidget *page)
-{
-    for (auto *empty : page->findChildren<EmptyState *>())
-        if (empty->isVisible())
-            return empty->findChild<QLabel *>("emptyTitle")->text();
-    return {};
-}
-
-QAbstractButton *visibleEmptyAction(QWidget *page)
-{
-    for (auto *empty : page->findChildren<EmptyState *>())
-        if (empty->isVisible())
-            return findButton(empty, "emptyAction");
-    return nullptr;
-}
-
 int loads(BranchesEnvironment &env) { return int(requestsTo(*env.server, "GET", EmployeesFilterPath).size()); }
 } // namespace
 

@@ -18,6 +18,7 @@
 #include "Component/InputStyles.h"
 #include "Component/ListBody.h"
 #include "FakeServer.h"
+#include "ListHelpers.h"
 #include "ServerApp.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
@@ -84,11 +85,6 @@ inline QAbstractButton *emptyAction(QWidget *page)
         if (state->isVisible())
             return findButton(state, "emptyAction");
     return nullptr;
-}
-
-inline ListBody::Shown bodyShown(QWidget *page)
-{
-    return page->findChild<ListBody *>()->shown();
 }
 
 inline void choose(QWidget *page, const char *name, int index)

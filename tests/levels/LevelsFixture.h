@@ -14,6 +14,7 @@
 #include "Component/InputStyles.h"
 #include "Component/ListBody.h"
 #include "FakeServer.h"
+#include "ListHelpers.h"
 #include "ServerApp.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
@@ -36,11 +37,6 @@ inline QStringList cardNames(ShowAllLevelsPage *page)
     for (QWidget *card : page->findChild<ListBody *>()->cards())
         names << card->findChild<ClampedLabel *>(QStringLiteral("levelName"))->text();
     return names;
-}
-
-inline ListBody::Shown bodyShown(QWidget *page)
-{
-    return page->findChild<ListBody *>()->shown();
 }
 
 inline QString countText(QWidget *page)

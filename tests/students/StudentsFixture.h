@@ -15,6 +15,7 @@
 #include "Component/InputStyles.h"
 #include "Component/ListBody.h"
 #include "FakeServer.h"
+#include "ListHelpers.h"
 #include "ServerApp.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
@@ -53,11 +54,6 @@ inline QStringList cardNames(QWidget *page)
     for (QWidget *card : page->findChild<ListBody *>()->cards())
         names << card->findChild<ClampedLabel *>(QStringLiteral("studentName"))->text();
     return names;
-}
-
-inline ListBody::Shown bodyShown(QWidget *page)
-{
-    return page->findChild<ListBody *>()->shown();
 }
 
 // A window over a FakeServer.

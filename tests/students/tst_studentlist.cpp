@@ -12,34 +12,6 @@ Json threeStudents()
                         studentJson(3, "<b>نگار</b>", "احمدی", "negar")});
 }
 
-SearchBox *searchBox(QWidget *page)
-{
-    return page->findChild<SearchBox *>("searchBox");
-}
-
-// Typing into the box as the user does: the text changes and the edit is reported.
-void search(QWidget *page, const QString &text)
-{
-    QLineEdit *edit = searchBox(page)->lineEdit();
-    edit->setText(text);
-    Q_EMIT edit->textEdited(text);
-}
-
-QString emptyTitle(QWidget *page)
-{
-    for (auto *empty : page->findChildren<EmptyState *>())
-        if (empty->isVisible())
-            return empty->findChild<QLabel *>("emptyTitle")->text();
-    return {};
-}
-
-QAbstractButton *visibleEmptyAction(QWidget *page)
-{
-    for (auto *empty : page->findChildren<EmptyState *>())
-        if (empty->isVisible())
-            return findButton(empty, "emptyAction");
-    return nullptr;
-}
 } // namespace
 
 class StudentListTest : public QObject
