@@ -22,6 +22,7 @@
 #include "Component/StudentPickList.h"
 #include "Component/TimePicker.h"
 #include "FakeServer.h"
+#include "ListHelpers.h"
 #include "ServerApp.h"
 #include "Platform/Clock.h"
 #include "Server/Addresses.h"

@@ -11,15 +11,6 @@ namespace {
 
 const QString FilterPath = QStringLiteral("/api/Classes/filter");
 
-// The user types `text` into the list's search box (select all, then type).
-void search(ShowAllClassesPage *page, const QString &text)
-{
-    QLineEdit *field = page->findChild<SearchBox *>()->lineEdit();
-    field->setFocus();
-    field->setText(text);
-    Q_EMIT field->textEdited(text);
-}
-
 QStringList shownNames(ShowAllClassesPage *page)
 {
     QStringList names;

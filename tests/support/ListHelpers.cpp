@@ -14,6 +14,7 @@ SearchBox *searchBox(QWidget *page) { return page->findChild<SearchBox *>(QStrin
 void search(QWidget *page, const QString &text)
 {
     QLineEdit *edit = searchBox(page)->lineEdit();
+    edit->setFocus();
     edit->setText(text);
     Q_EMIT edit->textEdited(text);
 }
