@@ -88,11 +88,11 @@ public:
     std::optional<QString> selectedDate() const { return _selectedDate; }
 
     static inline const QString Path = QStringLiteral("/api/attendance/report");
-    static inline const QString Title = QStringLiteral("گزارش حضور و غیاب کلاسها");
+    static inline const QString Title = QStringLiteral("گزارش حضور و غیاب کلاس\u200Cها");
     static inline const QString LoadFailedText = QStringLiteral("دریافت گزارش انجام نشد.");
     static inline const QString RetrySuffix = QStringLiteral(" • تلاش دوباره");
-    static inline const QString AllClassesText = QStringLiteral("همهٔ کلاسها");
-    static inline const QString AllDatesText = QStringLiteral("همهٔ تاریخها");
+    static inline const QString AllClassesText = QStringLiteral("همهٔ کلاس\u200Cها");
+    static inline const QString AllDatesText = QStringLiteral("همهٔ تاریخ\u200Cها");
     static inline const QString EmptyText = QStringLiteral("هنوز حضور و غیابی ثبت نشده است.");
     static inline const QString SummaryTitle = QStringLiteral("خلاصهٔ هنرجویان این کلاس");
     static inline const QString ClassLabel = QStringLiteral("تفکیک بر اساس کلاس");

@@ -182,6 +182,19 @@ StyledButton::Look gradientBox(const TextStyle &text, QColor from, QColor to, QC
 
 } // namespace
 
+StyledButton::Look StyledButton::outlined(QColor colour, TextStyle text, const QString &icon, int iconSize)
+{
+    Look look;
+    look.background = Qt::white;
+    look.border = colour;
+    look.borderWidth = 1;
+    look.radius = 8;
+    look.text = std::move(text);
+    look.image = Icons::pixmap(icon, iconSize, colour, 2.0);
+    look.imageSize = iconSize;
+    return look;
+}
+
 StyledButton::StyledButton(const QString &text, Look look, QWidget *parent)
     : QAbstractButton(parent), _look(std::move(look))
 {

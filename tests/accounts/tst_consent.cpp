@@ -71,7 +71,7 @@ private Q_SLOTS:
             terms.append(heading);
             QVERIFY(!body.isEmpty());
         }
-        QCOMPARE(terms, (QStringList{"دربارهٔ وسک", "ثبتنام مؤسسه", "اطلاعات حساب و مسئولیتها", "کلاس، تکلیف و گفتگو",
+        QCOMPARE(terms, (QStringList{"دربارهٔ وسک", "ثبت\u200Cنام مؤسسه", "اطلاعات حساب و مسئولیت\u200Cها", "کلاس، تکلیف و گفتگو",
                                      "پشتیبانی و تغییر شرایط"}));
         QCOMPARE(LegalDocument::privacy().title, QStringLiteral("حریم خصوصی"));
         QStringList privacy;
@@ -181,7 +181,7 @@ private Q_SLOTS:
         QPointer<RegistrationConsentPage> gone(gate);
         QTRY_VERIFY(!gone);
         QVERIFY(page->findChild<QWidget *>(QStringLiteral("formStep"))->isVisible());
-        QCOMPARE(page->findChild<AppBarWidget *>()->inputs().title, QStringLiteral("ثبتنام مؤسسه"));
+        QCOMPARE(page->findChild<AppBarWidget *>()->inputs().title, QStringLiteral("ثبت\u200Cنام مؤسسه"));
     }
 };
 

@@ -421,11 +421,11 @@ private Q_SLOTS:
     {
         auto *bar = page->findChild<AppBarWidget *>();
         QVERIFY(bar);
-        QCOMPARE(bar->inputs().title, QStringLiteral("ثبتنام مؤسسه"));
+        QCOMPARE(bar->inputs().title, QStringLiteral("ثبت\u200Cنام مؤسسه"));
         reachCodeStep();
         QCOMPARE(bar->inputs().title, QStringLiteral("تأیید شماره موبایل"));
         bar->inputs().onBack();
-        QCOMPARE(bar->inputs().title, QStringLiteral("ثبتنام مؤسسه"));
+        QCOMPARE(bar->inputs().title, QStringLiteral("ثبت\u200Cنام مؤسسه"));
         QVERIFY(!page->codeStep());
     }
 

@@ -123,7 +123,7 @@ private Q_SLOTS:
         QTest::newRow("5 no student") << int(Teacher) << "" << "لطفاً حداقل یک دانش آموز را انتخاب کنید";
         QTest::newRow("6 no start") << int(Students) << "" << "لطفاً تاریخ شروع را انتخاب کنید";
         QTest::newRow("7 no end") << int(Start) << "" << "لطفاً تاریخ پایان را انتخاب کنید";
-        QTest::newRow("9 end before start") << int(To) << "datesReversed" << "تاریخ پایان نمیتواند قبل از تاریخ شروع باشد";
+        QTest::newRow("9 end before start") << int(To) << "datesReversed" << "تاریخ پایان نمی\u200Cتواند قبل از تاریخ شروع باشد";
         QTest::newRow("11 no day") << int(End) << "" << "لطفاً روز کلاس را انتخاب کنید";
         QTest::newRow("12 no start time") << int(Day) << "" << "لطفاً ساعت شروع کلاس را انتخاب کنید";
         QTest::newRow("13 no end time") << int(From) << "" << "لطفاً ساعت پایان کلاس را انتخاب کنید";
@@ -322,7 +322,7 @@ private Q_SLOTS:
         ClassesEnvironment env;
         AddClassPage *page = env.open(5);
         selectStudents(*env.app, page, {1});
-        QCOMPARE(findButton(page, "chooseStudentsButton")->text(), QStringLiteral("ویرایش دانشآموزان"));
+        QCOMPARE(findButton(page, "chooseStudentsButton")->text(), QStringLiteral("ویرایش دانش\u200Cآموزان"));
         findButton(page, "chooseStudentsButton")->click();
         QTRY_VERIFY(overlay<StudentSelectorDialog>(*env.app));
         auto *dialog = overlay<StudentSelectorDialog>(*env.app);
@@ -400,7 +400,7 @@ private Q_SLOTS:
         QTRY_COMPARE(page->findChildren<QWidget *>("selectedStudentRow").size(), 1);
         findButton(page, "removeStudentButton")->click();
         QVERIFY(page->selectedStudents().isEmpty());
-        QCOMPARE(findButton(page, "chooseStudentsButton")->text(), QStringLiteral("انتخاب دانشآموزان"));
+        QCOMPARE(findButton(page, "chooseStudentsButton")->text(), QStringLiteral("انتخاب دانش\u200Cآموزان"));
     }
 
     void selectorRefusesAnEmptyBranch()

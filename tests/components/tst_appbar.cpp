@@ -285,7 +285,7 @@ private Q_SLOTS:
         auto *notificationsButton = bar->findChild<QToolButton *>("appBarNotifications");
         QVERIFY(refreshButton->isVisible());
         QCOMPARE(refreshButton->toolTip(), QStringLiteral("بازخوانی"));
-        QCOMPARE(notificationsButton->toolTip(), QStringLiteral("اعلانهای استاد"));
+        QCOMPARE(notificationsButton->toolTip(), QStringLiteral("اعلان\u200Cهای استاد"));
         for (const char *name : {"appBarProfile", "appBarRefresh", "appBarNotifications", "appBarBack"})
             QTest::mouseClick(bar->findChild<QToolButton *>(name), Qt::LeftButton);
         QCOMPARE(profile, 1);

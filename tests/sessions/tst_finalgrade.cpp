@@ -111,9 +111,9 @@ private Q_SLOTS:
         QTest::newRow("scored, with an average")
             << sara(18, 16.75) << "18" << true << "راهنمای استاد: میانگین تکالیف ۱۶.۷۵ از ۲۰ است.";
         QTest::newRow("no score, no average")
-            << sara(nullptr, nullptr) << "" << false << "هنوز تکلیف نمرهدادهشدهای وجود ندارد.";
+            << sara(nullptr, nullptr) << "" << false << "هنوز تکلیف نمره\u200Cداده\u200Cشده\u200Cای وجود ندارد.";
         QTest::newRow("keys absent") << Json{{"studentId", 4}, {"name", "سارا"}} << "" << false
-                                     << "هنوز تکلیف نمرهدادهشدهای وجود ندارد.";
+                                     << "هنوز تکلیف نمره\u200Cداده\u200Cشده\u200Cای وجود ندارد.";
         QTest::newRow("a fractional score")
             << sara(18.5, 12) << "18.5" << true << "راهنمای استاد: میانگین تکالیف ۱۲ از ۲۰ است.";
     }
@@ -148,7 +148,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<FakeResponse>("answer");
         QTest::addColumn<QString>("failure");
-        const QString notTeacher = QStringLiteral("ثبت نمره فقط توسط استاد این کلاس انجام میشود.");
+        const QString notTeacher = QStringLiteral("ثبت نمره فقط توسط استاد این کلاس انجام می\u200Cشود.");
         QTest::newRow("canEdit false") << FakeResponse::json(overview({sara(18, 1)}, false)) << notTeacher;
         QTest::newRow("canEdit absent") << FakeResponse::json(overview({sara(18, 1)}, nullptr)) << notTeacher;
         QTest::newRow("canEdit \"true\"") << FakeResponse::json(overview({sara(18, 1)}, "true")) << notTeacher;

@@ -48,8 +48,8 @@ private Q_SLOTS:
         QCOMPARE(findButton(sectionShown(page), "addTaskButton") != nullptr, canEdit);
         if (canEdit) {
             // The grading button counts the grades given, not the students.
-            QCOMPARE(findButton(cards[0], "gradeButton")->text(), QStringLiteral("نمرهدهی این تکلیف (۲ نفر)"));
-            QCOMPARE(findButton(cards[1], "gradeButton")->text(), QStringLiteral("نمرهدهی این تکلیف (۰ نفر)"));
+            QCOMPARE(findButton(cards[0], "gradeButton")->text(), QStringLiteral("نمره\u200Cدهی این تکلیف (۲ نفر)"));
+            QCOMPARE(findButton(cards[1], "gradeButton")->text(), QStringLiteral("نمره\u200Cدهی این تکلیف (۰ نفر)"));
             QVERIFY(!findButton(cards[2], "gradeButton"));
             QVERIFY(cards[0]->findChildren<QLabel *>("gradeName").isEmpty());
             return;
@@ -203,7 +203,7 @@ private Q_SLOTS:
         QWidget *question = env.app->navigator()->topOverlay();
         QCOMPARE(findNamed<QLabel>(question, "confirmTitle")->text(), QStringLiteral("حذف تمرین 3"));
         QCOMPARE(findNamed<QLabel>(question, "confirmMessage")->text(),
-                 QStringLiteral("فایل و نمرات همین تکلیف حذف میشوند. ادامه میدهید؟"));
+                 QStringLiteral("فایل و نمرات همین تکلیف حذف می\u200Cشوند. ادامه می\u200Cدهید؟"));
         env.answerDetail("2024-05-04", detailOf(Json::array()));
         env.server->clearRequests();
         if (answer == "confirm")
