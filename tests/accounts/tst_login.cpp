@@ -69,7 +69,7 @@ private Q_SLOTS:
         signIn(user, password);
         QCOMPARE(page->findChild<InputStyles *>("userNameField")->shownError(), userError);
         QCOMPARE(page->findChild<InputStyles *>("passwordField")->shownError(), passwordError);
-        QTest::qWait(100);
+        QVERIFY(waitForRoadsIdle());
         QCOMPARE(server->requestCount(), 0);
         QVERIFY(app->toasts().isEmpty());
     }
@@ -243,7 +243,8 @@ private Q_SLOTS:
         QVERIFY(!findButton(page, "registerButton")->isEnabled());
         QTest::keyClick(page->findChild<InputStyles *>("passwordField")->lineEdit(), Qt::Key_Return);
         QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("ShowMenuListPage"));
-        QCOMPARE(server->requestCount(), 1);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(server->requestCount(), 1);
     }
 };
 

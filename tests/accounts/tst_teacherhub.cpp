@@ -117,15 +117,6 @@ QString line(QWidget *card, const char *name)
     return label ? label->text() : QStringLiteral("<missing>");
 }
 
-QList<FakeRequest> requestsTo(const FakeServer &server, const QString &path)
-{
-    QList<FakeRequest> found;
-    for (const FakeRequest &request : server.requests())
-        if (request.path == path)
-            found << request;
-    return found;
-}
-
 QToolButton *barButton(QWidget *page, const char *name)
 {
     return page->findChild<QToolButton *>(QString::fromLatin1(name));
@@ -564,7 +555,8 @@ private Q_SLOTS:
         QTest::mouseClick(barButton(page, "appBarRefresh"), Qt::LeftButton);
         QTRY_COMPARE(rowTitles(page, "courseRow", "coursesEmpty"), QStringList{"empty"});
         QTRY_VERIFY(!page->isLoading());
-        QCOMPARE(requestsTo(*server, ClassesPath).size(), 2);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(requestsTo(*server, ClassesPath).size(), 2);
 
         app->navigator()->maybePop();
         QTRY_VERIFY(overlayButton(*app, "confirmAccept"));

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QtTest>
 
 #include "Component/InputStyles.h"
@@ -61,4 +62,11 @@ void typeKeys(QWidget *root, const char *fieldName, const QString &text)
     edit->setFocus();
     for (const QChar c : text)
         QTest::sendKeyEvent(QTest::KeyAction::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+void runQueued()
+{
+    const auto ran = std::make_shared<bool>(false);
+    QTimer::singleShot(0, [ran] { *ran = true; });
+    QTRY_VERIFY(*ran);
 }
