@@ -272,7 +272,7 @@ QCoro::Task<> BranchEmployeesPage::_load()
         if (answer.status == 401) {
             // Signed out without a word: the sign-in page says enough.
             JsonHttpClient road(Addresses::BaseUrl + path, {});
-            co_await road.handleUnauthorized(this);
+            co_await road.handleUnauthorized(this, answer.session);
             co_return;
         }
         if (_loads.isNewest(number))

@@ -248,6 +248,7 @@ QCoro::Task<std::optional<QString>> showJalaliDateDialog(QWidget *context, QStri
     OverlayOptions options;
     options.closeOnTapOutside = true;
     options.defaultButton = dialog->confirmButton();
+    options.owner = context;
     const QFuture<QVariant> closed = navigator->showDialog(dialog, options);
     const QVariant result = co_await closed;
     if (result.typeId() != QMetaType::QString)

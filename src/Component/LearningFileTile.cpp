@@ -220,10 +220,10 @@ void LearningFileTile::setProgress(qint64 received, qint64 total)
     Q_EMIT progressReported();
 }
 
-QCoro::Task<> LearningFileTile::expire()
+QCoro::Task<> LearningFileTile::expire(AccountSession::Session session)
 {
     try {
-        co_await expireChatSession(this);
+        co_await expireChatSession(this, session);
     } catch (const std::exception &e) {
         qDebug().noquote() << "Sign-out failed:" << e.what();
     }
@@ -241,16 +241,17 @@ QCoro::Task<> LearningFileTile::open()
     if (!isDownloadPath(path)) {
         failure = InvalidAddressText;
     } else {
-        std::optional<QString> token;
+        AccountSession::Credential credential;
         try {
-            token = co_await chatToken();
+            credential = co_await AccountSession::readToken();
         } catch (const std::exception &e) {
             failure = QString::fromUtf8(e.what());
         }
         if (!guard)
             co_return;
+        const std::optional<QString> &token = credential.token;
         if (!failure && (!token || token->isEmpty())) {
-            co_await expire();
+            co_await expire(credential.session);
             if (guard)
                 setDownloading(false);
             co_return;
@@ -286,7 +287,7 @@ QCoro::Task<> LearningFileTile::open()
             if (HttpReplies::isTransportFailure(*reply) || !status.isValid()) {
                 failure = IncompleteText;
             } else if (status.toInt() == 401) {
-                co_await expire();
+                co_await expire(credential.session);
                 if (guard)
                     setDownloading(false);
                 co_return;

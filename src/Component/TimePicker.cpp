@@ -127,6 +127,7 @@ QCoro::Task<std::optional<QTime>> showTimePicker(QWidget *context, QTime initial
     OverlayOptions options;
     options.closeOnTapOutside = true;
     options.defaultButton = dialog->findChild<QPushButton *>(QStringLiteral("timePickerConfirm"));
+    options.owner = context;
     const QFuture<QVariant> closed = navigator->showDialog(dialog, options);
     const QVariant result = co_await closed;
     if (result.typeId() != QMetaType::QTime)

@@ -12,7 +12,6 @@
 
 #include "Chat/ChatSession.h"
 #include "Message/RequestFailure.h"
-#include "Platform/PageGuard.h"
 #include "Server/RoadActivity.h"
 #include "Server/TransferDeadlines.h"
 
@@ -77,10 +76,10 @@ QCoro::Task<Json> LearningApi::request(QWidget *rawContext, QString method, QStr
     const RoadActivity::Request counted;
     const QPointer<QWidget> context(rawContext);
 
-    const std::optional<QString> token = co_await chatToken();
+    const AccountSession::Credential credential = co_await AccountSession::readToken();
+    const std::optional<QString> &token = credential.token;
     if (!token || token->isEmpty()) {
-        if (PageGuard::isShown(context.data()))
-            co_await expireChatSession(context.data());
+        co_await expireChatSession(context.data(), credential.session);
         throw LearningFormatError(SessionExpiredText);
     }
 
@@ -128,8 +127,7 @@ QCoro::Task<Json> LearningApi::request(QWidget *rawContext, QString method, QStr
     const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 500;
     const std::optional<Json> answer = decoded(answerBody);
     if (status == 401) {
-        if (PageGuard::isShown(context.data()))
-            co_await expireChatSession(context.data());
+        co_await expireChatSession(context.data(), credential.session);
         throw LearningFormatError(SessionExpiredText);
     }
     if (status >= 400)

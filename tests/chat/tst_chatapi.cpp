@@ -206,6 +206,12 @@ private Q_SLOTS:
         QTest::newRow("413 message") << 413 << QByteArray(R"({"message": "M"})") << json << "M";
         QTest::newRow("403 list") << 403 << QByteArray("[1]") << json << ChatApi::ForbiddenText;
         QTest::newRow("404 html") << 404 << QByteArray("<html>x</html>") << QByteArray("text/html") << ChatApi::NotReceivedText;
+        // JSON only when typed so: text that looks like it never speaks for the server.
+        QTest::newRow("500 JSON-looking text") << 500 << QByteArray(R"({"message":"PLAIN"})") << QByteArray("text/plain")
+                                               << ChatApi::NotReceivedText;
+        QTest::newRow("413 JSON-looking text") << 413 << QByteArray(R"({"message":"PLAIN"})") << QByteArray("text/plain")
+                                               << ChatApi::TooLargeText;
+        QTest::newRow("500 untyped JSON") << 500 << QByteArray(R"({"message":"PLAIN"})") << QByteArray() << ChatApi::NotReceivedText;
     }
     void failures()
     {
