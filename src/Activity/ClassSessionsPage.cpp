@@ -883,7 +883,7 @@ QWidget *ClassSessionsPage::taskCard(const Json &task, QWidget *parent)
                                  QStringLiteral(" نفر)"),
                              QStringLiteral("pencil"), card, "gradeButton", true);
             connect(gradeButton, &QPushButton::clicked, this, [this, task] { grade(task); });
-            column->addWidget(gradeButton, 0, Qt::AlignRight);
+            column->addWidget(gradeButton, 0, Qt::AlignRight | Qt::AlignAbsolute);
         } else {
             for (const Json &grade : grades) {
                 auto *row = new QHBoxLayout;

@@ -99,7 +99,7 @@ QWidget *ShowAllBranchesPage::_buildBranchCard(const InstituteBranchList &branch
     picture->setPixmap(image(QStringLiteral("branch.png"), 40));
     titleRow->addWidget(picture, 0, Qt::AlignTop);
     auto *title = new ClampedLabel(CardTitlePrefix + branch.name, _fontStyles.titleBold18(TitleInk), 2,
-                                   Qt::AlignRight | Qt::AlignVCenter, content);
+                                   Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, content);
     title->setObjectName(QStringLiteral("branchName"));
     titleRow->addWidget(title, 1);
     rows->addLayout(titleRow);

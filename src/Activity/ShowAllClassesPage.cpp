@@ -176,7 +176,7 @@ QWidget *ShowAllClassesPage::_buildInfoRow(const QString &imagePath, const QStri
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
     line->addWidget(RecordCard::iconTile(image(imagePath, 18), 30, TileViolet, 8, row), 0, Qt::AlignTop);
-    auto *label = new ClampedLabel(text, _fontStyles.bodyRegular14(Ink), maxLines, Qt::AlignRight | Qt::AlignVCenter, row);
+    auto *label = new ClampedLabel(text, _fontStyles.bodyRegular14(Ink), maxLines, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, row);
     label->setObjectName(QString::fromLatin1(objectName));
     line->addWidget(label, 1);
     return row;
@@ -196,7 +196,7 @@ QWidget *ShowAllClassesPage::_buildClassCard(const std::shared_ptr<ClassList> &c
     icon->setPixmap(image(QStringLiteral("assets/images/class.png"), 28));
     top->addWidget(icon, 0, Qt::AlignVCenter);
     auto *title = new ClampedLabel(titleText(shown), FontStyles::style(FontStyles::SemiBold, 16, Violet), 1,
-                                   Qt::AlignRight | Qt::AlignVCenter, content);
+                                   Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, content);
     title->setObjectName(QStringLiteral("classTitle"));
     top->addWidget(title, 1);
     column->addLayout(top);

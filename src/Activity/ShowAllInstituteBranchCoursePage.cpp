@@ -175,14 +175,14 @@ QWidget *ShowAllInstituteBranchCoursePage::_buildBranchCard(const InstituteBranc
                                         44, TileGrey, 12, content),
                    0, Qt::AlignTop);
     auto *title = new ClampedLabel(QStringLiteral("دوره ") + course.title, _fontStyles.titleBold18(Ink), 1,
-                                   Qt::AlignRight | Qt::AlignVCenter, content);
+                                   Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, content);
     title->setObjectName(QStringLiteral("courseTitle"));
     top->addWidget(title, 1);
     column->addLayout(top);
 
     if (!course.description.isEmpty()) {
         auto *description = new ClampedLabel(course.description, _fontStyles.bodyRegular14(MutedGrey), 1,
-                                             Qt::AlignRight | Qt::AlignVCenter, content);
+                                             Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, content);
         description->setObjectName(QStringLiteral("courseDescription"));
         column->addWidget(description);
     }

@@ -138,7 +138,7 @@ QWidget *ShowAllStudentsPage::_buildBranchCard(const StudentList &student)
     row->setSpacing(10);
     row->addWidget(studentBadge(content), 0, Qt::AlignVCenter);
     auto *name = new ClampedLabel(fullName(student), _fontStyles.labelRegular16(Violet), 1,
-                                  Qt::AlignRight | Qt::AlignVCenter, content);
+                                  Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, content);
     name->setObjectName(QStringLiteral("studentName"));
     row->addWidget(name, 1);
 

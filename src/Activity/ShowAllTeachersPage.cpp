@@ -182,7 +182,7 @@ QWidget *ShowAllTeachersPage::_buildInfoRow(const char *objectName, qsizetype co
     inside->setContentsMargins(10, 4, 10, 4);
     // The count in ASCII digits, as the server sent it.
     auto *text = new ClampedLabel(QString::number(count) + QLatin1Char(' ') + word, _fontStyles.bodySmallRegular12(Ink),
-                                  1, Qt::AlignRight | Qt::AlignVCenter, chip);
+                                  1, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, chip);
     text->setObjectName(QString::fromLatin1(objectName));
     inside->addWidget(text);
     row->addWidget(chip, 1);
@@ -200,7 +200,7 @@ QWidget *ShowAllTeachersPage::_buildEmployeeCard(const EmployeeList &employee)
     top->addWidget(badgeLabel(gradientBadge(QStringLiteral("teacher.png"), 44, TeacherFrom, Violet), 44, content), 0,
                    Qt::AlignVCenter);
     auto *name = new ClampedLabel(fullName(employee), _fontStyles.labelRegular16(Violet), 1,
-                                  Qt::AlignRight | Qt::AlignVCenter, content);
+                                  Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, content);
     name->setObjectName(QStringLiteral("teacherName"));
     top->addWidget(name, 1);
     rows->addLayout(top);

@@ -301,7 +301,7 @@ ClassFileCard::ClassFileCard(ClassFileList file, Json entry, QWidget *parent)
     headRow->addWidget(RecordCard::iconTile(Icons::pixmap(QStringLiteral("document"), 16, Magenta, 2.0), 28,
                                             MagentaTint, 8, _head));
     auto *title = new ClampedLabel(ShowClassFilesPage::headText(this->file), fonts.bodyBold14(Ink), 1,
-                                   Qt::AlignRight | Qt::AlignVCenter, _head);
+                                   Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, _head);
     title->setObjectName(QStringLiteral("cardTitle"));
     title->setAttribute(Qt::WA_TransparentForMouseEvents);
     headRow->addWidget(title, 1);

@@ -296,7 +296,7 @@ QWidget *ShowTeacherMenuPage::_buildSectionHeader(const QString &objectName, con
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     row->addWidget(gradientTile(image, 36, header), 0, Qt::AlignVCenter);
-    auto *text = new ClampedLabel(label, _fontStyles.bodyBold14(Ink), 2, Qt::AlignRight | Qt::AlignVCenter);
+    auto *text = new ClampedLabel(label, _fontStyles.bodyBold14(Ink), 2, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     text->setObjectName(QStringLiteral("sectionLabel"));
     row->addWidget(chip(text, header), 0, Qt::AlignVCenter);
     row->addStretch(1);
@@ -382,7 +382,7 @@ QWidget *ShowTeacherMenuPage::_buildInfoRow(const QString &objectName, const QSt
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     row->addWidget(gradientTile(image, 28, line), 0, Qt::AlignVCenter);
-    auto *label = new ClampedLabel(text, _fontStyles.bodySmallRegular12(Ink), 1, Qt::AlignRight | Qt::AlignVCenter);
+    auto *label = new ClampedLabel(text, _fontStyles.bodySmallRegular12(Ink), 1, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     label->setObjectName(objectName);
     row->addWidget(chip(label, line), 1);
     return line;
@@ -400,7 +400,7 @@ QWidget *ShowTeacherMenuPage::_buildClassCard(const ClassList &classItem)
     top->setSpacing(8);
     top->addWidget(RecordCard::iconTile(Icons::pixmap(QStringLiteral("school"), 22, Violet, 2.0), 36, Tint, 10, card));
     auto *title =
-        new ClampedLabel(classTitle(classItem), _fontStyles.bodyBold14(Ink), 1, Qt::AlignRight | Qt::AlignVCenter);
+        new ClampedLabel(classTitle(classItem), _fontStyles.bodyBold14(Ink), 1, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     title->setObjectName(QStringLiteral("cardTitle"));
     top->addWidget(title, 1);
     column->addLayout(top);
@@ -414,11 +414,11 @@ QWidget *ShowTeacherMenuPage::_buildClassCard(const ClassList &classItem)
 
     auto *nearest =
         new ClampedLabel(ClassSchedule::nearestLabel(classItem), FontStyles::style(FontStyles::SemiBold, 12, Violet), 2,
-                         Qt::AlignRight | Qt::AlignTop);
+                         Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop);
     nearest->setObjectName(QStringLiteral("nearestLine"));
     column->addWidget(nearest);
     auto *range = new ClampedLabel(ClassSchedule::range(classItem), _fontStyles.labelSmallRegular10(Muted), 2,
-                                   Qt::AlignRight | Qt::AlignTop);
+                                   Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop);
     range->setObjectName(QStringLiteral("rangeLine"));
     column->addWidget(range);
     column->addStretch(1);
@@ -443,7 +443,7 @@ QWidget *ShowTeacherMenuPage::_buildCourseCard(const InstituteBranchCourseList &
     top->setSpacing(8);
     top->addWidget(
         RecordCard::iconTile(Icons::pixmap(QStringLiteral("open-book"), 22, Violet, 2.0), 36, Tint, 10, card));
-    auto *title = new ClampedLabel(course.title, _fontStyles.bodyBold14(Ink), 1, Qt::AlignRight | Qt::AlignVCenter);
+    auto *title = new ClampedLabel(course.title, _fontStyles.bodyBold14(Ink), 1, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     title->setObjectName(QStringLiteral("cardTitle"));
     top->addWidget(title, 1);
     column->addLayout(top);

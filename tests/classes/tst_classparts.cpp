@@ -64,7 +64,8 @@ private Q_SLOTS:
         QFETCH(QString, sent);
         QFETCH(QString, shown);
         QCOMPARE(ClassDates::_timeToString(time), sent);
-        QCOMPARE(ClassDates::timeLabel(time), shown);
+        // In a left-to-right isolate, so the Persian around it cannot turn it into "PM 2:30".
+        QCOMPARE(ClassDates::timeLabel(time), QChar(0x2066) + shown + QChar(0x2069));
     }
 
     // Filling the items or setting the entry is no choice; only `activated` is.
