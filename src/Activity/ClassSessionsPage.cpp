@@ -49,6 +49,7 @@
 #include "Platform/PageGuard.h"
 #include "Server/LearningApi.h"
 #include "Server/LearningRead.h"
+#include "Component/BidiText.h"
 
 namespace {
 
@@ -1240,6 +1241,7 @@ QPlainTextEdit *limitedTextEdit(int limit, int lines, const QString &placeholder
     edit->setObjectName(QString::fromLatin1(name));
     edit->setPlaceholderText(placeholder);
     edit->setTabChangesFocus(true);
+    BidiText::startLinesAtRight(edit);
     FontStyles::style(FontStyles::Regular, 14, TextDark).applyTo(edit);
     edit->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; border: 1px solid #D1D5DB;"
                                        " border-radius: 8px; padding: 4px; }"

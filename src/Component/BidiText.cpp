@@ -1,5 +1,9 @@
 #include "Component/BidiText.h"
 
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTextOption>
+
 namespace BidiText {
 
 QString leftToRight(const QString &run)
@@ -20,6 +24,13 @@ QString withoutIsolates(QString shown)
     shown.remove(QChar(FirstStrongIsolate));
     shown.remove(QChar(PopDirectionalIsolate));
     return shown;
+}
+
+void startLinesAtRight(QPlainTextEdit *edit)
+{
+    QTextOption option = edit->document()->defaultTextOption();
+    option.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+    edit->document()->setDefaultTextOption(option);
 }
 
 } // namespace BidiText

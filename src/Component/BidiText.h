@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QPlainTextEdit;
+
 // Direction marks for text that is only shown. A run that reads left to right inside Persian
 // (a masked mobile, "4:30 PM", a list of column names) would otherwise be reordered by the
 // neutral characters around its digits; text from the server (a name, a title) could carry its
@@ -20,5 +22,8 @@ QString leftToRight(const QString &run);
 QString serverText(const QString &text);
 // `shown` without the isolate marks above: the text as the reader reads it.
 QString withoutIsolates(QString shown);
+
+// A multi-line field's lines start at the right, typed Persian or Latin, empty or not.
+void startLinesAtRight(QPlainTextEdit *edit);
 
 } // namespace BidiText
