@@ -25,6 +25,7 @@
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
+#include "Component/BidiText.h"
 
 namespace {
 const QColor Violet(0x51, 0x32, 0xB8);
@@ -127,7 +128,7 @@ QString ShowAllClassesPage::teacherText(const ClassList &classItem)
     if (classItem.employee) {
         for (const QString &part : {classItem.employee->name, classItem.employee->lastName})
             if (!part.trimmed().isEmpty())
-                parts << part;
+                parts << BidiText::serverText(part);
     }
     return parts.isEmpty() ? NoTeacherText : QStringLiteral("استاد ") + parts.join(QLatin1Char(' '));
 }
@@ -135,8 +136,8 @@ QString ShowAllClassesPage::teacherText(const ClassList &classItem)
 QString ShowAllClassesPage::titleText(const ClassList &classItem)
 {
     if (classItem.level && !classItem.level->name.trimmed().isEmpty())
-        return classItem.name + QStringLiteral(" - ") + classItem.level->name;
-    return classItem.name;
+        return BidiText::serverText(classItem.name) + QStringLiteral(" - ") + BidiText::serverText(classItem.level->name);
+    return BidiText::serverText(classItem.name);
 }
 
 QWidget *ShowAllClassesPage::_buildSearchBox()
@@ -202,7 +203,7 @@ QWidget *ShowAllClassesPage::_buildClassCard(const std::shared_ptr<ClassList> &c
     column->addLayout(top);
 
     const QString branch = shown.instituteBranch ? shown.instituteBranch->name : QString();
-    column->addWidget(_buildInfoRow(QStringLiteral("assets/images/branch.png"), QStringLiteral("شعبه ") + branch,
+    column->addWidget(_buildInfoRow(QStringLiteral("assets/images/branch.png"), QStringLiteral("شعبه ") + BidiText::serverText(branch),
                                     "classBranch", 2));
     column->addWidget(_buildInfoRow(QStringLiteral("assets/images/teacher.png"), teacherText(shown), "classTeacher", 2));
     column->addWidget(_buildInfoRow(QStringLiteral("assets/images/student.png"),
@@ -331,7 +332,7 @@ QCoro::Task<> ShowAllClassesPage::_showDeleteDialog(std::shared_ptr<ClassList> c
     const PageGuard guard(this);
     ConfirmDialogLook look;
     look.title = DeleteTitle;
-    look.message = QStringLiteral("آیا از حذف کلاس «") + classItem->name + QStringLiteral("» مطمئن هستید؟");
+    look.message = QStringLiteral("آیا از حذف کلاس «") + BidiText::serverText(classItem->name) + QStringLiteral("» مطمئن هستید؟");
     look.cancelText = QStringLiteral("انصراف");
     look.confirmText = ButtonStyles::DeleteText;
     look.icon = QStringLiteral("delete");

@@ -26,6 +26,7 @@
 #include "Server/Addresses.h"
 #include "Server/AppPreferences.h"
 #include "Server/GetData.h"
+#include "Component/BidiText.h"
 
 namespace {
 const QColor Ink(0x11, 0x18, 0x27);
@@ -174,7 +175,7 @@ QWidget *ShowAllInstituteBranchCoursePage::_buildBranchCard(const InstituteBranc
                                                                                    Qt::SmoothTransformation),
                                         44, TileGrey, 12, content),
                    0, Qt::AlignTop);
-    auto *title = new ClampedLabel(QStringLiteral("دوره ") + course.title, _fontStyles.titleBold18(Ink), 1,
+    auto *title = new ClampedLabel(QStringLiteral("دوره ") + BidiText::serverText(course.title), _fontStyles.titleBold18(Ink), 1,
                                    Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, content);
     title->setObjectName(QStringLiteral("courseTitle"));
     top->addWidget(title, 1);
@@ -301,7 +302,7 @@ QCoro::Task<> ShowAllInstituteBranchCoursePage::_showDeleteDialog(InstituteBranc
     const PageGuard guard(this);
     ConfirmDialogLook look;
     look.title = DeleteTitle;
-    look.message = QStringLiteral("آیا از حذف «") + course.title + QStringLiteral("» مطمئن هستید؟");
+    look.message = QStringLiteral("آیا از حذف «") + BidiText::serverText(course.title) + QStringLiteral("» مطمئن هستید؟");
     look.cancelText = QStringLiteral("انصراف");
     look.confirmText = ButtonStyles::DeleteText;
     look.icon = QStringLiteral(":/assets/images/delete.png");

@@ -24,6 +24,7 @@
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
+#include "Component/BidiText.h"
 
 namespace {
 const QColor Ink(0x11, 0x18, 0x27);
@@ -117,7 +118,7 @@ QWidget *ShowClassFilesPage::_header()
 
 QString ShowClassFilesPage::headText(const ClassFileList &file)
 {
-    return file.title + QStringLiteral(" - ") +
+    return BidiText::serverText(file.title) + QStringLiteral(" - ") +
            (file.classFileType == ClassFileType::train ? QStringLiteral("تمرین") : QStringLiteral("تکلیف"));
 }
 

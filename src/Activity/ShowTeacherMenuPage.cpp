@@ -26,6 +26,7 @@
 #include "Platform/TextScale.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
+#include "Component/BidiText.h"
 
 namespace {
 const QColor Violet(0x51, 0x32, 0xB8);
@@ -169,18 +170,23 @@ int ShowTeacherMenuPage::classRowHeight()
 
 QString ShowTeacherMenuPage::classTitle(const ClassList &classItem)
 {
-    return classItem.name + QStringLiteral(" - ") + (classItem.level ? classItem.level->name : NoLevelText);
+    return BidiText::serverText(classItem.name) + QStringLiteral(" - ") + (classItem.level ? BidiText::serverText(classItem.level->name) : NoLevelText);
 }
 
 QString ShowTeacherMenuPage::branchLine(const std::optional<InstituteBranchList> &branch)
 {
-    return branch ? QStringLiteral("شعبه ") + branch->name : NoBranchText;
+    return branch ? QStringLiteral("شعبه ") + BidiText::serverText(branch->name) : NoBranchText;
 }
 
 QString ShowTeacherMenuPage::teacherLine(const std::optional<EmployeeList> &employee)
 {
-    const QString name = employee ? (employee->name + QLatin1Char(' ') + employee->lastName).trimmed() : QString();
-    return name.isEmpty() ? NoTeacherText : QStringLiteral("استاد ") + name;
+    QStringList parts;
+    if (employee) {
+        for (const QString &part : {employee->name, employee->lastName})
+            if (!part.trimmed().isEmpty())
+                parts << BidiText::serverText(part.trimmed());
+    }
+    return parts.isEmpty() ? NoTeacherText : QStringLiteral("استاد ") + parts.join(QLatin1Char(' '));
 }
 
 QString ShowTeacherMenuPage::studentsLine(const ClassList &classItem)

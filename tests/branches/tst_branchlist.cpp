@@ -5,6 +5,7 @@
 #include "Activity/ShowAllBranchesPage.h"
 #include "Component/AppBarWidget.h"
 #include "Component/EmptyState.h"
+#include "Component/BidiText.h"
 
 namespace {
 const QString FilterPath = QStringLiteral("/api/InstituteBranches/filter");
@@ -149,7 +150,7 @@ private Q_SLOTS:
         QTRY_VERIFY(env.app->navigator()->topOverlay());
         QWidget *dialog = env.app->navigator()->topOverlay();
         QCOMPARE(dialog->findChild<QLabel *>("confirmTitle")->text(), QStringLiteral("حذف شعبه"));
-        QCOMPARE(dialog->findChild<QLabel *>("confirmMessage")->text(),
+        QCOMPARE(BidiText::withoutIsolates(dialog->findChild<QLabel *>("confirmMessage")->text()),
                  QStringLiteral("آیا از حذف <i>الف</i> مطمئن هستید؟"));
         QCOMPARE(overlayButton(*env.app, "confirmCancel")->text(), QStringLiteral("انصراف"));
         overlayButton(*env.app, "confirmAccept")->click();

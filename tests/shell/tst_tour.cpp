@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -10,6 +11,7 @@
 
 #include "Component/ClampedLabel.h"
 #include "ScreenTour.h"
+#include "UiHelpers.h"
 
 namespace {
 
@@ -87,7 +89,7 @@ QStringList misplaced(QWidget *root)
 
 // Persian text starts at the right on every screen: a bare AlignRight, which Qt mirrors in a
 // right-to-left window, puts it at the far left.
-class RtlAlignmentTest : public QObject
+class TourTest : public QObject
 {
     Q_OBJECT
 
@@ -124,20 +126,33 @@ private Q_SLOTS:
                                                 "clamped \"شعبه مرکزی\"", "description \"توضیحات\""}));
     }
 
+    // On every screen: Persian text at the right, and no drop-down that a passing wheel turns.
     void everyScreenOfTheTour()
     {
         QStringList screens;
         QStringList wrong;
+        QStringList turned;
         const QStringList problems = ScreenTour::walk([&](const QString &name, QWidget *window) {
             screens << name;
             for (const QString &each : misplaced(window))
                 wrong << name + QStringLiteral(": ") + each;
+            for (QComboBox *box : window->findChildren<QComboBox *>()) {
+                if (!box->isVisible() || !box->isEnabled() || box->hasFocus() || box->count() < 2)
+                    continue;
+                const int before = box->currentIndex();
+                wheelOver(box, before + 1 < box->count() ? 1 : -1);
+                if (box->currentIndex() != before) {
+                    turned << name + QStringLiteral(": ") + box->objectName();
+                    box->setCurrentIndex(before);
+                }
+            }
         });
         QCOMPARE(problems, QStringList());
         QVERIFY2(screens.size() >= 40, qPrintable(screens.join(QLatin1Char(' '))));
         QCOMPARE(wrong, QStringList());
+        QCOMPARE(turned, QStringList());
     }
 };
 
-QTEST_MAIN(RtlAlignmentTest)
-#include "tst_rtlalignment.moc"
+QTEST_MAIN(TourTest)
+#include "tst_tour.moc"
