@@ -311,8 +311,8 @@ QCoro::Task<> BranchEmployeesPage::_confirmDelete(EmployeeList employee)
     const PageGuard guard(this);
     ConfirmDialogLook look;
     look.title = DeleteTitle;
-    look.message = QStringLiteral("آیا از حذف ") + BidiText::serverText(employee.name) + QLatin1Char(' ') + BidiText::serverText(employee.lastName) +
-                   QStringLiteral(" مطمئن هستید؟");
+    look.message = QStringLiteral("آیا از حذف ") + BidiText::serverText(employee.name) + QLatin1Char(' ') +
+                   BidiText::serverText(employee.lastName) + QStringLiteral(" مطمئن هستید؟");
     look.cancelText = QStringLiteral("انصراف");
     look.confirmText = ButtonStyles::DeleteText;
     look.icon = QStringLiteral(":/assets/images/delete.png");

@@ -532,7 +532,8 @@ QCoro::Task<> EditClassPage::_deleteStudent(ClassStudentList classStudent)
     if (_studentsBusy)
         co_return;
     const QString name = classStudent.student ? classStudent.student->name : QStringLiteral("این دانش آموز");
-    const QString message = QStringLiteral("آیا از حذف ") + BidiText::serverText(name) + QStringLiteral(" از کلاس اطمینان دارید؟");
+    const QString message =
+        QStringLiteral("آیا از حذف ") + BidiText::serverText(name) + QStringLiteral(" از کلاس اطمینان دارید؟");
     const bool confirmed = co_await _showDeleteDialog(message, QStringLiteral("حذف دانش آموز"));
     if (!guard || !confirmed || _studentsBusy)
         co_return;

@@ -99,8 +99,9 @@ QWidget *ShowAllBranchesPage::_buildBranchCard(const InstituteBranchList &branch
     auto *picture = new QLabel(content);
     picture->setPixmap(image(QStringLiteral("branch.png"), 40));
     titleRow->addWidget(picture, 0, Qt::AlignTop);
-    auto *title = new ClampedLabel(CardTitlePrefix + BidiText::serverText(branch.name), _fontStyles.titleBold18(TitleInk), 2,
-                                   Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, content);
+    auto *title =
+        new ClampedLabel(CardTitlePrefix + BidiText::serverText(branch.name), _fontStyles.titleBold18(TitleInk), 2,
+                         Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, content);
     title->setObjectName(QStringLiteral("branchName"));
     titleRow->addWidget(title, 1);
     rows->addLayout(titleRow);

@@ -136,7 +136,8 @@ QString ShowAllClassesPage::teacherText(const ClassList &classItem)
 QString ShowAllClassesPage::titleText(const ClassList &classItem)
 {
     if (classItem.level && !classItem.level->name.trimmed().isEmpty())
-        return BidiText::serverText(classItem.name) + QStringLiteral(" - ") + BidiText::serverText(classItem.level->name);
+        return BidiText::serverText(classItem.name) + QStringLiteral(" - ") +
+               BidiText::serverText(classItem.level->name);
     return BidiText::serverText(classItem.name);
 }
 
@@ -177,7 +178,8 @@ QWidget *ShowAllClassesPage::_buildInfoRow(const QString &imagePath, const QStri
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
     line->addWidget(RecordCard::iconTile(image(imagePath, 18), 30, TileViolet, 8, row), 0, Qt::AlignTop);
-    auto *label = new ClampedLabel(text, _fontStyles.bodyRegular14(Ink), maxLines, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, row);
+    auto *label = new ClampedLabel(text, _fontStyles.bodyRegular14(Ink), maxLines,
+                                   Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, row);
     label->setObjectName(QString::fromLatin1(objectName));
     line->addWidget(label, 1);
     return row;
@@ -203,8 +205,8 @@ QWidget *ShowAllClassesPage::_buildClassCard(const std::shared_ptr<ClassList> &c
     column->addLayout(top);
 
     const QString branch = shown.instituteBranch ? shown.instituteBranch->name : QString();
-    column->addWidget(_buildInfoRow(QStringLiteral("assets/images/branch.png"), QStringLiteral("شعبه ") + BidiText::serverText(branch),
-                                    "classBranch", 2));
+    column->addWidget(_buildInfoRow(QStringLiteral("assets/images/branch.png"),
+                                    QStringLiteral("شعبه ") + BidiText::serverText(branch), "classBranch", 2));
     column->addWidget(_buildInfoRow(QStringLiteral("assets/images/teacher.png"), teacherText(shown), "classTeacher", 2));
     column->addWidget(_buildInfoRow(QStringLiteral("assets/images/student.png"),
                                     QString::number(shown.classStudents.size()) + QStringLiteral(" دانشجو"),
@@ -332,7 +334,8 @@ QCoro::Task<> ShowAllClassesPage::_showDeleteDialog(std::shared_ptr<ClassList> c
     const PageGuard guard(this);
     ConfirmDialogLook look;
     look.title = DeleteTitle;
-    look.message = QStringLiteral("آیا از حذف کلاس «") + BidiText::serverText(classItem->name) + QStringLiteral("» مطمئن هستید؟");
+    look.message =
+        QStringLiteral("آیا از حذف کلاس «") + BidiText::serverText(classItem->name) + QStringLiteral("» مطمئن هستید؟");
     look.cancelText = QStringLiteral("انصراف");
     look.confirmText = ButtonStyles::DeleteText;
     look.icon = QStringLiteral("delete");

@@ -175,8 +175,9 @@ QWidget *ShowAllInstituteBranchCoursePage::_buildBranchCard(const InstituteBranc
                                                                                    Qt::SmoothTransformation),
                                         44, TileGrey, 12, content),
                    0, Qt::AlignTop);
-    auto *title = new ClampedLabel(QStringLiteral("دوره ") + BidiText::serverText(course.title), _fontStyles.titleBold18(Ink), 1,
-                                   Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, content);
+    auto *title =
+        new ClampedLabel(QStringLiteral("دوره ") + BidiText::serverText(course.title), _fontStyles.titleBold18(Ink), 1,
+                         Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, content);
     title->setObjectName(QStringLiteral("courseTitle"));
     top->addWidget(title, 1);
     column->addLayout(top);
@@ -302,7 +303,8 @@ QCoro::Task<> ShowAllInstituteBranchCoursePage::_showDeleteDialog(InstituteBranc
     const PageGuard guard(this);
     ConfirmDialogLook look;
     look.title = DeleteTitle;
-    look.message = QStringLiteral("آیا از حذف «") + BidiText::serverText(course.title) + QStringLiteral("» مطمئن هستید؟");
+    look.message =
+        QStringLiteral("آیا از حذف «") + BidiText::serverText(course.title) + QStringLiteral("» مطمئن هستید؟");
     look.cancelText = QStringLiteral("انصراف");
     look.confirmText = ButtonStyles::DeleteText;
     look.icon = QStringLiteral(":/assets/images/delete.png");

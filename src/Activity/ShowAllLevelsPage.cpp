@@ -224,7 +224,8 @@ QCoro::Task<> ShowAllLevelsPage::_showDeleteDialog(LevelList level)
     const PageGuard guard(this);
     ConfirmDialogLook look;
     look.title = DeleteTitle;
-    look.message = QStringLiteral("آیا از حذف «") + BidiText::serverText(level.name) + QStringLiteral("» مطمئن هستید؟") + QLatin1Char('\n') +
+    look.message = QStringLiteral("آیا از حذف «") + BidiText::serverText(level.name) +
+                   QStringLiteral("» مطمئن هستید؟") + QLatin1Char('\n') +
                    QStringLiteral("این عملیات قابل بازگشت نیست.");
     look.cancelText = QStringLiteral("انصراف");
     look.confirmText = ButtonStyles::DeleteText;

@@ -170,7 +170,8 @@ int ShowTeacherMenuPage::classRowHeight()
 
 QString ShowTeacherMenuPage::classTitle(const ClassList &classItem)
 {
-    return BidiText::serverText(classItem.name) + QStringLiteral(" - ") + (classItem.level ? BidiText::serverText(classItem.level->name) : NoLevelText);
+    return BidiText::serverText(classItem.name) + QStringLiteral(" - ") +
+           (classItem.level ? BidiText::serverText(classItem.level->name) : NoLevelText);
 }
 
 QString ShowTeacherMenuPage::branchLine(const std::optional<InstituteBranchList> &branch)
@@ -302,7 +303,8 @@ QWidget *ShowTeacherMenuPage::_buildSectionHeader(const QString &objectName, con
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     row->addWidget(gradientTile(image, 36, header), 0, Qt::AlignVCenter);
-    auto *text = new ClampedLabel(label, _fontStyles.bodyBold14(Ink), 2, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    auto *text =
+        new ClampedLabel(label, _fontStyles.bodyBold14(Ink), 2, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     text->setObjectName(QStringLiteral("sectionLabel"));
     row->addWidget(chip(text, header), 0, Qt::AlignVCenter);
     row->addStretch(1);
@@ -388,7 +390,8 @@ QWidget *ShowTeacherMenuPage::_buildInfoRow(const QString &objectName, const QSt
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     row->addWidget(gradientTile(image, 28, line), 0, Qt::AlignVCenter);
-    auto *label = new ClampedLabel(text, _fontStyles.bodySmallRegular12(Ink), 1, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    auto *label = new ClampedLabel(text, _fontStyles.bodySmallRegular12(Ink), 1,
+                                   Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     label->setObjectName(objectName);
     row->addWidget(chip(label, line), 1);
     return line;
@@ -405,8 +408,8 @@ QWidget *ShowTeacherMenuPage::_buildClassCard(const ClassList &classItem)
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
     top->addWidget(RecordCard::iconTile(Icons::pixmap(QStringLiteral("school"), 22, Violet, 2.0), 36, Tint, 10, card));
-    auto *title =
-        new ClampedLabel(classTitle(classItem), _fontStyles.bodyBold14(Ink), 1, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    auto *title = new ClampedLabel(classTitle(classItem), _fontStyles.bodyBold14(Ink), 1,
+                                   Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     title->setObjectName(QStringLiteral("cardTitle"));
     top->addWidget(title, 1);
     column->addLayout(top);
@@ -449,7 +452,8 @@ QWidget *ShowTeacherMenuPage::_buildCourseCard(const InstituteBranchCourseList &
     top->setSpacing(8);
     top->addWidget(
         RecordCard::iconTile(Icons::pixmap(QStringLiteral("open-book"), 22, Violet, 2.0), 36, Tint, 10, card));
-    auto *title = new ClampedLabel(course.title, _fontStyles.bodyBold14(Ink), 1, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    auto *title = new ClampedLabel(course.title, _fontStyles.bodyBold14(Ink), 1,
+                                   Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     title->setObjectName(QStringLiteral("cardTitle"));
     top->addWidget(title, 1);
     column->addLayout(top);

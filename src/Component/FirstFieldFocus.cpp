@@ -67,4 +67,7 @@ private:
 
 } // namespace
 
-void focusFirstFieldWhenShown(QWidget *root) { new FirstFieldFocus(root); }
+void focusFirstFieldWhenShown(QWidget *root)
+{
+    new FirstFieldFocus(root);
+}

@@ -34,7 +34,8 @@ private Q_SLOTS:
         auto *page = openList(env, Json::array({branchJson(5, hostile)}));
         QTRY_COMPARE(titles(page).size(), 1);
         const QString isolated = QChar(0x2068) + hostile + QChar(0x2069);
-        QCOMPARE(findNamed<ClampedLabel>(listBody(page)->card(0), "branchName")->text(), QStringLiteral("شعبه ") + isolated);
+        QCOMPARE(findNamed<ClampedLabel>(listBody(page)->card(0), "branchName")->text(),
+                 QStringLiteral("شعبه ") + isolated);
         findButton(listBody(page)->card(0), "deleteButton")->click();
         QTRY_VERIFY(env.app->navigator()->topOverlay());
         QCOMPARE(env.app->navigator()->topOverlay()->findChild<QLabel *>("confirmMessage")->text(),

@@ -268,7 +268,8 @@ private Q_SLOTS:
         // Cancel first: nothing is sent.
         findButton(page->findChild<ListBody *>()->card(0), "deleteButton")->click();
         QTRY_VERIFY(overlayButton(*env.app, "confirmCancel"));
-        QCOMPARE(BidiText::withoutIsolates(env.app->navigator()->topOverlay()->findChild<QLabel *>("confirmMessage")->text()),
+        QCOMPARE(BidiText::withoutIsolates(
+                     env.app->navigator()->topOverlay()->findChild<QLabel *>("confirmMessage")->text()),
                  QStringLiteral("آیا از حذف کلاس «کلاس الف» مطمئن هستید؟"));
         overlayButton(*env.app, "confirmCancel")->click();
         QTRY_VERIFY(!env.app->navigator()->topOverlay());

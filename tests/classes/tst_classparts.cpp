@@ -106,8 +106,8 @@ private Q_SLOTS:
         auto *spacer = new QWidget(form);
         spacer->setFixedHeight(600);
         column->addWidget(spacer);
-        auto *box = new LabeledDropdown({QStringLiteral("وضعیت کلاس"), QString(), [&chosen](int index) { chosen << index; }},
-                                        form);
+        auto *box = new LabeledDropdown(
+            {QStringLiteral("وضعیت کلاس"), QString(), [&chosen](int index) { chosen << index; }}, form);
         box->setItems({QStringLiteral("در حال برگزاری"), QStringLiteral("تمام شده"), QStringLiteral("لغو شده")}, 0);
         column->addWidget(box);
         column->addSpacing(600);

@@ -122,8 +122,8 @@ private Q_SLOTS:
         description->document()->setDefaultTextOption(option);
         description->setGeometry(0, 0, 300, 100);
         root.show();
-        QCOMPARE(misplaced(&root), (QStringList{"bare \"شعبه مرکزی\"", "search \"جستجو\"",
-                                                "clamped \"شعبه مرکزی\"", "description \"توضیحات\""}));
+        QCOMPARE(misplaced(&root), (QStringList{"bare \"شعبه مرکزی\"", "search \"جستجو\"", "clamped \"شعبه مرکزی\"",
+                                                "description \"توضیحات\""}));
     }
 
     // On every screen: Persian text at the right, and no drop-down that a passing wheel turns.

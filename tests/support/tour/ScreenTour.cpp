@@ -43,10 +43,10 @@ Json readSeed()
 // The seed with no records: every list of the administrator shows its empty state.
 Json emptied(Json seed)
 {
-    for (const char *collection : {"InstituteBranches", "Employees", "Levels", "Students", "Classes", "ClassTimes",
-                                   "ClassStudents", "Attendance", "ClassFiles", "InstituteBranchCourses",
-                                   "InstituteBranchCourseFiles", "InstituteBranchEmployees", "ClassFileContents",
-                                   "SessionTasks", "HomeworkFinals"})
+    for (const char *collection :
+         {"InstituteBranches", "Employees", "Levels", "Students", "Classes", "ClassTimes", "ClassStudents",
+          "Attendance", "ClassFiles", "InstituteBranchCourses", "InstituteBranchCourseFiles",
+          "InstituteBranchEmployees", "ClassFileContents", "SessionTasks", "HomeworkFinals"})
         seed[collection] = Json::array();
     return seed;
 }
@@ -156,10 +156,11 @@ public:
     // Signs in through the sign-in page, as the user does.
     bool signIn(const char *userName)
     {
-        if (!type("userNameField", QString::fromLatin1(userName)) || !type("passwordField", QStringLiteral("demo1234")) ||
-            !press(top(), "loginButton"))
+        if (!type("userNameField", QString::fromLatin1(userName)) ||
+            !type("passwordField", QStringLiteral("demo1234")) || !press(top(), "loginButton"))
             return false;
-        const bool home = QTest::qWaitFor([this] { return top()->objectName() != QLatin1String("LoginPage"); }, SettleMs);
+        const bool home =
+            QTest::qWaitFor([this] { return top()->objectName() != QLatin1String("LoginPage"); }, SettleMs);
         if (!home)
             _problems << QStringLiteral("sign-in as ") + QString::fromLatin1(userName) + QStringLiteral(" failed");
         return home && settle(top()->objectName());
@@ -216,8 +217,8 @@ public:
                 see(prefix + name + QStringLiteral("-confirm"));
                 _app->navigator()->closeAllOverlays();
             }
-        } else if (auto *classes = qobject_cast<ShowAllClassesPage *>(page); classes && !classes->classes().isEmpty() &&
-                                                                            !_seen.contains(QStringLiteral("ClassChatPage"))) {
+        } else if (auto *classes = qobject_cast<ShowAllClassesPage *>(page);
+                   classes && !classes->classes().isEmpty() && !_seen.contains(QStringLiteral("ClassChatPage"))) {
             const std::shared_ptr<ClassList> first = classes->classes().first();
             _app->navigator()->push(Links::classChatPage(first->classId, first->name)());
             settle(QStringLiteral("ClassChatPage"));
@@ -269,9 +270,9 @@ public:
         if (!signIn(userName))
             return;
         explore(prefix, 2);
-        for (const Links::PageLink &link : {Links::accountCenterPage(), Links::instituteProfilePage(),
-                                            Links::changePasswordPage(), Links::usageGuidePage(),
-                                            Links::teacherNotificationsPage(), Links::communicationCenterPage()})
+        for (const Links::PageLink &link :
+             {Links::accountCenterPage(), Links::instituteProfilePage(), Links::changePasswordPage(),
+              Links::usageGuidePage(), Links::teacherNotificationsPage(), Links::communicationCenterPage()})
             if (link)
                 pushAndSee(prefix, link);
     }
