@@ -21,6 +21,10 @@
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
 #include "TestApp.h"
+#include "TestClipboard.h"
+#include "TestFilePicker.h"
+#include "TestLauncher.h"
+#include "TestShareFacility.h"
 
 namespace ScreenTour {
 namespace {
@@ -29,7 +33,7 @@ constexpr int SettleMs = 15000;
 
 // Buttons that open another screen from a home, a hub or a side menu.
 const QRegularExpression OpenerNames(
-    QStringLiteral("^(viewButton|addButton|seeAllButton|menu[A-Z]\\w*|sessionsButton|scoresButton|filesButton|"
+    QStringLiteral("^(viewButton|addButton|seeAllButton|menu(Account|Attendance|Branches|Chats|Classes|Courses|Notifications)|sessionsButton|scoresButton|filesButton|"
                    "addFileButton|addBranchButton|addEmployeeButton|registerButton|recoverButton)$"));
 
 Json readSeed()
@@ -89,6 +93,11 @@ public:
     {
         _app.reset();
         _app = std::make_unique<TestApp>(_size);
+        // Nothing leaves the window: no browser, no file dialog, no share sheet.
+        TestLauncher::install();
+        TestFilePicker::install();
+        TestShareFacility::install();
+        TestClipboard::install();
         _app->setPage(FirstPages::loginPage());
         _seen.clear();
         settle(QStringLiteral("login"));
