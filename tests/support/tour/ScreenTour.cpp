@@ -32,9 +32,10 @@ namespace {
 constexpr int SettleMs = 15000;
 
 // Buttons that open another screen from a home, a hub or a side menu.
-const QRegularExpression OpenerNames(
-    QStringLiteral("^(viewButton|addButton|seeAllButton|menu(Account|Attendance|Branches|Chats|Classes|Courses|Notifications)|sessionsButton|scoresButton|filesButton|"
-                   "addFileButton|addBranchButton|addEmployeeButton|registerButton|recoverButton)$"));
+const QRegularExpression
+    OpenerNames(QStringLiteral("^(viewButton|addButton|seeAllButton|menu(Account|Attendance|Branches|Chats|Classes|"
+                               "Courses|Notifications)|sessionsButton|scoresButton|filesButton|"
+                               "addFileButton|addBranchButton|addEmployeeButton|registerButton|recoverButton)$"));
 
 Json readSeed()
 {
