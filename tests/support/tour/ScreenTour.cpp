@@ -181,8 +181,12 @@ public:
     {
         Navigator *navigator = _app->navigator();
         navigator->closeAllOverlays();
-        while (navigator->topPage() && navigator->topPage() != page && navigator->holds(page))
-            navigator->close(navigator->topPage());
+        while (navigator->topPage() && navigator->topPage() != page && navigator->holds(page)) {
+            if (!navigator->close(navigator->topPage())) {
+                _problems << navigator->topPage()->objectName() + QStringLiteral(": would not close");
+                break;
+            }
+        }
         settle(page->objectName());
     }
 
