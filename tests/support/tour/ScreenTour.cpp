@@ -227,8 +227,10 @@ public:
             auto *remove = page->findChild<QAbstractButton *>(QStringLiteral("deleteButton"));
             if (remove) {
                 remove->click();
-                QTest::qWaitFor([this] { return _app->navigator()->overlayCount() > 0; }, SettleMs);
-                see(prefix + name + QStringLiteral("-confirm"));
+                if (QTest::qWaitFor([this] { return _app->navigator()->overlayCount() > 0; }, SettleMs))
+                    see(prefix + name + QStringLiteral("-confirm"));
+                else
+                    _problems << name + QStringLiteral(": no confirmation opened");
                 _app->navigator()->closeAllOverlays();
             }
         } else if (auto *classes = qobject_cast<ShowAllClassesPage *>(page);
