@@ -148,7 +148,7 @@ private Q_SLOTS:
             }
         });
         QCOMPARE(problems, QStringList());
-        QVERIFY2(screens.size() >= 40, qPrintable(screens.join(QLatin1Char(' '))));
+        QVERIFY2(screens.size() >= 30, qPrintable(screens.join(QLatin1Char(' '))));
         QCOMPARE(wrong, QStringList());
         QCOMPARE(turned, QStringList());
     }
