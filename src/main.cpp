@@ -5,6 +5,7 @@
 #include "Chat/MediaPlatformNative.h"
 #include "MyApp.h"
 #include "Platform/AppFonts.h"
+#include "Platform/QtTranslations.h"
 
 int main(int argc, char *argv[])
 {
@@ -16,6 +17,8 @@ int main(int argc, char *argv[])
     MediaPlatformNative::removeLeftovers();
     if (!AppFonts::registerFonts())
         qDebug() << "The embedded Persian font is missing; using the system's fonts.";
+    if (!QtTranslations::install(&application))
+        qDebug() << "Qt's Persian translations are missing; Qt's own texts stay English.";
 
     auto *window = new MyApp;
     window->setAttribute(Qt::WA_DeleteOnClose);

@@ -104,8 +104,8 @@ AccountCenterPage::AccountCenterPage(QWidget *parent) : QWidget(parent)
     _contactCard = cardOf("contactCard", {contact}, body);
     column->addWidget(_contactCard);
 
-    auto *attendance = tile("attendanceTile", QStringLiteral("checklist"), QStringLiteral("گزارش حضور و غیاب کلاسها"),
-                            QStringLiteral("جلسهها، تأخیر و هشدار غیبت"), true, body);
+    auto *attendance = tile("attendanceTile", QStringLiteral("checklist"), QStringLiteral("گزارش حضور و غیاب کلاس\u200Cها"),
+                            QStringLiteral("جلسه\u200Cها، تأخیر و هشدار غیبت"), true, body);
     Links::bind(attendance, Links::attendanceReportPage());
     _attendanceCard = cardOf("attendanceCard", {attendance}, body);
     column->addWidget(_attendanceCard);
@@ -118,13 +118,13 @@ AccountCenterPage::AccountCenterPage(QWidget *parent) : QWidget(parent)
     Links::bind(password, Links::changePasswordPage());
     column->addWidget(cardOf("helpCard", {guide, password}, body));
 
-    _chatsTile = tile("chatsTile", QStringLiteral("chat-bubbles"), QStringLiteral("گفتوگوها و تاریخچه کلاسها"),
+    _chatsTile = tile("chatsTile", QStringLiteral("chat-bubbles"), QStringLiteral("گفت\u200Cوگوها و تاریخچه کلاس\u200Cها"),
                       QString(), true, body);
     Links::bind(_chatsTile, Links::communicationCenterPage());
-    auto *direct = tile("directTile", QStringLiteral("person-outline"), QStringLiteral("پیامهای خصوصی"),
-                        QStringLiteral("گفتوگوی مستقیم با هنرجو، استاد و مدیران"), true, body);
+    auto *direct = tile("directTile", QStringLiteral("person-outline"), QStringLiteral("پیام\u200Cهای خصوصی"),
+                        QStringLiteral("گفت\u200Cوگوی مستقیم با هنرجو، استاد و مدیران"), true, body);
     Links::bind(direct, Links::directChatsPage());
-    auto *import = tile("importTile", QStringLiteral("import"), QStringLiteral("درونریزی هنرجو از Excel"),
+    auto *import = tile("importTile", QStringLiteral("import"), QStringLiteral("درون\u200Cریزی هنرجو از Excel"),
                         QStringLiteral("ثبت گروهی هنرجویان شعبه با فایل قالب"), false, body);
     Links::bind(import, Links::excelImportPage());
     auto *terms =
@@ -142,15 +142,18 @@ AccountCenterPage::AccountCenterPage(QWidget *parent) : QWidget(parent)
     column->addWidget(cardOf("moreCard", {_chatsTile, direct, import, terms, privacy, distribution, about}, body));
 
     column->addSpacing(8);
-    auto *signOut = new QPushButton(Icons::icon(QStringLiteral("logout"), 20, Red), SignOutText, body);
+    // Painted, not style-sheeted: a style sheet lays a right-to-left button's icon and label
+    // apart. The icon stands at the start (the right), the label after it, both centred.
+    StyledButton::Look signOutLook = StyledButton::outlined(Red, fonts.bodyBold14(Red), QStringLiteral("logout"), 20);
+    signOutLook.borderWidth = 1.5;
+    signOutLook.radius = 12;
+    signOutLook.leftToRight = true;
+    auto *signOut = new StyledButton(SignOutText, signOutLook, body);
     signOut->setObjectName(QStringLiteral("signOutButton"));
     signOut->setMinimumHeight(50);
+    signOut->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     signOut->setCursor(Qt::PointingHandCursor);
-    signOut->setStyleSheet(
-        QStringLiteral("QPushButton { color: #DC2626; background: white; border: 1.5px solid #DC2626;"
-                       " border-radius: 12px; } QPushButton:pressed { background: #FDECEC; }"));
-    fonts.bodyBold14(Red).applyTo(signOut);
-    connect(signOut, &QPushButton::clicked, this, [this] { _logout(); });
+    connect(signOut, &QAbstractButton::clicked, this, [this] { _logout(); });
     column->addWidget(signOut);
     column->addStretch(1);
 
@@ -208,8 +211,8 @@ void AccountCenterPage::rebuild()
     _role->setText(_isTeacher ? TeacherRole : StaffRole);
     _contactCard->setVisible(_isInstituteAdmin);
     _attendanceCard->setVisible(!_isTeacher);
-    _chatsTile->setSubtitle(_isTeacher ? QStringLiteral("کلاسهای شما و پیام هنرجویان")
-                                       : QStringLiteral("همه کلاسهای شعبهها و پیامها"));
+    _chatsTile->setSubtitle(_isTeacher ? QStringLiteral("کلاس\u200Cهای شما و پیام هنرجویان")
+                                       : QStringLiteral("همه کلاس\u200Cهای شعبه\u200Cها و پیام\u200Cها"));
 }
 
 QCoro::Task<> AccountCenterPage::_logout()
@@ -217,7 +220,7 @@ QCoro::Task<> AccountCenterPage::_logout()
     const PageGuard guard(this);
     ConfirmDialogLook look;
     look.title = QStringLiteral("خروج از حساب");
-    look.message = QStringLiteral("نشست امن شما بسته میشود. ادامه میدهید؟");
+    look.message = QStringLiteral("نشست امن شما بسته می\u200Cشود. ادامه می\u200Cدهید؟");
     look.cancelText = QStringLiteral("انصراف");
     look.confirmText = QStringLiteral("خروج");
     look.icon = QStringLiteral("logout");

@@ -32,7 +32,7 @@ public:
     inline static const QString Title = QStringLiteral("حساب کاربری");
     inline static const QString DefaultName = QStringLiteral("کاربر آموزشگاه");
     inline static const QString TeacherRole = QStringLiteral("حساب استاد");
-    inline static const QString StaffRole = QStringLiteral("حساب موسسه و شعبهها");
+    inline static const QString StaffRole = QStringLiteral("حساب موسسه و شعبه\u200Cها");
     inline static const QString SignOutText = QStringLiteral("خروج از حساب");
 
 private:

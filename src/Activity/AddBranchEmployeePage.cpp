@@ -9,6 +9,7 @@
 #include "Component/AppBarWidget.h"
 #include "Component/ButtonStyles.h"
 #include "Component/InputStyles.h"
+#include "Component/OutlinedField.h"
 #include "Message/RequestFailure.h"
 #include "Message/ShowToastError.h"
 #include "Platform/Navigator.h"
@@ -81,11 +82,10 @@ AddBranchEmployeePage::AddBranchEmployeePage(int branchId, QString branchName, Q
     form->addWidget(branchLine);
 
     const auto field = [this, card, form](const char *name, const QString &label, const QString &icon) {
-        auto *edit = new QLineEdit(card);
+        auto *edit = new QLineEdit;
         edit->setObjectName(QString::fromLatin1(name));
-        dec(edit, label, Icons::icon(icon, 20, MutedGrey));
         _fontStyles.bodyRegular14(FieldInk).applyTo(edit);
-        form->addWidget(edit);
+        form->addWidget(dec(edit, label, icon, card));
         return edit;
     };
     _name = field("firstNameField", QStringLiteral("نام"), QStringLiteral("person-outline"));
@@ -112,15 +112,19 @@ AddBranchEmployeePage::AddBranchEmployeePage(int branchId, QString branchName, Q
     form->addWidget(_saveButton);
 }
 
-void AddBranchEmployeePage::dec(QLineEdit *field, const QString &label, const QIcon &icon)
+OutlinedField *AddBranchEmployeePage::dec(QLineEdit *field, const QString &label, const QString &icon, QWidget *parent)
 {
-    field->setPlaceholderText(label);
-    field->addAction(icon, QLineEdit::LeadingPosition);
-    field->setMinimumHeight(48);
-    field->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #D1D5DB; border-radius: 14px;"
-                                        " padding: 4px 10px; color: #212121; lineedit-password-character: %1; }"
-                                        " QLineEdit:focus { border: 2px solid #5132B8; }")
+    // The label stays visible once the field is filled, so a filled form still says which is which.
+    auto *outline = new OutlinedField(field, parent);
+    outline->setObjectName(field->objectName() + QStringLiteral("Outline"));
+    outline->setLabel(label);
+    outline->setRadius(14);
+    outline->setLeadingIcon(icon);
+    field->setFrame(false);
+    field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; color: #212121;"
+                                        " lineedit-password-character: %1; }")
                              .arg(InputStyles::PasswordMask.unicode()));
+    return outline;
 }
 
 Json AddBranchEmployeePage::_body() const

@@ -8,8 +8,8 @@
 #include "Component/FontStyles.h"
 #include "Server/Json.h"
 
-class QIcon;
 class QLineEdit;
+class OutlinedField;
 class StyledButton;
 
 // The creation of one staff account of a branch on the branch-administrator endpoint. Closes
@@ -27,8 +27,8 @@ public:
     bool isSaving() const { return _saving; }
 
     QCoro::Task<> save();
-    // The look of the five fields: an outlined box with the label inside and the icon at the start.
-    static void dec(QLineEdit *field, const QString &label, const QIcon &icon);
+    // The look shared by the five fields: an outline with the label inside and the icon at the start.
+    static OutlinedField *dec(QLineEdit *field, const QString &label, const QString &icon, QWidget *parent);
 
     inline static const QString Title = QStringLiteral("وسک موسسه");
     inline static const QString Heading = QStringLiteral("افزودن کارمند شعبه");

@@ -508,7 +508,7 @@ bool AddClassPage::_validateForm()
     if (start == 0 || end == 0)
         return fail(QStringLiteral("فرمت تاریخ صحیح نیست"));
     if (end < start)
-        return fail(QStringLiteral("تاریخ پایان نمیتواند قبل از تاریخ شروع باشد"));
+        return fail(QStringLiteral("تاریخ پایان نمی\u200Cتواند قبل از تاریخ شروع باشد"));
     if (_timeItems.isEmpty())
         return fail(QStringLiteral("حداقل یک زمان کلاس وارد کنید"));
     for (const auto &item : std::as_const(_timeItems)) {

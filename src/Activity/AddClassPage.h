@@ -83,17 +83,17 @@ public:
     inline static const QString StatusLabel = QStringLiteral("وضعیت کلاس");
     inline static const QString StartDateText = QStringLiteral("تاریخ شروع");
     inline static const QString EndDateText = QStringLiteral("تاریخ پایان");
-    inline static const QString ScheduleHeading = QStringLiteral("زمانبندی کلاس");
+    inline static const QString ScheduleHeading = QStringLiteral("زمان\u200Cبندی کلاس");
     inline static const QString AddTimeText = QStringLiteral("افزودن زمان کلاس");
     inline static const QString SaveText = QStringLiteral("ذخیره");
     inline static const QString DayLabel = QStringLiteral("روز");
     inline static const QString FromTimeText = QStringLiteral("از ساعت");
     inline static const QString ToTimeText = QStringLiteral("تا ساعت");
-    inline static const QString StudentsTitle = QStringLiteral("دانشآموزان کلاس");
-    inline static const QString StudentsHint = QStringLiteral("دانشآموزان موردنظر را برای این کلاس انتخاب کنید");
-    inline static const QString ChooseStudentsText = QStringLiteral("انتخاب دانشآموزان");
-    inline static const QString EditStudentsText = QStringLiteral("ویرایش دانشآموزان");
-    inline static const QString SelectedHeading = QStringLiteral("دانشآموزان انتخابشده");
+    inline static const QString StudentsTitle = QStringLiteral("دانش\u200Cآموزان کلاس");
+    inline static const QString StudentsHint = QStringLiteral("دانش\u200Cآموزان موردنظر را برای این کلاس انتخاب کنید");
+    inline static const QString ChooseStudentsText = QStringLiteral("انتخاب دانش\u200Cآموزان");
+    inline static const QString EditStudentsText = QStringLiteral("ویرایش دانش\u200Cآموزان");
+    inline static const QString SelectedHeading = QStringLiteral("دانش\u200Cآموزان انتخاب\u200Cشده");
     inline static const QString RemoveStudentTooltip = QStringLiteral("حذف از کلاس");
     inline static const QString PeopleSuffix = QStringLiteral(" نفر");
     inline static const QString NoBranchStudentsText = QStringLiteral("دانش آموزی برای این شعبه وجود ندارد");
@@ -164,7 +164,7 @@ public:
 
     QSize sizeHint() const override;
 
-    inline static const QString TitleText = QStringLiteral("انتخاب دانشآموزان");
+    inline static const QString TitleText = QStringLiteral("انتخاب دانش\u200Cآموزان");
     inline static const QString SelectAllText = QStringLiteral("انتخاب همه");
     inline static const QString RemoveAllText = QStringLiteral("حذف همه");
     inline static const QString CancelText = QStringLiteral("انصراف");

@@ -184,14 +184,8 @@ AttendancePage::AttendancePage(std::shared_ptr<ClassList> classItem, std::option
     _dateLabel->setObjectName(QStringLiteral("sessionDateLabel"));
     dateRow->addWidget(_dateLabel);
     dateRow->addStretch(1);
-    StyledButton::Look dateLook;
-    dateLook.background = Qt::white;
-    dateLook.border = Teal;
-    dateLook.borderWidth = 1;
-    dateLook.radius = 8;
-    dateLook.text = fonts.bodyRegular14(Teal);
-    dateLook.image = Icons::pixmap(QStringLiteral("calendar"), 18, Teal, 2.0);
-    dateLook.imageSize = 18;
+    const StyledButton::Look dateLook =
+        StyledButton::outlined(Teal, fonts.bodyRegular14(Teal), QStringLiteral("calendar"), 18);
     auto *dateButton = new StyledButton(ChooseDateText, dateLook, content);
     dateButton->setObjectName(QStringLiteral("chooseDateButton"));
     dateButton->setCursor(Qt::PointingHandCursor);

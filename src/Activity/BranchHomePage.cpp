@@ -1,7 +1,6 @@
 #include "Activity/BranchHomePage.h"
 
 #include <QDebug>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedLayout>
@@ -13,7 +12,6 @@
 #include "Message/ShowToastError.h"
 #include "Platform/PageGuard.h"
 #include "Platform/StoreFailure.h"
-#include "Server/AccountSession.h"
 #include "Server/Addresses.h"
 #include "Server/AppPreferences.h"
 #include "Server/GetData.h"
@@ -84,26 +82,16 @@ BranchHomePage::BranchHomePage(int instituteId, QWidget *parent) : QWidget(paren
     _errorLabel->setAlignment(Qt::AlignCenter);
     FontStyles().bodyRegular14(Qt::black).applyTo(_errorLabel);
     failedLayout->addWidget(_errorLabel, 0, Qt::AlignHCenter);
-    auto *buttons = new QHBoxLayout;
-    const QString linkStyle = QStringLiteral("QPushButton { border: none; color: #5132B8; background: transparent;"
-                                             " padding: 6px 12px; }");
     auto *retry = new QPushButton(QStringLiteral("تلاش دوباره"), _failed);
     retry->setObjectName(QStringLiteral("retryButton"));
-    // Every start sends a stored branch administrator back here, so an account without a
-    // branch must be able to leave.
-    auto *signOut = new QPushButton(QStringLiteral("خروج از حساب"), _failed);
-    signOut->setObjectName(QStringLiteral("signOutButton"));
-    for (QPushButton *button : {retry, signOut}) {
-        button->setStyleSheet(linkStyle);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setFont(FontStyles::style(FontStyles::SemiBold, 14, Qt::black).font);
-        buttons->addWidget(button);
-    }
-    failedLayout->addLayout(buttons);
+    retry->setStyleSheet(QStringLiteral("QPushButton { border: none; color: #5132B8; background: transparent;"
+                                        " padding: 6px 12px; }"));
+    retry->setCursor(Qt::PointingHandCursor);
+    retry->setFont(FontStyles::style(FontStyles::SemiBold, 14, Qt::black).font);
+    failedLayout->addWidget(retry, 0, Qt::AlignHCenter);
     failedLayout->addStretch(1);
     _stack->addWidget(_failed);
     connect(retry, &QPushButton::clicked, this, [this] { _load(); });
-    connect(signOut, &QPushButton::clicked, this, [this] { AccountSession::logout(this); });
 
     _load();
 }

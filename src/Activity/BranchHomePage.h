@@ -32,7 +32,7 @@ public:
     std::optional<int> resolvedBranchId() const { return _branchId; }
     ShowMenuListPage *hub() const { return _hub; }
 
-    inline static const QString NoBranchText = QStringLiteral("شعبهای به حساب شما اختصاص داده نشده است.");
+    inline static const QString NoBranchText = QStringLiteral("شعبه\u200Cای به حساب شما اختصاص داده نشده است.");
     inline static const QString DefaultBranchName = QStringLiteral("شعبه");
     inline static const QString StoreFailedText = QStringLiteral("شعبه ذخیره نشد. دوباره تلاش کنید.");
 

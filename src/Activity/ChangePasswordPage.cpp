@@ -153,6 +153,7 @@ void ChangePasswordPage::applyFieldLook()
                        : field == _new   ? QStringLiteral("رمز جدید (حداقل ۶ کاراکتر)")
                                          : QStringLiteral("تکرار رمز جدید");
         inputs.obscureText = _obscure;
+        inputs.icon = QStringLiteral("lock");
         inputs.initialValue = field->text();
         field->setInputs(inputs);
         // Qt passes no autofill hints to the system; these keep the text out of predictions

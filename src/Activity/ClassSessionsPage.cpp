@@ -43,6 +43,7 @@
 #include "Component/OutlinedTextField.h"
 #include "Component/SearchBox.h"
 #include "Component/SegmentedChoice.h"
+#include "DateConvert/ClassSchedule.h"
 #include "DateConvert/DateHelper.h"
 #include "Message/SnackBar.h"
 #include "Platform/FilePicker.h"
@@ -441,19 +442,15 @@ QPixmap personPixmap(bool absent, qreal ratio)
 
 } // namespace
 
-const QStringList ClassSessionsPage::SectionTexts = {QStringLiteral("تکالیف و فایلها"), QStringLiteral("حضور و غیاب"),
+const QStringList ClassSessionsPage::SectionTexts = {QStringLiteral("تکالیف و فایل\u200Cها"), QStringLiteral("حضور و غیاب"),
                                                      QStringLiteral("نمرهٔ پایانی")};
 
 QString ClassSessionsPage::dayName(const QString &date)
 {
-    static const QString names[7] = {
-        QStringLiteral("دوشنبه"), QStringLiteral("سهشنبه"), QStringLiteral("چهارشنبه"), QStringLiteral("پنجشنبه"),
-        QStringLiteral("جمعه"),   QStringLiteral("شنبه"),   QStringLiteral("یکشنبه"),
-    };
     const std::optional<QDateTime> parsed = DateHelper::parseDate(date);
     if (!parsed || !parsed->date().isValid())
         return {};
-    return names[parsed->date().dayOfWeek() - 1];
+    return ClassSchedule::weekday(parsed->date());
 }
 
 QString ClassSessionsPage::dateLabel(const QString &date)
@@ -602,7 +599,7 @@ void ClassSessionsPage::rebuild()
     _dateArea->setVisible(_section != 2);
     _nearest->setVisible(_defaultSessionDate.has_value());
     if (_defaultSessionDate)
-        _nearest->setText(NearestPrefix + dateLabel(*_defaultSessionDate));
+        _nearest->setText(ClassSchedule::NearestPrefix + dateLabel(*_defaultSessionDate));
     _strip->setVisible(!_sessions.isEmpty());
     _strip->setSelected(_sessionDate);
     const bool message = _scheduleMessage && !_scheduleMessage->isEmpty();
@@ -880,7 +877,7 @@ QWidget *ClassSessionsPage::taskCard(const Json &task, QWidget *parent)
         const QList<Json> grades = checkedRows(task, "grades");
         if (_canEdit) {
             QPushButton *gradeButton =
-                filledButton(QStringLiteral("نمرهدهی این تکلیف (") + LearningRead::number(Json(qint64(grades.size()))) +
+                filledButton(QStringLiteral("نمره\u200Cدهی این تکلیف (") + LearningRead::number(Json(qint64(grades.size()))) +
                                  QStringLiteral(" نفر)"),
                              QStringLiteral("pencil"), card, "gradeButton", true);
             connect(gradeButton, &QPushButton::clicked, this, [this, task] { grade(task); });
@@ -988,7 +985,7 @@ QCoro::Task<> ClassSessionsPage::deleteTask(Json task)
     const PageGuard guard(this);
     ConfirmDialogLook look;
     look.title = QStringLiteral("حذف ") + LearningRead::textOr(task, "title");
-    look.message = QStringLiteral("فایل و نمرات همین تکلیف حذف میشوند. ادامه میدهید؟");
+    look.message = QStringLiteral("فایل و نمرات همین تکلیف حذف می\u200Cشوند. ادامه می\u200Cدهید؟");
     look.cancelText = QStringLiteral("انصراف");
     look.confirmText = QStringLiteral("حذف");
     look.icon = QStringLiteral("delete");

@@ -77,14 +77,14 @@ public:
 
     static inline const QString TitleText = QStringLiteral("نمرهٔ پایانی تکالیف");
     static inline const QString FieldLabel = QStringLiteral("نمرهٔ پایانی از ۲۰");
-    static inline const QString NoAverageText = QStringLiteral("هنوز تکلیف نمرهدادهشدهای وجود ندارد.");
+    static inline const QString NoAverageText = QStringLiteral("هنوز تکلیف نمره\u200Cداده\u200Cشده\u200Cای وجود ندارد.");
     static inline const QString NoteText = QStringLiteral("این عدد فقط راهنماست؛ نمرهٔ پایانی را خودتان وارد کنید.");
     static inline const QString CancelText = QStringLiteral("انصراف");
     static inline const QString ClearText = QStringLiteral("حذف نمره");
     static inline const QString SaveText = QStringLiteral("ثبت نمره");
     static inline const QString EmptyText = QStringLiteral("نمرهٔ پایانی را وارد کنید.");
     static inline const QString SaveFailedText = QStringLiteral("ثبت نمره انجام نشد.");
-    static inline const QString NotTeacherText = QStringLiteral("ثبت نمره فقط توسط استاد این کلاس انجام میشود.");
+    static inline const QString NotTeacherText = QStringLiteral("ثبت نمره فقط توسط استاد این کلاس انجام می\u200Cشود.");
     static inline const QString NoStudentText = QStringLiteral("هنرجو در این کلاس پیدا نشد.");
     static constexpr int ContentWidth = 430;
 
@@ -208,10 +208,9 @@ public:
     // One path segment: a real date stays as it is, anything else cannot leave the segment.
     static QString pathSegment(const QString &text);
 
-    static inline const QString OverviewFailedText = QStringLiteral("دریافت جلسهها ممکن نشد.");
+    static inline const QString OverviewFailedText = QStringLiteral("دریافت جلسه\u200Cها ممکن نشد.");
     static inline const QString ActionFailedText = QStringLiteral("انجام عملیات ممکن نشد.");
     static inline const QString RetryText = QStringLiteral("تلاش دوباره");
-    static inline const QString NearestPrefix = QStringLiteral("نزدیکترین جلسه: ");
     static inline const QString NoScheduleText = QStringLiteral("برنامهٔ جلسات این کلاس هنوز مشخص نشده است.");
     static inline const QString DetailFailedText = QStringLiteral("دریافت جلسه ممکن نشد؛ تلاش دوباره");
     static inline const QString AddTaskText = QStringLiteral("افزودن تکلیف یا فایل این روز");
@@ -221,7 +220,7 @@ public:
     static inline const QString NoAttendanceText = QStringLiteral("حضور و غیاب این روز هنوز ثبت نشده است.");
     static inline const QString NoStudentsText = QStringLiteral("هنرجویی در این کلاس ثبت نشده است.");
     static inline const QString FinalsHeading = QStringLiteral("نمرهٔ پایانی تکالیف");
-    static inline const QString FinalsNote = QStringLiteral("این نمره را استاد بهصورت مستقل و از ۲۰ ثبت میکند.");
+    static inline const QString FinalsNote = QStringLiteral("این نمره را استاد به\u200Cصورت مستقل و از ۲۰ ثبت می\u200Cکند.");
     static inline const QString NoFinalText = QStringLiteral("نمره هنوز ثبت نشده");
     static inline const QString FinalTooltip = QStringLiteral("ثبت نمرهٔ پایانی");
     static const QStringList SectionTexts;
@@ -360,9 +359,9 @@ public:
     bool handleBackRequest() override { return _saving; }
     QSize sizeHint() const override;
 
-    static inline const QString DefaultTitle = QStringLiteral("نمرهدهی تکلیف");
-    static inline const QString SearchHint = QStringLiteral("جستوجوی هنرجو");
-    static inline const QString HintText = QStringLiteral("خالی = بدون نمره؛ صفر یک نمرهٔ ثبتشده است.");
+    static inline const QString DefaultTitle = QStringLiteral("نمره\u200Cدهی تکلیف");
+    static inline const QString SearchHint = QStringLiteral("جست\u200Cوجوی هنرجو");
+    static inline const QString HintText = QStringLiteral("خالی = بدون نمره؛ صفر یک نمرهٔ ثبت\u200Cشده است.");
     static inline const QString NoMatchText = QStringLiteral("هنرجویی پیدا نشد.");
     static inline const QString ScoreLabel = QStringLiteral("نمره");
     static inline const QString FeedbackGiven = QStringLiteral("نظر استاد ثبت شده");

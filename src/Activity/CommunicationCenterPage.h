@@ -74,8 +74,8 @@ public:
     QCoro::Task<> _load(int index);
     void _openChat(const Json &entry);
 
-    static inline const QString Title = QStringLiteral("کلاسها و گفتگوها");
-    static inline const QString InvalidAnswerText = QStringLiteral("پاسخ فهرست کلاسها معتبر نیست.");
+    static inline const QString Title = QStringLiteral("کلاس\u200Cها و گفتگوها");
+    static inline const QString InvalidAnswerText = QStringLiteral("پاسخ فهرست کلاس\u200Cها معتبر نیست.");
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

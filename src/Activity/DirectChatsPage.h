@@ -70,7 +70,7 @@ public:
     // Replaces the list by a new load of the recipients.
     QCoro::Task<> load();
 
-    static inline const QString Title = QStringLiteral("پیامهای خصوصی");
+    static inline const QString Title = QStringLiteral("پیام\u200Cهای خصوصی");
     static inline const QString EmptyText = QStringLiteral("مخاطبی برای گفتگو وجود ندارد.");
     static inline const QString DefaultName = QStringLiteral("کاربر");
     static inline const QString DefaultTitle = QStringLiteral("گفتگو");

@@ -409,7 +409,7 @@ bool EditClassPage::_validateClass()
     if (start == 0 || end == 0)
         return fail(QStringLiteral("فرمت تاریخ صحیح نیست"));
     if (end < start)
-        return fail(QStringLiteral("تاریخ پایان نمیتواند قبل از تاریخ شروع باشد"));
+        return fail(QStringLiteral("تاریخ پایان نمی\u200Cتواند قبل از تاریخ شروع باشد"));
     return true;
 }
 

@@ -102,14 +102,14 @@ public:
     inline static const QString EditedText = QStringLiteral("کلاس با موفقیت ویرایش شد");
     inline static const QString EditFailedText = QStringLiteral("خطا در ویرایش کلاس");
 
-    inline static const QString StudentsTitle = QStringLiteral("دانشآموزان کلاس");
-    inline static const QString StudentsHint = QStringLiteral("دانشآموزان این کلاس را مدیریت کنید");
-    inline static const QString AddStudentText = QStringLiteral("افزودن دانشآموز");
-    inline static const QString CurrentStudentsHeading = QStringLiteral("دانشآموزان فعلی");
+    inline static const QString StudentsTitle = QStringLiteral("دانش\u200Cآموزان کلاس");
+    inline static const QString StudentsHint = QStringLiteral("دانش\u200Cآموزان این کلاس را مدیریت کنید");
+    inline static const QString AddStudentText = QStringLiteral("افزودن دانش\u200Cآموز");
+    inline static const QString CurrentStudentsHeading = QStringLiteral("دانش\u200Cآموزان فعلی");
     inline static const QString RemoveStudentTooltip = QStringLiteral("حذف از کلاس");
     inline static const QString PeopleSuffix = QStringLiteral(" نفر");
 
-    inline static const QString TimesTitle = QStringLiteral("زمانبندی کلاس");
+    inline static const QString TimesTitle = QStringLiteral("زمان\u200Cبندی کلاس");
     inline static const QString TimesHint = QStringLiteral("روز و ساعت برگزاری کلاس را مدیریت کنید");
     inline static const QString AddTimeText = QStringLiteral("افزودن زمان کلاس");
     inline static const QString EditTimeText = QStringLiteral("ویرایش زمان کلاس");
@@ -180,7 +180,7 @@ public:
 
     QSize sizeHint() const override;
 
-    inline static const QString TitleText = QStringLiteral("افزودن دانشآموز");
+    inline static const QString TitleText = QStringLiteral("افزودن دانش\u200Cآموز");
     inline static const QString MemberText = QStringLiteral("عضو کلاس");
     inline static const QString CloseText = QStringLiteral("بستن");
 

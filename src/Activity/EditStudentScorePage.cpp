@@ -255,7 +255,7 @@ QString EditStudentScorePage::_studentName(const ClassStudentList &row)
                 parts << part;
     }
     const QString joined = parts.join(QLatin1Char(' '));
-    return joined.isEmpty() ? QStringLiteral("دانشآموز ") + QString::number(row.studentId) : joined;
+    return joined.isEmpty() ? QStringLiteral("دانش\u200Cآموز ") + QString::number(row.studentId) : joined;
 }
 
 QString EditStudentScorePage::scoreText(const ClassStudentList &row, const _ScoreSection &section)

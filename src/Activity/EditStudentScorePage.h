@@ -85,11 +85,11 @@ public:
     static QString _studentName(const ClassStudentList &row);
     static QString scoreText(const ClassStudentList &row, const _ScoreSection &section);
 
-    static inline const QString HeaderText = QStringLiteral("نمرات دانشآموزان");
-    static inline const QString NoStudentsText = QStringLiteral("دانشآموزی برای این کلاس ثبت نشده است");
+    static inline const QString HeaderText = QStringLiteral("نمرات دانش\u200Cآموزان");
+    static inline const QString NoStudentsText = QStringLiteral("دانش\u200Cآموزی برای این کلاس ثبت نشده است");
     static inline const QString SavedText = QStringLiteral("نمره با موفقیت ویرایش شد");
     static inline const QString SaveFailedText = QStringLiteral("خطا در ویرایش نمره");
-    static inline const QString LoadFailedText = QStringLiteral("خطا در دریافت نمرات دانشآموزان");
+    static inline const QString LoadFailedText = QStringLiteral("خطا در دریافت نمرات دانش\u200Cآموزان");
 
 private:
     QWidget *_buildHeader();

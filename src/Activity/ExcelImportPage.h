@@ -49,18 +49,18 @@ public:
     // The file is read into memory whole: larger ones are refused before a byte is read.
     static constexpr qint64 MaxFileBytes = 10 * 1024 * 1024;
 
-    inline static const QString Title = QStringLiteral("درونریزی هنرجویان");
-    inline static const QString IntroText = QStringLiteral("فایل CSV سازگار با Excel را با ستونهای قالب نمونه آماده کنید.");
+    inline static const QString Title = QStringLiteral("درون\u200Cریزی هنرجویان");
+    inline static const QString IntroText = QStringLiteral("فایل CSV سازگار با Excel را با ستون\u200Cهای قالب نمونه آماده کنید.");
     inline static const QString BranchLabel = QStringLiteral("شعبه");
     inline static const QString PickText = QStringLiteral("انتخاب فایل");
     inline static const QString SendText = QStringLiteral("ارسال و ثبت هنرجویان");
     inline static const QString BusyText = QStringLiteral("در حال پردازش…");
     inline static const QString ColumnsText =
-        QStringLiteral("ستونها: name,lastName,userName,password,mobile,codemeli,codePosti,address,code");
+        QStringLiteral("ستون\u200Cها: name,lastName,userName,password,mobile,codemeli,codePosti,address,code");
     inline static const QString MissingText = QStringLiteral("فایل و شعبه را انتخاب کنید.");
-    inline static const QString ImportedText = QStringLiteral("تعداد ثبتشده: ");
-    inline static const QString RowsInErrorText = QStringLiteral(" • ردیفهای دارای خطا: ");
-    inline static const QString ImportFailedText = QStringLiteral("خطا در درونریزی هنرجویان");
+    inline static const QString ImportedText = QStringLiteral("تعداد ثبت\u200Cشده: ");
+    inline static const QString RowsInErrorText = QStringLiteral(" • ردیف\u200Cهای دارای خطا: ");
+    inline static const QString ImportFailedText = QStringLiteral("خطا در درون\u200Cریزی هنرجویان");
 
 private:
     void setBusy(bool busy);

@@ -152,7 +152,9 @@ InstituteProfilePage::InstituteProfilePage(QWidget *parent) : QWidget(parent)
     column->addWidget(mobile);
     _counter = new QLabel(form);
     _counter->setObjectName(QStringLiteral("mobileCounter"));
-    _counter->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Under the field's end, inside its outline's width, as a field's counter stands.
+    _counter->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+    _counter->setContentsMargins(InputStyles::SideMargin, 0, InputStyles::SideMargin, 0);
     fonts.bodySmallRegular12(Muted).applyTo(_counter);
     column->addWidget(_counter);
 
@@ -161,6 +163,9 @@ InstituteProfilePage::InstituteProfilePage(QWidget *parent) : QWidget(parent)
     _errorLabel->setTextFormat(Qt::PlainText);
     _errorLabel->setWordWrap(true);
     fonts.bodyRegular14(QColor(0xDC, 0x26, 0x26)).applyTo(_errorLabel);
+    // The line keeps its room while empty, so the button under it does not jump when it fills.
+    _errorLabel->setMinimumHeight(_errorLabel->fontMetrics().lineSpacing());
+    _errorLabel->setContentsMargins(InputStyles::SideMargin, 0, InputStyles::SideMargin, 0);
     column->addWidget(_errorLabel);
 
     const ButtonStyles buttons;
@@ -196,7 +201,6 @@ void InstituteProfilePage::rebuild()
     _nationalCodeField->setText(_nationalCode.isEmpty() ? NoNationalCode : _nationalCode);
     _mobile->setEnabled(!_saving);
     _errorLabel->setText(_error.value_or(QString()));
-    _errorLabel->setVisible(_error.has_value());
     _saveButton->setEnabled(!_saving);
     _saveFace->setCurrentIndex(_saving ? 1 : 0);
     updateCounter();

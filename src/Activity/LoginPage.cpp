@@ -111,7 +111,7 @@ LoginPage::LoginPage(QWidget *parent) : QWidget(parent)
 
     const QString linkStyle = QStringLiteral("QPushButton { border: none; color: #5132B8; background: transparent; }"
                                              "QPushButton:disabled { color: #9CA3AF; }");
-    _registerButton = new QPushButton(QStringLiteral("مؤسسه جدید هستید؟ ثبتنام کنید"), card);
+    _registerButton = new QPushButton(QStringLiteral("مؤسسه جدید هستید؟ ثبت\u200Cنام کنید"), card);
     _registerButton->setObjectName(QStringLiteral("registerButton"));
     _recoverButton = new QPushButton(QStringLiteral("فراموشی رمز عبور"), card);
     _recoverButton->setObjectName(QStringLiteral("recoverButton"));

@@ -503,8 +503,8 @@ void PasswordRecoveryPage::refresh()
 
     const qint64 valid = validSeconds();
     const qint64 resend = resendSeconds();
-    _sentTo->setText(QStringLiteral("کد ارسالشده به ") +
-                     (_maskedMobile ? BidiText::leftToRight(*_maskedMobile) : QStringLiteral("شماره ثبتشده")));
+    _sentTo->setText(QStringLiteral("کد ارسال\u200Cشده به ") +
+                     (_maskedMobile ? BidiText::leftToRight(*_maskedMobile) : QStringLiteral("شماره ثبت\u200Cشده")));
     _validity->setText(valid == 0 ? ExpiredText : QStringLiteral("اعتبار کد: ") + validity());
 
     for (OutlinedTextField *each : {_userName, _mobile, _newPassword, _repeat})

@@ -25,7 +25,7 @@
 namespace {
 
 const QColor Ink(0x21, 0x21, 0x21);
-const QString SpamNote = QStringLiteral("ممکن است پیامک کد تأیید در پوشهٔ پیامهای هرزنامه (Spam) گوشی قرار بگیرد؛ "
+const QString SpamNote = QStringLiteral("ممکن است پیامک کد تأیید در پوشهٔ پیام\u200Cهای هرزنامه (Spam) گوشی قرار بگیرد؛ "
                                         "اگر کد را دریافت نکردید، آن پوشه را هم بررسی کنید.");
 
 bool isCodeDigit(QChar c)
@@ -119,7 +119,7 @@ void RegisterInstitutePage::acceptPolicies()
 void RegisterInstitutePage::buildSteps()
 {
     AppBarWidget::Inputs bar;
-    bar.title = QStringLiteral("ثبتنام مؤسسه");
+    bar.title = QStringLiteral("ثبت\u200Cنام مؤسسه");
     bar.showProfile = false;
     bar.onBack = [this] { back(); };
     _appBar = new AppBarWidget(bar, this);
@@ -181,7 +181,7 @@ QWidget *RegisterInstitutePage::buildFormStep()
     _password = field(QStringLiteral("passwordField"), QStringLiteral("رمز عبور (حداقل ۶ کاراکتر)"), {}, 0, false, true);
     _nationalCode = field(QStringLiteral("nationalCodeField"), QStringLiteral("کد ملی مدیر مؤسسه"),
                           QStringLiteral("پس از ثبت قابل ویرایش نیست"), 10, true);
-    _branchName = field(QStringLiteral("branchNameField"), QStringLiteral("نام شعبه پیشفرض"));
+    _branchName = field(QStringLiteral("branchNameField"), QStringLiteral("نام شعبه پیش\u200Cفرض"));
     _branchName->setText(QStringLiteral("شعبه اصلی"));
     for (OutlinedTextField *each : {_mobile, _instituteName, _userName, _password, _nationalCode, _branchName}) {
         each->setParent(step);
@@ -233,7 +233,7 @@ QWidget *RegisterInstitutePage::buildCodeStep()
     column->addWidget(noteLine(step));
     column->addSpacing(22);
 
-    _confirmButton = new BusyButton(QStringLiteral("تأیید کد و تکمیل ثبتنام"), BusyButton::Kind::filled, step);
+    _confirmButton = new BusyButton(QStringLiteral("تأیید کد و تکمیل ثبت\u200Cنام"), BusyButton::Kind::filled, step);
     _confirmButton->setObjectName(QStringLiteral("confirmButton"));
     connect(_confirmButton, &QPushButton::clicked, this, [this] { registerInstitute(); });
     column->addWidget(_confirmButton);
@@ -471,7 +471,7 @@ void RegisterInstitutePage::refresh()
 {
     if (!_formStep)
         return;
-    const QString title = _codeStep ? QStringLiteral("تأیید شماره موبایل") : QStringLiteral("ثبتنام مؤسسه");
+    const QString title = _codeStep ? QStringLiteral("تأیید شماره موبایل") : QStringLiteral("ثبت\u200Cنام مؤسسه");
     if (_appBar->inputs().title != title) {
         AppBarWidget::Inputs bar = _appBar->inputs();
         bar.title = title;

@@ -63,7 +63,7 @@ RegistrationConsentPage::RegistrationConsentPage(std::function<void()> continueA
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     AppBarWidget::Inputs bar;
-    bar.title = QStringLiteral("ثبتنام مؤسسه");
+    bar.title = QStringLiteral("ثبت\u200Cنام مؤسسه");
     bar.showProfile = false;
     outer->addWidget(new AppBarWidget(bar, this));
 
@@ -86,7 +86,7 @@ RegistrationConsentPage::RegistrationConsentPage(std::function<void()> continueA
     logo->setPixmap(image.scaledToHeight(110, Qt::SmoothTransformation));
     column->addWidget(logo, 0, Qt::AlignHCenter);
     column->addSpacing(24);
-    auto *title = new QLabel(QStringLiteral("پیش از ثبتنام"), body);
+    auto *title = new QLabel(QStringLiteral("پیش از ثبت\u200Cنام"), body);
     title->setTextFormat(Qt::PlainText);
     FontStyles::style(FontStyles::Bold, 22, QColor(0x21, 0x21, 0x21)).applyTo(title);
     column->addWidget(title, 0, Qt::AlignHCenter);
@@ -94,7 +94,7 @@ RegistrationConsentPage::RegistrationConsentPage(std::function<void()> continueA
     auto *intro = new QLabel(body);
     intro->setTextFormat(Qt::RichText);
     intro->setText(QStringLiteral("<div style=\"line-height: 180%;\">%1</div>")
-                       .arg(QStringLiteral("ثبتنام فقط برای مدیر مؤسسه است. ابتدا قوانین و مقررات و حریم خصوصی را "
+                       .arg(QStringLiteral("ثبت\u200Cنام فقط برای مدیر مؤسسه است. ابتدا قوانین و مقررات و حریم خصوصی را "
                                            "مطالعه و تأیید کنید.")
                                 .toHtmlEscaped()));
     intro->setWordWrap(true);
@@ -123,7 +123,7 @@ RegistrationConsentPage::RegistrationConsentPage(std::function<void()> continueA
         refresh();
     });
 
-    _continueButton = new BusyButton(QStringLiteral("ادامهٔ ثبتنام"), BusyButton::Kind::filled, body);
+    _continueButton = new BusyButton(QStringLiteral("ادامهٔ ثبت\u200Cنام"), BusyButton::Kind::filled, body);
     _continueButton->setObjectName(QStringLiteral("continueButton"));
     column->addWidget(_continueButton);
     column->addStretch(1);

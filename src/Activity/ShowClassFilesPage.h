@@ -46,9 +46,9 @@ public:
     // The head row's text: the title, " - " and the type's word.
     static QString headText(const ClassFileList &file);
 
-    static inline const QString HeaderText = QStringLiteral("تمرینها");
+    static inline const QString HeaderText = QStringLiteral("تمرین\u200Cها");
     static inline const QString EmptyText = QStringLiteral("تمرینی برای این کلاس ثبت نشده است");
-    static inline const QString LoadFailedText = QStringLiteral("خطا در دریافت تمرینها");
+    static inline const QString LoadFailedText = QStringLiteral("خطا در دریافت تمرین\u200Cها");
     static inline const QString DeleteTitle = QStringLiteral("حذف تمرین");
     static inline const QString DeletedText = QStringLiteral("تمرین حذف شد");
     static inline const QString DeleteFailedText = QStringLiteral("حذف تمرین انجام نشد");

@@ -62,7 +62,7 @@ ShowMenuListPage::ShowMenuListPage(int instituteId, int branchId, bool isBranchA
     QList<QWidget *> cards;
     if (!isBranchAdmin)
         cards.append(_menuItem(QStringLiteral("branchesCard"), Links::addInstituteBranchPage(instituteId),
-                               QStringLiteral("menuitem1.png"), QStringLiteral("شعبهها"),
+                               QStringLiteral("menuitem1.png"), QStringLiteral("شعبه\u200Cها"),
                                Links::showAllBranchesPage(instituteId)));
     cards.append(ResponsiveMenuGrid::spacerBox(12));
     cards.append(_menuItem(QStringLiteral("teachersCard"),

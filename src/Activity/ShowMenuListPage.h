@@ -31,7 +31,7 @@ public:
     static QCoro::Task<bool> _showExitDialog();
 
     inline static const QString ExitTitle = QStringLiteral("خروج از حساب");
-    inline static const QString ExitQuestion = QStringLiteral("آیا مطمئن هستید که میخواهید از حساب کاربری خارج شوید؟");
+    inline static const QString ExitQuestion = QStringLiteral("آیا مطمئن هستید که می\u200Cخواهید از حساب کاربری خارج شوید؟");
     inline static const QString StayText = QStringLiteral("خیر، بمانم");
     inline static const QString LeaveText = QStringLiteral("بله، خروج");
 

@@ -181,7 +181,7 @@ QWidget *ShowOneClassPage::_buildCard(const QString &heading, const QString &ima
 
 void ShowOneClassPage::rebuild()
 {
-    _stack->setCurrentWidget(_loads.isLoading() ? _loadingView : _stack->widget(1));
+    _stack->setCurrentWidget(isLoading() ? _loadingView : _stack->widget(1));
     _range->setText(ClassSchedule::range(*classItem));
     _nearest->setText(ClassSchedule::nearestLabel(*classItem));
 }
@@ -195,6 +195,7 @@ void ShowOneClassPage::_toggleLoading(bool value)
 QCoro::Task<> ShowOneClassPage::_loadClassStudents()
 {
     const PageGuard guard(this);
+    _loadStarted = true;
     RecordLoad load;
     load.url = Addresses::BaseUrl + Addresses::ClassStudentsPath + QStringLiteral("filter");
     load.query = JsonQuery{{"classIds", Json::array({classItem->classId})}};

@@ -31,7 +31,8 @@ public:
     const std::shared_ptr<ClassList> classItem;
 
     bool isTeacherOfClass() const { return _isTeacherOfClass; }
-    bool isLoading() const { return _loads.isLoading(); }
+    // Also before the first load has started: the page shows its waiting view.
+    bool isLoading() const { return !_loadStarted || _loads.isLoading(); }
 
     // What the sessions page calls to open one date's attendance: read-only unless the signed-in
     // teacher is this class's own, as known when it opens.
@@ -46,7 +47,7 @@ public:
     // cannot be read or either id is 0.
     static bool readIsTeacherOfClass(const ClassList &classItem);
 
-    static inline const QString SessionsText = QStringLiteral("جلسهها، تکالیف و حضور و غیاب");
+    static inline const QString SessionsText = QStringLiteral("جلسه\u200Cها، تکالیف و حضور و غیاب");
     static inline const QString ScoresHeading = QStringLiteral("نمرات");
     static inline const QString ScoresText = QStringLiteral("مشاهده نمرات");
     static inline const QString FilesHeading = QStringLiteral("تمرینات");
@@ -59,6 +60,7 @@ private:
     void rebuild();
 
     bool _isTeacherOfClass = false;
+    bool _loadStarted = false;
     PageLoads _loads;
     FontStyles _fontStyles;
     ButtonStyles _buttonStyles;

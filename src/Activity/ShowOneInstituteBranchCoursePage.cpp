@@ -26,6 +26,7 @@
 
 namespace {
 const QColor Ink(0x11, 0x18, 0x27);
+const QColor Violet(0x51, 0x32, 0xB8);
 const QColor MutedGrey(0x6B, 0x72, 0x80);
 const QColor Red(0xDC, 0x26, 0x26);
 
@@ -336,12 +337,18 @@ CourseFileFormPage::CourseFileFormPage(int courseId, QWidget *parent) : QWidget(
     descriptionInputs.label = DescriptionLabel;
     descriptionInputs.errorText = DescriptionError;
     descriptionInputs.keyboardType = KeyboardKind::multiline;
+    descriptionInputs.lines = 4;
     _descriptionField = new InputStyles(descriptionInputs, form);
     _descriptionField->setObjectName(QStringLiteral("fileDescriptionField"));
     fields->addWidget(_descriptionField);
 
-    _pickButton = _buttonStyles.backgroundWhiteButton(PickText, [this] { pick(); });
+    StyledButton::Look pickLook =
+        StyledButton::outlined(Violet, _buttonStyles.fontStyles.bodyRegular14(Ink), QStringLiteral("attach-file"), 20);
+    pickLook.maxLines = 2;
+    _pickButton = new StyledButton(PickText, pickLook, form);
     _pickButton->setObjectName(QStringLiteral("pickFileButton"));
+    _pickButton->setMinimumHeight(44);
+    connect(_pickButton, &QAbstractButton::clicked, this, [this] { pick(); });
     fields->addWidget(_pickButton);
     fields->addSpacing(12);
     _saveButton = _buttonStyles.save(SaveText, [this] { save(); });

@@ -63,11 +63,11 @@ public:
     inline static const QString CoursesLabel = QStringLiteral("دوره های من");
     inline static const QString SeeAllText = QStringLiteral("مشاهده همه");
     inline static const QString NoClassesText = QStringLiteral("کلاسی برای شما ثبت نشده است");
-    inline static const QString NoCoursesText = QStringLiteral("دورهای برای شما ثبت نشده است");
+    inline static const QString NoCoursesText = QStringLiteral("دوره\u200Cای برای شما ثبت نشده است");
     inline static const QString NoLevelText = QStringLiteral("سطح مشخص نشده");
     inline static const QString NoBranchText = QStringLiteral("شعبه مشخص نشده");
     inline static const QString NoTeacherText = QStringLiteral("استاد مشخص نشده");
-    inline static const QString StudentsWord = QStringLiteral(" دانشآموز");
+    inline static const QString StudentsWord = QStringLiteral(" دانش\u200Cآموز");
     inline static const QString FilesWord = QStringLiteral(" فایل آموزشی");
 
 private:

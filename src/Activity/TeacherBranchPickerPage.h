@@ -35,8 +35,8 @@ public:
     QCoro::Task<> _continue();
     void _setLoading(bool value);
 
-    inline static const QString Title = QStringLiteral("شعبههای استاد");
-    inline static const QString Heading = QStringLiteral("شعبههای محل فعالیت استاد را انتخاب کنید");
+    inline static const QString Title = QStringLiteral("شعبه\u200Cهای استاد");
+    inline static const QString Heading = QStringLiteral("شعبه\u200Cهای محل فعالیت استاد را انتخاب کنید");
     inline static const QString NoBranchesText = QStringLiteral("ابتدا یک شعبه ثبت کنید.");
     inline static const QString NoAddressText = QStringLiteral("بدون آدرس");
     inline static const QString ContinueText = QStringLiteral("ادامه و افزودن استاد");

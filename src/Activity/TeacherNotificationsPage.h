@@ -35,9 +35,9 @@ public:
     static QString titleOf(const Json &item);
     static QString messageOf(const Json &item);
 
-    inline static const QString Title = QStringLiteral("اعلانها");
+    inline static const QString Title = QStringLiteral("اعلان\u200Cها");
     inline static const QString EmptyText = QStringLiteral("اعلانی برای شما ثبت نشده است.");
-    inline static const QString NotReceivedText = QStringLiteral("اعلانها دریافت نشد");
+    inline static const QString NotReceivedText = QStringLiteral("اعلان\u200Cها دریافت نشد");
     inline static const QString InvalidText = QStringLiteral("پاسخ سرور معتبر نیست");
     inline static const QString DefaultTitle = QStringLiteral("اعلان");
     inline static const QString Path = QStringLiteral("api/notifications");

@@ -28,7 +28,7 @@ public:
     static QString titleOf(const QString &role);
 
     inline static const QString IntroText =
-        QStringLiteral("این راهنما متناسب با نقش فعلی شما در برنامه نمایش داده میشود.");
+        QStringLiteral("این راهنما متناسب با نقش فعلی شما در برنامه نمایش داده می\u200Cشود.");
 
 private:
     void _loadRole();

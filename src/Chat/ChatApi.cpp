@@ -16,6 +16,7 @@
 #include "Chat/ChatSession.h"
 #include "Platform/PageGuard.h"
 #include "Server/GetData.h"
+#include "Server/RoadActivity.h"
 #include "Server/TransferDeadlines.h"
 
 namespace {
@@ -126,6 +127,7 @@ namespace {
 // The one request road of the chat: every operation goes through here.
 QCoro::Task<Answer> call(std::shared_ptr<ChatApi::State> state, QByteArray method, QString path, CallOptions options)
 {
+    const RoadActivity::Request counted;
     const std::optional<QString> token = co_await chatToken();
     if (!token || token->isEmpty()) {
         co_await endSession(state->context);

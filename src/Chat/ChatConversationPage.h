@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -103,13 +104,13 @@ public:
 
     static inline const QString MembersTooltip = QStringLiteral("اعضای کلاس");
     static inline const QString MembersTitle = QStringLiteral("اعضای کلاس");
-    static inline const QString RefreshText = QStringLiteral("بهروزرسانی گفتگو");
-    static inline const QString OlderText = QStringLiteral("پیامهای قدیمیتر");
-    static inline const QString RetryText = QStringLiteral("دریافت دوباره پیامها");
+    static inline const QString RefreshText = QStringLiteral("به\u200Cروزرسانی گفتگو");
+    static inline const QString OlderText = QStringLiteral("پیام\u200Cهای قدیمی\u200Cتر");
+    static inline const QString RetryText = QStringLiteral("دریافت دوباره پیام\u200Cها");
     static inline const QString EmptyText = QStringLiteral("اولین پیام را ارسال کنید.");
     static inline const QString MicSettingsText = QStringLiteral("تنظیمات دسترسی میکروفن");
     static inline const QString RemovePendingTooltip = QStringLiteral("حذف پیوست");
-    static inline const QString PreparingText = QStringLiteral("در حال آمادهسازی فایل…");
+    static inline const QString PreparingText = QStringLiteral("در حال آماده\u200Cسازی فایل…");
     static inline const QString SendingTextText = QStringLiteral("در حال ارسال پیام…");
     static inline const QString SavingFileText = QStringLiteral("در حال ثبت فایل…");
     static inline const QString SendingFilePrefix = QStringLiteral("در حال ارسال فایل ");
@@ -159,6 +160,8 @@ private:
     std::optional<QByteArray> _pendingBytes;
     std::optional<QString> _pendingName;
     std::optional<QString> _recordingFile;
+    // Where the focus went when the compose box was disabled under it.
+    std::optional<QPointer<QWidget>> _focusTakenBy;
 
     PlainAppBar *_bar;
     QPushButton *_refreshButton;

@@ -17,7 +17,7 @@ class AudioPlayer;
 // file or link. Failures throw std::runtime_error; its text is what the user may see.
 namespace MediaPlatformNative {
 
-inline constexpr const char *NoApplicationText = "برنامهای برای بازکردن این نوع فایل پیدا نشد.";
+inline constexpr const char *NoApplicationText = "برنامه\u200Cای برای بازکردن این نوع فایل پیدا نشد.";
 inline constexpr const char *MicrophoneSettingsText = "تنظیمات میکروفن را از تنظیمات دستگاه باز کنید.";
 inline constexpr const char *PlaybackTimeoutText = "پخش فایل صوتی شروع نشد.";
 

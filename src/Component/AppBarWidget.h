@@ -59,7 +59,7 @@ public:
     static void resetPollTiming();
 
     static inline const QString RefreshTooltip = QStringLiteral("بازخوانی");
-    static inline const QString NotificationsTooltip = QStringLiteral("اعلانهای استاد");
+    static inline const QString NotificationsTooltip = QStringLiteral("اعلان\u200Cهای استاد");
     static inline const QString UnreadPath = QStringLiteral("api/chat/classes");
 
 protected:

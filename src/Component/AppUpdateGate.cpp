@@ -38,12 +38,12 @@ namespace {
 const QColor Violet(0x5B, 0x3F, 0xD6);
 const QColor ErrorColor(0xB3, 0x26, 0x1E);
 const QString DefaultTitle = QStringLiteral("نسخهٔ جدید وِسک آماده است");
-const QString RequiredLead = QStringLiteral("برای ادامهٔ استفاده، برنامه را از سایت وِسک بهروزرسانی کنید.");
+const QString RequiredLead = QStringLiteral("برای ادامهٔ استفاده، برنامه را از سایت وِسک به\u200Cروزرسانی کنید.");
 const QString OptionalLead = QStringLiteral("نسخهٔ تازهٔ برنامه را از سایت وِسک دریافت کنید.");
 const QString VersionPrefix = QStringLiteral("نسخهٔ ");
 const QString DownloadText = QStringLiteral("دریافت از سایت وِسک");
 const QString RecheckText = QStringLiteral("بررسی دوباره");
-const QString LaterText = QStringLiteral("بعداً دانلود میکنم");
+const QString LaterText = QStringLiteral("بعداً دانلود می\u200Cکنم");
 
 // The update check has its own manager, alive as long as the application, so that a reply
 // under way outlives a gate that goes away and its coroutine still resumes.
@@ -297,8 +297,7 @@ AppUpdateGate::AppUpdateGate(QString app, QString packageId, QString baseUrl, QW
     _startSpinner = new CircularProgress(_barrier, 36, Qt::white);
     _startSpinner->setObjectName(QStringLiteral("updateGateSpinner"));
     barrierLayout->addWidget(_startSpinner, 0, Qt::AlignCenter);
-    _buildCard();
-    barrierLayout->addWidget(_cardScroll);
+    // The card is built when an update is first on offer: most starts never show it.
     _barrier->hide();
 
     if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
@@ -615,7 +614,12 @@ void AppUpdateGate::_rebuild()
 
     _startSpinner->setVisible(_initialising);
     const bool showCard = !_initialising && _visible();
-    _cardScroll->setVisible(showCard);
+    if (showCard && !_cardScroll) {
+        _buildCard();
+        _barrier->layout()->addWidget(_cardScroll);
+    }
+    if (_cardScroll)
+        _cardScroll->setVisible(showCard);
     if (!showCard)
         return;
 

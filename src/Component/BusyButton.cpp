@@ -1,6 +1,8 @@
 #include "Component/BusyButton.h"
 
 #include <QHBoxLayout>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 #include "Component/CircularProgress.h"
 #include "Component/FontStyles.h"
@@ -61,4 +63,39 @@ void BusyButton::setLabel(const QString &text)
     _label = text;
     if (!_busy)
         setText(text);
+}
+
+void BusyButton::paintEvent(QPaintEvent *event)
+{
+    if (icon().isNull() || text().isEmpty()) {
+        QPushButton::paintEvent(event);
+        return;
+    }
+    // A style sheet lays a right-to-left button's icon and text apart (the icon at one edge, the
+    // text at the other): the box is the style's, icon and text are placed here, side by side
+    // and centred, the icon at the start.
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QIcon shownIcon = option.icon;
+    const QString shownText = option.text;
+    option.icon = QIcon();
+    option.text.clear();
+    painter.drawControl(QStyle::CE_PushButton, option);
+
+    constexpr int Gap = 6;
+    const QSize iconSize = this->iconSize();
+    const QFontMetrics metrics(font());
+    const QRect room = rect().adjusted(12, 0, -12, 0);
+    const int textWidth = qMin(metrics.horizontalAdvance(shownText), qMax(0, room.width() - iconSize.width() - Gap));
+    const int left = room.left() + qMax(0, (room.width() - iconSize.width() - Gap - textWidth) / 2);
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    const int iconLeft = rightToLeft ? left + textWidth + Gap : left;
+    const int textLeft = rightToLeft ? left : left + iconSize.width() + Gap;
+    const QRect iconRect(iconLeft, (height() - iconSize.height()) / 2, iconSize.width(), iconSize.height());
+    painter.drawPixmap(iconRect, shownIcon.pixmap(iconSize, devicePixelRatioF(),
+                                                  isEnabled() ? QIcon::Normal : QIcon::Disabled));
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    painter.drawText(QRect(textLeft, 0, textWidth, height()), Qt::AlignCenter | Qt::TextSingleLine,
+                     metrics.elidedText(shownText, Qt::ElideRight, textWidth));
 }

@@ -22,6 +22,9 @@ public:
     void setLabel(const QString &text);
     QString label() const { return _label; }
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     QString _label;
     bool _busy = false;

@@ -47,6 +47,10 @@ public:
 
     StyledButton(const QString &text, Look look, QWidget *parent = nullptr);
 
+    // A white box outlined in `colour` (1 px, radius 8) with one of the client's icons in the
+    // same colour after the text.
+    static Look outlined(QColor colour, TextStyle text, const QString &icon, int iconSize);
+
     const Look &look() const { return _look; }
     // Room around the box for the glow; none without one.
     QMargins glowMargins() const;

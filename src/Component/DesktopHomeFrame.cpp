@@ -94,12 +94,12 @@ DesktopHomeFrame::DesktopHomeFrame(QWidget *child, int instituteId, int branchId
     headingLayout->setContentsMargins(24 - ContentMargin, 24, 24 - ContentMargin, 12);
     headingLayout->setSpacing(6);
     auto *headingTitle =
-        new QLabel(isTeacher ? QStringLiteral("کلاسها و آموزش") : QStringLiteral("نمای کلی آموزشگاه"), _heading);
+        new QLabel(isTeacher ? QStringLiteral("کلاس\u200Cها و آموزش") : QStringLiteral("نمای کلی آموزشگاه"), _heading);
     headingTitle->setObjectName(QStringLiteral("frameTitle"));
     headingTitle->setTextFormat(Qt::PlainText);
     FontStyles::style(FontStyles::Bold, 26, DarkViolet).applyTo(headingTitle);
-    auto *subtitle = new QLabel(isTeacher ? QStringLiteral("جلسهها، تکالیف و کارنامهٔ هنرجویان")
-                                          : QStringLiteral("دسترسی به بخشهای آموزشی و مدیریت اطلاعات"),
+    auto *subtitle = new QLabel(isTeacher ? QStringLiteral("جلسه\u200Cها، تکالیف و کارنامهٔ هنرجویان")
+                                          : QStringLiteral("دسترسی به بخش\u200Cهای آموزشی و مدیریت اطلاعات"),
                                 _heading);
     subtitle->setObjectName(QStringLiteral("frameSubtitle"));
     subtitle->setTextFormat(Qt::PlainText);
@@ -165,7 +165,7 @@ QCoro::Task<> DesktopHomeFrame::_signOut()
     const PageGuard guard(this);
     ConfirmDialogLook look;
     look.title = QStringLiteral("خروج از حساب");
-    look.message = QStringLiteral("از حساب کاربری خارج میشوید؟");
+    look.message = QStringLiteral("از حساب کاربری خارج می\u200Cشوید؟");
     look.cancelText = QStringLiteral("انصراف");
     look.confirmText = QStringLiteral("خروج");
     look.outlinedCancel = false;

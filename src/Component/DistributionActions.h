@@ -34,10 +34,10 @@ public:
     QCoro::Task<> support();
 
     inline static const QString ShareTitle = QStringLiteral("معرفی برنامه به دیگران");
-    inline static const QString SupportTitle = QStringLiteral("ارتباط با پشتیبانی و توسعهدهنده");
+    inline static const QString SupportTitle = QStringLiteral("ارتباط با پشتیبانی و توسعه\u200Cدهنده");
     inline static const QString SupportSubject = QStringLiteral("پشتیبانی وسک موسسه");
     inline static const QString ShareFallbackNotice = QStringLiteral(
-        "اشتراکگذاری در دسترس نیست؛ متن معرفی و لینک برنامه کپی شد. آن را در پیامک یا پیامرسان جایگذاری کنید.");
+        "اشتراک\u200Cگذاری در دسترس نیست؛ متن معرفی و لینک برنامه کپی شد. آن را در پیامک یا پیام\u200Cرسان جایگذاری کنید.");
     inline static const QString MailFallbackNotice =
         QStringLiteral("برنامهٔ ایمیل در دسترس نیست؛ نشانی پشتیبانی کپی شد.");
     inline static const QString CopyDialogTitle = QStringLiteral("کپی اطلاعات");

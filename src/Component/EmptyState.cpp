@@ -15,13 +15,16 @@ EmptyState::EmptyState(Inputs inputs, QWidget *parent) : QWidget(parent)
     column->setSpacing(12);
     column->addStretch(1);
 
-    auto *circle = new QLabel(this);
-    circle->setObjectName(QStringLiteral("emptyIcon"));
-    circle->setFixedSize(96, 96);
-    circle->setAlignment(Qt::AlignCenter);
-    circle->setPixmap(inputs.icon);
-    circle->setStyleSheet(QStringLiteral("QLabel { background: #F3F4F6; border-radius: 48px; }"));
-    column->addWidget(circle, 0, Qt::AlignHCenter);
+    // Without an icon the state is its text alone: no empty circle above it.
+    if (!inputs.icon.isNull()) {
+        auto *circle = new QLabel(this);
+        circle->setObjectName(QStringLiteral("emptyIcon"));
+        circle->setFixedSize(96, 96);
+        circle->setAlignment(Qt::AlignCenter);
+        circle->setPixmap(inputs.icon);
+        circle->setStyleSheet(QStringLiteral("QLabel { background: #F3F4F6; border-radius: 48px; }"));
+        column->addWidget(circle, 0, Qt::AlignHCenter);
+    }
 
     auto *title = new QLabel(inputs.title, this);
     title->setObjectName(QStringLiteral("emptyTitle"));

@@ -6,8 +6,8 @@
 
 #include <functional>
 
-// What a list shows when it has nothing: an icon in a grey circle, a title, a line under it and,
-// when an action is given, a button with an icon (a plus unless told) that runs it.
+// What a list shows when it has nothing: an icon in a grey circle (when given), a title, a line
+// under it and, when an action is given, a button with an icon (a plus unless told) that runs it.
 class EmptyState : public QWidget
 {
     Q_OBJECT

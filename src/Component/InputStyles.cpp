@@ -2,6 +2,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "Component/OutlinedField.h"
@@ -10,7 +12,6 @@ namespace {
 const QColor Violet(0x51, 0x32, 0xB8);
 const QColor TextGrey(0x21, 0x21, 0x21);
 const QColor ErrorRed(0xD3, 0x2F, 0x2F);
-constexpr int SideMargin = 16;
 constexpr int FieldPixels = 14;
 } // namespace
 
@@ -18,18 +19,39 @@ InputStyles::InputStyles(Inputs inputs, QWidget *parent)
     : QWidget(parent), _inputs(std::move(inputs)), _errorText(_inputs.errorText)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    _edit = new QLineEdit;
-    _edit->setObjectName(QStringLiteral("inputField"));
-    _edit->setFrame(false);
-    _edit->setAttribute(Qt::WA_MacShowFocusRect, false);
-    _edit->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-    _edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0;"
-                                        " color: #212121; lineedit-password-character: %1; }")
-                             .arg(PasswordMask.unicode()));
-    FontStyles::style(FontStyles::Regular, FieldPixels, TextGrey).applyTo(_edit);
-    _edit->setText(_inputs.initialValue.value_or(QString()));
-
-    _frame = new OutlinedField(_edit, this);
+    const TextStyle look = FontStyles::style(FontStyles::Regular, FieldPixels, TextGrey);
+    if (_inputs.keyboardType == KeyboardKind::multiline) {
+        _plain = new QPlainTextEdit;
+        _plain->setObjectName(QStringLiteral("inputField"));
+        _plain->setFrameShape(QFrame::NoFrame);
+        _plain->setTabChangesFocus(true);
+        _plain->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        _plain->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        _plain->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; padding: 0;"
+                                             " color: #212121; }"));
+        look.applyTo(_plain);
+        _plain->document()->setDocumentMargin(0);
+        _plain->setFixedHeight(qMax(1, _inputs.lines) * _plain->fontMetrics().lineSpacing() + 2);
+        _plain->setPlainText(_inputs.initialValue.value_or(QString()));
+        _frame = new OutlinedField(_plain, this);
+        connect(_plain, &QPlainTextEdit::textChanged, this, [this] {
+            if (!_settingText)
+                onEdited(_plain->toPlainText());
+        });
+    } else {
+        _edit = new QLineEdit;
+        _edit->setObjectName(QStringLiteral("inputField"));
+        _edit->setFrame(false);
+        _edit->setAttribute(Qt::WA_MacShowFocusRect, false);
+        _edit->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+        _edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0;"
+                                            " color: #212121; lineedit-password-character: %1; }")
+                                 .arg(PasswordMask.unicode()));
+        look.applyTo(_edit);
+        _edit->setText(_inputs.initialValue.value_or(QString()));
+        _frame = new OutlinedField(_edit, this);
+        connect(_edit, &QLineEdit::textEdited, this, &InputStyles::onEdited);
+    }
     _frame->setObjectName(QStringLiteral("inputOutline"));
 
     _error = new QLabel(this);
@@ -46,7 +68,6 @@ InputStyles::InputStyles(Inputs inputs, QWidget *parent)
     layout->addWidget(_frame);
     layout->addWidget(_error);
 
-    connect(_edit, &QLineEdit::textEdited, this, &InputStyles::onEdited);
     applyInputs();
 }
 
@@ -56,16 +77,39 @@ void InputStyles::setInputs(Inputs inputs)
     _inputs = std::move(inputs);
     applyInputs();
     const QString next = _inputs.initialValue.value_or(QString());
-    if (_inputs.initialValue == previous || next == _edit->text())
+    if (_inputs.initialValue == previous || next == text())
         return;
-    _edit->setText(next);
-    _edit->setCursorPosition(int(next.size()));
+    setShownText(next);
+}
+
+void InputStyles::setShownText(const QString &text)
+{
+    if (_plain) {
+        // Not the user's typing: the page is not told.
+        _settingText = true;
+        _plain->setPlainText(text);
+        _settingText = false;
+        _plain->moveCursor(QTextCursor::End);
+        return;
+    }
+    _edit->setText(text);
+    _edit->setCursorPosition(int(text.size()));
+}
+
+QWidget *InputStyles::editor() const
+{
+    if (_plain)
+        return _plain;
+    return _edit;
 }
 
 void InputStyles::applyInputs()
 {
     _frame->setLabel(_inputs.label);
-    _edit->setEchoMode(_inputs.obscureText ? QLineEdit::Password : QLineEdit::Normal);
+    if (!_inputs.icon.isEmpty())
+        _frame->setLeadingIcon(_inputs.icon);
+    if (_edit)
+        _edit->setEchoMode(_inputs.obscureText ? QLineEdit::Password : QLineEdit::Normal);
     Qt::InputMethodHints hints = Qt::ImhNone;
     switch (_inputs.keyboardType) {
     case KeyboardKind::text:
@@ -85,7 +129,7 @@ void InputStyles::applyInputs()
     }
     if (_inputs.obscureText)
         hints |= Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText;
-    _edit->setInputMethodHints(hints);
+    editor()->setInputMethodHints(hints);
 }
 
 void InputStyles::setError()
@@ -94,7 +138,7 @@ void InputStyles::setError()
     refreshError();
 }
 
-QString InputStyles::text() const { return _edit->text(); }
+QString InputStyles::text() const { return _plain ? _plain->toPlainText() : _edit->text(); }
 
 void InputStyles::onEdited(const QString &text)
 {

@@ -11,6 +11,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class OutlinedField;
 
 // The keyboard a field asks the system for.
@@ -31,13 +32,18 @@ public:
         std::function<void(const QString &)> onChanged;
         std::optional<QString> initialValue;
         bool obscureText = false;
+        // A multiline field's height in lines; it scrolls past them.
+        int lines = 3;
+        // One of the client's icons (assets/icons) at the start of the field; "" for none.
+        QString icon;
     };
 
     explicit InputStyles(Inputs inputs, QWidget *parent = nullptr);
 
     // The page rebuilt the field with new inputs: the label, callback and keyboard are taken
     // over; the text follows a changed initialValue unless the field already shows it. The
-    // error text is the one captured at construction.
+    // error text is the one captured at construction, and so is whether the field has one line
+    // or several.
     void setInputs(Inputs inputs);
 
     // Shows the error text captured at construction until the next typed change.
@@ -45,13 +51,21 @@ public:
 
     QString text() const;
     QString shownError() const { return _shownError; }
+    // The one-line editor; nothing for a multiline field.
     QLineEdit *lineEdit() const { return _edit; }
+    // The editor of a multiline field; nothing for a one-line field.
+    QPlainTextEdit *textEdit() const { return _plain; }
+    // Whichever of the two the field has.
+    QWidget *editor() const;
 
     static inline const QChar PasswordMask = QChar(0x2022);
+    // The room on each side of the outline; lines that belong to the field keep it too.
+    static constexpr int SideMargin = 16;
 
 private:
     void applyInputs();
     void onEdited(const QString &text);
+    void setShownText(const QString &text);
     void refreshError();
 
     Inputs _inputs;
@@ -60,7 +74,9 @@ private:
     FontStyles _fontStyles;
     ColorStyles _colorStyles;
     OutlinedField *_frame;
-    QLineEdit *_edit;
+    QLineEdit *_edit = nullptr;
+    QPlainTextEdit *_plain = nullptr;
+    bool _settingText = false;
     QLabel *_error;
 };
 

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
@@ -20,17 +22,43 @@ constexpr int IconPixels = 20;
 constexpr qreal FloatingScale = 0.75;
 } // namespace
 
-OutlinedField::OutlinedField(QLineEdit *edit, QWidget *parent) : QWidget(parent), _edit(edit)
+OutlinedField::OutlinedField(QLineEdit *edit, QWidget *parent) : QWidget(parent), _edit(edit), _line(edit)
+{
+    connect(edit, &QLineEdit::textChanged, this, [this] { update(); });
+    adopt(edit);
+}
+
+OutlinedField::OutlinedField(QPlainTextEdit *edit, QWidget *parent) : QWidget(parent), _edit(edit), _plain(edit)
+{
+    connect(edit, &QPlainTextEdit::textChanged, this, [this] { update(); });
+    adopt(edit);
+}
+
+void OutlinedField::adopt(QWidget *edit)
 {
     edit->setParent(this);
     edit->installEventFilter(this);
-    connect(edit, &QLineEdit::textChanged, this, [this] { update(); });
     _row = new QHBoxLayout(this);
     _row->setContentsMargins(PaddingH, LabelRise + PaddingV, PaddingH, PaddingV);
     _row->setSpacing(10);
     _row->addWidget(edit, 1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::IBeamCursor);
+}
+
+bool OutlinedField::hasText() const
+{
+    return _line ? !_line->text().isEmpty() : !_plain->document()->isEmpty();
+}
+
+QRect OutlinedField::restingBand() const
+{
+    const QRect editRect = _edit->geometry();
+    if (_line)
+        return editRect;
+    const int margin = qRound(_plain->document()->documentMargin());
+    return QRect(editRect.left(), editRect.top() + margin, editRect.width(),
+                 _plain->fontMetrics().lineSpacing());
 }
 
 void OutlinedField::setLabel(const QString &label)
@@ -63,7 +91,7 @@ void OutlinedField::addTrailing(QWidget *widget)
     _row->addWidget(widget);
 }
 
-bool OutlinedField::floating() const { return _edit->hasFocus() || !_edit->text().isEmpty(); }
+bool OutlinedField::floating() const { return _edit->hasFocus() || hasText(); }
 
 bool OutlinedField::eventFilter(QObject *watched, QEvent *event)
 {
@@ -97,7 +125,7 @@ void OutlinedField::paintEvent(QPaintEvent *)
     const QString shown = metrics.elidedText(_label, Qt::ElideRight, qMax(0, width() - 2 * PaddingH));
     const int shownWidth = _label.isEmpty() ? 0 : metrics.horizontalAdvance(shown);
     const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
-    const QRect editRect = _edit->geometry();
+    const QRect editRect = restingBand();
     int x = rightToLeft ? width() - PaddingH - shownWidth : PaddingH;
     // Resting inside, the label stands where the text starts, after the icon.
     if (!up)

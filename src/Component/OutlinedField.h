@@ -6,6 +6,7 @@
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 
 // The outline of a text field with its label: the label rests inside the field while it is
 // empty and unfocused, and floats onto the top edge otherwise, where the outline breaks around
@@ -14,6 +15,8 @@ class OutlinedField : public QWidget
 {
 public:
     OutlinedField(QLineEdit *edit, QWidget *parent);
+    // A field of several lines: the resting label stands on its first line.
+    OutlinedField(QPlainTextEdit *edit, QWidget *parent);
 
     void setLabel(const QString &label);
     QString label() const { return _label; }
@@ -33,7 +36,14 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    QLineEdit *_edit;
+    void adopt(QWidget *edit);
+    bool hasText() const;
+    // Where the resting label stands: the line the first typed character would take.
+    QRect restingBand() const;
+
+    QWidget *_edit;
+    QLineEdit *_line = nullptr;
+    QPlainTextEdit *_plain = nullptr;
     QHBoxLayout *_row;
     QLabel *_icon = nullptr;
     QString _iconName;

@@ -16,6 +16,9 @@ RecordCard::RecordCard(QWidget *content, const QList<Action> &actions, QWidget *
         content->setParent(this);
         column->addWidget(content);
     }
+    // A card without buttons ends with its content: no empty row under it.
+    if (actions.isEmpty())
+        return;
     bool stretched = false;
     for (const Action &action : actions)
         stretched = stretched || action.stretch > 0;

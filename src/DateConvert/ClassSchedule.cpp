@@ -115,7 +115,6 @@ QString ClassSchedule::nearestLabel(const ClassList &classItem)
     if (!date)
         return QStringLiteral("برنامهٔ جلسات هنوز مشخص نشده");
     const QDateTime today = midnight(Clock::now().date());
-    const QString prefix =
-        midnight(*date) < today ? QStringLiteral("آخرین جلسه") : QStringLiteral("نزدیک\u200Cترین جلسه");
-    return prefix + QStringLiteral(": ") + label(*date);
+    const QString prefix = midnight(*date) < today ? QStringLiteral("آخرین جلسه: ") : NearestPrefix;
+    return prefix + label(*date);
 }

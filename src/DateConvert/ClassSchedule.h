@@ -19,6 +19,8 @@ public:
     // year-MM-dd in ASCII digits.
     static QString iso(const QDate &date);
     static QString weekday(const QDate &date);
+    // What stands before the nearest session's day wherever a screen names it.
+    static inline const QString NearestPrefix = QStringLiteral("نزدیک\u200Cترین جلسه: ");
     // The next session day from today (or from the start) within the period, else the last
     // session day of the period's final week; nothing when the dates or days do not allow one.
     static std::optional<QDate> nearest(const ClassList &classItem);

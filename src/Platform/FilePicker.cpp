@@ -2,10 +2,12 @@
 
 #include "Platform/FilePicker.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFuture>
 #include <QPromise>
+#include <QStandardPaths>
 
 namespace {
 std::unique_ptr<FilePicker> &installed()
@@ -16,7 +18,7 @@ std::unique_ptr<FilePicker> &installed()
 
 const QString UnreadableText = QStringLiteral("فایل انتخاب شده خوانده نشد.");
 const QString NotAllowedText = QStringLiteral("این نوع فایل پذیرفته نیست.");
-const QString AllowedFilesLabel = QStringLiteral("فایلهای مجاز");
+const QString AllowedFilesLabel = QStringLiteral("فایل\u200Cهای مجاز");
 } // namespace
 
 FilePicker &FilePicker::instance()
@@ -70,12 +72,22 @@ QString QtFilePicker::nameFilter(const QStringList &extensions)
     return AllowedFilesLabel + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
+QString QtFilePicker::startFolder()
+{
+    // Where a user keeps files, never the folder the client happened to be started from.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
 QCoro::Task<std::optional<PickedFile>> QtFilePicker::pickFile(QWidget *parent, Request request)
 {
     auto *dialog = new QFileDialog(parent ? parent->window() : nullptr, request.title);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setOption(QFileDialog::HideNameFilterDetails);
+    dialog->setDirectory(startFolder());
     if (!request.extensions.isEmpty())
         dialog->setNameFilter(nameFilter(request.extensions));
 

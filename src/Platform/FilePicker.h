@@ -61,4 +61,6 @@ public:
 
     // The dialog's name filter for `extensions`: each pattern spelt to match any letter case.
     static QString nameFilter(const QStringList &extensions);
+    // The folder the dialog opens in: the user's documents, else home.
+    static QString startFolder();
 };

@@ -19,6 +19,7 @@
 #include "Platform/CredentialStore.h"
 #include "Platform/Navigator.h"
 #include "Server/AccountSession.h"
+#include "Server/RoadActivity.h"
 
 namespace {
 
@@ -137,6 +138,7 @@ QCoro::Task<RawHeaders> JsonHttpClient::_headers()
 
 QCoro::Task<HttpAnswer> JsonHttpClient::_perform(RequestFactory factory, QWidget *rawContext, bool showLoading)
 {
+    const RoadActivity::Request counted;
     const QPointer<QWidget> context(rawContext);
     if (showLoading)
         _setLoading(true);

@@ -13,6 +13,7 @@
 #include "Chat/ChatSession.h"
 #include "Message/RequestFailure.h"
 #include "Platform/PageGuard.h"
+#include "Server/RoadActivity.h"
 #include "Server/TransferDeadlines.h"
 
 namespace {
@@ -73,6 +74,7 @@ QCoro::Task<Json> LearningApi::request(QWidget *context, QString method, QString
 QCoro::Task<Json> LearningApi::request(QWidget *rawContext, QString method, QString path, LearningData data,
                                        UploadProgress onProgress)
 {
+    const RoadActivity::Request counted;
     const QPointer<QWidget> context(rawContext);
 
     const std::optional<QString> token = co_await chatToken();

@@ -18,13 +18,14 @@ std::optional<SignInAnswer> SignInAnswer::fromJson(const Json &answer, std::opti
         *message = JsonText::fromStd(text->get<std::string>());
     const Json *token = JsonFields::present(object, "token");
     const auto user = object.find("user");
-    // A token that is not a non-empty text cannot open any request: the sign-in failed.
-    if (!token || !token->is_string() || token->get<std::string>().empty() || user == object.end() ||
-        !user->is_object())
+    // The token is kept in its text form, whatever its type; an empty one cannot open any
+    // request, so the sign-in failed.
+    if (!token || token->is_null() || user == object.end() || !user->is_object())
         return std::nullopt;
-
     SignInAnswer account;
-    account.token = JsonText::fromStd(token->get<std::string>());
+    account.token = HttpReplies::textForm(*token);
+    if (account.token.isEmpty())
+        return std::nullopt;
     account.instituteId = JsonFields::intOr(*user, "instituteId");
     if (JsonFields::present(*user, "employeeId"))
         account.employeeId = JsonFields::requiredInt(*user, "employeeId");

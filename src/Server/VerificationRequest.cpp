@@ -16,6 +16,7 @@
 #include "ListItem/JsonFields.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
+#include "Server/RoadActivity.h"
 
 namespace {
 
@@ -109,6 +110,7 @@ void setDeadlineForTests(std::optional<std::chrono::milliseconds> deadline) { g_
 
 QCoro::Task<Json> post(VerificationRoad road, QString path, Json body)
 {
+    const RoadActivity::Request counted;
     if (road.logsAddresses)
         qDebug().noquote() << QStringLiteral("Addresses.BaseUrl1 = ") + Addresses::BaseUrl + path;
 

@@ -98,12 +98,12 @@ private Q_SLOTS:
         QCOMPARE(findNamed<QLabel>(page, "displayName")->text(), name);
         QCOMPARE(findNamed<QLabel>(page, "avatarLetter")->text(), avatar);
         QCOMPARE(findNamed<QLabel>(page, "roleLine")->text(),
-                 teacherRole ? QStringLiteral("حساب استاد") : QStringLiteral("حساب موسسه و شعبهها"));
+                 teacherRole ? QStringLiteral("حساب استاد") : QStringLiteral("حساب موسسه و شعبه\u200Cها"));
         QCOMPARE(shown(page, "contactCard"), contact);
         QCOMPARE(shown(page, "attendanceCard"), attendance);
         QCOMPARE(findNamed<AccountTile>(page, "chatsTile")->subtitle(),
-                 teacherRole ? QStringLiteral("کلاسهای شما و پیام هنرجویان")
-                             : QStringLiteral("همه کلاسهای شعبهها و پیامها"));
+                 teacherRole ? QStringLiteral("کلاس\u200Cهای شما و پیام هنرجویان")
+                             : QStringLiteral("همه کلاس\u200Cهای شعبه\u200Cها و پیام\u200Cها"));
         // Offered to every role, the student import among them.
         for (const char *always : {"guideTile", "passwordTile", "chatsTile", "directTile", "importTile", "termsTile",
                                    "privacyTile", "shareTile", "supportTile", "aboutTile"})
@@ -194,9 +194,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("firstHeading");
-        QTest::newRow("teacher") << Prefs{{"isTeacher", "true"}} << "راهنمای استاد" << 7 << "شروع کار و کلاسها";
+        QTest::newRow("teacher") << Prefs{{"isTeacher", "true"}} << "راهنمای استاد" << 7 << "شروع کار و کلاس\u200Cها";
         QTest::newRow("teacher and branch")
-            << Prefs{{"isTeacher", "true"}, {"isBranchAdmin", "true"}} << "راهنمای استاد" << 7 << "شروع کار و کلاسها";
+            << Prefs{{"isTeacher", "true"}, {"isBranchAdmin", "true"}} << "راهنمای استاد" << 7 << "شروع کار و کلاس\u200Cها";
         QTest::newRow("branch") << Prefs{{"isBranchAdmin", "true"}} << "راهنمای مدیر شعبه" << 6 << "دسترسی شعبه";
         QTest::newRow("institute") << Prefs{} << "راهنمای مؤسسه" << 5 << "ساختار مؤسسه";
     }
@@ -236,9 +236,9 @@ private Q_SLOTS:
     {
         // Two texts spelled out here, so a slip in the tables shows.
         QCOMPARE(UsageGuidePage::sectionsOf("teacher").at(6).second,
-                 QStringLiteral("از حساب کاربری میتوانید راهنما را دوباره باز کنید، رمز عبور را تغییر دهید و با گزینهٔ "
+                 QStringLiteral("از حساب کاربری می\u200Cتوانید راهنما را دوباره باز کنید، رمز عبور را تغییر دهید و با گزینهٔ "
                                 "خروج، نشست خود را ببندید."));
-        QCOMPARE(UsageGuidePage::sectionsOf("institute").at(4).first, QStringLiteral("گفتوگو و فایل"));
+        QCOMPARE(UsageGuidePage::sectionsOf("institute").at(4).first, QStringLiteral("گفت\u200Cوگو و فایل"));
     }
 
     void sharing_data()

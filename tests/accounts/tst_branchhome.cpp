@@ -1,6 +1,7 @@
 #include "AccountsFixture.h"
 
 #include <QLabel>
+#include <QPushButton>
 
 #include "Activity/BranchHomePage.h"
 #include "Activity/ShowMenuListPage.h"
@@ -87,28 +88,20 @@ private Q_SLOTS:
         QTRY_VERIFY(page->findChild<QWidget *>("branchFailed")->isVisible());
         QCOMPARE(page->findChild<QLabel *>("branchError")->text(), text);
         QVERIFY(app.preferences().values.isEmpty());
+        // The failure offers the retry alone.
+        QList<QPushButton *> buttons;
+        for (QPushButton *button : page->findChild<QWidget *>("branchFailed")->findChildren<QPushButton *>())
+            if (button->isVisible())
+                buttons << button;
+        QCOMPARE(buttons.size(), 1);
+        QCOMPARE(buttons.first()->objectName(), QStringLiteral("retryButton"));
 
         // Retry repeats the whole load.
         server->on("GET", BranchesPath, FakeResponse::json(Json::parse(R"([{"instituteBranchId":3,"name":"ش"}])")));
         QTest::mouseClick(findButton(page, "retryButton"), Qt::LeftButton);
         QTRY_VERIFY(page->hub());
-        QCOMPARE(server->requestCount(), 2);
-    }
-
-    void anAccountWithoutBranchCanSignOut()
-    {
-        TestApp app;
-        app.preferences().values = {{"isLogin", "true"}, {"instituteId", "12"}, {"isBranchAdmin", "true"}};
-        app.credentials().values["access_token"] = "t";
-        server->on("GET", BranchesPath, FakeResponse::json(Json::array()));
-        auto *page = new BranchHomePage(12);
-        app.setPage(page);
-        QTRY_VERIFY(page->findChild<QWidget *>("branchFailed")->isVisible());
-        QTest::mouseClick(findButton(page, "signOutButton"), Qt::LeftButton);
-        QTRY_COMPARE(topPageName(app.navigator()), QStringLiteral("LoginPage"));
-        QCOMPARE(app.navigator()->depth(), 1);
-        QVERIFY(app.credentials().values.isEmpty());
-        QVERIFY(app.preferences().values.isEmpty());
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(server->requestCount(), 2);
     }
 };
 

@@ -71,7 +71,7 @@ private Q_SLOTS:
             terms.append(heading);
             QVERIFY(!body.isEmpty());
         }
-        QCOMPARE(terms, (QStringList{"دربارهٔ وسک", "ثبتنام مؤسسه", "اطلاعات حساب و مسئولیتها", "کلاس، تکلیف و گفتگو",
+        QCOMPARE(terms, (QStringList{"دربارهٔ وسک", "ثبت\u200Cنام مؤسسه", "اطلاعات حساب و مسئولیت\u200Cها", "کلاس، تکلیف و گفتگو",
                                      "پشتیبانی و تغییر شرایط"}));
         QCOMPARE(LegalDocument::privacy().title, QStringLiteral("حریم خصوصی"));
         QStringList privacy;
@@ -111,7 +111,7 @@ private Q_SLOTS:
         auto *reader = openReader(longDocument(), true);
         QScrollBar *bar = scrollBarOf(reader);
         QTRY_VERIFY(bar->maximum() > 100);
-        QTest::qWait(20); // the first frame's check has run
+        runQueued(); // the first frame's check has run
         QVERIFY(!findButton(reader, "readButton")->isEnabled());
         QCOMPARE(findButton(reader, "readButton")->text(), LegalDocumentPage::UnreadText);
         bar->setValue(bar->maximum() - 25);
@@ -132,7 +132,7 @@ private Q_SLOTS:
         auto *reader = openReader(document, true);
         QScrollBar *bar = scrollBarOf(reader);
         QTRY_VERIFY(bar->maximum() > 24);
-        QTest::qWait(20);
+        runQueued();
         QVERIFY(!reader->reachedEnd());
         app->window()->resize(800, 1400);
         QTRY_COMPARE(bar->maximum(), 0);
@@ -157,7 +157,7 @@ private Q_SLOTS:
         QCOMPARE(reader->findChild<AppBarWidget *>()->inputs().title, QStringLiteral("قوانین و مقررات"));
         press(reader, "appBarBack");
         QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("RegisterInstitutePage"));
-        QTest::qWait(10);
+        runQueued();
         QVERIFY(!gate->termsRead());
         QVERIFY(!box->isEnabled());
 
@@ -181,7 +181,7 @@ private Q_SLOTS:
         QPointer<RegistrationConsentPage> gone(gate);
         QTRY_VERIFY(!gone);
         QVERIFY(page->findChild<QWidget *>(QStringLiteral("formStep"))->isVisible());
-        QCOMPARE(page->findChild<AppBarWidget *>()->inputs().title, QStringLiteral("ثبتنام مؤسسه"));
+        QCOMPARE(page->findChild<AppBarWidget *>()->inputs().title, QStringLiteral("ثبت\u200Cنام مؤسسه"));
     }
 };
 

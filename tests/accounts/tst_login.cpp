@@ -76,7 +76,7 @@ private Q_SLOTS:
         signIn(user, password);
         QCOMPARE(page->findChild<InputStyles *>("userNameField")->shownError(), userError);
         QCOMPARE(page->findChild<InputStyles *>("passwordField")->shownError(), passwordError);
-        QTest::qWait(100);
+        QVERIFY(waitForRoadsIdle());
         QCOMPARE(server->requestCount(), 0);
         QVERIFY(app->toasts().isEmpty());
     }
@@ -154,6 +154,15 @@ private Q_SLOTS:
         QCOMPARE(app->preferences().values, expected);
     }
 
+    void aTokenOfAnyTypeIsStoredInItsTextForm()
+    {
+        server->on("POST", LoginPath,
+                   FakeResponse::bytes(R"({"token":12345,"user":{"instituteId":5,"name":"x"}})", 200, "application/json"));
+        signIn("ali", "secret");
+        QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("ShowMenuListPage"));
+        QCOMPARE(app->credentials().values.value("access_token"), QStringLiteral("12345"));
+    }
+
     void failedSignInsStoreNothing_data()
     {
         QTest::addColumn<int>("status");
@@ -164,7 +173,7 @@ private Q_SLOTS:
         QTest::newRow("empty body") << 200 << QByteArray("") << "خطا در ورود";
         QTest::newRow("message without token") << 200 << QByteArray(R"({"message":"حساب غیرفعال"})") << "حساب غیرفعال";
         QTest::newRow("empty token") << 200 << QByteArray(R"({"token":"","user":{"instituteId":5}})") << "خطا در ورود";
-        QTest::newRow("token not text") << 200 << QByteArray(R"({"token":12,"user":{"instituteId":5}})") << "خطا در ورود";
+        QTest::newRow("null token") << 200 << QByteArray(R"({"token":null,"user":{"instituteId":5}})") << "خطا در ورود";
         QTest::newRow("user not an object") << 200 << QByteArray(R"({"token":"t","user":[1]})") << "خطا در ورود";
         QTest::newRow("mistyped institute") << 200 << QByteArray(R"({"token":"t","user":{"instituteId":"5"}})")
                                             << "پاسخ سرور قابل خواندن نبود.";
@@ -241,7 +250,8 @@ private Q_SLOTS:
         QVERIFY(!findButton(page, "registerButton")->isEnabled());
         QTest::keyClick(page->findChild<InputStyles *>("passwordField")->lineEdit(), Qt::Key_Return);
         QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("ShowMenuListPage"));
-        QCOMPARE(server->requestCount(), 1);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(server->requestCount(), 1);
     }
 };
 

@@ -76,7 +76,7 @@ private Q_SLOTS:
         QTest::newRow("empty") << FakeResponse::json({{"items", Json::array()}}) << QStringList() << "";
         QTest::newRow("no items, message") << FakeResponse::json({{"message", "ممنوع"}}) << QStringList() << "ممنوع";
         QTest::newRow("no items, null message")
-            << FakeResponse::json({{"message", nullptr}}) << QStringList() << "اعلانها دریافت نشد";
+            << FakeResponse::json({{"message", nullptr}}) << QStringList() << "اعلان\u200Cها دریافت نشد";
         QTest::newRow("bare list") << FakeResponse::json(Json::array()) << QStringList() << "پاسخ سرور معتبر نیست";
         QTest::newRow("element not object")
             << FakeResponse::json({{"items", Json::array({1})}}) << QStringList() << "پاسخ سرور معتبر نیست";
@@ -172,7 +172,8 @@ private Q_SLOTS:
         page->load();
         QVERIFY(server->waitForRequests(1));
         QTRY_VERIFY(!page->isLoading());
-        QCOMPARE(server->requestCount(), 1);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(server->requestCount(), 1);
         QCOMPARE(server->lastRequest().method, QStringLiteral("GET"));
     }
 

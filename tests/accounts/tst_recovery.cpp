@@ -124,7 +124,8 @@ private Q_SLOTS:
             QCOMPARE(server->lastRequest().json()["mobile"], Json("09123456789"));
         } else {
             QTRY_COMPARE(app->errorToasts(), QStringList{PasswordRecoveryPage::AccountText});
-            QCOMPARE(server->requestCount(), 0);
+            QVERIFY(waitForRoadsIdle());
+            QTRY_COMPARE(server->requestCount(), 0);
         }
     }
 
@@ -157,7 +158,8 @@ private Q_SLOTS:
         press(page, "verifyButton");
         if (toast == PasswordRecoveryPage::CodeDigitsText) {
             QTRY_COMPARE(app->errorToasts(), QStringList{toast});
-            QCOMPARE(requestsTo(*server, VerifyPath).size(), 0);
+            QVERIFY(waitForRoadsIdle());
+            QTRY_COMPARE(requestsTo(*server, VerifyPath).size(), 0);
             return;
         }
         QTRY_COMPARE(page->step(), 2);
@@ -170,7 +172,8 @@ private Q_SLOTS:
             QCOMPARE(app->successToasts().last(), PasswordRecoveryPage::ResetDoneText);
         } else {
             QTRY_COMPARE(app->errorToasts(), QStringList{toast});
-            QCOMPARE(requestsTo(*server, ResetPath).size(), 0);
+            QVERIFY(waitForRoadsIdle());
+            QTRY_COMPARE(requestsTo(*server, ResetPath).size(), 0);
         }
     }
 
@@ -210,7 +213,7 @@ private Q_SLOTS:
     void backToTheFirstStepKeepsTheWait()
     {
         reachCodeStep(Json{{"challengeId", "c"}, {"retryAfterSeconds", 60}});
-        QCOMPARE(labelText(page, "sentToLine"), QStringLiteral("کد ارسالشده به شماره ثبتشده"));
+        QCOMPARE(labelText(page, "sentToLine"), QStringLiteral("کد ارسال\u200Cشده به شماره ثبت\u200Cشده"));
         press(page, "editButton");
         QCOMPARE(page->step(), 0);
         QCOMPARE(mainText(), QStringLiteral("ارسال کد 60 ثانیه دیگر"));
@@ -262,14 +265,14 @@ private Q_SLOTS:
         reachCodeStep(Json{{"challengeId", "c"}});
         QCOMPARE(labelText(page, "stepLine"), QStringLiteral("مرحله 2 از ۳"));
         QCOMPARE(labelText(page, "stepTitle"), QStringLiteral("تأیید شماره موبایل"));
-        QCOMPARE(labelText(page, "sentToLine"), QStringLiteral("کد ارسالشده به شماره ثبتشده"));
+        QCOMPARE(labelText(page, "sentToLine"), QStringLiteral("کد ارسال\u200Cشده به شماره ثبت\u200Cشده"));
         QCOMPARE(findButton(page, "resendButton")->text(), QStringLiteral("ارسال مجدد 300 ثانیه دیگر"));
         server->on("POST", VerifyPath, FakeResponse::json(Json::object()));
         typeInto(page, "codeField", QStringLiteral("123456"));
         press(page, "verifyButton");
         QTRY_COMPARE(labelText(page, "stepLine"), QStringLiteral("مرحله 3 از ۳"));
         QCOMPARE(labelText(page, "stepTitle"), QStringLiteral("انتخاب رمز جدید"));
-        QCOMPARE(labelText(page, "sentToLine"), QStringLiteral("کد ارسالشده به شماره ثبتشده"));
+        QCOMPARE(labelText(page, "sentToLine"), QStringLiteral("کد ارسال\u200Cشده به شماره ثبت\u200Cشده"));
 
         auto *eye = page->findChild<QToolButton *>(QStringLiteral("showPasswordButton"));
         QLineEdit *password = findNamed<OutlinedTextField>(page, "newPasswordField")->lineEdit();

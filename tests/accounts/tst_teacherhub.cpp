@@ -118,15 +118,6 @@ QString line(QWidget *card, const char *name)
     return label ? BidiText::withoutIsolates(label->text()) : QStringLiteral("<missing>");
 }
 
-QList<FakeRequest> requestsTo(const FakeServer &server, const QString &path)
-{
-    QList<FakeRequest> found;
-    for (const FakeRequest &request : server.requests())
-        if (request.path == path)
-            found << request;
-    return found;
-}
-
 QToolButton *barButton(QWidget *page, const char *name)
 {
     return page->findChild<QToolButton *>(QString::fromLatin1(name));
@@ -277,35 +268,35 @@ private Q_SLOTS:
         QTest::newRow("complete") << QByteArray("") << "هنر - مقدماتی"
                                   << "شعبه مرکزی"
                                   << "استاد علی رضایی"
-                                  << "0 دانشآموز";
+                                  << "0 دانش\u200Cآموز";
         QTest::newRow("no level") << QByteArray("level") << "هنر - سطح مشخص نشده"
                                   << "شعبه مرکزی"
                                   << "استاد علی رضایی"
-                                  << "0 دانشآموز";
+                                  << "0 دانش\u200Cآموز";
         QTest::newRow("no branch") << QByteArray("instituteBranch") << "هنر - مقدماتی"
                                    << "شعبه مشخص نشده"
                                    << "استاد علی رضایی"
-                                   << "0 دانشآموز";
+                                   << "0 دانش\u200Cآموز";
         QTest::newRow("no employee") << QByteArray("employee") << "هنر - مقدماتی"
                                      << "شعبه مرکزی"
                                      << "استاد مشخص نشده"
-                                     << "0 دانشآموز";
+                                     << "0 دانش\u200Cآموز";
         QTest::newRow("blank names") << QByteArray("blank") << "هنر - مقدماتی"
                                      << "شعبه مرکزی"
                                      << "استاد مشخص نشده"
-                                     << "0 دانشآموز";
+                                     << "0 دانش\u200Cآموز";
         QTest::newRow("last name only") << QByteArray("lastName") << "هنر - مقدماتی"
                                         << "شعبه مرکزی"
                                         << "استاد رضایی"
-                                        << "0 دانشآموز";
+                                        << "0 دانش\u200Cآموز";
         QTest::newRow("three students") << QByteArray("students") << "هنر - مقدماتی"
                                         << "شعبه مرکزی"
                                         << "استاد علی رضایی"
-                                        << "3 دانشآموز";
+                                        << "3 دانش\u200Cآموز";
         QTest::newRow("markup") << QByteArray("markup") << "<b>x</b> - مقدماتی"
                                 << "شعبه <i>y</i>"
                                 << "استاد علی رضایی"
-                                << "0 دانشآموز";
+                                << "0 دانش\u200Cآموز";
     }
 
     void cardTexts()
@@ -565,7 +556,8 @@ private Q_SLOTS:
         QTest::mouseClick(barButton(page, "appBarRefresh"), Qt::LeftButton);
         QTRY_COMPARE(rowTitles(page, "courseRow", "coursesEmpty"), QStringList{"empty"});
         QTRY_VERIFY(!page->isLoading());
-        QCOMPARE(requestsTo(*server, ClassesPath).size(), 2);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(requestsTo(*server, ClassesPath).size(), 2);
 
         app->navigator()->maybePop();
         QTRY_VERIFY(overlayButton(*app, "confirmAccept"));

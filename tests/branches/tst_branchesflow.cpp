@@ -88,7 +88,7 @@ private Q_SLOTS:
         QTRY_COMPARE(topPageName(env.app->navigator()), QStringLiteral("ShowAllBranchesPage"));
         auto *branches = static_cast<ShowAllBranchesPage *>(top(env));
         QTRY_COMPARE(cardTexts(branches, "branchName"),
-                     (QStringList{"شعبه شعبه مرکزی", "شعبه شعبه غرب", "شعبه شعبه شمال"}));
+                     (QStringList{"شعبه مرکزی", "شعبه غرب", "شعبه شمال"}));
         QCOMPARE(findNamed<QLabel>(listBody(branches)->card(0), "teachersCount")->text(), QStringLiteral("2 استاد"));
         QCOMPARE(findNamed<QLabel>(listBody(branches)->card(0), "studentsCount")->text(), QStringLiteral("4 هنرجو"));
 
@@ -159,7 +159,7 @@ private Q_SLOTS:
         QTRY_VERIFY(env.app->navigator()->topOverlay());
         overlayButton(*env.app, "confirmAccept")->click();
         QTRY_COMPARE(cardTexts(branches, "branchName"),
-                     (QStringList{"شعبه شعبه مرکزی", "شعبه شعبه غرب", "شعبه شعبه شمال"}));
+                     (QStringList{"شعبه مرکزی", "شعبه غرب", "شعبه شمال"}));
         QCOMPARE(env.app->errorToasts().size(), 1);
     }
 };

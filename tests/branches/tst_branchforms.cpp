@@ -72,7 +72,7 @@ private Q_SLOTS:
         QTRY_COMPARE(env.app->errorToasts(), QStringList{toast});
         for (int i = 0; i < 4; ++i)
             QCOMPARE(findField(page, FieldNames[i])->shownError(), i == field ? errorLine : QString());
-        QTest::qWait(50);
+        QVERIFY(waitForRoadsIdle());
         QCOMPARE(env.server->requestCount(), 0);
     }
 

@@ -185,7 +185,7 @@ private Q_SLOTS:
             QTRY_COMPARE(env.app->errorToasts(), QStringList{errorToast});
         QTRY_COMPARE(requestsTo(*env.server, "GET", FilterPath).size(), reloads ? 2 : 1);
         QTRY_VERIFY(!page->isLoading());
-        QTest::qWait(100);
+        QVERIFY(waitForRoadsIdle());
         QCOMPARE(requestsTo(*env.server, "GET", FilterPath).size(), reloads ? 2 : 1);
         QCOMPARE(env.app->errorToasts().size(), errorToast.isEmpty() ? 0 : 1);
     }
@@ -199,7 +199,7 @@ private Q_SLOTS:
         QTRY_VERIFY(env.app->navigator()->topOverlay());
         overlayButton(*env.app, "confirmCancel")->click();
         QTRY_VERIFY(!env.app->navigator()->topOverlay());
-        QTest::qWait(100);
+        QVERIFY(waitForRoadsIdle());
         QVERIFY(requestsTo(*env.server, "DELETE", "/api/InstituteBranches/Delete").isEmpty());
     }
 
@@ -234,7 +234,7 @@ private Q_SLOTS:
             env.app->navigator()->maybePop();
         QTRY_COMPARE(env.app->navigator()->topPage(), page);
         QTRY_COMPARE(requestsTo(*env.server, "GET", FilterPath).size(), saved ? 2 : 1);
-        QTest::qWait(100);
+        QVERIFY(waitForRoadsIdle());
         QCOMPARE(requestsTo(*env.server, "GET", FilterPath).size(), saved ? 2 : 1);
     }
 
@@ -251,7 +251,7 @@ private Q_SLOTS:
         QCOMPARE(staff->branchName, QStringLiteral("ب"));
         env.app->navigator()->maybePop();
         QTRY_COMPARE(env.app->navigator()->topPage(), page);
-        QTest::qWait(100);
+        QVERIFY(waitForRoadsIdle());
         QCOMPARE(requestsTo(*env.server, "GET", FilterPath).size(), 1);
     }
 };

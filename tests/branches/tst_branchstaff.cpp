@@ -187,7 +187,7 @@ private Q_SLOTS:
         QTRY_COMPARE(env.app->errorToasts(), QStringList{toast});
         QTRY_VERIFY(!page->isLoading());
         QCOMPARE(titles(page), QStringList{"الف احمدی"});
-        QTest::qWait(50);
+        QVERIFY(waitForRoadsIdle());
         QCOMPARE(env.app->errorToasts().size(), 1);
     }
 
@@ -214,7 +214,7 @@ private Q_SLOTS:
         QTRY_COMPARE(topPageName(env.app->navigator()), QStringLiteral("LoginPage"));
         QCOMPARE(env.app->navigator()->depth(), 1);
         QTRY_VERIFY(!env.app->credentials().values.contains("access_token"));
-        QTest::qWait(50);
+        QVERIFY(waitForRoadsIdle());
         QVERIFY(env.app->errorToasts().isEmpty());
     }
 
@@ -288,7 +288,7 @@ private Q_SLOTS:
             overlayButton(*env.app, choice.toLatin1().constData())->click();
         QTRY_VERIFY(!env.app->navigator()->topOverlay());
         if (choice != QLatin1String("confirmAccept")) {
-            QTest::qWait(100);
+            QVERIFY(waitForRoadsIdle());
             QVERIFY(requestsTo(*env.server, "DELETE", "/api/Employees/Delete").isEmpty());
             return;
         }
@@ -302,7 +302,7 @@ private Q_SLOTS:
         else
             QTRY_COMPARE(env.app->errorToasts(), QStringList{errorToast});
         QTRY_COMPARE(requestsTo(*env.server, "GET", StaffPath).size(), reloads ? 2 : 1);
-        QTest::qWait(100);
+        QVERIFY(waitForRoadsIdle());
         QCOMPARE(requestsTo(*env.server, "GET", StaffPath).size(), reloads ? 2 : 1);
     }
 
@@ -313,7 +313,7 @@ private Q_SLOTS:
         env.push(new BranchEmployeesPage(3, QStringLiteral("مرکزی")));
         QVERIFY(env.server->waitForRequests(1));
         env.app->navigator()->maybePop();
-        QTest::qWait(500);
+        QVERIFY(waitForRoadsIdle());
         QVERIFY(env.app->toasts().isEmpty());
     }
 };

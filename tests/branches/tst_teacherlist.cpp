@@ -22,31 +22,6 @@ ShowAllTeachersPage *openList(BranchesEnvironment &env, const Json &teachers, in
     return env.push(new ShowAllTeachersPage(12, branchId));
 }
 
-SearchBox *searchBox(QWidget *page) { return page->findChild<SearchBox *>("searchBox"); }
-
-void search(QWidget *page, const QString &text)
-{
-    QLineEdit *edit = searchBox(page)->lineEdit();
-    edit->setText(text);
-    Q_EMIT edit->textEdited(text);
-}
-
-QString emptyTitle(QWidget *page)
-{
-    for (auto *empty : page->findChildren<EmptyState *>())
-        if (empty->isVisible())
-            return empty->findChild<QLabel *>("emptyTitle")->text();
-    return {};
-}
-
-QAbstractButton *visibleEmptyAction(QWidget *page)
-{
-    for (auto *empty : page->findChildren<EmptyState *>())
-        if (empty->isVisible())
-            return findButton(empty, "emptyAction");
-    return nullptr;
-}
-
 int loads(BranchesEnvironment &env) { return int(requestsTo(*env.server, "GET", EmployeesFilterPath).size()); }
 } // namespace
 
@@ -95,7 +70,7 @@ private Q_SLOTS:
         QTRY_COMPARE(topPageName(env.app->navigator()), addPage);
         env.app->navigator()->close(env.app->navigator()->topPage(), QStringLiteral("true"));
         QTRY_COMPARE(env.app->navigator()->topPage(), page);
-        QTest::qWait(50);
+        QVERIFY(waitForRoadsIdle());
         QCOMPARE(loads(env), 1);
         // An exact true reloads.
         findButton(page, "addTeacherButton")->click();
@@ -242,7 +217,7 @@ private Q_SLOTS:
         QTRY_VERIFY(env.app->navigator()->topOverlay());
         QTest::mouseClick(env.app->navigator()->topOverlay()->parentWidget(), Qt::LeftButton, {}, QPoint(2, 2));
         QTRY_COMPARE(env.app->navigator()->overlayCount(), 0);
-        QTest::qWait(50);
+        QVERIFY(waitForRoadsIdle());
         QVERIFY(requestsTo(*env.server, "DELETE", "/api/Employees/Delete").isEmpty());
     }
 
@@ -299,7 +274,7 @@ private Q_SLOTS:
         QCOMPARE(form->employee.employeeId, 2);
         findButton(form, "appBarBack")->click();
         QTRY_COMPARE(env.app->navigator()->topPage(), page);
-        QTest::qWait(50);
+        QVERIFY(waitForRoadsIdle());
         QCOMPARE(loads(env), 1);
         findButton(listBody(page)->card(1), "editButton")->click();
         QTRY_COMPARE(topPageName(env.app->navigator()), QStringLiteral("EditEmployeePage"));

@@ -50,7 +50,7 @@ private Q_SLOTS:
         QCOMPARE(findNamed<QLabel>(branchTiles(picker)[0], "branchAddress")->text(), QStringLiteral("خیابان یک"));
         QCOMPARE(findNamed<QLabel>(branchTiles(picker)[1], "branchAddress")->text(), QStringLiteral("بدون آدرس"));
         QCOMPARE(findNamed<QLabel>(picker, "pickerHeading")->text(),
-                 QStringLiteral("شعبههای محل فعالیت استاد را انتخاب کنید"));
+                 QStringLiteral("شعبه\u200Cهای محل فعالیت استاد را انتخاب کنید"));
 
         // Continue only with a tick; the row and its box toggle alike.
         QAbstractButton *next = findButton(picker, "continueButton");
@@ -126,7 +126,8 @@ private Q_SLOTS:
         QCOMPARE(picker->selectedBranchIds(), QList<int>{9});
         QVERIFY(findButton(picker, "continueButton")->isEnabled());
         // Loaded once only.
-        QCOMPARE(requestsTo(*env.server, "GET", BranchesPath).size(), 1);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(requestsTo(*env.server, "GET", BranchesPath).size(), 1);
     }
 
     // Whatever the answer held, no branches means the one text and no button.

@@ -265,7 +265,8 @@ private Q_SLOTS:
         const auto outcome = download(path);
         QTRY_VERIFY(outcome->done);
         QCOMPARE(outcome->text, ChatApi::InvalidFileAddressText);
-        QCOMPARE(server->requestCount(), 0);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(server->requestCount(), 0);
     }
 
     void directPaths_data()
@@ -343,7 +344,8 @@ private Q_SLOTS:
         const auto outcome = messages(ChatApi::classPath(1));
         QTRY_VERIFY(outcome->done);
         QCOMPARE(outcome->text, ChatApi::SessionExpiredText);
-        QCOMPARE(server->requestCount(), 0);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(server->requestCount(), 0);
         QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("LoginPage"));
     }
 
@@ -421,7 +423,8 @@ private Q_SLOTS:
         QTRY_VERIFY(outcome->done);
         QCOMPARE(outcome->text, ChatApi::ConnectionText);
         // The token has arrived by now and found the road closed.
-        QCOMPARE(server->requestCount(), 0);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(server->requestCount(), 0);
     }
 };
 

@@ -96,7 +96,7 @@ private Q_SLOTS:
         ChatListCard *talk = cardTitled(centre->list(2), QStringLiteral("کلاس مکالمه ۱"));
         QVERIFY(talk);
         QCOMPARE(badgeOf(talk), QStringLiteral("3"));
-        QVERIFY(findNamed<ClampedLabel>(talk, "cardSubtitle")->text().startsWith(QStringLiteral("شعبه مرکزی\n")));
+        QVERIFY(findNamed<ClampedLabel>(talk, "cardSubtitle")->text().startsWith(QStringLiteral("مرکزی\n")));
         QVERIFY(findNamed<ClampedLabel>(cardTitled(centre->list(2), QStringLiteral("کارگاه نگارش")), "cardSubtitle")
                     ->text()
                     .endsWith(QStringLiteral("شروع گفتگو")));

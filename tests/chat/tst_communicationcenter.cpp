@@ -112,7 +112,7 @@ private Q_SLOTS:
         answers->set("false", FakeResponse::json({{"items", Json::array({portalEntry(1, "الف")})}}));
         CommunicationCenterPage *page = open();
         QTRY_VERIFY(settled(page, 0));
-        QCOMPARE(findNamed<QLabel>(page, "appBarTitle")->text(), QStringLiteral("کلاسها و گفتگوها"));
+        QCOMPARE(findNamed<QLabel>(page, "appBarTitle")->text(), QStringLiteral("کلاس\u200Cها و گفتگوها"));
         QVERIFY(!findButton(page, "appBarProfile")->isVisible());
         QVERIFY(!findButton(page, "appBarRefresh")->isVisible());
         QVERIFY(!findButton(page, "appBarNotifications")->isVisible());
@@ -171,7 +171,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<FakeResponse>("answer");
         QTest::addColumn<QString>("toast");
-        const QString invalid = QStringLiteral("پاسخ فهرست کلاسها معتبر نیست.");
+        const QString invalid = QStringLiteral("پاسخ فهرست کلاس\u200Cها معتبر نیست.");
         QTest::newRow("not an object") << FakeResponse::json(Json::array()) << invalid;
         QTest::newRow("no items") << FakeResponse::json({{"count", 1}}) << invalid;
         QTest::newRow("items not a list") << FakeResponse::json({{"items", {{"classId", 1}}}}) << invalid;

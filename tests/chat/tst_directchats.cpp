@@ -48,7 +48,7 @@ private Q_SLOTS:
         QFETCH(Json, answer);
         server->on("GET", RecipientsPath, FakeResponse::json(answer));
         DirectChatsPage *page = open();
-        QCOMPARE(findNamed<QLabel>(page, "plainAppBarTitle")->text(), QStringLiteral("پیامهای خصوصی"));
+        QCOMPARE(findNamed<QLabel>(page, "plainAppBarTitle")->text(), QStringLiteral("پیام\u200Cهای خصوصی"));
         QTRY_COMPARE(page->state(), DirectChatsPage::State::Loaded);
         QCOMPARE(shown(page)->objectName(), QStringLiteral("recipientsEmpty"));
         QCOMPARE(findNamed<QLabel>(page, "recipientsEmpty")->text(), QStringLiteral("مخاطبی برای گفتگو وجود ندارد."));
@@ -134,8 +134,8 @@ private Q_SLOTS:
         // The list waits for nothing: closing the conversation loads nothing again.
         app->navigator()->maybePop();
         QTRY_COMPARE(top(), page);
-        QCoreApplication::processEvents();
-        QCOMPARE(requestsTo(RecipientsPath).size(), 1);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(requestsTo(RecipientsPath).size(), 1);
     }
 
     void failureToastsOnceAndRetryLoads()

@@ -123,7 +123,7 @@ private Q_SLOTS:
         QTest::newRow("5 no student") << int(Teacher) << "" << "لطفاً حداقل یک دانش آموز را انتخاب کنید";
         QTest::newRow("6 no start") << int(Students) << "" << "لطفاً تاریخ شروع را انتخاب کنید";
         QTest::newRow("7 no end") << int(Start) << "" << "لطفاً تاریخ پایان را انتخاب کنید";
-        QTest::newRow("9 end before start") << int(To) << "datesReversed" << "تاریخ پایان نمیتواند قبل از تاریخ شروع باشد";
+        QTest::newRow("9 end before start") << int(To) << "datesReversed" << "تاریخ پایان نمی\u200Cتواند قبل از تاریخ شروع باشد";
         QTest::newRow("11 no day") << int(End) << "" << "لطفاً روز کلاس را انتخاب کنید";
         QTest::newRow("12 no start time") << int(Day) << "" << "لطفاً ساعت شروع کلاس را انتخاب کنید";
         QTest::newRow("13 no end time") << int(From) << "" << "لطفاً ساعت پایان کلاس را انتخاب کنید";
@@ -146,7 +146,8 @@ private Q_SLOTS:
         QTRY_VERIFY2(env.app->errorToasts() == QStringList{toast}, qPrintable(env.app->errorToasts().join(" | ")));
         QCOMPARE(findField(page, "classNameField")->shownError(),
                  toast == "لطفاً نام کلاس را وارد کنید" ? QStringLiteral("نام کلاس را وارد کنید") : QString());
-        QCOMPARE(requestsTo(*env.server, "POST", "/api/Classes/add").size(), 0);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(requestsTo(*env.server, "POST", "/api/Classes/add").size(), 0);
         QVERIFY(!page->isSaving());
     }
 
@@ -264,7 +265,8 @@ private Q_SLOTS:
         QVERIFY(page->branchStudents().isEmpty());
         QTRY_COMPARE(page->branchStudents().size(), 10);
         QCOMPARE(findNamed<QLabel>(page, "studentCountChip")->text(), QStringLiteral("0 نفر"));
-        QCOMPARE(requestsTo(*env.server, "GET", "/api/Students/Filter").size(), 4);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(requestsTo(*env.server, "GET", "/api/Students/Filter").size(), 4);
     }
 
     // Two presses, a late load clearing the shared flag and a back request during the save:
@@ -305,7 +307,8 @@ private Q_SLOTS:
         QCOMPARE(topPageName(env.app->navigator()), QStringLiteral("AddClassPage"));
         QTRY_VERIFY(closed.isFinished());
         QCOMPARE(closed.result(), QVariant(true));
-        QCOMPARE(requestsTo(*env.server, "POST", "/api/Classes/add").size(), 1);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(requestsTo(*env.server, "POST", "/api/Classes/add").size(), 1);
     }
 
     // The picker works on a copy: cancel and a tap outside keep the page's selection.
@@ -322,7 +325,7 @@ private Q_SLOTS:
         ClassesEnvironment env;
         AddClassPage *page = env.open(5);
         selectStudents(*env.app, page, {1});
-        QCOMPARE(findButton(page, "chooseStudentsButton")->text(), QStringLiteral("ویرایش دانشآموزان"));
+        QCOMPARE(findButton(page, "chooseStudentsButton")->text(), QStringLiteral("ویرایش دانش\u200Cآموزان"));
         findButton(page, "chooseStudentsButton")->click();
         QTRY_VERIFY(overlay<StudentSelectorDialog>(*env.app));
         auto *dialog = overlay<StudentSelectorDialog>(*env.app);
@@ -400,7 +403,7 @@ private Q_SLOTS:
         QTRY_COMPARE(page->findChildren<QWidget *>("selectedStudentRow").size(), 1);
         findButton(page, "removeStudentButton")->click();
         QVERIFY(page->selectedStudents().isEmpty());
-        QCOMPARE(findButton(page, "chooseStudentsButton")->text(), QStringLiteral("انتخاب دانشآموزان"));
+        QCOMPARE(findButton(page, "chooseStudentsButton")->text(), QStringLiteral("انتخاب دانش\u200Cآموزان"));
     }
 
     void selectorRefusesAnEmptyBranch()

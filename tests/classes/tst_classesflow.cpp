@@ -24,14 +24,6 @@ QString cardLine(ShowAllClassesPage *page, int index, const char *name)
     return label ? BidiText::withoutIsolates(label->text()) : QStringLiteral("<missing>");
 }
 
-void search(ShowAllClassesPage *page, const QString &text)
-{
-    QLineEdit *field = page->findChild<SearchBox *>()->lineEdit();
-    field->setFocus();
-    field->setText(text);
-    Q_EMIT field->textEdited(text);
-}
-
 int indexOfStudent(StudentPickList *list, int studentId)
 {
     const QList<StudentList> shown = list->shown();

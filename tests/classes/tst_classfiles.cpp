@@ -208,6 +208,7 @@ private Q_SLOTS:
         for (int i = 0; i < page->cards().size(); ++i)
             QCOMPARE(page->cards().at(i)->isOpen(), i == openAfter);
         QTRY_COMPARE(env->app->toasts(), toast.isEmpty() ? QStringList{} : QStringList{toast});
+        QVERIFY(waitForRoadsIdle());
         if (answer == "confirmAccept")
             QCOMPARE(requestsTo(*env->server, "DELETE", DeletePath).value(0).json(), (Json{{"classFileIds", {deleted + 1}}}));
         else
@@ -282,8 +283,8 @@ private Q_SLOTS:
         env->app->navigator()->close(form, saved ? QVariant(true) : QVariant());
         QTRY_COMPARE(env->app->navigator()->topPage(), page);
         QTRY_COMPARE(requestsTo(*env->server, "GET", FilterPath).size(), saved ? 2 : 1);
-        QCoreApplication::processEvents();
-        QCOMPARE(requestsTo(*env->server, "GET", FilterPath).size(), saved ? 2 : 1);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(requestsTo(*env->server, "GET", FilterPath).size(), saved ? 2 : 1);
     }
 };
 

@@ -113,7 +113,11 @@ private Q_SLOTS:
     {
         env->server->on("GET", StudentsPath, FakeResponse::json(Json::array()).withDelay(300));
         auto *page = open();
-        QTRY_VERIFY(page->isLoading());
+        // From its first frame, before the load has even started: no block shows before it.
+        QVERIFY(page->isLoading());
+        QVERIFY(page->findChild<QStackedWidget *>()->currentWidget()->objectName() != "hubScroll");
+        QTRY_COMPARE(requestsTo(*env->server, "GET", StudentsPath).size(), 1);
+        QVERIFY(page->isLoading());
         QVERIFY(page->findChild<QStackedWidget *>()->currentWidget()->objectName() != "hubScroll");
         QTRY_VERIFY(!page->isLoading());
         QCOMPARE(page->findChild<QStackedWidget *>()->currentWidget()->objectName(), QStringLiteral("hubScroll"));
@@ -180,8 +184,8 @@ private Q_SLOTS:
         QVERIFY(!form->isEditing());
         env->app->navigator()->close(form, true);
         QTRY_COMPARE(env->app->navigator()->topPage(), page);
-        QCoreApplication::processEvents();
-        QCOMPARE(env->server->requestCount(), 1);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(env->server->requestCount(), 1);
     }
 
     void theScoresAndFilesPagesShareTheRecord()
@@ -283,7 +287,7 @@ private Q_SLOTS:
             if (scores->students().at(i).studentId == 5)
                 row = i;
         QVERIFY(row >= 0);
-        QCOMPARE(EditStudentScorePage::_studentName(scores->students().at(row)), QStringLiteral("دانشآموز 5"));
+        QCOMPARE(EditStudentScorePage::_studentName(scores->students().at(row)), QStringLiteral("دانش\u200Cآموز 5"));
         QWidget *quiz = scores->findChildren<QWidget *>("scoreSection").value(2);
         QTest::mouseClick(quiz->findChild<QWidget *>("sectionHead"), Qt::LeftButton, {}, QPoint(20, 20));
         quiz->findChildren<QAbstractButton *>("editScoreButton").value(row)->click();

@@ -12,15 +12,6 @@ namespace {
 
 const QString FilterPath = QStringLiteral("/api/Classes/filter");
 
-// The user types `text` into the list's search box (select all, then type).
-void search(ShowAllClassesPage *page, const QString &text)
-{
-    QLineEdit *field = page->findChild<SearchBox *>()->lineEdit();
-    field->setFocus();
-    field->setText(text);
-    Q_EMIT field->textEdited(text);
-}
-
 QStringList shownNames(ShowAllClassesPage *page)
 {
     QStringList names;
@@ -307,8 +298,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!editor->isLoading());
         env.app->navigator()->maybePop();
         QTRY_COMPARE(env.app->navigator()->topPage(), page);
-        QCoreApplication::processEvents();
-        QCOMPARE(requestsTo(*env.server, "GET", FilterPath).size(), 1);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(requestsTo(*env.server, "GET", FilterPath).size(), 1);
 
         findButton(page->findChild<ListBody *>()->card(0), "editButton")->click();
         QTRY_COMPARE(topPageName(env.app->navigator()), QStringLiteral("EditClassPage"));

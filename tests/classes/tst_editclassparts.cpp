@@ -389,7 +389,8 @@ private Q_SLOTS:
         env.app->navigator()->maybePop();
         QTRY_VERIFY(closed.isFinished());
         QCOMPARE(closed.result(), QVariant());
-        QCOMPARE(env.server->requestCount(), before);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(env.server->requestCount(), before);
     }
 };
 

@@ -87,7 +87,7 @@ private Q_SLOTS:
         QLineEdit *field = openSheet(page, section, 1);
         QVERIFY(field);
         QCOMPARE(label(env->app->navigator()->topOverlay(), "sheetTitle")->text(), QStringLiteral("ویرایش ") + title);
-        QCOMPARE(label(env->app->navigator()->topOverlay(), "sheetStudent")->text(), QStringLiteral("دانشآموز 5"));
+        QCOMPARE(label(env->app->navigator()->topOverlay(), "sheetStudent")->text(), QStringLiteral("دانش\u200Cآموز 5"));
         field->selectAll();
         typeKey(field, QStringLiteral("15"));
         sheetButton("sheetSave")->click();
@@ -164,7 +164,8 @@ private Q_SLOTS:
         QVERIFY(sheet);
         QVERIFY(label(sheet, "scoreError")->isVisible());
         QCOMPARE(label(sheet, "scoreError")->text(), ScoreSheet::EmptyText);
-        QCOMPARE(env->server->requestCount(), 0);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(env->server->requestCount(), 0);
     }
 
     void aRefusedSaveKeepsSheetAndRow_data()
@@ -205,7 +206,8 @@ private Q_SLOTS:
         save->click();
         QTest::keyClick(field, Qt::Key_Return);
         QTRY_VERIFY(!env->app->navigator()->topOverlay());
-        QCOMPARE(requestsTo(*env->server, "PUT", UpdatePath).size(), 1);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(requestsTo(*env->server, "PUT", UpdatePath).size(), 1);
     }
 
     void cancelClosesEvenWhileSaving()
@@ -243,7 +245,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QString>("toast");
         const Json rows = Json::array({classStudentJson(21, 8, "مینا", "نوری"), "skipped"});
-        const QStringList old{"سارا کریمی", "دانشآموز 5"};
+        const QStringList old{"سارا کریمی", "دانش\u200Cآموز 5"};
         QTest::newRow("bare list") << FakeResponse::json(rows) << QStringList{"مینا نوری"} << "";
         QTest::newRow("items") << FakeResponse::json({{"items", rows}}) << QStringList{"مینا نوری"} << "";
         QTest::newRow("value") << FakeResponse::json({{"items", nullptr}, {"value", rows}}) << QStringList{"مینا نوری"} << "";
@@ -263,7 +265,8 @@ private Q_SLOTS:
         env->server->on("GET", FilterPath, answer);
         const auto record = hubClass(Json::array(), twoStudents());
         auto *page = open(record);
-        QCOMPARE(env->server->requestCount(), 0);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(env->server->requestCount(), 0);
         QTest::mouseClick(findNamed<QAbstractButton>(page, "appBarRefresh"), Qt::LeftButton);
         QTRY_COMPARE(requestsTo(*env->server, "GET", FilterPath).size(), 1);
         QTRY_VERIFY(!page->isLoading());
@@ -319,12 +322,14 @@ private Q_SLOTS:
             QTest::mouseClick(findButton(dialog, "saveButton"), Qt::LeftButton);
             QTRY_COMPARE(requestsTo(*env->server, "GET", FilterPath).size(), 1);
             QTRY_COMPARE(shownScores(page, 3).value(1), QStringLiteral("نمره: 18"));
-            QCOMPARE(requestsTo(*env->server, "GET", "/api/learning/classes/9/sessions").size(), 1);
+            QVERIFY(waitForRoadsIdle());
+            QTRY_COMPARE(requestsTo(*env->server, "GET", "/api/learning/classes/9/sessions").size(), 1);
             QVERIFY(env->app->errorToasts().isEmpty());
         } else {
             QTRY_COMPARE(env->app->errorToasts(), QStringList{toast});
             QVERIFY(!env->app->navigator()->topOverlay());
-            QCOMPARE(requestsTo(*env->server, "GET", FilterPath).size(), 0);
+            QVERIFY(waitForRoadsIdle());
+            QTRY_COMPARE(requestsTo(*env->server, "GET", FilterPath).size(), 0);
         }
         QTRY_VERIFY(!page->isLoading());
         // The homework section never opens the score sheet.

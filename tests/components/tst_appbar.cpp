@@ -210,7 +210,8 @@ private Q_SLOTS:
         answer({unread({1})});
         app.setPage(pageWithBar("Page", titled("t")));
         QTRY_VERIFY(app.credentials().reads >= 3);
-        QCOMPARE(server->allRequests().size(), 0);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(server->allRequests().size(), 0);
         QCOMPARE(topPageName(app.navigator()), QStringLiteral("Page"));
     }
 
@@ -285,7 +286,7 @@ private Q_SLOTS:
         auto *notificationsButton = bar->findChild<QToolButton *>("appBarNotifications");
         QVERIFY(refreshButton->isVisible());
         QCOMPARE(refreshButton->toolTip(), QStringLiteral("بازخوانی"));
-        QCOMPARE(notificationsButton->toolTip(), QStringLiteral("اعلانهای استاد"));
+        QCOMPARE(notificationsButton->toolTip(), QStringLiteral("اعلان\u200Cهای استاد"));
         for (const char *name : {"appBarProfile", "appBarRefresh", "appBarNotifications", "appBarBack"})
             QTest::mouseClick(bar->findChild<QToolButton *>(name), Qt::LeftButton);
         QCOMPARE(profile, 1);

@@ -67,6 +67,11 @@ private Q_SLOTS:
         teacher.label = "نام استاد";
         teacher.initialValue = "مریم رضایی";
         layout->addWidget(new InputStyles(teacher));
+        InputStyles::Inputs description;
+        description.label = "توضیحات دوره";
+        description.keyboardType = KeyboardKind::multiline;
+        description.initialValue = "روزهای زوج\nساعت ۱۸";
+        layout->addWidget(new InputStyles(description));
         InputStyles::Inputs password;
         password.label = "رمز عبور";
         password.initialValue = "secret";
@@ -80,7 +85,7 @@ private Q_SLOTS:
         buttons->addWidget(styles.save("ذخیره", [] {}));
         buttons->addWidget(styles.addRightPlus("افزودن سطح", [] {}));
         buttons->addWidget(styles.SeeItemTecher([] {}));
-        buttons->addWidget(styles.backgroundWhiteButton("نمایش کلاسها", [] {}));
+        buttons->addWidget(styles.backgroundWhiteButton("نمایش کلاس\u200Cها", [] {}));
         buttons->addWidget(styles.editByIconButton12Bold("ویرایش", [] {}));
         buttons->addWidget(styles.deleteByIconButton12Bold([] {}));
         buttons->addStretch(1);

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 #include "Component/ButtonStyles.h"
@@ -137,6 +138,51 @@ private Q_SLOTS:
         QVERIFY(form.error()->isHidden());
     }
 
+    void aMultilineFieldHoldsSeveralLines()
+    {
+        TestApp app;
+        InputStyles::Inputs inputs = labelled("خط یک");
+        inputs.keyboardType = KeyboardKind::multiline;
+        inputs.lines = 4;
+        Form form(inputs);
+        app.setPage(form.page);
+        QPlainTextEdit *edit = form.field->textEdit();
+        QVERIFY(edit);
+        QVERIFY(!form.field->lineEdit());
+        QCOMPARE(form.field->editor(), static_cast<QWidget *>(edit));
+        QVERIFY(edit->height() >= 4 * edit->fontMetrics().lineSpacing());
+        QVERIFY(edit->height() < 5 * edit->fontMetrics().lineSpacing());
+        QCOMPARE(form.field->text(), QStringLiteral("خط یک"));
+
+        // Enter starts a new line; the page hears every keystroke.
+        edit->setFocus();
+        edit->moveCursor(QTextCursor::End);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QStringLiteral("د"), Qt::NoModifier);
+        QCOMPARE(form.field->text(), QStringLiteral("خط یک\nد"));
+        QCOMPARE(form.changes.last(), QStringLiteral("خط یک\nد"));
+        QCOMPARE(edit->document()->blockCount(), 2);
+
+        // A new starting text is shown without being reported as typed; the error still shows
+        // until the next keystroke.
+        const qsizetype heard = form.changes.size();
+        form.rebuild([&] {
+            InputStyles::Inputs next = inputs;
+            next.initialValue = QStringLiteral("دیگر");
+            return next;
+        }());
+        QCOMPARE(form.field->text(), QStringLiteral("دیگر"));
+        QCOMPARE(form.changes.size(), heard);
+        form.field->setError();
+        QVERIFY(form.error()->isVisible());
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QStringLiteral("ی"), Qt::NoModifier);
+        QVERIFY(form.error()->isHidden());
+
+        // A one-line field keeps its line editor.
+        const InputStyles single(labelled(std::nullopt));
+        QVERIFY(single.lineEdit() && !single.textEdit());
+    }
+
     void passwordsAreMaskedWithBullets()
     {
         TestApp app;
@@ -159,7 +205,7 @@ private Q_SLOTS:
         int presses = 0;
         const auto count = [&presses] { ++presses; };
         QList<StyledButton *> buttons = {styles.save("ذخیره", count),
-                                         styles.backgroundWhiteButton("نمایش کلاسها", count),
+                                         styles.backgroundWhiteButton("نمایش کلاس\u200Cها", count),
                                          styles.addRightPlus("افزودن", count),
                                          styles.SeeItemTecher(count),
                                          styles.editByIconButton12Bold("ویرایش کلاس", count),

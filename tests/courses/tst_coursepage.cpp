@@ -219,7 +219,7 @@ private Q_SLOTS:
         findButton(form, "saveButton")->click();
         QCOMPARE(findField(form, "fileTitleField")->shownError(), QStringLiteral("عنوان را وارد کنید"));
         QCOMPARE(findField(form, "fileDescriptionField")->shownError(), QStringLiteral("توضیحات را وارد کنید"));
-        QTest::qWait(50);
+        QVERIFY(waitForRoadsIdle());
         QVERIFY(env.app->toasts().isEmpty());
 
         typeText(findField(form, "fileTitleField"), QStringLiteral(" جزوه "));
@@ -255,7 +255,7 @@ private Q_SLOTS:
         // Back works again, and closing without a result does not reload the course.
         env.app->navigator()->maybePop();
         QTRY_COMPARE(env.top<ShowOneInstituteBranchCoursePage>(), page);
-        QTest::qWait(50);
+        QVERIFY(waitForRoadsIdle());
         QCOMPARE(requestsTo(*env.server, "GET", CoursePath).size(), 1);
     }
 

@@ -159,7 +159,7 @@ private Q_SLOTS:
         QCOMPARE(labelText(f, "updateLead"), QStringLiteral("نسخهٔ تازهٔ برنامه را از سایت وِسک دریافت کنید."));
         QVERIFY(!f.showing("updateRecheckButton"));
         QVERIFY(f.showing("updateLaterButton"));
-        QCOMPARE(f.find<QPushButton>("updateLaterButton")->text(), QStringLiteral("بعداً دانلود میکنم"));
+        QCOMPARE(f.find<QPushButton>("updateLaterButton")->text(), QStringLiteral("بعداً دانلود می\u200Cکنم"));
         QVERIFY(!f.page->isEnabled());
 
         QTest::mouseClick(f.find<QPushButton>("updateLaterButton"), Qt::LeftButton);
@@ -186,7 +186,7 @@ private Q_SLOTS:
         f.startedUp();
         QVERIFY(f.showing("updateCard"));
         QCOMPARE(labelText(f, "updateLead"),
-                 QStringLiteral("برای ادامهٔ استفاده، برنامه را از سایت وِسک بهروزرسانی کنید."));
+                 QStringLiteral("برای ادامهٔ استفاده، برنامه را از سایت وِسک به\u200Cروزرسانی کنید."));
         QVERIFY(!f.showing("updateLaterButton"));
         auto *recheck = f.find<QPushButton>("updateRecheckButton");
         QVERIFY(f.showing("updateRecheckButton"));

@@ -88,7 +88,7 @@ private Q_SLOTS:
         QCOMPARE(env.app->errorToasts().first(), toast);
         QCOMPARE(cardNames(page), (QStringList{"الف", "ب"}));
         QCOMPARE(countText(page), QStringLiteral("2"));
-        QTest::qWait(50);
+        QVERIFY(waitForRoadsIdle());
         QCOMPARE(env.app->errorToasts().size(), 1);
     }
 
@@ -215,7 +215,7 @@ private Q_SLOTS:
         env.app->navigator()->push(new ShowAllLevelsPage(12));
         QVERIFY(env.server->waitForRequests(1));
         env.app->navigator()->pop();
-        QTest::qWait(500);
+        QVERIFY(waitForRoadsIdle());
         QVERIFY(env.app->toasts().isEmpty());
     }
 
@@ -267,7 +267,7 @@ private Q_SLOTS:
         else
             QTRY_COMPARE(env.app->errorToasts(), QStringList{errorToast});
         QTRY_VERIFY(bodyShown(page) != ListBody::Shown::Loading);
-        QTest::qWait(100);
+        QVERIFY(waitForRoadsIdle());
         QCOMPARE(requestsTo(*env.server, "GET", "/api/Levels/filter").size(), reloads ? 2 : 1);
         QCOMPARE(env.app->errorToasts().size(), errorToast.isEmpty() ? 0 : 1);
         QCOMPARE(cardNames(page).size(), 2);
@@ -293,7 +293,7 @@ private Q_SLOTS:
         else
             overlayButton(*env.app, "confirmCancel")->click();
         QTRY_COMPARE(env.app->navigator()->overlayCount(), 0);
-        QTest::qWait(100);
+        QVERIFY(waitForRoadsIdle());
         QVERIFY(requestsTo(*env.server, "DELETE", "/api/Levels/delete").isEmpty());
     }
 };

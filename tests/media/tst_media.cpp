@@ -202,7 +202,7 @@ private Q_SLOTS:
             openMedia("MZ", fileName);
             QFAIL("an unexpected type was opened");
         } catch (const std::runtime_error &e) {
-            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("برنامهای برای بازکردن این نوع فایل پیدا نشد."));
+            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("برنامه\u200Cای برای بازکردن این نوع فایل پیدا نشد."));
         }
         QVERIFY(_launcher->launches().isEmpty());
         QVERIFY(filesInFolder().isEmpty());
@@ -221,7 +221,7 @@ private Q_SLOTS:
         try {
             openMedia("x", QStringLiteral("notes.pdf"));
         } catch (const std::runtime_error &e) {
-            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("برنامهای برای بازکردن این نوع فایل پیدا نشد."));
+            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("برنامه\u200Cای برای بازکردن این نوع فایل پیدا نشد."));
         }
         QCOMPARE(_launcher->launches().size(), 2);
         QVERIFY(filesInFolder().isEmpty());

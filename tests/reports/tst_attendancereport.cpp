@@ -187,12 +187,12 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("records");
         const Json twoItems = Json::array({record(1, "مکالمه", "سارا", "2024-05-04T10:00:00", "Absent"),
                                            record(1, "مکالمه", "رضا", "2024-05-04", "Late", 5)});
-        QTest::newRow("items only") << Json{{"items", twoItems}} << 1 << "" << QStringList{"همهٔ کلاسها", "مکالمه"}
-                                    << QStringList{"همهٔ تاریخها", "۱۴۰۳/۰۲/۱۵"} << false << QStringList{}
+        QTest::newRow("items only") << Json{{"items", twoItems}} << 1 << "" << QStringList{"همهٔ کلاس\u200Cها", "مکالمه"}
+                                    << QStringList{"همهٔ تاریخ\u200Cها", "۱۴۰۳/۰۲/۱۵"} << false << QStringList{}
                                     << QStringList{"سارا|مکالمه • ۱۴۰۳/۰۲/۱۵|غایب|cancel",
                                                    "رضا|مکالمه • ۱۴۰۳/۰۲/۱۵|۵ دقیقه|clock"};
         QTest::newRow("no records") << Json{{"items", nullptr}, {"summaries", Json::array()}} << 0 << ""
-                                    << QStringList{"همهٔ کلاسها"} << QStringList{"همهٔ تاریخها"} << true
+                                    << QStringList{"همهٔ کلاس\u200Cها"} << QStringList{"همهٔ تاریخ\u200Cها"} << true
                                     << QStringList() << QStringList{};
         const Json alerts = Json::array({{{"studentName", "الف"}, {"absentCount", 4}},
                                          {{"studentName", "ب"}, {"absentCount", 5}},
@@ -206,8 +206,8 @@ private Q_SLOTS:
                                            record(1, "مکالمه", "نیما", "2024-05-04", "Late", "ده")});
         QTest::newRow("alerts, summaries, status forms")
             << Json{{"items", statuses}, {"summaries", summaries}, {"alerts", alerts}} << 1
-            << "۳ هنرجو با بیش از سه جلسه غیبت" << QStringList{"همهٔ کلاسها", "مکالمه"}
-            << QStringList{"همهٔ تاریخها", "۱۴۰۳/۰۲/۱۵"} << false << QStringList{"warning", "person-outline"}
+            << "۳ هنرجو با بیش از سه جلسه غیبت" << QStringList{"همهٔ کلاس\u200Cها", "مکالمه"}
+            << QStringList{"همهٔ تاریخ\u200Cها", "۱۴۰۳/۰۲/۱۵"} << false << QStringList{"warning", "person-outline"}
             << QStringList{"سارا|مکالمه • ۱۴۰۳/۰۲/۱۵|حاضر|check-circle", "رضا|مکالمه • ۱۴۰۳/۰۲/۱۵|حاضر|check-circle",
                            "مینا|مکالمه • ثبت نشده|نامشخص دقیقه|clock", "نیما|مکالمه • ۱۴۰۳/۰۲/۱۵|ده دقیقه|clock"};
     }
@@ -260,12 +260,12 @@ private Q_SLOTS:
         for (const Json &item : twoClasses())
             answer["items"].push_back(item);
         AttendanceReportPage *page = open(answer);
-        QCOMPARE(classTexts(page), (QStringList{"همهٔ کلاسها", "مکالمه ۱", "گرامر"}));
+        QCOMPARE(classTexts(page), (QStringList{"همهٔ کلاس\u200Cها", "مکالمه ۱", "گرامر"}));
         QCOMPARE(shownRecords(page).size(), 4);
 
         // A class, then a date of it; a tap on the lit chip keeps it.
         chooseClass(page, 1);
-        QCOMPARE(chipTexts(page), (QStringList{"همهٔ تاریخها", "۱۴۰۳/۰۲/۱۵", "۱۴۰۳/۰۲/۱۲"}));
+        QCOMPARE(chipTexts(page), (QStringList{"همهٔ تاریخ\u200Cها", "۱۴۰۳/۰۲/۱۵", "۱۴۰۳/۰۲/۱۲"}));
         tapChip(page, 1);
         QCOMPARE(page->selectedDate(), QStringLiteral("2024-05-04"));
         tapChip(page, 1);
@@ -286,7 +286,8 @@ private Q_SLOTS:
         QVERIFY(refresh && refresh->isVisible());
         refresh->click();
         QTRY_VERIFY(!page->isLoading());
-        QCOMPARE(server->requestCount(), 2);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(server->requestCount(), 2);
         QCOMPARE(findNamed<QComboBox>(page, "classFilter")->currentIndex(), 1);
         QCOMPARE(findNamed<ChipRow>(page, "dateChips")->selected(), 2);
         QTRY_COMPARE(shownRecords(page), QStringList{"سارا|مکالمه ۱ • ۱۴۰۳/۰۲/۱۲|حاضر|check-circle"});
@@ -396,7 +397,7 @@ private Q_SLOTS:
         page->findChild<QToolButton *>("appBarRefresh")->click();
         app->navigator()->pop();
         QTRY_COMPARE(server->requestCount(), 2);
-        QTest::qWait(0);
+        QVERIFY(waitForRoadsIdle());
     }
 
     void aRecordOpensItsClassSessionsOnItsDay()
@@ -438,7 +439,8 @@ private Q_SLOTS:
         const qsizetype before = server->requests().size();
         app->navigator()->pop();
         QTRY_COMPARE(app->navigator()->topPage(), page);
-        QCOMPARE(server->requestCount(), before);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(server->requestCount(), before);
         QCOMPARE(server->requests().first().path, ReportPath);
     }
 };

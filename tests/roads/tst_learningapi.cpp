@@ -134,7 +134,8 @@ private Q_SLOTS:
         QTRY_VERIFY(outcome->done);
         QCOMPARE(outcome->failureKind, QStringLiteral("LearningFormatError"));
         QCOMPARE(outcome->failureText, LearningApi::SessionExpiredText);
-        QCOMPARE(server->requestCount(), 0);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(server->requestCount(), 0);
         QCOMPARE(app->preferences().values.contains(QStringLiteral("isLogin")), !shown);
         if (shown)
             QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("LoginPage"));

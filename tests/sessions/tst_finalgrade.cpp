@@ -111,9 +111,9 @@ private Q_SLOTS:
         QTest::newRow("scored, with an average")
             << sara(18, 16.75) << "18" << true << "راهنمای استاد: میانگین تکالیف ۱۶.۷۵ از ۲۰ است.";
         QTest::newRow("no score, no average")
-            << sara(nullptr, nullptr) << "" << false << "هنوز تکلیف نمرهدادهشدهای وجود ندارد.";
+            << sara(nullptr, nullptr) << "" << false << "هنوز تکلیف نمره\u200Cداده\u200Cشده\u200Cای وجود ندارد.";
         QTest::newRow("keys absent") << Json{{"studentId", 4}, {"name", "سارا"}} << "" << false
-                                     << "هنوز تکلیف نمرهدادهشدهای وجود ندارد.";
+                                     << "هنوز تکلیف نمره\u200Cداده\u200Cشده\u200Cای وجود ندارد.";
         QTest::newRow("a fractional score")
             << sara(18.5, 12) << "18.5" << true << "راهنمای استاد: میانگین تکالیف ۱۲ از ۲۰ است.";
     }
@@ -141,14 +141,15 @@ private Q_SLOTS:
         QTRY_VERIFY(outcome->done);
         QVERIFY(!outcome->saved);
         QCOMPARE(outcome->failure, QString());
-        QCOMPARE(server->requestCount(), 1);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(server->requestCount(), 1);
     }
 
     void editorRefuses_data()
     {
         QTest::addColumn<FakeResponse>("answer");
         QTest::addColumn<QString>("failure");
-        const QString notTeacher = QStringLiteral("ثبت نمره فقط توسط استاد این کلاس انجام میشود.");
+        const QString notTeacher = QStringLiteral("ثبت نمره فقط توسط استاد این کلاس انجام می\u200Cشود.");
         QTest::newRow("canEdit false") << FakeResponse::json(overview({sara(18, 1)}, false)) << notTeacher;
         QTest::newRow("canEdit absent") << FakeResponse::json(overview({sara(18, 1)}, nullptr)) << notTeacher;
         QTest::newRow("canEdit \"true\"") << FakeResponse::json(overview({sara(18, 1)}, "true")) << notTeacher;
@@ -235,8 +236,8 @@ private Q_SLOTS:
         QCOMPARE(shown(dialog, "finalScoreError"), error);
         QCOMPARE(field(dialog)->text(), typed);
         QVERIFY(findButton(dialog, "saveButton")->isEnabled());
-        QCoreApplication::processEvents();
-        QCOMPARE(server->requestCount(), 1);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(server->requestCount(), 1);
         QVERIFY(!outcome->done);
     }
 

@@ -48,8 +48,8 @@ private Q_SLOTS:
         QCOMPARE(findButton(sectionShown(page), "addTaskButton") != nullptr, canEdit);
         if (canEdit) {
             // The grading button counts the grades given, not the students.
-            QCOMPARE(findButton(cards[0], "gradeButton")->text(), QStringLiteral("نمرهدهی این تکلیف (۲ نفر)"));
-            QCOMPARE(findButton(cards[1], "gradeButton")->text(), QStringLiteral("نمرهدهی این تکلیف (۰ نفر)"));
+            QCOMPARE(findButton(cards[0], "gradeButton")->text(), QStringLiteral("نمره\u200Cدهی این تکلیف (۲ نفر)"));
+            QCOMPARE(findButton(cards[1], "gradeButton")->text(), QStringLiteral("نمره\u200Cدهی این تکلیف (۰ نفر)"));
             QVERIFY(!findButton(cards[2], "gradeButton"));
             QVERIFY(cards[0]->findChildren<QLabel *>("gradeName").isEmpty());
             return;
@@ -124,7 +124,8 @@ private Q_SLOTS:
         findButton(sectionShown(page), "attendanceButton")->click();
         QTRY_COMPARE(topPageName(env.app->navigator()), QStringLiteral("Roster"));
         QCOMPARE(openedFor, QStringLiteral("2024-05-04"));
-        QCOMPARE(env.server->requestCount(), 0);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(env.server->requestCount(), 0);
         env.answerDetail("2024-05-04", detailOf(Json::array(), {{{"studentId", 2}, {"status", "Absent"}}}));
         env.app->navigator()->maybePop();
         QTRY_COMPARE(shownTexts(page, "attendanceStatus"), QStringList{QStringLiteral("غایب")});
@@ -203,7 +204,7 @@ private Q_SLOTS:
         QWidget *question = env.app->navigator()->topOverlay();
         QCOMPARE(findNamed<QLabel>(question, "confirmTitle")->text(), QStringLiteral("حذف تمرین 3"));
         QCOMPARE(findNamed<QLabel>(question, "confirmMessage")->text(),
-                 QStringLiteral("فایل و نمرات همین تکلیف حذف میشوند. ادامه میدهید؟"));
+                 QStringLiteral("فایل و نمرات همین تکلیف حذف می\u200Cشوند. ادامه می\u200Cدهید؟"));
         env.answerDetail("2024-05-04", detailOf(Json::array()));
         env.server->clearRequests();
         if (answer == "confirm")
@@ -217,8 +218,8 @@ private Q_SLOTS:
             QTest::keyClick(env.app->window()->focusWidget(), Qt::Key_Escape);
         QTRY_COMPARE(env.app->navigator()->overlayCount(), 0);
         if (!deleted) {
-            QCoreApplication::processEvents();
-            QCOMPARE(env.server->requestCount(), 0);
+            QVERIFY(waitForRoadsIdle());
+            QTRY_COMPARE(env.server->requestCount(), 0);
             QCOMPARE(shownCards(page, "taskCard").size(), 1);
             return;
         }
@@ -265,7 +266,8 @@ private Q_SLOTS:
         findButton(env.app->navigator()->topOverlay(), "confirmAccept")->click();
         QTRY_COMPARE(snackText(page), snack);
         QTRY_VERIFY(!page->isDetailLoading());
-        QCOMPARE(int(env.server->requestCount()), sent); // and no reload
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(int(env.server->requestCount()), sent); // and no reload
         QCOMPARE(shownCards(page, "taskCard").size(), 1);
     }
 };

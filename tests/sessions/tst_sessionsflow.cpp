@@ -111,7 +111,7 @@ private Q_SLOTS:
         // The class is over: its last session is the nearest, with the seed's two items.
         QCOMPARE(page->sessionDate(), std::optional<QString>("2025-01-18"));
         QVERIFY(page->canEdit());
-        QCOMPARE(shownTexts(page, "taskTitle"), (QStringList{"تمرین درس دوازدهم", "واژههای جلسه"}));
+        QCOMPARE(shownTexts(page, "taskTitle"), (QStringList{"تمرین درس دوازدهم", "واژه\u200Cهای جلسه"}));
         QTRY_VERIFY(page->strip()->offset() > 0);
 
         // The seed's PDF downloads and opens.
@@ -154,7 +154,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->isLoading());
         const qsizetype studentCount = page->detail()->at("students").size();
         QTRY_COMPARE(findButton(cardTitled(page, QStringLiteral("تمرین جلسهٔ آخر")), "gradeButton")->text(),
-                 QStringLiteral("نمرهدهی این تکلیف (") + DateHelper::persianDigits(studentCount) +
+                 QStringLiteral("نمره\u200Cدهی این تکلیف (") + DateHelper::persianDigits(studentCount) +
                      QStringLiteral(" نفر)"));
 
         // Her final grade, guided by the average of 17.5 and 19.5.

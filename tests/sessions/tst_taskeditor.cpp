@@ -164,13 +164,13 @@ private Q_SLOTS:
         findButton(editor, "saveButton")->click();
         QCOMPARE(findField(editor, "titleField")->shownError(), QStringLiteral("عنوان را وارد کنید."));
         QVERIFY(!editor->isSaving());
-        QCoreApplication::processEvents();
-        QCOMPARE(env->server->requestCount(), 0);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(env->server->requestCount(), 0);
         // Cancel: no result, no reload.
         findButton(editor, "cancelButton")->click();
         QTRY_COMPARE(env->app->navigator()->overlayCount(), 0);
-        QCoreApplication::processEvents();
-        QCOMPARE(env->server->requestCount(), 0);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(env->server->requestCount(), 0);
     }
 
     void fileSizes_data()

@@ -156,7 +156,8 @@ private Q_SLOTS:
         QVERIFY(!page->findChildren<QAbstractButton *>("deleteButton").last()->isEnabled());
         QTest::keyClick(focused(app), Qt::Key_Escape);
         QTRY_COMPARE(app.navigator()->overlayCount(), 0);
-        QCOMPARE(server->requestCount(), loads);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(server->requestCount(), loads);
         QTRY_VERIFY(refresh->isEnabled());
     }
 

@@ -97,13 +97,13 @@ private Q_SLOTS:
         const QByteArray rows = Header + "سارا,کریمی,sara,secret1,0912,0011111111,,,1\r\n";
         QTest::newRow("UTF-8 with BOM") << "students.csv" << ("\xEF\xBB\xBF" + rows) << 200
                                         << QByteArray(R"({"imported": 12, "errors": [{}, {}, {}]})") << true << true
-                                        << QStringLiteral("تعداد ثبتشده: 12 • ردیفهای دارای خطا: 3");
+                                        << QStringLiteral("تعداد ثبت\u200Cشده: 12 • ردیف\u200Cهای دارای خطا: 3");
         QTest::newRow("UTF-8 without BOM, no errors key") << "students.csv" << rows << 200
                                                           << QByteArray(R"({"imported": 1})") << true << true
-                                                          << QStringLiteral("تعداد ثبتشده: 1 • ردیفهای دارای خطا: 0");
+                                                          << QStringLiteral("تعداد ثبت\u200Cشده: 1 • ردیف\u200Cهای دارای خطا: 0");
         QTest::newRow("Persian file name") << "هنرجویان پاییز.CSV" << rows << 200
                                            << QByteArray(R"({"isSuccess": true, "imported": 2, "errors": null})")
-                                           << true << true << QStringLiteral("تعداد ثبتشده: 2 • ردیفهای دارای خطا: 0");
+                                           << true << true << QStringLiteral("تعداد ثبت\u200Cشده: 2 • ردیف\u200Cهای دارای خطا: 0");
         QTest::newRow("11 MB") << "big.csv" << QByteArray(11 * 1024 * 1024, 'a') << 200 << QByteArray("{}") << false
                                << false << QStringLiteral("حجم فایل بیش از حد مجاز است.");
         QTest::newRow("413") << "students.csv" << rows << 413 << QByteArray("{}") << true << false
@@ -112,10 +112,10 @@ private Q_SLOTS:
                                         << QByteArray(R"({"isSuccess": false, "message": "شعبه یافت نشد"})") << true
                                         << false << QStringLiteral("شعبه یافت نشد");
         QTest::newRow("no imported") << "students.csv" << rows << 200 << QByteArray(R"({"isSuccess": true})") << true
-                                     << false << QStringLiteral("خطا در درونریزی هنرجویان");
+                                     << false << QStringLiteral("خطا در درون\u200Cریزی هنرجویان");
         QTest::newRow("none imported, rows in error")
             << "students.csv" << rows << 200 << QByteArray(R"({"imported": 0, "errors": [{"row": 2}, {"row": 3}]})")
-            << true << false << QStringLiteral("تعداد ثبتشده: 0 • ردیفهای دارای خطا: 2");
+            << true << false << QStringLiteral("تعداد ثبت\u200Cشده: 0 • ردیف\u200Cهای دارای خطا: 2");
         QTest::newRow("errors neither list nor null") << "students.csv" << rows << 200
                                                       << QByteArray(R"({"imported": 3, "errors": "bad"})") << true
                                                       << false << QString::fromUtf8(FormatFailure::Text);
@@ -215,7 +215,7 @@ private Q_SLOTS:
         findButton(page, "sendButton")->click();
         if (uploadedBranch.isEmpty()) {
             QTRY_COMPARE(env.app->errorToasts(), QStringList{"فایل و شعبه را انتخاب کنید."});
-            QTest::qWait(50);
+            QVERIFY(waitForRoadsIdle());
             QVERIFY(env.uploads().isEmpty());
             QVERIFY(!page->isBusy());
             return;

@@ -5,6 +5,8 @@
 #include <QWheelEvent>
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimer>
 #include <QtTest>
 
 #include "Component/InputStyles.h"
@@ -20,38 +22,46 @@ QAbstractButton *overlayButton(TestApp &app, const char *name)
 
 InputStyles *findField(QWidget *root, const char *name) { return findNamed<InputStyles>(root, name); }
 
-void typeText(InputStyles *field, const QString &text)
+namespace {
+// Selecting everything and typing `text` over it: one edit, focus in the field.
+void replaceText(QWidget *editor, const QString &text)
 {
-    QVERIFY2(field, "no such field");
-    QLineEdit *edit = field->lineEdit();
-    edit->setFocus();
+    editor->setFocus();
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(editor)) {
+        plain->setPlainText(text);
+        return;
+    }
+    auto *edit = qobject_cast<QLineEdit *>(editor);
     edit->setText(text);
     Q_EMIT edit->textEdited(text);
 }
 
-namespace {
-QLineEdit *editOf(QWidget *root, const char *fieldName)
+QWidget *editOf(QWidget *root, const char *fieldName)
 {
     if (InputStyles *field = findField(root, fieldName))
-        return field->lineEdit();
+        return field->editor();
     if (auto *field = findNamed<OutlinedTextField>(root, fieldName))
         return field->lineEdit();
     return nullptr;
 }
 } // namespace
 
+void typeText(InputStyles *field, const QString &text)
+{
+    QVERIFY2(field, "no such field");
+    replaceText(field->editor(), text);
+}
+
 void typeInto(QWidget *root, const char *fieldName, const QString &text)
 {
-    QLineEdit *edit = editOf(root, fieldName);
+    QWidget *edit = editOf(root, fieldName);
     QVERIFY2(edit, fieldName);
-    edit->setFocus();
-    edit->setText(text);
-    Q_EMIT edit->textEdited(text);
+    replaceText(edit, text);
 }
 
 void typeKeys(QWidget *root, const char *fieldName, const QString &text)
 {
-    QLineEdit *edit = editOf(root, fieldName);
+    QWidget *edit = editOf(root, fieldName);
     QVERIFY2(edit, fieldName);
     edit->setFocus();
     for (const QChar c : text)
@@ -66,4 +76,11 @@ void wheelOver(QWidget *widget, int notches)
     // Only a spontaneous wheel event is handed on to the parents.
     QSpontaneKeyEvent::setSpontaneous(&event);
     QApplication::sendEvent(widget, &event);
+}
+
+void runQueued()
+{
+    const auto ran = std::make_shared<bool>(false);
+    QTimer::singleShot(0, [ran] { *ran = true; });
+    QTRY_VERIFY(*ran);
 }
