@@ -28,6 +28,7 @@
 #include "Platform/PageGuard.h"
 #include "Server/LearningApi.h"
 #include "Server/LearningRead.h"
+#include "Component/WheelGuard.h"
 
 using LearningRead::field;
 using LearningRead::textOr;
@@ -374,6 +375,7 @@ QWidget *AttendanceReportPage::buildTop()
     column->addWidget(label);
     _classes = new QComboBox(top);
     _classes->setObjectName(QStringLiteral("classFilter"));
+    guardWheel(_classes);
     label->setBuddy(_classes);
     // The page fills it with its signals blocked: every change left is a choice.
     connect(_classes, &QComboBox::currentIndexChanged, this, [this](int index) { chooseClass(index); });

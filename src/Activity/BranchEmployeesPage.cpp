@@ -31,6 +31,7 @@
 #include "Server/Addresses.h"
 #include "Server/AppPreferences.h"
 #include "Server/GetData.h"
+#include "Component/BidiText.h"
 
 namespace {
 const QColor Violet(0x51, 0x32, 0xB8);
@@ -310,8 +311,8 @@ QCoro::Task<> BranchEmployeesPage::_confirmDelete(EmployeeList employee)
     const PageGuard guard(this);
     ConfirmDialogLook look;
     look.title = DeleteTitle;
-    look.message = QStringLiteral("آیا از حذف ") + employee.name + QLatin1Char(' ') + employee.lastName +
-                   QStringLiteral(" مطمئن هستید؟");
+    look.message = QStringLiteral("آیا از حذف ") + BidiText::serverText(employee.name) + QLatin1Char(' ') +
+                   BidiText::serverText(employee.lastName) + QStringLiteral(" مطمئن هستید؟");
     look.cancelText = QStringLiteral("انصراف");
     look.confirmText = ButtonStyles::DeleteText;
     look.icon = QStringLiteral(":/assets/images/delete.png");

@@ -18,6 +18,7 @@
 #include "Platform/Clock.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
+#include "Component/WheelGuard.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ QComboBox *list(const QString &objectName)
 {
     auto *box = new QComboBox;
     box->setObjectName(objectName);
+    guardWheel(box);
     box->setMaxVisibleItems(12);
     FontStyles::style(FontStyles::Regular, 14, DarkGrey).applyTo(box);
     box->setMinimumHeight(40);

@@ -30,6 +30,9 @@ public:
         setObjectName(QStringLiteral("overlayBarrier"));
         content->setParent(this);
         content->show();
+        // A dialog that grows (a progress line, an error) is placed again rather than squeezed,
+        // where its rows would stand over one another.
+        content->installEventFilter(this);
     }
 
     QWidget *content() const { return _content; }
@@ -53,6 +56,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *) override { place(); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == _content && event->type() == QEvent::LayoutRequest)
+            place();
+        return InputCover::eventFilter(watched, event);
+    }
     void mousePressEvent(QMouseEvent *event) override
     {
         if (_closeOnTapOutside && _content && !_content->geometry().contains(event->position().toPoint()))

@@ -49,6 +49,13 @@ private Q_SLOTS:
         server.reset();
     }
 
+    // What is typed before any click lands in the user-name field.
+    void opensWithTheUserNameFocused()
+    {
+        QWidget *edit = findField(page, "userNameField")->lineEdit();
+        QTRY_COMPARE(app->window()->focusWidget(), edit);
+    }
+
     void emptyFieldsSendNothing_data()
     {
         QTest::addColumn<QString>("user");

@@ -20,6 +20,7 @@
 #include "Server/GetData.h"
 #include "TestApp.h"
 #include "UiHelpers.h"
+#include "Component/BidiText.h"
 
 inline Json branchJson(int branchId, const QString &name, int instituteId = 12)
 {
@@ -53,9 +54,9 @@ inline QStringList cardTexts(QWidget *page, const char *labelName)
     QStringList texts;
     for (QWidget *card : listBody(page)->cards()) {
         if (auto *clamped = card->findChild<ClampedLabel *>(QString::fromLatin1(labelName)))
-            texts << clamped->text();
+            texts << BidiText::withoutIsolates(clamped->text());
         else if (auto *label = card->findChild<QLabel *>(QString::fromLatin1(labelName)))
-            texts << label->text();
+            texts << BidiText::withoutIsolates(label->text());
     }
     return texts;
 }

@@ -142,6 +142,14 @@ private Q_SLOTS:
         QCOMPARE(findField(page, "branchPostalCodeField")->text(), QStringLiteral("c"));
     }
 
+    // A form opens with its first field focused, also when it opens over another page.
+    void opensWithTheFirstFieldFocused()
+    {
+        BranchesEnvironment env;
+        QWidget *page = openForm(env, false);
+        QTRY_COMPARE(env.app->window()->focusWidget(), findField(page, FieldNames[0])->lineEdit());
+    }
+
     void editStartsFromTheRecord()
     {
         BranchesEnvironment env;

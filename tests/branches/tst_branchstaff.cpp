@@ -7,6 +7,7 @@
 #include "Activity/EditEmployeePage.h"
 #include "Component/AppBarWidget.h"
 #include "Component/EmptyState.h"
+#include "Component/BidiText.h"
 
 namespace {
 const QString StaffPath = QStringLiteral("/api/branch-admin/employees");
@@ -279,7 +280,7 @@ private Q_SLOTS:
         QTRY_VERIFY(env.app->navigator()->topOverlay());
         QWidget *dialog = env.app->navigator()->topOverlay();
         QCOMPARE(dialog->findChild<QLabel *>("confirmTitle")->text(), QStringLiteral("حذف کارمند"));
-        QCOMPARE(dialog->findChild<QLabel *>("confirmMessage")->text(),
+        QCOMPARE(BidiText::withoutIsolates(dialog->findChild<QLabel *>("confirmMessage")->text()),
                  QStringLiteral("آیا از حذف <i>سارا</i> کریمی مطمئن هستید؟"));
         if (choice == QLatin1String("escape"))
             QTest::keyClick(env.app->window()->focusWidget(), Qt::Key_Escape);

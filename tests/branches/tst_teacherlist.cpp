@@ -5,6 +5,7 @@
 #include "Component/AppBarWidget.h"
 #include "Component/EmptyState.h"
 #include "Component/SearchBox.h"
+#include "Component/BidiText.h"
 
 namespace {
 Json threeTeachers()
@@ -190,7 +191,7 @@ private Q_SLOTS:
         QTRY_VERIFY(env.app->navigator()->topOverlay());
         QWidget *dialog = env.app->navigator()->topOverlay();
         QCOMPARE(dialog->findChild<QLabel *>("confirmTitle")->text(), QStringLiteral("حذف کارمند"));
-        QCOMPARE(dialog->findChild<QLabel *>("confirmMessage")->text(),
+        QCOMPARE(BidiText::withoutIsolates(dialog->findChild<QLabel *>("confirmMessage")->text()),
                  QStringLiteral("آیا از حذف رضا محمدی مطمئن هستید؟"));
         overlayButton(*env.app, "confirmAccept")->click();
         QTRY_COMPARE(requestsTo(*env.server, "DELETE", "/api/Employees/Delete").size(), 1);

@@ -433,7 +433,7 @@ private Q_SLOTS:
         QVERIFY(findButton(shown[1], "deleteTimeButton") && findButton(shown[2], "deleteTimeButton"));
         choose(dropdown(shown[2], "dayDropdown"), 6);
         pickTime(*env.app, page, 2, true, 18, 0);
-        QCOMPARE(findButton(timeRows(page)[2], "fromTimeButton")->text(), QStringLiteral("6:00 PM"));
+        QCOMPARE(findButton(timeRows(page)[2], "fromTimeButton")->text(), QStringLiteral("\u20666:00 PM\u2069"));
         QCOMPARE(findButton(timeRows(page)[2], "toTimeButton")->text(), QStringLiteral("تا ساعت"));
 
         findButton(timeRows(page)[1], "deleteTimeButton")->click();

@@ -6,6 +6,7 @@
 #include "Component/AppBarWidget.h"
 #include "Component/ClampedLabel.h"
 #include "Component/EmptyState.h"
+#include "Component/BidiText.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ QString cardLine(ShowAllClassesPage *page, int index, const char *name)
     body->scrollToIndex(index);
     QWidget *card = body->card(index);
     auto *label = card ? card->findChild<ClampedLabel *>(QString::fromLatin1(name)) : nullptr;
-    return label ? label->text() : QStringLiteral("<missing>");
+    return label ? BidiText::withoutIsolates(label->text()) : QStringLiteral("<missing>");
 }
 
 QString emptyText(ShowAllClassesPage *page, const char *name)
@@ -258,7 +259,8 @@ private Q_SLOTS:
         // Cancel first: nothing is sent.
         findButton(page->findChild<ListBody *>()->card(0), "deleteButton")->click();
         QTRY_VERIFY(overlayButton(*env.app, "confirmCancel"));
-        QCOMPARE(env.app->navigator()->topOverlay()->findChild<QLabel *>("confirmMessage")->text(),
+        QCOMPARE(BidiText::withoutIsolates(
+                     env.app->navigator()->topOverlay()->findChild<QLabel *>("confirmMessage")->text()),
                  QStringLiteral("آیا از حذف کلاس «کلاس الف» مطمئن هستید؟"));
         overlayButton(*env.app, "confirmCancel")->click();
         QTRY_VERIFY(!env.app->navigator()->topOverlay());

@@ -25,6 +25,7 @@
 #include "TestApp.h"
 #include "TestFilePicker.h"
 #include "UiHelpers.h"
+#include "Component/BidiText.h"
 
 inline Json employeeJson(int employeeId, const QString &name, const QString &lastName, int typeEmployee = 0)
 {
@@ -66,7 +67,7 @@ inline QStringList cardTitles(QWidget *page)
 {
     QStringList titles;
     for (QWidget *card : page->findChild<ListBody *>()->cards())
-        titles << card->findChild<ClampedLabel *>(QStringLiteral("courseTitle"))->text();
+        titles << BidiText::withoutIsolates(card->findChild<ClampedLabel *>(QStringLiteral("courseTitle"))->text());
     return titles;
 }
 

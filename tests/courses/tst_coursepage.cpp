@@ -8,6 +8,7 @@
 
 #include "Component/AppBarWidget.h"
 #include "Component/LearningFileTile.h"
+#include "Component/BidiText.h"
 
 namespace {
 const QString CoursePath = QStringLiteral("/api/portal/courses/9");
@@ -151,7 +152,7 @@ private Q_SLOTS:
         findButton(page, "removeFileButton")->click();
         QTRY_VERIFY(overlayButton(*env.app, "confirmAccept"));
         QCOMPARE(env.app->navigator()->findChild<QLabel *>("confirmTitle")->text(), QStringLiteral("حذف فایل آموزشی"));
-        QCOMPARE(env.app->navigator()->findChild<QLabel *>("confirmMessage")->text(),
+        QCOMPARE(BidiText::withoutIsolates(env.app->navigator()->findChild<QLabel *>("confirmMessage")->text()),
                  QStringLiteral("فایل «<b>جزوه</b>» حذف شود؟"));
         overlayButton(*env.app, confirm ? "confirmAccept" : "confirmCancel")->click();
         if (confirm) {

@@ -20,6 +20,7 @@
 #include "Server/GetData.h"
 #include "TestApp.h"
 #include "UiHelpers.h"
+#include "Component/BidiText.h"
 
 inline Json levelJson(int levelId, const QString &name, int instituteId = 12)
 {
@@ -35,7 +36,7 @@ inline QStringList cardNames(ShowAllLevelsPage *page)
 {
     QStringList names;
     for (QWidget *card : page->findChild<ListBody *>()->cards())
-        names << card->findChild<ClampedLabel *>(QStringLiteral("levelName"))->text();
+        names << BidiText::withoutIsolates(card->findChild<ClampedLabel *>(QStringLiteral("levelName"))->text());
     return names;
 }
 

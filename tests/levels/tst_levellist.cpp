@@ -8,6 +8,7 @@
 #include "../roads/RoadHarness.h"
 #include "Component/AppBarWidget.h"
 #include "Component/EmptyState.h"
+#include "Component/BidiText.h"
 
 class LevelListTest : public QObject
 {
@@ -253,7 +254,8 @@ private Q_SLOTS:
         findButton(page->findChild<ListBody *>()->cards().at(0), "deleteButton")->click();
         QTRY_VERIFY(env.app->navigator()->topOverlay());
         auto *message = env.app->navigator()->topOverlay()->findChild<QLabel *>("confirmMessage");
-        QCOMPARE(message->text(), QStringLiteral("آیا از حذف «<i>الف</i>» مطمئن هستید؟\nاین عملیات قابل بازگشت نیست."));
+        QCOMPARE(BidiText::withoutIsolates(message->text()),
+                 QStringLiteral("آیا از حذف «<i>الف</i>» مطمئن هستید؟\nاین عملیات قابل بازگشت نیست."));
         QCOMPARE(message->textFormat(), Qt::PlainText);
         overlayButton(*env.app, "confirmAccept")->click();
 

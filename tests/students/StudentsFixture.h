@@ -21,6 +21,7 @@
 #include "Server/GetData.h"
 #include "TestApp.h"
 #include "UiHelpers.h"
+#include "Component/BidiText.h"
 
 inline Json studentJson(int studentId, const QString &name, const QString &lastName, const QString &userName,
                         int branchId = 5)
@@ -52,7 +53,7 @@ inline QStringList cardNames(QWidget *page)
 {
     QStringList names;
     for (QWidget *card : page->findChild<ListBody *>()->cards())
-        names << card->findChild<ClampedLabel *>(QStringLiteral("studentName"))->text();
+        names << BidiText::withoutIsolates(card->findChild<ClampedLabel *>(QStringLiteral("studentName"))->text());
     return names;
 }
 

@@ -4,6 +4,7 @@
 #include "Component/AppBarWidget.h"
 #include "Component/EmptyState.h"
 #include "Component/SearchBox.h"
+#include "Component/BidiText.h"
 
 namespace {
 Json threeStudents()
@@ -167,7 +168,8 @@ private Q_SLOTS:
         QTRY_VERIFY(env.app->navigator()->topOverlay());
         QWidget *dialog = env.app->navigator()->topOverlay();
         QCOMPARE(dialog->findChild<QLabel *>("confirmTitle")->text(), QStringLiteral("حذف دانش آموز"));
-        QCOMPARE(dialog->findChild<QLabel *>("confirmMessage")->text(), QStringLiteral("آیا از حذف رضا محمدی مطمئن هستید؟"));
+        QCOMPARE(BidiText::withoutIsolates(dialog->findChild<QLabel *>("confirmMessage")->text()),
+                 QStringLiteral("آیا از حذف رضا محمدی مطمئن هستید؟"));
         overlayButton(*env.app, "confirmAccept")->click();
 
         QTRY_COMPARE(requestsTo(*env.server, "DELETE", "/api/Students/Delete").size(), 1);
