@@ -89,7 +89,7 @@ private Q_SLOTS:
         auto *name = findNamed<ClampedLabel>(listBody(page)->card(2), "teacherName");
         // One line, cut with an ellipsis.
         QCOMPARE(name->lines(40).size(), 1);
-        QVERIFY(name->lines(40).first().endsWith(QChar(0x2026)));
+        QVERIFY(BidiText::withoutIsolates(name->lines(40).first()).endsWith(QChar(0x2026)));
         // Two columns, the first at the right; delete stands right of edit.
         QWidget *first = listBody(page)->card(0);
         QWidget *second = listBody(page)->card(1);

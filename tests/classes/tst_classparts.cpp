@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -103,6 +104,9 @@ private Q_SLOTS:
         QScrollArea scroll;
         auto *form = new QWidget;
         auto *column = new QVBoxLayout(form);
+        // The field the user typed in last holds the focus, as on a real form.
+        auto *field = new QLineEdit(form);
+        column->addWidget(field);
         auto *spacer = new QWidget(form);
         spacer->setFixedHeight(600);
         column->addWidget(spacer);
@@ -116,6 +120,8 @@ private Q_SLOTS:
         scroll.resize(400, 300);
         scroll.show();
         QVERIFY(QTest::qWaitForWindowExposed(&scroll));
+        field->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(field->hasFocus());
         scroll.ensureWidgetVisible(box);
         const int scrolled = scroll.verticalScrollBar()->value();
 

@@ -158,8 +158,9 @@ private Q_SLOTS:
             leavePage();
         QTRY_VERIFY(outcome->done);
         QCOMPARE(outcome->failureText, LearningApi::SessionExpiredText);
-        QCOMPARE(app->credentials().values.contains(AccessTokenKey), !shown);
-        QCOMPARE(topPageName(app->navigator()), shown ? QStringLiteral("LoginPage") : QStringLiteral("Elsewhere"));
+        // The token it carried is still the stored one: the session ends, whichever page asked.
+        QTRY_VERIFY(!app->credentials().values.contains(AccessTokenKey));
+        QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("LoginPage"));
     }
 
     void failedStatus_data()
