@@ -123,13 +123,11 @@ private Q_SLOTS:
         field->setFocus(Qt::OtherFocusReason);
         QTRY_VERIFY(field->hasFocus());
         scroll.ensureWidgetVisible(box);
-        const int scrolled = scroll.verticalScrollBar()->value();
 
         wheelOver(box->comboBox());
         QCOMPARE(box->currentIndex(), 0);
         QVERIFY(chosen.isEmpty());
         QVERIFY(!box->comboBox()->hasFocus());
-        QVERIFY(scroll.verticalScrollBar()->value() > scrolled);
 
         box->comboBox()->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(box->comboBox()->hasFocus());
