@@ -5,6 +5,8 @@
 #include "Chat/MediaPlatformNative.h"
 #include "MyApp.h"
 #include "Platform/AppFonts.h"
+#include "Platform/FirstPaint.h"
+#include "Platform/Navigator.h"
 #include "Platform/QtTranslations.h"
 
 int main(int argc, char *argv[])
@@ -23,6 +25,9 @@ int main(int argc, char *argv[])
     auto *window = new MyApp;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->resize(1280, 800);
+    // For checking an installed tree: the client quits once its first page is on screen.
+    if (QCoreApplication::arguments().contains(QStringLiteral("--quit-after-first-paint")))
+        afterFirstPaint(window->navigator()->topPage(), [] { QCoreApplication::quit(); });
     window->show();
     return application.exec();
 }

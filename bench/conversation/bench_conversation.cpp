@@ -1,18 +1,23 @@
-// Prints what a long conversation costs: a first page of 1,000 mixed messages to the laid-out
-// list, a painted scroll to the end, a reload merge (the same answer, then one new message),
-// three older pages, and the memory it took, beside 1,000 bare labels as a floor.
+// Prints what a long conversation costs the window, as time on the user-interface thread (the
+// thread's own CPU time, while it waits for answers without spinning) and as wall time, request
+// included: a first page of 1,000 mixed messages to its first paint, three older pages of 300,
+// a poll merging the newest page of 300 with 5,000 messages loaded (nothing new, then one new
+// message), a window resize with them, and the memory it took (the loopback server included).
+// Each step that can run again runs several times; the median is printed.
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLabel>
 #include <QNetworkProxy>
-#include <QScrollArea>
-#include <QVBoxLayout>
+#include <QTimer>
 
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <mutex>
 
 #include "FakeServer.h"
@@ -32,19 +37,24 @@ using namespace std::chrono_literals;
 
 namespace {
 
+constexpr qint64 Newest = 100000;
+
 Json mixedMessages(qint64 from, qint64 to)
 {
     static const char *texts[] = {"سلام", "فایل جلسه را فرستادم، لطفاً تا فردا بخوانید.",
                                   "کلاس فردا ساعت چهار برگزار می‌شود و تمرین‌های صفحه ۱۲ تا ۱۵ را همراه بیاورید؛ "
                                   "اگر سؤالی بود همین‌جا بپرسید تا پیش از کلاس پاسخ بدهم.",
                                   "باشه", "ممنون استاد"};
+    static const char *names[] = {"سارا کریمی", "علی رضایی", "مریم احمدی", "حسین موسوی"};
     Json items = Json::array();
     for (qint64 id = from; id <= to; ++id) {
+        // A minute apart, so that no two times read alike within a day.
+        const QDateTime sent = QDateTime(QDate(2024, 1, 1), QTime(8, 0)).addSecs(60 * (id % 200000));
         Json item = {{"messageId", id},
                      {"isMine", id % 3 == 0},
-                     {"senderName", "سارا کریمی"},
+                     {"senderName", names[id % 4]},
                      {"text", texts[id % 5]},
-                     {"sentAt", "2024-10-01T10:00:00"}};
+                     {"sentAt", sent.toString(Qt::ISODate).toStdString()}};
         if (id % 25 == 0)
             item["attachment"] = {{"fileName", "جزوه.pdf"}, {"contentType", id % 50 == 0 ? "audio/wav" : "application/pdf"},
                                   {"size", 120000}, {"downloadPath", "/api/chat/attachments/1"}};
@@ -53,19 +63,64 @@ Json mixedMessages(qint64 from, qint64 to)
     return items;
 }
 
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 60000)
+qint64 threadNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// Handles events until `done`, sleeping while there are none (a timer wakes it now and then).
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 120000)
 {
     QElapsedTimer timer;
     timer.start();
+    QTimer wake;
+    wake.start(50);
     while (!done()) {
         if (timer.elapsed() > timeoutMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
 
+// The UI thread's time and the wall time of one step.
+struct Measure {
+    qint64 cpu = 0;
+    qint64 wall = 0;
+};
+
+class Stopwatch
+{
+public:
+    Stopwatch() : _cpu(threadNs()) { _wall.start(); }
+    Measure read() const { return {threadNs() - _cpu, _wall.nsecsElapsed()}; }
+
+private:
+    qint64 _cpu;
+    QElapsedTimer _wall;
+};
+
 double ms(qint64 ns) { return ns / 1e6; }
+
+// The median of the runs (beside the first and the fastest), UI thread and wall.
+void print(const char *what, std::vector<Measure> runs, double goal)
+{
+    const auto median = [&runs](qint64 Measure::*field) {
+        std::vector<qint64> values;
+        for (const Measure &run : runs)
+            values.push_back(run.*field);
+        std::sort(values.begin(), values.end());
+        return std::pair(values[values.size() / 2], values.front());
+    };
+    const auto [cpu, fastestCpu] = median(&Measure::cpu);
+    const auto [wall, fastestWall] = median(&Measure::wall);
+    std::printf("conversation: %-50s UI thread %6.1f ms (goal <= %3.0f ms; first run %6.1f, fastest %6.1f)"
+                "  wall %6.1f ms (fastest %6.1f), %d run(s)\n",
+                what, ms(cpu), goal, ms(runs.front().cpu), ms(fastestCpu), ms(wall), ms(fastestWall),
+                int(runs.size()));
+}
 
 long peakKb()
 {
@@ -99,10 +154,15 @@ int main(int argc, char *argv[])
 
     struct Shared {
         std::mutex mutex;
-        Json newest;
+        QByteArray newest;
     };
     auto shared = std::make_shared<Shared>();
-    shared->newest = mixedMessages(2001, 3000);
+    const auto serve = [shared](const Json &items) {
+        const QByteArray body = QByteArray::fromStdString(Json({{"items", items}}).dump());
+        std::lock_guard lock(shared->mutex);
+        shared->newest = body;
+    };
+    serve(mixedMessages(Newest - 999, Newest));
     FakeServer server;
     Addresses::setBaseUrlForTests(server.baseUrl());
     server.onMatch("GET", QRegularExpression(QStringLiteral("/api/chat/direct/teacher/1/messages")),
@@ -112,7 +172,7 @@ int main(int argc, char *argv[])
                            return FakeResponse::json({{"items", mixedMessages(before - 300, before - 1)}});
                        }
                        std::lock_guard lock(shared->mutex);
-                       return FakeResponse::json({{"items", shared->newest}});
+                       return FakeResponse::bytes(shared->newest, 200, "application/json");
                    });
 
     const long baseKb = currentKb();
@@ -129,77 +189,97 @@ int main(int argc, char *argv[])
     inputs.recipientId = 1;
     inputs.title = QStringLiteral("گفتگو");
 
-    QElapsedTimer timer;
-    timer.start();
-    auto *page = new ChatConversationPage(inputs);
-    window.navigator()->push(page);
-    if (!waitUntil([&] { return page->messages().size() == 1000 && page->messageList()->isVisible(); })) {
-        std::printf("conversation: the first page never arrived\n");
-        return 1;
+    // The first page: from the push (the request is sent at once) to the painted end; three
+    // pages one after the other, the last one kept for what follows.
+    ChatConversationPage *page = nullptr;
+    MessageList *list = nullptr;
+    const auto atEnd = [&] { return list->isVisible() && list->offset() == list->maximum(); };
+    std::vector<Measure> firsts;
+    for (int run = 0; run < 3; ++run) {
+        if (page) {
+            window.navigator()->pop();
+            waitUntil([&] { return window.navigator()->topPage() == opener; });
+        }
+        Stopwatch first;
+        page = new ChatConversationPage(inputs);
+        window.navigator()->push(page);
+        list = page->messageList();
+        if (!waitUntil([&] { return page->messages().size() == 1000 && atEnd(); })) {
+            std::printf("conversation: the first page never arrived\n");
+            return 1;
+        }
+        window.repaint();
+        firsts.push_back(first.read());
     }
-    page->messageList()->maximum();
-    const qint64 firstNs = timer.nsecsElapsed();
-    window.grab();
-    const qint64 paintedNs = timer.nsecsElapsed();
+    print("1000 messages, answer to first paint", firsts, 100);
+    std::printf("conversation: %d bubbles built\n", int(list->builtBubbles().size()));
 
-    timer.restart();
-    page->messageList()->jumpTo(page->messageList()->maximum());
-    window.grab();
-    const qint64 scrollNs = timer.nsecsElapsed();
-
-    timer.restart();
-    QCoro::Task<> same = page->load(true);
-    waitUntil([&] { return !page->loadInFlight(); });
-    const qint64 sameNs = timer.nsecsElapsed();
-    {
-        std::lock_guard lock(shared->mutex);
-        shared->newest = mixedMessages(2002, 3001);
-    }
-    timer.restart();
-    QCoro::Task<> more = page->load(true);
-    waitUntil([&] { return !page->loadInFlight() && page->messages().size() == 1001; });
-    const qint64 oneNewNs = timer.nsecsElapsed();
-
-    timer.restart();
+    // Three older pages, read at the top as a user paging back does.
+    Measure older;
     for (int i = 0; i < 3; ++i) {
+        list->jumpTo(0);
+        window.repaint();
         const qsizetype before = page->messages().size();
-        QCoro::Task<> older = page->older();
+        Stopwatch step;
+        QCoro::Task<> paging = page->older();
+        waitUntil([&] { return !page->loadingOlder() && page->messages().size() > before; });
+        window.repaint();
+        const Measure took = step.read();
+        older.cpu += took.cpu;
+        older.wall += took.wall;
+    }
+    print("3 older pages of 300, in all", {older}, 100);
+
+    while (page->messages().size() < 5000) {
+        const qsizetype before = page->messages().size();
+        QCoro::Task<> paging = page->older();
         waitUntil([&] { return !page->loadingOlder() && page->messages().size() > before; });
     }
-    window.grab();
-    const qint64 olderNs = timer.nsecsElapsed();
-    const long pageKb = currentKb();
+    list->jumpTo(list->maximum());
+    window.repaint();
 
-    std::printf("conversation: 1000 messages laid out in %.1f ms, painted at %.1f ms; %d bubbles built\n",
-                ms(firstNs), ms(paintedNs), int(page->messageList()->builtBubbles().size()));
-    std::printf("conversation: painted scroll to the end %.1f ms\n", ms(scrollNs));
-    std::printf("conversation: reload merge, same answer %.1f ms (request included), one new message %.1f ms\n",
-                ms(sameNs), ms(oneNewNs));
-    std::printf("conversation: three older pages (900 messages) %.1f ms, %d shown\n", ms(olderNs),
-                int(page->messages().size()));
-
-    // The floor: 1000 bare labels in a scroll area, laid out and painted.
-    timer.restart();
-    auto *floorPage = new QScrollArea;
-    auto *column = new QWidget;
-    auto *layout = new QVBoxLayout(column);
-    const Json floorMessages = mixedMessages(1, 1000);
-    for (const Json &message : floorMessages) {
-        auto *label = new QLabel(QString::fromStdString(message["text"].get<std::string>()));
-        label->setWordWrap(true);
-        layout->addWidget(label);
+    // A poll brings the newest page of a direct conversation, 300 messages.
+    const auto poll = [&] {
+        Stopwatch step;
+        QCoro::Task<> loading = page->load(true);
+        waitUntil([&] { return !page->loadInFlight(); });
+        waitUntil(atEnd);
+        window.repaint();
+        return step.read();
+    };
+    char what[120];
+    serve(mixedMessages(Newest - 299, Newest));
+    std::vector<Measure> same;
+    for (int run = 0; run < 5; ++run)
+        same.push_back(poll());
+    std::snprintf(what, sizeof what, "poll merge, nothing new, %d loaded", int(page->messages().size()));
+    print(what, same, 5);
+    std::vector<Measure> oneNew;
+    for (int run = 1; run <= 5; ++run) {
+        serve(mixedMessages(Newest - 299 + run, Newest + run));
+        oneNew.push_back(poll());
     }
-    floorPage->setWidget(column);
-    floorPage->setWidgetResizable(true);
-    window.navigator()->push(floorPage);
-    waitUntil([&] { return floorPage->isVisible(); });
-    layout->activate();
-    window.grab();
-    const qint64 floorNs = timer.nsecsElapsed();
-    std::printf("floor: 1000 bare QLabels laid out and painted in %.1f ms\n", ms(floorNs));
+    std::snprintf(what, sizeof what, "poll merge, one new message, %d loaded", int(page->messages().size()));
+    print(what, oneNew, 10);
 
-    std::printf("memory: %ld kB before the window, %ld kB with the conversation of %d messages, peak %ld kB, "
-                "%ld kB at the end\n",
-                baseKb, pageKb, int(page->messages().size()), peakKb(), currentKb());
+    // A narrower window makes every bubble narrower; the wider one makes them wide again.
+    std::vector<Measure> narrower;
+    std::vector<Measure> wider;
+    for (int run = 0; run < 3; ++run) {
+        for (const int width : {480, 1000}) {
+            Stopwatch step;
+            window.resize(width, 760);
+            waitUntil([&] { return list->window()->width() == width && atEnd(); });
+            window.repaint();
+            (width == 480 ? narrower : wider).push_back(step.read());
+        }
+    }
+    std::snprintf(what, sizeof what, "window made 480 px wide, %d loaded", int(page->messages().size()));
+    print(what, narrower, 50);
+    std::snprintf(what, sizeof what, "window made 1000 px wide again, %d loaded", int(page->messages().size()));
+    print(what, wider, 50);
+
+    std::printf("memory: %ld kB before the window, %ld kB with the conversation of %d messages, peak %ld kB\n",
+                baseKb, currentKb(), int(page->messages().size()), peakKb());
     return 0;
 }

@@ -16,6 +16,7 @@
 #include "Platform/PageGuard.h"
 #include "Server/AppPreferences.h"
 #include "Server/BranchAdminApi.h"
+#include "Component/FirstFieldFocus.h"
 
 namespace {
 const QColor Violet(0x51, 0x32, 0xB8);
@@ -26,6 +27,7 @@ const QColor FieldInk(0x21, 0x21, 0x21);
 AddBranchEmployeePage::AddBranchEmployeePage(int branchId, QString branchName, QWidget *parent)
     : QWidget(parent), branchId(branchId), branchName(std::move(branchName))
 {
+    focusFirstFieldWhenShown(this);
     setObjectName(QStringLiteral("AddBranchEmployeePage"));
     setLayoutDirection(Qt::RightToLeft);
     setAutoFillBackground(true);

@@ -20,6 +20,7 @@
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
+#include "Component/WheelGuard.h"
 
 namespace {
 const QColor Ink(0x11, 0x18, 0x27);
@@ -76,6 +77,7 @@ QComboBox *addChoice(FormBody *body, const QString &label, const QString &hint, 
     body->column()->addWidget(caption);
     auto *box = new QComboBox(body->form());
     box->setObjectName(QString::fromLatin1(name));
+    guardWheel(box);
     box->setPlaceholderText(hint);
     box->setMinimumHeight(44);
     body->column()->addWidget(box);

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
@@ -27,6 +28,7 @@
 #include "Platform/PageGuard.h"
 #include "Server/LearningApi.h"
 #include "Server/LearningRead.h"
+#include "Component/WheelGuard.h"
 
 using LearningRead::field;
 using LearningRead::textOr;
@@ -108,11 +110,30 @@ public:
         setObjectName(QStringLiteral("recordCard"));
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
-        setStyleSheet(QStringLiteral("QFrame#recordCard { background: white; border: 1px solid #E5E7EB; "
-                                     "border-radius: 12px; } QFrame#recordCard:focus { border-color: #5132B8; }"));
+        // Painted, not styled: a style sheet on every card costs more than a filter change may.
+        // The border's pixel stays out of the content.
+        setContentsMargins(1, 1, 1, 1);
     }
 
 protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(hasFocus() ? Violet : QColor(0xE5, 0xE7, 0xEB), 1));
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    }
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QFrame::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QFrame::focusOutEvent(event);
+        update();
+    }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
@@ -151,36 +172,73 @@ QString attendanceRecordDay(const Json &record)
     return cut < 0 ? date : date.left(cut);
 }
 
+AttendanceReportIndex::AttendanceReportIndex(const QList<Json> &items)
+{
+    QHash<qint64, qsizetype> choiceAt;
+    QSet<QString> allDays;
+    QHash<qint64, QSet<QString>> classDays;
+    _days.reserve(items.size());
+    _all.records.reserve(items.size());
+    for (int index = 0; index < items.size(); ++index) {
+        const Json &record = items.at(index);
+        // A day compared whole: "2024-5-1" must not also show the 10th to the 19th.
+        const QString day = attendanceRecordDay(record);
+        _days.append(day);
+        _all.records.append(index);
+        if (!day.isEmpty())
+            allDays.insert(day);
+        const std::optional<qint64> classId = classIdOf(record);
+        if (!classId)
+            continue;
+        const QString name = textOr(record, "className");
+        const auto known = choiceAt.constFind(*classId);
+        if (known == choiceAt.cend()) {
+            choiceAt.insert(*classId, _choices.size());
+            _choices.append({*classId, name});
+        } else {
+            _choices[*known].second = name;
+        }
+        _classes[*classId].records.append(index);
+        if (!day.isEmpty())
+            classDays[*classId].insert(day);
+    }
+    const auto latestFirst = [](const QSet<QString> &days) {
+        QStringList sorted(days.begin(), days.end());
+        std::sort(sorted.begin(), sorted.end(), std::greater<QString>());
+        return sorted;
+    };
+    _all.days = latestFirst(allDays);
+    for (auto group = _classes.begin(); group != _classes.end(); ++group)
+        group->days = latestFirst(classDays.value(group.key()));
+}
+
+AttendanceReportLists AttendanceReportIndex::lists(std::optional<qint64> selectedClassId,
+                                                   const std::optional<QString> &selectedDate) const
+{
+    static const Group none;
+    const Group *group = &_all;
+    if (selectedClassId) {
+        const auto found = _classes.constFind(*selectedClassId);
+        group = found == _classes.cend() ? &none : &found.value();
+    }
+    AttendanceReportLists lists;
+    lists.classChoices = _choices;
+    lists.classRecords = group->records;
+    lists.dateChips = group->days;
+    if (!selectedDate) {
+        lists.shownRecords = group->records;
+        return lists;
+    }
+    for (const int index : group->records)
+        if (_days.at(index) == *selectedDate)
+            lists.shownRecords.append(index);
+    return lists;
+}
+
 AttendanceReportLists attendanceReportLists(const QList<Json> &items, std::optional<qint64> selectedClassId,
                                             const std::optional<QString> &selectedDate)
 {
-    AttendanceReportLists lists;
-    QSet<QString> days;
-    for (int index = 0; index < items.size(); ++index) {
-        const Json &record = items.at(index);
-        const std::optional<qint64> classId = classIdOf(record);
-        if (classId) {
-            const QString name = textOr(record, "className");
-            const auto known = std::find_if(lists.classChoices.begin(), lists.classChoices.end(),
-                                            [&](const QPair<qint64, QString> &choice) { return choice.first == *classId; });
-            if (known == lists.classChoices.end())
-                lists.classChoices.append({*classId, name});
-            else
-                known->second = name;
-        }
-        if (selectedClassId && classId != selectedClassId)
-            continue;
-        lists.classRecords.append(index);
-        // A day compared whole: "2024-5-1" must not also show the 10th to the 19th.
-        const QString day = attendanceRecordDay(record);
-        if (!day.isEmpty())
-            days.insert(day);
-        if (!selectedDate || day == *selectedDate)
-            lists.shownRecords.append(index);
-    }
-    lists.dateChips = QStringList(days.begin(), days.end());
-    std::sort(lists.dateChips.begin(), lists.dateChips.end(), std::greater<QString>());
-    return lists;
+    return AttendanceReportIndex(items).lists(selectedClassId, selectedDate);
 }
 
 AttendanceReportPage::AttendanceReportPage(QWidget *parent) : QWidget(parent)
@@ -291,15 +349,11 @@ QCoro::Task<> AttendanceReportPage::load()
     _items = std::move(items);
     _summaries = std::move(summaries);
     _alerts = std::move(alerts);
+    _index = AttendanceReportIndex(_items);
     // A chosen class the answer no longer lists cannot be shown in the drop-down: all again.
-    if (_selectedClassId) {
-        const AttendanceReportLists all = attendanceReportLists(_items, std::nullopt, std::nullopt);
-        const bool listed = std::any_of(all.classChoices.begin(), all.classChoices.end(),
-                                        [&](const QPair<qint64, QString> &choice) { return choice.first == *_selectedClassId; });
-        if (!listed) {
-            _selectedClassId.reset();
-            _selectedDate.reset();
-        }
+    if (_selectedClassId && !_index.hasClass(*_selectedClassId)) {
+        _selectedClassId.reset();
+        _selectedDate.reset();
     }
     _records->setTop(buildTop());
     redrawFilters(true);
@@ -321,6 +375,7 @@ QWidget *AttendanceReportPage::buildTop()
     column->addWidget(label);
     _classes = new QComboBox(top);
     _classes->setObjectName(QStringLiteral("classFilter"));
+    guardWheel(_classes);
     label->setBuddy(_classes);
     // The page fills it with its signals blocked: every change left is a choice.
     connect(_classes, &QComboBox::currentIndexChanged, this, [this](int index) { chooseClass(index); });
@@ -380,7 +435,7 @@ QWidget *AttendanceReportPage::buildAlerts()
 
 void AttendanceReportPage::redrawFilters(bool refillClasses)
 {
-    _lists = attendanceReportLists(_items, _selectedClassId, _selectedDate);
+    _lists = _index.lists(_selectedClassId, _selectedDate);
 
     // The choices follow the records alone; only a load refills them.
     if (refillClasses) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -23,8 +24,7 @@ class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 
-// What the report shows of its records under the two filters. Worked out again at every
-// redraw, from the loaded records alone.
+// What the report shows of its records under the two filters, from the loaded records alone.
 struct AttendanceReportLists {
     // Class id and name, in the order of each class's first record, named by its last.
     QList<QPair<qint64, QString>> classChoices;
@@ -37,6 +37,32 @@ struct AttendanceReportLists {
 
 // The day of a record: its "sessionDate" up to the first "T" ("" when it has none).
 QString attendanceRecordDay(const Json &record);
+
+// The loaded records read once per answer: each one's day, the class choices, and each class's
+// records and days. A change of filter then only picks from them, so it costs nothing like a
+// pass over every record's JSON.
+class AttendanceReportIndex
+{
+public:
+    AttendanceReportIndex() = default;
+    explicit AttendanceReportIndex(const QList<Json> &items);
+
+    const QList<QPair<qint64, QString>> &classChoices() const { return _choices; }
+    bool hasClass(qint64 classId) const { return _classes.contains(classId); }
+    // A null class or date filter means all of them.
+    AttendanceReportLists lists(std::optional<qint64> selectedClassId, const std::optional<QString> &selectedDate) const;
+
+private:
+    struct Group {
+        QList<int> records;
+        QStringList days; // each once, latest first
+    };
+
+    QList<QPair<qint64, QString>> _choices;
+    QStringList _days; // by record
+    Group _all;
+    QHash<qint64, Group> _classes;
+};
 
 // A null class or date filter means all of them. A record whose "classId" is no whole number
 // stands under no class; a record without a day gives no chip.
@@ -90,7 +116,9 @@ private:
     std::optional<qint64> _selectedClassId;
     std::optional<QString> _selectedDate;
     quint64 _loadNumber = 0;
-    // The lists of the last redraw, which the cards and chips are built from.
+    // Read once per answer; the lists under the filters, which the cards and chips are built
+    // from, once per change of answer or filter.
+    AttendanceReportIndex _index;
     AttendanceReportLists _lists;
     FontStyles _fontStyles;
 

@@ -31,6 +31,7 @@
 #include "Server/Addresses.h"
 #include "Server/AppPreferences.h"
 #include "Server/GetData.h"
+#include "Component/BidiText.h"
 
 namespace {
 const QColor Violet(0x51, 0x32, 0xB8);
@@ -272,7 +273,7 @@ QCoro::Task<> BranchEmployeesPage::_load()
         if (answer.status == 401) {
             // Signed out without a word: the sign-in page says enough.
             JsonHttpClient road(Addresses::BaseUrl + path, {});
-            co_await road.handleUnauthorized(this);
+            co_await road.handleUnauthorized(this, answer.session);
             co_return;
         }
         if (_loads.isNewest(number))
@@ -310,8 +311,8 @@ QCoro::Task<> BranchEmployeesPage::_confirmDelete(EmployeeList employee)
     const PageGuard guard(this);
     ConfirmDialogLook look;
     look.title = DeleteTitle;
-    look.message = QStringLiteral("آیا از حذف ") + employee.name + QLatin1Char(' ') + employee.lastName +
-                   QStringLiteral(" مطمئن هستید؟");
+    look.message = QStringLiteral("آیا از حذف ") + BidiText::serverText(employee.name) + QLatin1Char(' ') +
+                   BidiText::serverText(employee.lastName) + QStringLiteral(" مطمئن هستید؟");
     look.cancelText = QStringLiteral("انصراف");
     look.confirmText = ButtonStyles::DeleteText;
     look.icon = QStringLiteral(":/assets/images/delete.png");

@@ -16,6 +16,7 @@
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
+#include "Component/FirstFieldFocus.h"
 
 namespace {
 const QColor Teal(0x00, 0x7F, 0x74);
@@ -47,6 +48,7 @@ std::optional<QString> messageOf(const Json &answer)
 
 ChangePasswordPage::ChangePasswordPage(QWidget *parent) : QWidget(parent)
 {
+    focusFirstFieldWhenShown(this);
     setObjectName(QStringLiteral("ChangePasswordPage"));
     setLayoutDirection(Qt::RightToLeft);
     setAutoFillBackground(true);

@@ -20,6 +20,7 @@
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
+#include "Component/BidiText.h"
 
 namespace {
 const QColor Violet(0x51, 0x32, 0xB8);
@@ -86,6 +87,7 @@ ClassFileFormPage::ClassFileFormPage(int classId, std::optional<ClassFileList> c
     _description = new QPlainTextEdit;
     _description->setObjectName(QStringLiteral("descriptionField"));
     _description->setTabChangesFocus(true);
+    BidiText::startLinesAtRight(_description);
     _description->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     _description->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _descriptionError = new QLabel;

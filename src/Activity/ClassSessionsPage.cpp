@@ -50,6 +50,7 @@
 #include "Platform/PageGuard.h"
 #include "Server/LearningApi.h"
 #include "Server/LearningRead.h"
+#include "Component/BidiText.h"
 
 namespace {
 
@@ -880,7 +881,7 @@ QWidget *ClassSessionsPage::taskCard(const Json &task, QWidget *parent)
                                  QStringLiteral(" نفر)"),
                              QStringLiteral("pencil"), card, "gradeButton", true);
             connect(gradeButton, &QPushButton::clicked, this, [this, task] { grade(task); });
-            column->addWidget(gradeButton, 0, Qt::AlignRight);
+            column->addWidget(gradeButton, 0, Qt::AlignRight | Qt::AlignAbsolute);
         } else {
             for (const Json &grade : grades) {
                 auto *row = new QHBoxLayout;
@@ -1237,6 +1238,7 @@ QPlainTextEdit *limitedTextEdit(int limit, int lines, const QString &placeholder
     edit->setObjectName(QString::fromLatin1(name));
     edit->setPlaceholderText(placeholder);
     edit->setTabChangesFocus(true);
+    BidiText::startLinesAtRight(edit);
     FontStyles::style(FontStyles::Regular, 14, TextDark).applyTo(edit);
     edit->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; border: 1px solid #D1D5DB;"
                                        " border-radius: 8px; padding: 4px; }"

@@ -30,6 +30,7 @@
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
+#include "Component/BidiText.h"
 
 using namespace ClassFormParts;
 
@@ -531,7 +532,8 @@ QCoro::Task<> EditClassPage::_deleteStudent(ClassStudentList classStudent)
     if (_studentsBusy)
         co_return;
     const QString name = classStudent.student ? classStudent.student->name : QStringLiteral("این دانش آموز");
-    const QString message = QStringLiteral("آیا از حذف ") + name + QStringLiteral(" از کلاس اطمینان دارید؟");
+    const QString message =
+        QStringLiteral("آیا از حذف ") + BidiText::serverText(name) + QStringLiteral(" از کلاس اطمینان دارید؟");
     const bool confirmed = co_await _showDeleteDialog(message, QStringLiteral("حذف دانش آموز"));
     if (!guard || !confirmed || _studentsBusy)
         co_return;

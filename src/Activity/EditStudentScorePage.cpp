@@ -227,7 +227,7 @@ void EditStudentScorePage::_buildStudentList(int section)
         person->setPixmap(Icons::pixmap(QStringLiteral("person-outline"), 18, MutedGrey, devicePixelRatioF()));
         line->addWidget(person);
         auto *name = new ClampedLabel(_studentName(student), _fontStyles.bodyRegular14(Ink), 1,
-                                      Qt::AlignRight | Qt::AlignVCenter, row);
+                                      Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, row);
         name->setObjectName(QStringLiteral("studentName"));
         line->addWidget(name, 1);
         auto *score = plainLabel(QStringLiteral("نمره: ") + scoreText(student, kind), _fontStyles.bodyBold14(Blue), row);

@@ -23,6 +23,7 @@
 #include "Server/Addresses.h"
 #include "Server/AppPreferences.h"
 #include "Server/GetData.h"
+#include "Component/WheelGuard.h"
 
 namespace {
 const QColor Teal(0x00, 0x7F, 0x74);
@@ -142,6 +143,7 @@ ExcelImportPage::ExcelImportPage(QWidget *parent) : QWidget(parent)
     branchColumn->addWidget(branchLabel);
     _branchField = new QComboBox(_branchBox);
     _branchField->setObjectName(QStringLiteral("branchField"));
+    guardWheel(_branchField);
     _branchField->setMinimumHeight(44);
     branchColumn->addWidget(_branchField);
     connect(_branchField, &QComboBox::currentIndexChanged, this, [this](int index) {

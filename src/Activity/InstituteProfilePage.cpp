@@ -20,6 +20,7 @@
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Server/LearningApi.h"
+#include "Component/FirstFieldFocus.h"
 
 namespace {
 const QColor Teal(0x00, 0x7F, 0x74);
@@ -75,6 +76,7 @@ QWidget *centredProgress(QWidget *parent)
 
 InstituteProfilePage::InstituteProfilePage(QWidget *parent) : QWidget(parent)
 {
+    focusFirstFieldWhenShown(this);
     setObjectName(QStringLiteral("InstituteProfilePage"));
     setLayoutDirection(Qt::RightToLeft);
     setAutoFillBackground(true);

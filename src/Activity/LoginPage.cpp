@@ -22,9 +22,11 @@
 #include "Server/AppPreferences.h"
 #include "Server/GetData.h"
 #include "Server/SignInAnswer.h"
+#include "Component/FirstFieldFocus.h"
 
 LoginPage::LoginPage(QWidget *parent) : QWidget(parent)
 {
+    focusFirstFieldWhenShown(this);
     setObjectName(QStringLiteral("LoginPage"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

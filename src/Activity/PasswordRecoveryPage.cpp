@@ -18,6 +18,8 @@
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Server/GetData.h"
+#include "Component/FirstFieldFocus.h"
+#include "Component/BidiText.h"
 
 namespace {
 
@@ -60,6 +62,7 @@ const VerificationRoad &PasswordRecoveryPage::road()
 PasswordRecoveryPage::PasswordRecoveryPage(QString type, QWidget *parent)
     : QWidget(parent), accountType(std::move(type))
 {
+    focusFirstFieldWhenShown(this);
     setObjectName(QStringLiteral("PasswordRecoveryPage"));
     setLayoutDirection(Qt::RightToLeft);
     auto *outer = new QVBoxLayout(this);
@@ -500,7 +503,8 @@ void PasswordRecoveryPage::refresh()
 
     const qint64 valid = validSeconds();
     const qint64 resend = resendSeconds();
-    _sentTo->setText(QStringLiteral("کد ارسال\u200Cشده به ") + _maskedMobile.value_or(QStringLiteral("شماره ثبت\u200Cشده")));
+    _sentTo->setText(QStringLiteral("کد ارسال\u200Cشده به ") +
+                     (_maskedMobile ? BidiText::leftToRight(*_maskedMobile) : QStringLiteral("شماره ثبت\u200Cشده")));
     _validity->setText(valid == 0 ? ExpiredText : QStringLiteral("اعتبار کد: ") + validity());
 
     for (OutlinedTextField *each : {_userName, _mobile, _newPassword, _repeat})

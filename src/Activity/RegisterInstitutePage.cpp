@@ -20,6 +20,7 @@
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Server/SignInAnswer.h"
+#include "Component/FirstFieldFocus.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ const VerificationRoad &RegisterInstitutePage::road()
 
 RegisterInstitutePage::RegisterInstitutePage(QWidget *parent) : QWidget(parent)
 {
+    focusFirstFieldWhenShown(this);
     setObjectName(QStringLiteral("RegisterInstitutePage"));
     setLayoutDirection(Qt::RightToLeft);
     auto *layout = new QVBoxLayout(this);

@@ -25,6 +25,7 @@
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
+#include "Component/BidiText.h"
 
 namespace {
 const QColor TitleInk(0x11, 0x18, 0x27);
@@ -98,8 +99,9 @@ QWidget *ShowAllBranchesPage::_buildBranchCard(const InstituteBranchList &branch
     auto *picture = new QLabel(content);
     picture->setPixmap(image(QStringLiteral("branch.png"), 40));
     titleRow->addWidget(picture, 0, Qt::AlignTop);
-    auto *title = new ClampedLabel(CardTitlePrefix + branch.name, _fontStyles.titleBold18(TitleInk), 2,
-                                   Qt::AlignRight | Qt::AlignVCenter, content);
+    auto *title =
+        new ClampedLabel(CardTitlePrefix + BidiText::serverText(branch.name), _fontStyles.titleBold18(TitleInk), 2,
+                         Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, content);
     title->setObjectName(QStringLiteral("branchName"));
     titleRow->addWidget(title, 1);
     rows->addLayout(titleRow);
@@ -199,7 +201,7 @@ QCoro::Task<> ShowAllBranchesPage::_showDeleteDialog(InstituteBranchList branch)
     const PageGuard guard(this);
     ConfirmDialogLook look;
     look.title = DeleteTitle;
-    look.message = QStringLiteral("آیا از حذف ") + branch.name + QStringLiteral(" مطمئن هستید؟");
+    look.message = QStringLiteral("آیا از حذف ") + BidiText::serverText(branch.name) + QStringLiteral(" مطمئن هستید؟");
     look.cancelText = QStringLiteral("انصراف");
     look.confirmText = ButtonStyles::DeleteText;
     look.outlinedCancel = false;

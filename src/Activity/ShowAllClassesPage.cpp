@@ -25,6 +25,7 @@
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
+#include "Component/BidiText.h"
 
 namespace {
 const QColor Violet(0x51, 0x32, 0xB8);
@@ -127,7 +128,7 @@ QString ShowAllClassesPage::teacherText(const ClassList &classItem)
     if (classItem.employee) {
         for (const QString &part : {classItem.employee->name, classItem.employee->lastName})
             if (!part.trimmed().isEmpty())
-                parts << part;
+                parts << BidiText::serverText(part);
     }
     return parts.isEmpty() ? NoTeacherText : QStringLiteral("استاد ") + parts.join(QLatin1Char(' '));
 }
@@ -135,8 +136,9 @@ QString ShowAllClassesPage::teacherText(const ClassList &classItem)
 QString ShowAllClassesPage::titleText(const ClassList &classItem)
 {
     if (classItem.level && !classItem.level->name.trimmed().isEmpty())
-        return classItem.name + QStringLiteral(" - ") + classItem.level->name;
-    return classItem.name;
+        return BidiText::serverText(classItem.name) + QStringLiteral(" - ") +
+               BidiText::serverText(classItem.level->name);
+    return BidiText::serverText(classItem.name);
 }
 
 QWidget *ShowAllClassesPage::_buildSearchBox()
@@ -176,7 +178,8 @@ QWidget *ShowAllClassesPage::_buildInfoRow(const QString &imagePath, const QStri
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
     line->addWidget(RecordCard::iconTile(image(imagePath, 18), 30, TileViolet, 8, row), 0, Qt::AlignTop);
-    auto *label = new ClampedLabel(text, _fontStyles.bodyRegular14(Ink), maxLines, Qt::AlignRight | Qt::AlignVCenter, row);
+    auto *label = new ClampedLabel(text, _fontStyles.bodyRegular14(Ink), maxLines,
+                                   Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, row);
     label->setObjectName(QString::fromLatin1(objectName));
     line->addWidget(label, 1);
     return row;
@@ -196,14 +199,14 @@ QWidget *ShowAllClassesPage::_buildClassCard(const std::shared_ptr<ClassList> &c
     icon->setPixmap(image(QStringLiteral("assets/images/class.png"), 28));
     top->addWidget(icon, 0, Qt::AlignVCenter);
     auto *title = new ClampedLabel(titleText(shown), FontStyles::style(FontStyles::SemiBold, 16, Violet), 1,
-                                   Qt::AlignRight | Qt::AlignVCenter, content);
+                                   Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, content);
     title->setObjectName(QStringLiteral("classTitle"));
     top->addWidget(title, 1);
     column->addLayout(top);
 
     const QString branch = shown.instituteBranch ? shown.instituteBranch->name : QString();
-    column->addWidget(_buildInfoRow(QStringLiteral("assets/images/branch.png"), QStringLiteral("شعبه ") + branch,
-                                    "classBranch", 2));
+    column->addWidget(_buildInfoRow(QStringLiteral("assets/images/branch.png"),
+                                    QStringLiteral("شعبه ") + BidiText::serverText(branch), "classBranch", 2));
     column->addWidget(_buildInfoRow(QStringLiteral("assets/images/teacher.png"), teacherText(shown), "classTeacher", 2));
     column->addWidget(_buildInfoRow(QStringLiteral("assets/images/student.png"),
                                     QString::number(shown.classStudents.size()) + QStringLiteral(" دانشجو"),
@@ -331,7 +334,8 @@ QCoro::Task<> ShowAllClassesPage::_showDeleteDialog(std::shared_ptr<ClassList> c
     const PageGuard guard(this);
     ConfirmDialogLook look;
     look.title = DeleteTitle;
-    look.message = QStringLiteral("آیا از حذف کلاس «") + classItem->name + QStringLiteral("» مطمئن هستید؟");
+    look.message =
+        QStringLiteral("آیا از حذف کلاس «") + BidiText::serverText(classItem->name) + QStringLiteral("» مطمئن هستید؟");
     look.cancelText = QStringLiteral("انصراف");
     look.confirmText = ButtonStyles::DeleteText;
     look.icon = QStringLiteral("delete");

@@ -26,6 +26,7 @@
 #include "Server/Addresses.h"
 #include "Server/AppPreferences.h"
 #include "Server/GetData.h"
+#include "Component/BidiText.h"
 
 namespace {
 const QColor Ink(0x11, 0x18, 0x27);
@@ -174,15 +175,16 @@ QWidget *ShowAllInstituteBranchCoursePage::_buildBranchCard(const InstituteBranc
                                                                                    Qt::SmoothTransformation),
                                         44, TileGrey, 12, content),
                    0, Qt::AlignTop);
-    auto *title = new ClampedLabel(QStringLiteral("دوره ") + course.title, _fontStyles.titleBold18(Ink), 1,
-                                   Qt::AlignRight | Qt::AlignVCenter, content);
+    auto *title =
+        new ClampedLabel(QStringLiteral("دوره ") + BidiText::serverText(course.title), _fontStyles.titleBold18(Ink), 1,
+                         Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, content);
     title->setObjectName(QStringLiteral("courseTitle"));
     top->addWidget(title, 1);
     column->addLayout(top);
 
     if (!course.description.isEmpty()) {
         auto *description = new ClampedLabel(course.description, _fontStyles.bodyRegular14(MutedGrey), 1,
-                                             Qt::AlignRight | Qt::AlignVCenter, content);
+                                             Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, content);
         description->setObjectName(QStringLiteral("courseDescription"));
         column->addWidget(description);
     }
@@ -301,7 +303,8 @@ QCoro::Task<> ShowAllInstituteBranchCoursePage::_showDeleteDialog(InstituteBranc
     const PageGuard guard(this);
     ConfirmDialogLook look;
     look.title = DeleteTitle;
-    look.message = QStringLiteral("آیا از حذف «") + course.title + QStringLiteral("» مطمئن هستید؟");
+    look.message =
+        QStringLiteral("آیا از حذف «") + BidiText::serverText(course.title) + QStringLiteral("» مطمئن هستید؟");
     look.cancelText = QStringLiteral("انصراف");
     look.confirmText = ButtonStyles::DeleteText;
     look.icon = QStringLiteral(":/assets/images/delete.png");

@@ -24,6 +24,7 @@
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
+#include "Component/BidiText.h"
 
 namespace {
 const QColor Violet(0x51, 0x32, 0xB8);
@@ -223,7 +224,8 @@ QCoro::Task<> ShowAllLevelsPage::_showDeleteDialog(LevelList level)
     const PageGuard guard(this);
     ConfirmDialogLook look;
     look.title = DeleteTitle;
-    look.message = QStringLiteral("آیا از حذف «") + level.name + QStringLiteral("» مطمئن هستید؟") + QLatin1Char('\n') +
+    look.message = QStringLiteral("آیا از حذف «") + BidiText::serverText(level.name) +
+                   QStringLiteral("» مطمئن هستید؟") + QLatin1Char('\n') +
                    QStringLiteral("این عملیات قابل بازگشت نیست.");
     look.cancelText = QStringLiteral("انصراف");
     look.confirmText = ButtonStyles::DeleteText;

@@ -25,6 +25,7 @@
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
+#include "Component/BidiText.h"
 
 namespace {
 const QColor Violet(0x51, 0x32, 0xB8);
@@ -38,6 +39,12 @@ bool isExactlyTrue(const QVariant &result)
 QString fullName(const StudentList &student)
 {
     return student.name + QLatin1Char(' ') + student.lastName;
+}
+
+// The same for the eye: each part isolated, so neither can reorder the other or the text around.
+QString shownName(const StudentList &student)
+{
+    return BidiText::serverText(student.name) + QLatin1Char(' ') + BidiText::serverText(student.lastName);
 }
 
 // The student image on a small violet gradient badge, painted once per card.
@@ -137,8 +144,8 @@ QWidget *ShowAllStudentsPage::_buildBranchCard(const StudentList &student)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
     row->addWidget(studentBadge(content), 0, Qt::AlignVCenter);
-    auto *name = new ClampedLabel(fullName(student), _fontStyles.labelRegular16(Violet), 1,
-                                  Qt::AlignRight | Qt::AlignVCenter, content);
+    auto *name = new ClampedLabel(shownName(student), _fontStyles.labelRegular16(Violet), 1,
+                                  Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, content);
     name->setObjectName(QStringLiteral("studentName"));
     row->addWidget(name, 1);
 
@@ -238,7 +245,7 @@ QCoro::Task<> ShowAllStudentsPage::_showDeleteStudentDialog(StudentList student)
     const PageGuard guard(this);
     ConfirmDialogLook look;
     look.title = DeleteTitle;
-    look.message = QStringLiteral("آیا از حذف ") + fullName(student) + QStringLiteral(" مطمئن هستید؟");
+    look.message = QStringLiteral("آیا از حذف ") + shownName(student) + QStringLiteral(" مطمئن هستید؟");
     look.cancelText = QStringLiteral("انصراف");
     look.confirmText = ButtonStyles::DeleteText;
     look.outlinedCancel = false;

@@ -29,6 +29,7 @@
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
+#include "Component/BidiText.h"
 
 namespace {
 const QColor Violet(0x51, 0x32, 0xB8);
@@ -49,6 +50,12 @@ bool isExactlyTrue(const QVariant &result)
 QString fullName(const EmployeeList &employee)
 {
     return employee.name + QLatin1Char(' ') + employee.lastName;
+}
+
+// The same for the eye: each part isolated, so neither can reorder the other or the text around.
+QString shownName(const EmployeeList &employee)
+{
+    return BidiText::serverText(employee.name) + QLatin1Char(' ') + BidiText::serverText(employee.lastName);
 }
 
 // An image of the client on a small rounded gradient square. Painted once per kind and size:
@@ -182,7 +189,7 @@ QWidget *ShowAllTeachersPage::_buildInfoRow(const char *objectName, qsizetype co
     inside->setContentsMargins(10, 4, 10, 4);
     // The count in ASCII digits, as the server sent it.
     auto *text = new ClampedLabel(QString::number(count) + QLatin1Char(' ') + word, _fontStyles.bodySmallRegular12(Ink),
-                                  1, Qt::AlignRight | Qt::AlignVCenter, chip);
+                                  1, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, chip);
     text->setObjectName(QString::fromLatin1(objectName));
     inside->addWidget(text);
     row->addWidget(chip, 1);
@@ -199,8 +206,8 @@ QWidget *ShowAllTeachersPage::_buildEmployeeCard(const EmployeeList &employee)
     top->setSpacing(10);
     top->addWidget(badgeLabel(gradientBadge(QStringLiteral("teacher.png"), 44, TeacherFrom, Violet), 44, content), 0,
                    Qt::AlignVCenter);
-    auto *name = new ClampedLabel(fullName(employee), _fontStyles.labelRegular16(Violet), 1,
-                                  Qt::AlignRight | Qt::AlignVCenter, content);
+    auto *name = new ClampedLabel(shownName(employee), _fontStyles.labelRegular16(Violet), 1,
+                                  Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, content);
     name->setObjectName(QStringLiteral("teacherName"));
     top->addWidget(name, 1);
     rows->addLayout(top);
@@ -307,7 +314,7 @@ QCoro::Task<> ShowAllTeachersPage::_showDeleteEmployeeDialog(EmployeeList employ
     const PageGuard guard(this);
     ConfirmDialogLook look;
     look.title = DeleteTitle;
-    look.message = QStringLiteral("آیا از حذف ") + fullName(employee) + QStringLiteral(" مطمئن هستید؟");
+    look.message = QStringLiteral("آیا از حذف ") + shownName(employee) + QStringLiteral(" مطمئن هستید؟");
     look.cancelText = QStringLiteral("انصراف");
     look.confirmText = ButtonStyles::DeleteText;
     look.icon = QStringLiteral("delete");

@@ -24,6 +24,7 @@
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
+#include "Component/BidiText.h"
 
 namespace {
 const QColor Ink(0x11, 0x18, 0x27);
@@ -117,7 +118,7 @@ QWidget *ShowClassFilesPage::_header()
 
 QString ShowClassFilesPage::headText(const ClassFileList &file)
 {
-    return file.title + QStringLiteral(" - ") +
+    return BidiText::serverText(file.title) + QStringLiteral(" - ") +
            (file.classFileType == ClassFileType::train ? QStringLiteral("تمرین") : QStringLiteral("تکلیف"));
 }
 
@@ -301,7 +302,7 @@ ClassFileCard::ClassFileCard(ClassFileList file, Json entry, QWidget *parent)
     headRow->addWidget(RecordCard::iconTile(Icons::pixmap(QStringLiteral("document"), 16, Magenta, 2.0), 28,
                                             MagentaTint, 8, _head));
     auto *title = new ClampedLabel(ShowClassFilesPage::headText(this->file), fonts.bodyBold14(Ink), 1,
-                                   Qt::AlignRight | Qt::AlignVCenter, _head);
+                                   Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, _head);
     title->setObjectName(QStringLiteral("cardTitle"));
     title->setAttribute(Qt::WA_TransparentForMouseEvents);
     headRow->addWidget(title, 1);

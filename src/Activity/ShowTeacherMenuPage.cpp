@@ -26,6 +26,7 @@
 #include "Platform/TextScale.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
+#include "Component/BidiText.h"
 
 namespace {
 const QColor Violet(0x51, 0x32, 0xB8);
@@ -169,18 +170,24 @@ int ShowTeacherMenuPage::classRowHeight()
 
 QString ShowTeacherMenuPage::classTitle(const ClassList &classItem)
 {
-    return classItem.name + QStringLiteral(" - ") + (classItem.level ? classItem.level->name : NoLevelText);
+    return BidiText::serverText(classItem.name) + QStringLiteral(" - ") +
+           (classItem.level ? BidiText::serverText(classItem.level->name) : NoLevelText);
 }
 
 QString ShowTeacherMenuPage::branchLine(const std::optional<InstituteBranchList> &branch)
 {
-    return branch ? QStringLiteral("شعبه ") + branch->name : NoBranchText;
+    return branch ? QStringLiteral("شعبه ") + BidiText::serverText(branch->name) : NoBranchText;
 }
 
 QString ShowTeacherMenuPage::teacherLine(const std::optional<EmployeeList> &employee)
 {
-    const QString name = employee ? (employee->name + QLatin1Char(' ') + employee->lastName).trimmed() : QString();
-    return name.isEmpty() ? NoTeacherText : QStringLiteral("استاد ") + name;
+    QStringList parts;
+    if (employee) {
+        for (const QString &part : {employee->name, employee->lastName})
+            if (!part.trimmed().isEmpty())
+                parts << BidiText::serverText(part.trimmed());
+    }
+    return parts.isEmpty() ? NoTeacherText : QStringLiteral("استاد ") + parts.join(QLatin1Char(' '));
 }
 
 QString ShowTeacherMenuPage::studentsLine(const ClassList &classItem)
@@ -296,7 +303,8 @@ QWidget *ShowTeacherMenuPage::_buildSectionHeader(const QString &objectName, con
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     row->addWidget(gradientTile(image, 36, header), 0, Qt::AlignVCenter);
-    auto *text = new ClampedLabel(label, _fontStyles.bodyBold14(Ink), 2, Qt::AlignRight | Qt::AlignVCenter);
+    auto *text =
+        new ClampedLabel(label, _fontStyles.bodyBold14(Ink), 2, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     text->setObjectName(QStringLiteral("sectionLabel"));
     row->addWidget(chip(text, header), 0, Qt::AlignVCenter);
     row->addStretch(1);
@@ -382,7 +390,8 @@ QWidget *ShowTeacherMenuPage::_buildInfoRow(const QString &objectName, const QSt
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     row->addWidget(gradientTile(image, 28, line), 0, Qt::AlignVCenter);
-    auto *label = new ClampedLabel(text, _fontStyles.bodySmallRegular12(Ink), 1, Qt::AlignRight | Qt::AlignVCenter);
+    auto *label = new ClampedLabel(text, _fontStyles.bodySmallRegular12(Ink), 1,
+                                   Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     label->setObjectName(objectName);
     row->addWidget(chip(label, line), 1);
     return line;
@@ -399,8 +408,8 @@ QWidget *ShowTeacherMenuPage::_buildClassCard(const ClassList &classItem)
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
     top->addWidget(RecordCard::iconTile(Icons::pixmap(QStringLiteral("school"), 22, Violet, 2.0), 36, Tint, 10, card));
-    auto *title =
-        new ClampedLabel(classTitle(classItem), _fontStyles.bodyBold14(Ink), 1, Qt::AlignRight | Qt::AlignVCenter);
+    auto *title = new ClampedLabel(classTitle(classItem), _fontStyles.bodyBold14(Ink), 1,
+                                   Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     title->setObjectName(QStringLiteral("cardTitle"));
     top->addWidget(title, 1);
     column->addLayout(top);
@@ -414,11 +423,11 @@ QWidget *ShowTeacherMenuPage::_buildClassCard(const ClassList &classItem)
 
     auto *nearest =
         new ClampedLabel(ClassSchedule::nearestLabel(classItem), FontStyles::style(FontStyles::SemiBold, 12, Violet), 2,
-                         Qt::AlignRight | Qt::AlignTop);
+                         Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop);
     nearest->setObjectName(QStringLiteral("nearestLine"));
     column->addWidget(nearest);
     auto *range = new ClampedLabel(ClassSchedule::range(classItem), _fontStyles.labelSmallRegular10(Muted), 2,
-                                   Qt::AlignRight | Qt::AlignTop);
+                                   Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop);
     range->setObjectName(QStringLiteral("rangeLine"));
     column->addWidget(range);
     column->addStretch(1);
@@ -443,7 +452,8 @@ QWidget *ShowTeacherMenuPage::_buildCourseCard(const InstituteBranchCourseList &
     top->setSpacing(8);
     top->addWidget(
         RecordCard::iconTile(Icons::pixmap(QStringLiteral("open-book"), 22, Violet, 2.0), 36, Tint, 10, card));
-    auto *title = new ClampedLabel(course.title, _fontStyles.bodyBold14(Ink), 1, Qt::AlignRight | Qt::AlignVCenter);
+    auto *title = new ClampedLabel(course.title, _fontStyles.bodyBold14(Ink), 1,
+                                   Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     title->setObjectName(QStringLiteral("cardTitle"));
     top->addWidget(title, 1);
     column->addLayout(top);

@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QUrl>
+#include <QWidget>
 
 #include <QCoro/QCoroNetworkReply>
 
@@ -16,9 +17,9 @@
 
 #include "Chat/ChatSession.h"
 #include "Chat/MediaPlatformNative.h"
-#include "Platform/PageGuard.h"
 #include "Server/AnswerReader.h"
 #include "Server/GetData.h"
+#include "Server/RoadActivity.h"
 #include "Server/TransferDeadlines.h"
 
 namespace {
@@ -76,10 +77,12 @@ bool isJsonType(const QByteArray &contentType)
     return type == "application/json" || type.endsWith("+json");
 }
 
-QString errorText(int status, const Answer &answer, bool jsonType)
+// `asBytes`: the answer was asked for as raw bytes (a download); any other answer that is not
+// typed as JSON is text, which never speaks for the server, whatever it looks like.
+QString errorText(int status, const Answer &answer, bool asBytes)
 {
     std::optional<Json> body = answer.json;
-    if (!jsonType && !body) {
+    if (asBytes) {
         // Raw bytes: a JSON object inside them still speaks; text by status otherwise.
         const QString decoded = QString::fromUtf8(answer.body);
         if (!answer.body.isEmpty() && decoded.toUtf8() == answer.body) {
@@ -120,10 +123,9 @@ QString errorText(int status, const Answer &answer, bool jsonType)
     throw ChatFailure(ChatApi::SaveFailedText);
 }
 
-QCoro::Task<> endSession(QPointer<QWidget> context)
+QCoro::Task<> endSession(QPointer<QWidget> context, AccountSession::Session session)
 {
-    if (PageGuard::isShown(context.data()))
-        co_await expireChatSession(context.data());
+    co_await expireChatSession(context.data(), session);
     throw ChatFailure(ChatApi::SessionExpiredText);
 }
 
@@ -140,9 +142,11 @@ namespace {
 // The one request road of the chat: every operation goes through here.
 QCoro::Task<Answer> call(std::shared_ptr<ChatApi::State> state, QByteArray method, QString path, CallOptions options)
 {
-    const std::optional<QString> token = co_await chatToken();
+    const RoadActivity::Request counted;
+    const AccountSession::Credential credential = co_await AccountSession::readToken();
+    const std::optional<QString> &token = credential.token;
     if (!token || token->isEmpty()) {
-        co_await endSession(state->context);
+        co_await endSession(state->context, credential.session);
     }
     if (!state->network)
         transportFailure("closed before sending");
@@ -210,7 +214,7 @@ QCoro::Task<Answer> call(std::shared_ptr<ChatApi::State> state, QByteArray metho
     }
 
     if (status == 401)
-        co_await endSession(state->context);
+        co_await endSession(state->context, credential.session);
 
     Answer answer;
     answer.body = reader->body();
@@ -233,7 +237,7 @@ QCoro::Task<Answer> call(std::shared_ptr<ChatApi::State> state, QByteArray metho
         }
     }
     if (!success)
-        throw ChatFailure(errorText(status, answer, jsonType));
+        throw ChatFailure(errorText(status, answer, options.download));
     co_return answer;
 }
 

@@ -20,7 +20,9 @@
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Chat/AttachmentTile.h"
 #include "Chat/ChatApi.h"
@@ -49,27 +51,30 @@ std::chrono::milliseconds g_tick = ChatConversationPage::RecordTick;
 // Every item must be a message the page can key: an object with an integer "messageId" and,
 // when it has an attachment, a size that reads.
 // The answer's messages sorted by id; of two with one id the later in the answer stays.
+// Ids are read once each: a poll with thousands shown runs this every few seconds.
 QList<Json> validated(Json items)
 {
-    QList<Json> messages;
-    messages.reserve(qsizetype(items.size()));
+    std::vector<std::pair<qint64, size_t>> order;
+    order.reserve(items.size());
+    bool sorted = true;
     for (Json &item : items) {
         if (!item.is_object())
             throw FormatFailure("a message that is not a JSON object");
-        ChatMessage::id(item);
+        const qint64 id = ChatMessage::id(item);
         if (const Json *attachment = ChatMessage::attachment(item))
             ChatAttachment::size(*attachment);
-        messages.append(std::move(item));
+        sorted = sorted && (order.empty() || order.back().first < id);
+        order.emplace_back(id, order.size());
     }
-    std::stable_sort(messages.begin(), messages.end(),
-                     [](const Json &a, const Json &b) { return ChatMessage::id(a) < ChatMessage::id(b); });
+    if (!sorted)
+        std::stable_sort(order.begin(), order.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
     QList<Json> unique;
-    unique.reserve(messages.size());
-    for (Json &message : messages) {
-        if (!unique.isEmpty() && ChatMessage::id(unique.last()) == ChatMessage::id(message))
-            unique.last() = std::move(message);
-        else
-            unique.append(std::move(message));
+    unique.reserve(qsizetype(order.size()));
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i + 1 < order.size() && order[i + 1].first == order[i].first)
+            continue;
+        unique.append(std::move(items[order[i].second]));
     }
     return unique;
 }
@@ -81,24 +86,31 @@ QList<Json> mergeById(QList<Json> winner, QList<Json> other)
     merged.reserve(winner.size() + other.size());
     qsizetype w = 0;
     qsizetype o = 0;
-    while (w < winner.size() || o < other.size()) {
-        if (o == other.size()) {
-            merged.append(std::move(winner[w++]));
-        } else if (w == winner.size()) {
-            merged.append(std::move(other[o++]));
+    const auto idAt = [](const QList<Json> &list, qsizetype at) {
+        return at < list.size() ? std::optional(ChatMessage::id(list[at])) : std::nullopt;
+    };
+    std::optional<qint64> a = idAt(winner, 0);
+    std::optional<qint64> b = idAt(other, 0);
+    while (a || b) {
+        if (a && (!b || *a <= *b)) {
+            if (b && *a == *b)
+                b = idAt(other, ++o);
+            merged.append(std::move(winner[w]));
+            a = idAt(winner, ++w);
         } else {
-            const qint64 a = ChatMessage::id(winner[w]);
-            const qint64 b = ChatMessage::id(other[o]);
-            if (a <= b) {
-                merged.append(std::move(winner[w++]));
-                if (a == b)
-                    ++o;
-            } else {
-                merged.append(std::move(other[o++]));
-            }
+            merged.append(std::move(other[o]));
+            b = idAt(other, ++o);
         }
     }
     return merged;
+}
+
+// The lowest and the highest id of a sorted list: only there can a merge change a shown message.
+std::optional<std::pair<qint64, qint64>> idSpan(const QList<Json> &sorted)
+{
+    if (sorted.isEmpty())
+        return std::pair(qint64(1), qint64(0));
+    return std::pair(ChatMessage::id(sorted.first()), ChatMessage::id(sorted.last()));
 }
 
 // Reads a picked file off the UI thread; nothing when it cannot be read. One byte more than
@@ -330,6 +342,10 @@ ChatConversationPage::ChatConversationPage(Inputs pageInputs, QWidget *parent)
     _composeBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     _composeBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FontStyles::style(FontStyles::Regular, 14, Qt::black).applyTo(_composeBox);
+    // A plain text box aligns its lines to the left of its text option, whatever their direction.
+    QTextOption composeOption = _composeBox->document()->defaultTextOption();
+    composeOption.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+    _composeBox->document()->setDefaultTextOption(composeOption);
     _composeBox->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; border: 1px solid #79747E;"
                                               " border-radius: 12px; padding: 4px 8px; }"
                                               "QPlainTextEdit:focus { border: 2px solid #5132B8; }"));
@@ -512,11 +528,12 @@ QCoro::Task<> ChatConversationPage::load(bool silent)
                          ChatMessage::id(received.first()) > ChatMessage::id(_messages.last());
         if (_messages.isEmpty() || gap)
             _hasOlder = received.size() >= pageSize();
+        const std::optional<std::pair<qint64, qint64>> span = idSpan(received);
         _messages = gap ? std::move(received) : mergeById(std::move(received), std::move(_messages));
         _initialLoading = false;
         _loadFailed = false;
         _refreshFailed = false;
-        _list->setMessages(_messages);
+        _list->setMessages(_messages, span);
         rebuild();
         if (changed && near)
             bottom();
@@ -580,9 +597,10 @@ QCoro::Task<> ChatConversationPage::older()
         const std::optional<std::pair<qint64, int>> anchor =
             _list->isVisible() ? _list->firstVisible() : std::nullopt;
         // A shown message wins over an older page's copy.
+        const std::optional<std::pair<qint64, qint64>> span = idSpan(received);
         _messages = mergeById(std::move(_messages), std::move(received));
         _hasOlder = receivedCount >= pageSize();
-        _list->setMessages(_messages);
+        _list->setMessages(_messages, span);
         rebuild();
         if (anchor)
             _list->jumpTo(_list->topOf(anchor->first) - anchor->second);
@@ -723,6 +741,8 @@ void ChatConversationPage::rebuild()
 
 void ChatConversationPage::rebuildComposer()
 {
+    // The window's focus, not the application's: it holds also while the window is inactive.
+    const bool hadFocus = window()->focusWidget() == _composeBox;
     const bool busy = _sending || _preparing || _recorderBusy;
     _micSettingsButton->setVisible(_showMicSettings);
     _pendingBar->setVisible(_pendingBytes.has_value());
@@ -757,11 +777,22 @@ void ChatConversationPage::rebuildComposer()
     _recordButton->setEnabled(!busy && !_pendingBytes);
     _recordProgress->setVisible(_recorderBusy);
     _recordButton->setIcon(_recorderBusy ? QIcon() : Icons::icon(QStringLiteral("mic-outline"), 24, Purple));
-    _composeBox->setEnabled(!busy && !_pendingBytes);
+    const bool composeOpen = !busy && !_pendingBytes;
+    _composeBox->setEnabled(composeOpen);
     _composeBox->setPlaceholderText(_pendingBytes ? PendingHint : MessageHint);
     _sendButton->setEnabled(!busy);
     _sendProgress->setVisible(_sending);
     _sendButton->setIcon(_sending ? QIcon() : Icons::icon(QStringLiteral("send"), 24, Qt::white));
+
+    // A box disabled while it had the focus takes it back when it opens again, unless the user
+    // has put the focus elsewhere meanwhile: what is typed after a send goes on in the box.
+    if (hadFocus && !composeOpen) {
+        _focusTakenBy = window()->focusWidget();
+    } else if (composeOpen && _focusTakenBy) {
+        if (*_focusTakenBy == window()->focusWidget())
+            _composeBox->setFocus(Qt::OtherFocusReason);
+        _focusTakenBy.reset();
+    }
 }
 
 void ChatConversationPage::setUploadProgress(qint64 sent, qint64 total)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -159,6 +160,8 @@ private:
     std::optional<QByteArray> _pendingBytes;
     std::optional<QString> _pendingName;
     std::optional<QString> _recordingFile;
+    // Where the focus went when the compose box was disabled under it.
+    std::optional<QPointer<QWidget>> _focusTakenBy;
 
     PlainAppBar *_bar;
     QPushButton *_refreshButton;

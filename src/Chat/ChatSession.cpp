@@ -2,14 +2,13 @@
 
 #include <QRegularExpression>
 
-#include "Platform/CredentialStore.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
 
 QCoro::Task<std::optional<QString>> chatToken()
 {
-    const std::optional<QString> token = co_await CredentialStore::instance().read(AccessTokenKey);
-    co_return token;
+    const AccountSession::Credential credential = co_await AccountSession::readToken();
+    co_return credential.token;
 }
 
 QString chatBaseUrl()
@@ -18,8 +17,8 @@ QString chatBaseUrl()
     return QString(Addresses::BaseUrl).remove(trailingSlashes);
 }
 
-QCoro::Task<> expireChatSession(QWidget *context)
+QCoro::Task<> expireChatSession(QWidget *context, AccountSession::Session session)
 {
     JsonHttpClient client(chatBaseUrl(), [](bool) {});
-    co_await client.handleUnauthorized(context);
+    co_await client.handleUnauthorized(context, session);
 }

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+#include "Server/AccountSession.h"
+
 class QWidget;
 
 // What the learning road, the learning-file tile and messaging share: the token, the base
@@ -17,6 +19,7 @@ QCoro::Task<std::optional<QString>> chatToken();
 // Addresses::BaseUrl without its trailing slashes.
 QString chatBaseUrl();
 
-// Runs the shared single-flight sign-out and completes when it has run; a store's failure
-// reaches the caller.
-QCoro::Task<> expireChatSession(QWidget *context);
+// Ends the session of a request sent in `session` (see AccountSession::expire): runs the shared
+// single-flight sign-out and completes when it has run, while that sign-in is still the current
+// one; a store's failure reaches the caller.
+QCoro::Task<> expireChatSession(QWidget *context, AccountSession::Session session);

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPromise>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 
@@ -69,10 +70,24 @@ QString folderName()
 #endif
 }
 
+// POSIX systems share one temporary folder among users, so the folder carries the user's id and
+// is checked below. Elsewhere (Windows) the temporary folder can be redirected to a shared one,
+// so the folder lives in the user's own local application data, which only the user (and the
+// system's administrators) may enter.
+QString folderRoot()
+{
+    if (!temporaryRootOverride().isEmpty())
+        return temporaryRootOverride();
+#ifdef Q_OS_UNIX
+    return QDir::tempPath();
+#else
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+#endif
+}
+
 QString folderPath()
 {
-    const QString root = temporaryRootOverride().isEmpty() ? QDir::tempPath() : temporaryRootOverride();
-    return root + QLatin1Char('/') + folderName();
+    return folderRoot() + QLatin1Char('/') + folderName();
 }
 
 #ifdef Q_OS_UNIX
@@ -116,10 +131,9 @@ QString privateFolder(bool create)
     if (!isPrivateFolder(QFile::encodeName(path), create, &why))
         failWith(QStringLiteral("The temporary folder %1 cannot be used: %2").arg(path, why));
 #else
-    // The temporary folder is the user's own here.
+    // Its parent is the user's own (see folderRoot), and so, by inheritance, is the folder.
     if (create && !QDir().mkpath(path))
         failWith(QStringLiteral("The temporary folder %1 cannot be created").arg(path));
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 #endif
     return path;
 }
@@ -261,6 +275,31 @@ QString suffixOf(const QString &name)
     return name.mid(dot + 1).toLower();
 }
 
+// Windows drops trailing dots and blanks, which would change the type ("a.exe." is a.exe).
+void dropTrailingDotsAndBlanks(QString &name)
+{
+    while (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
+        name.chop(1);
+}
+
+// The device names Windows reserves in any letter case, also with an extension ("nul.txt") or
+// blanks before it. Superscript 1 to 3 count as digits there.
+bool isWindowsDeviceName(const QString &name)
+{
+    QString base = name.left(name.indexOf(QLatin1Char('.'))).toUpper();
+    while (base.endsWith(QLatin1Char(' ')))
+        base.chop(1);
+    static const QSet<QString> plain = {QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+                                        QStringLiteral("NUL"), QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
+    if (plain.contains(base))
+        return true;
+    if (base.size() != 4 || !(base.startsWith(QLatin1String("COM")) || base.startsWith(QLatin1String("LPT"))))
+        return false;
+    const QChar digit = base.at(3);
+    return (digit >= QLatin1Char('0') && digit <= QLatin1Char('9')) || digit == QChar(0xB9) ||
+           digit == QChar(0xB2) || digit == QChar(0xB3);
+}
+
 // Ends once the player plays, fails, goes away or the time is up: the reason it does not play,
 // empty when it does.
 QFuture<QString> playbackStarted(AudioPlayer *player, int timeoutMs)
@@ -304,9 +343,9 @@ QString _name(const QString &fileName)
             (c.unicode() >= 0x80 && c.unicode() <= 0x9F))
             c = QLatin1Char('_');
     }
-    // Windows drops trailing dots and blanks, which would change the type ("a.exe." is a.exe).
-    while (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
-        name.chop(1);
+    dropTrailingDotsAndBlanks(name);
+    if (isWindowsDeviceName(name))
+        name.prepend(QLatin1Char('_'));
     if (name.size() > MaxNameLength) {
         QString suffix = suffixOf(name).isEmpty() ? QString() : name.mid(name.lastIndexOf(QLatin1Char('.')));
         if (suffix.size() > 16)
@@ -314,7 +353,15 @@ QString _name(const QString &fileName)
         qsizetype keep = MaxNameLength - suffix.size();
         if (name.at(keep - 1).isHighSurrogate())
             --keep;
-        name = name.left(keep) + suffix;
+        QString stem = name.left(keep);
+        // The cut may end in dots or blanks, which Windows drops.
+        dropTrailingDotsAndBlanks(stem);
+        // A type too long to keep is gone; the cut must not leave another one behind
+        // ("a.pdf.<long>" is no pdf).
+        const qsizetype dot = stem.lastIndexOf(QLatin1Char('.'));
+        if (suffix.isEmpty() && dot > 0)
+            stem[dot] = QLatin1Char('_');
+        name = stem + suffix;
     }
     return name;
 }

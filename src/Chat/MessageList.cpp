@@ -1,19 +1,27 @@
 #include "Chat/MessageList.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QSet>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "Chat/ChatApi.h"
 #include "Component/FontStyles.h"
 #include "DateConvert/DateHelper.h"
+#include "Platform/Clipboard.h"
 #include "Platform/PageGuard.h"
 
 namespace {
@@ -24,6 +32,12 @@ constexpr int PadV = 8;
 constexpr int Gap = 4;
 constexpr int TileWidth = 260;
 constexpr int Radius = 14;
+// Room beside a single line's own width, so that it never wraps where it was measured to fit.
+constexpr int TextSlack = 4;
+
+const QChar FirstStrongIsolate(0x2068);
+const QChar LeftToRightIsolate(0x2066);
+const QChar PopIsolate(0x2069);
 
 bool g_animations = true;
 
@@ -33,38 +47,391 @@ QColor withAlpha(QColor color, qreal alpha)
     return color;
 }
 
+// The bubbles' fonts and the heights of their single lines, made once.
+struct Fonts {
+    QFont sender = FontStyles::style(FontStyles::SemiBold, 11, Purple).font;
+    QFont text = FontStyles::style(FontStyles::Regular, 14, Qt::black).font;
+    QFont time = FontStyles::style(FontStyles::Regular, 10, Qt::black).font;
+    QFontMetrics senderMetrics{sender};
+    QFontMetrics timeMetrics{time};
+    int senderHeight = senderMetrics.height();
+    int timeHeight = timeMetrics.height();
+};
+
+const Fonts &fonts()
+{
+    static const Fonts made;
+    return made;
+}
+
+// A width by its text: names and times repeat across a conversation.
+int cachedAdvance(QHash<QString, int> &cache, const QFontMetrics &metrics, const QString &text)
+{
+    const auto found = cache.constFind(text);
+    if (found != cache.constEnd())
+        return *found;
+    if (cache.size() > 20000)
+        cache.clear();
+    const int width = metrics.horizontalAdvance(text);
+    cache.insert(text, width);
+    return width;
+}
+
+QString isolated(QChar opening, const QString &text) { return opening + text + PopIsolate; }
+
+// How tall an attachment's tile stands before it is used. That depends on what its title
+// shows, so a tile is made once per file name and type to ask.
+int tileHeightFor(const Json &attachment)
+{
+    static QHash<QString, int> heights;
+    AttachmentTile::Inputs inputs;
+    inputs.fileName = ChatAttachment::fileName(attachment);
+    inputs.contentType = ChatAttachment::contentType(attachment);
+    const QString key = inputs.contentType + QLatin1Char('\n') + inputs.fileName;
+    const auto found = heights.constFind(key);
+    if (found != heights.constEnd())
+        return *found;
+    if (heights.size() > 2000)
+        heights.clear();
+    const AttachmentTile probe(std::move(inputs));
+    const int height = probe.sizeHint().height();
+    heights.insert(key, height);
+    return height;
+}
+
+std::unique_ptr<QTextLayout> paragraphLayout(const QString &paragraph, const QFont &font)
+{
+    auto layout = std::make_unique<QTextLayout>(isolated(FirstStrongIsolate, paragraph), font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(Qt::RightToLeft);
+    option.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    return layout;
+}
+
+// Lays `layout` out in lines `width` wide from `top` down; answers where its last line ends.
+qreal layLines(QTextLayout &layout, qreal width, qreal top)
+{
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, top));
+        top += line.height();
+    }
+    layout.endLayout();
+    return top;
+}
+
 } // namespace
+
+MessageText::MessageText(QWidget *parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::ClickFocus);
+    setCursor(Qt::IBeamCursor);
+}
+
+MessageText::~MessageText() = default;
+
+void MessageText::setText(const QString &text)
+{
+    if (text == _text && _laidOutFor >= 0)
+        return;
+    _text = text;
+    _anchor = _cursor = 0;
+    _laidOutFor = -1;
+    layOut();
+    update();
+}
+
+QString MessageText::shownText() const
+{
+    QStringList paragraphs;
+    for (const auto &layout : _paragraphs)
+        paragraphs.append(layout->text());
+    return paragraphs.join(QLatin1Char('\n'));
+}
+
+QString MessageText::selectedText() const
+{
+    const int from = std::min(_anchor, _cursor);
+    return _text.mid(from, std::max(_anchor, _cursor) - from);
+}
+
+int MessageText::lineCount() const
+{
+    int count = 0;
+    for (const auto &layout : _paragraphs)
+        count += layout->lineCount();
+    return count;
+}
+
+MessageText::Size MessageText::measure(const QString &text, const QFont &font, int width)
+{
+    Size size;
+    qreal natural = 0;
+    qreal bottom = 0;
+    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+        const std::unique_ptr<QTextLayout> layout = paragraphLayout(paragraph, font);
+        bottom = layLines(*layout, width, bottom);
+        if (layout->lineCount() > 1)
+            size.wraps = true;
+        else if (layout->lineCount() == 1)
+            natural = std::max(natural, layout->lineAt(0).naturalTextWidth());
+    }
+    size.width = size.wraps ? width : int(std::ceil(natural)) + TextSlack;
+    size.height = int(std::ceil(bottom));
+    return size;
+}
+
+void MessageText::layOut()
+{
+    if (_laidOutFor < 0) {
+        _paragraphs.clear();
+        _starts.clear();
+        int start = 0;
+        for (const QString &paragraph : _text.split(QLatin1Char('\n'))) {
+            _paragraphs.push_back(paragraphLayout(paragraph, font()));
+            _starts.push_back(start);
+            start += int(paragraph.size()) + 1;
+        }
+    }
+    qreal bottom = 0;
+    for (const auto &layout : _paragraphs)
+        bottom = layLines(*layout, width(), bottom);
+    _laidOutFor = width();
+}
+
+void MessageText::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (width() != _laidOutFor)
+        layOut();
+}
+
+void MessageText::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        _laidOutFor = -1;
+        layOut();
+        update();
+    }
+}
+
+void MessageText::paintEvent(QPaintEvent *)
+{
+    if (width() != _laidOutFor)
+        layOut();
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    const int from = std::min(_anchor, _cursor);
+    const int to = std::max(_anchor, _cursor);
+    for (size_t i = 0; i < _paragraphs.size(); ++i) {
+        QList<QTextLayout::FormatRange> selections;
+        // Positions in the layout are one past those in the text: the isolate opens it.
+        const int start = _starts[i];
+        const int length = int(_paragraphs[i]->text().size()) - 2;
+        const int selFrom = std::max(from, start);
+        const int selTo = std::min(to, start + length);
+        if (selTo > selFrom) {
+            QTextLayout::FormatRange range;
+            range.start = selFrom - start + 1;
+            range.length = selTo - selFrom;
+            range.format.setBackground(palette().brush(QPalette::Highlight));
+            range.format.setForeground(palette().brush(QPalette::HighlightedText));
+            selections.append(range);
+        }
+        _paragraphs[i]->draw(&painter, QPointF(0, 0), selections);
+    }
+}
+
+int MessageText::positionAt(QPointF point) const
+{
+    for (size_t i = 0; i < _paragraphs.size(); ++i) {
+        const QTextLayout &layout = *_paragraphs[i];
+        for (int l = 0; l < layout.lineCount(); ++l) {
+            const QTextLine line = layout.lineAt(l);
+            const bool last = i + 1 == _paragraphs.size() && l + 1 == layout.lineCount();
+            if (point.y() < line.y() + line.height() || last) {
+                const int length = int(layout.text().size()) - 2;
+                return _starts[i] + std::clamp(line.xToCursor(point.x()) - 1, 0, length);
+            }
+        }
+    }
+    return 0;
+}
+
+void MessageText::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    _anchor = _cursor = positionAt(event->position());
+    _selecting = true;
+    update();
+}
+
+void MessageText::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!_selecting || !(event->buttons() & Qt::LeftButton)) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    _cursor = positionAt(event->position());
+    update();
+}
+
+void MessageText::mouseReleaseEvent(QMouseEvent *event)
+{
+    _selecting = false;
+    QWidget::mouseReleaseEvent(event);
+}
+
+void MessageText::selectAll()
+{
+    _anchor = 0;
+    _cursor = int(_text.size());
+    update();
+}
+
+void MessageText::copy() const
+{
+    if (_anchor != _cursor)
+        Clipboard::instance().setText(selectedText());
+}
+
+void MessageText::keyPressEvent(QKeyEvent *event)
+{
+    if (event == QKeySequence::Copy) {
+        copy();
+    } else if (event == QKeySequence::SelectAll) {
+        selectAll();
+    } else {
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void MessageText::contextMenuEvent(QContextMenuEvent *event)
+{
+    // Qt's own texts, so its translations speak for them.
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *copying = menu->addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy"));
+    copying->setEnabled(_anchor != _cursor);
+    connect(copying, &QAction::triggered, this, [this] { copy(); });
+    QAction *all = menu->addAction(QCoreApplication::translate("QWidgetTextControl", "Select All"));
+    connect(all, &QAction::triggered, this, &MessageText::selectAll);
+    menu->popup(event->globalPos());
+}
+
+MessageBubble::Shape MessageBubble::Shape::read(const Json &message, bool classConversation)
+{
+    static QHash<QString, int> senderWidths;
+    static QHash<QString, int> timeAdvances;
+    const Fonts &f = fonts();
+    Shape shape;
+    shape.mine = ChatMessage::isMine(message);
+    shape.named = classConversation && !shape.mine;
+    shape.time = DateHelper::timestamp(ChatMessage::sentAt(message));
+    // Digits and separators do not join: the time is as wide as its characters.
+    int timeWidth = 0;
+    for (const QChar c : std::as_const(shape.time))
+        timeWidth += cachedAdvance(timeAdvances, f.timeMetrics, QString(c));
+    shape.fixedInner = timeWidth + 2;
+    if (shape.named) {
+        shape.sender = ChatMessage::senderName(message);
+        shape.fixedInner =
+            std::max(shape.fixedInner, cachedAdvance(senderWidths, f.senderMetrics, shape.sender) + 2);
+    }
+    if (const Json *attachment = ChatMessage::attachment(message)) {
+        shape.hasTile = true;
+        shape.tileHeight = tileHeightFor(*attachment);
+    } else {
+        shape.text = ChatMessage::text(message);
+    }
+    return shape;
+}
+
+bool MessageBubble::Shape::TextMeasure::holdsFor(int maxInner) const
+{
+    // Single lines stay single lines in any column as wide as they are.
+    return at == maxInner || (at >= 0 && !wraps && width - TextSlack <= maxInner);
+}
+
+QSize MessageBubble::Shape::size(int maxWidth, int *innerWidth)
+{
+    const int maxInner = std::max(1, maxWidth - 2 * PadH);
+    int inner = fixedInner;
+    int content = tileHeight;
+    if (hasTile) {
+        inner = std::max(inner, TileWidth);
+    } else {
+        if (!textNow.holdsFor(maxInner)) {
+            if (textBefore.holdsFor(maxInner)) {
+                std::swap(textNow, textBefore);
+            } else {
+                const MessageText::Size measured = MessageText::measure(text, fonts().text, maxInner);
+                textBefore = textNow;
+                textNow = {maxInner, measured.width, measured.height, measured.wraps};
+            }
+        }
+        inner = std::max(inner, textNow.width);
+        content = textNow.height;
+    }
+    inner = std::min(inner, maxInner);
+    if (innerWidth)
+        *innerWidth = inner;
+    const Fonts &f = fonts();
+    const int height = PadV + (named ? f.senderHeight + 2 : 0) + content + Gap + f.timeHeight + PadV;
+    return {inner + 2 * PadH, height};
+}
 
 MessageBubble::MessageBubble(bool classConversation, LoaderFactory loaders, QWidget *parent)
     : QFrame(parent), _classConversation(classConversation), _loaders(std::move(loaders))
 {
     setObjectName(QStringLiteral("messageBubble"));
+    const Fonts &f = fonts();
     _sender = new QLabel(this);
     _sender->setObjectName(QStringLiteral("messageSender"));
     _sender->setTextFormat(Qt::PlainText);
-    FontStyles::style(FontStyles::SemiBold, 11, Purple).applyTo(_sender);
+    // The column stands at its start edge, whatever the direction of what it shows.
+    _sender->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    TextStyle{f.sender, Purple}.applyTo(_sender);
 
-    _text = new QLabel(this);
+    _text = new MessageText(this);
     _text->setObjectName(QStringLiteral("messageText"));
-    _text->setTextFormat(Qt::PlainText);
-    _text->setWordWrap(true);
-    _text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    _text->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    _text->setFont(f.text);
 
     _time = new QLabel(this);
     _time->setObjectName(QStringLiteral("messageTime"));
     _time->setTextFormat(Qt::PlainText);
+    _time->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    _time->setFont(f.time);
 }
 
-void MessageBubble::setMessage(const Json &message)
+void MessageBubble::applyColours()
+{
+    if (_colouredMine == _shape.mine)
+        return;
+    _colouredMine = _shape.mine;
+    const bool mine = _shape.mine;
+    TextStyle{fonts().text, mine ? QColor(Qt::white) : withAlpha(Qt::black, 0.87)}.applyTo(_text);
+    TextStyle{fonts().time, mine ? withAlpha(Qt::white, 0.7) : withAlpha(Qt::black, 0.45)}.applyTo(_time);
+}
+
+void MessageBubble::setMessage(const Json &message, const Shape *shape)
 {
     _message = message;
-    _mine = ChatMessage::isMine(message);
-    setProperty("mine", _mine);
+    _shape = shape ? *shape : Shape::read(message, _classConversation);
+    setProperty("mine", _shape.mine);
+    applyColours();
 
-    const bool named = _classConversation && !_mine;
-    _sender->setVisible(named);
-    _sender->setText(named ? ChatMessage::senderName(message) : QString());
+    _sender->setVisible(_shape.named);
+    if (!_shape.named)
+        _sender->clear();
 
     const Json *attachment = ChatMessage::attachment(message);
     if (attachment) {
@@ -74,7 +441,7 @@ void MessageBubble::setMessage(const Json &message)
             inputs.fileName = ChatAttachment::fileName(*attachment);
             inputs.contentType = ChatAttachment::contentType(*attachment);
             inputs.size = ChatAttachment::size(*attachment);
-            inputs.isMine = _mine;
+            inputs.isMine = _shape.mine;
             inputs.pending = false;
             inputs.loader = _loaders ? _loaders(ChatAttachment::downloadPath(*attachment)) : AttachmentTile::Loader();
             _tile = new AttachmentTile(std::move(inputs), this);
@@ -94,49 +461,32 @@ void MessageBubble::setMessage(const Json &message)
         delete _tile;
         _tile = nullptr;
         _tileAttachment = Json();
-        _text->setText(ChatMessage::text(message));
-        FontStyles::style(FontStyles::Regular, 14, _mine ? QColor(Qt::white) : withAlpha(Qt::black, 0.87))
-            .applyTo(_text);
+        _text->setText(_shape.text);
         _text->show();
     }
 
-    _time->setText(DateHelper::timestamp(ChatMessage::sentAt(message)));
-    FontStyles::style(FontStyles::Regular, 10, _mine ? withAlpha(Qt::white, 0.7) : withAlpha(Qt::black, 0.45))
-        .applyTo(_time);
+    _time->setText(isolated(LeftToRightIsolate, _shape.time));
 }
 
 QSize MessageBubble::arrange(int maxWidth)
 {
-    const int maxInner = std::max(1, maxWidth - 2 * PadH);
-    const QFontMetrics senderMetrics(_sender->font());
-    const QFontMetrics timeMetrics(_time->font());
-    const bool named = !_sender->isHidden();
-
-    int inner = timeMetrics.horizontalAdvance(_time->text()) + 2;
-    if (named)
-        inner = std::max(inner, senderMetrics.horizontalAdvance(_sender->text()) + 2);
-    if (_tile) {
-        inner = std::max(inner, TileWidth);
-    } else {
-        const QFontMetrics textMetrics(_text->font());
-        for (const QString &line : _text->text().split(QLatin1Char('\n')))
-            inner = std::max(inner, textMetrics.horizontalAdvance(line) + 4);
-    }
-    inner = std::min(inner, maxInner);
+    if (_tile)
+        _shape.tileHeight = _tile->sizeHint().height();
+    int inner = 0;
+    const QSize size = _shape.size(maxWidth, &inner);
+    const Fonts &f = fonts();
 
     int y = PadV;
-    if (named) {
-        _sender->setText(senderMetrics.elidedText(ChatMessage::senderName(_message), Qt::ElideRight, inner));
-        _sender->setGeometry(PadH, y, inner, senderMetrics.height());
-        y += senderMetrics.height() + 2;
+    if (_shape.named) {
+        _sender->setText(isolated(FirstStrongIsolate, f.senderMetrics.elidedText(_shape.sender, Qt::ElideRight, inner)));
+        _sender->setGeometry(PadH, y, inner, f.senderHeight);
+        y += f.senderHeight + 2;
     }
     QWidget *content = _tile ? static_cast<QWidget *>(_tile) : _text;
-    const int contentHeight = _tile ? _tile->sizeHint().height() : _text->heightForWidth(inner);
+    const int contentHeight = _tile ? _shape.tileHeight : _shape.textNow.height;
     content->setGeometry(PadH, y, inner, contentHeight);
     y += contentHeight + Gap;
-    _time->setGeometry(PadH, y, inner, timeMetrics.height());
-    y += timeMetrics.height() + PadV;
-    const QSize size(inner + 2 * PadH, y);
+    _time->setGeometry(PadH, y, inner, f.timeHeight);
     resize(size);
     return size;
 }
@@ -147,14 +497,13 @@ void MessageBubble::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Radius, Radius);
-    painter.fillPath(path, _mine ? Purple : QColor(Qt::white));
-    if (!_mine)
+    painter.fillPath(path, _shape.mine ? Purple : QColor(Qt::white));
+    if (!_shape.mine)
         painter.strokePath(path, QPen(QColor(0, 0, 0, 20)));
 }
 
 MessageList::MessageList(bool classConversation, MessageBubble::LoaderFactory loaders, QWidget *parent)
-    : QAbstractScrollArea(parent), _classConversation(classConversation), _loaders(std::move(loaders)),
-      _probe(new MessageBubble(classConversation, {}, nullptr))
+    : QAbstractScrollArea(parent), _classConversation(classConversation), _loaders(std::move(loaders))
 {
     setObjectName(QStringLiteral("messageList"));
     setFrameShape(QFrame::NoFrame);
@@ -163,7 +512,7 @@ MessageList::MessageList(bool classConversation, MessageBubble::LoaderFactory lo
     viewport()->setAutoFillBackground(false);
 }
 
-MessageList::~MessageList() { delete _probe; }
+MessageList::~MessageList() = default;
 
 void MessageList::setAnimationsEnabled(bool enabled) { g_animations = enabled; }
 
@@ -171,38 +520,65 @@ int MessageList::maxBubbleWidth(int windowWidth) { return int(0.8 * std::min(win
 
 int MessageList::currentMaxWidth() const { return maxBubbleWidth(window()->width()); }
 
-void MessageList::setMessages(const QList<Json> &messages)
+void MessageList::setMessages(const QList<Json> &messages, std::optional<std::pair<qint64, qint64>> received)
 {
-    std::vector<Row> rows;
-    rows.reserve(size_t(messages.size()));
-    QHash<qint64, int> index;
-    index.reserve(messages.size());
-    for (const Json &message : messages) {
+    const auto mayDiffer = [&received](qint64 id) {
+        return !received || (id >= received->first && id <= received->second);
+    };
+    const auto fresh = [this](const Json &message, qint64 id) {
         Row row;
-        row.id = ChatMessage::id(message);
-        const auto old = _index.constFind(row.id);
-        if (old != _index.constEnd() && _rows[size_t(*old)].message == message) {
-            row = std::move(_rows[size_t(*old)]);
-        } else {
-            row.message = message;
-            if (MessageBubble *live = _bubbles.value(row.id))
-                live->setMessage(message);
+        row.id = id;
+        row.message = message;
+        row.shape = MessageBubble::Shape::read(message, _classConversation);
+        if (MessageBubble *live = _bubbles.value(id))
+            live->setMessage(message, &row.shape);
+        return row;
+    };
+    // A reload mostly brings what is shown in the same places, maybe with more at the end: the
+    // rows are then updated where they stand.
+    bool inPlace = size_t(messages.size()) >= _rows.size();
+    for (size_t i = 0; inPlace && i < _rows.size(); ++i)
+        inPlace = _rows[i].id == ChatMessage::id(messages[qsizetype(i)]);
+    if (inPlace) {
+        for (size_t i = 0; i < size_t(messages.size()); ++i) {
+            const Json &message = messages[qsizetype(i)];
+            if (i < _rows.size()) {
+                Row &row = _rows[i];
+                if (mayDiffer(row.id) && row.message != message)
+                    row = fresh(message, row.id);
+            } else {
+                const qint64 id = ChatMessage::id(message);
+                _index.insert(id, int(i));
+                _rows.push_back(fresh(message, id));
+            }
         }
-        index.insert(row.id, int(rows.size()));
-        rows.push_back(std::move(row));
-    }
-    for (auto it = _bubbles.begin(); it != _bubbles.end();) {
-        if (!index.contains(it.key())) {
-            PageGuard::markGone(it.value());
-            it.value()->hide();
-            it.value()->deleteLater();
-            it = _bubbles.erase(it);
-        } else {
-            ++it;
+    } else {
+        std::vector<Row> rows;
+        rows.reserve(size_t(messages.size()));
+        for (const Json &message : messages) {
+            const qint64 id = ChatMessage::id(message);
+            const int old = _index.value(id, -1);
+            if (old >= 0 && (!mayDiffer(id) || _rows[size_t(old)].message == message))
+                rows.push_back(std::move(_rows[size_t(old)]));
+            else
+                rows.push_back(fresh(message, id));
+        }
+        _rows = std::move(rows);
+        _index.clear();
+        _index.reserve(qsizetype(_rows.size()));
+        for (size_t i = 0; i < _rows.size(); ++i)
+            _index.insert(_rows[i].id, int(i));
+        for (auto it = _bubbles.begin(); it != _bubbles.end();) {
+            if (!_index.contains(it.key())) {
+                PageGuard::markGone(it.value());
+                it.value()->hide();
+                it.value()->deleteLater();
+                it = _bubbles.erase(it);
+            } else {
+                ++it;
+            }
         }
     }
-    _rows = std::move(rows);
-    _index = std::move(index);
     _dirty = true;
     relayout();
     updateBuilt();
@@ -211,14 +587,11 @@ void MessageList::setMessages(const QList<Json> &messages)
 void MessageList::measure(Row &row)
 {
     const int maxWidth = currentMaxWidth();
-    MessageBubble *live = _bubbles.value(row.id);
-    QSize size;
-    if (live) {
-        size = live->arrange(maxWidth);
-    } else {
-        _probe->setMessage(row.message);
-        size = _probe->arrange(maxWidth);
-    }
+    const QSize size = [&] {
+        if (MessageBubble *live = _bubbles.value(row.id))
+            return live->arrange(maxWidth);
+        return row.shape.size(maxWidth);
+    }();
     row.width = size.width();
     row.height = size.height();
 }
@@ -267,7 +640,7 @@ void MessageList::updateBuilt()
         MessageBubble *bubble = _bubbles.value(row.id);
         if (!bubble) {
             bubble = new MessageBubble(_classConversation, _loaders, viewport());
-            bubble->setMessage(row.message);
+            bubble->setMessage(row.message, &row.shape);
             const qint64 id = row.id;
             connect(bubble, &MessageBubble::resized, this, [this, id] {
                 const auto at = _index.constFind(id);
@@ -278,15 +651,15 @@ void MessageList::updateBuilt()
                 updateBuilt();
             });
             _bubbles.insert(row.id, bubble);
-            // A built bubble is the measure of its row from now on.
+            // A built bubble is the measure of its row from now on (a tile may stand taller
+            // than its probe did).
             const QSize size = bubble->arrange(_measuredFor);
             remeasured = remeasured || size.height() != row.height;
             row.width = size.width();
             row.height = size.height();
         }
         // Physical sides whatever the text direction: one's own messages on the right.
-        const bool mine = ChatMessage::isMine(row.message);
-        const int x = mine ? viewportWidth - Padding - row.width : Padding;
+        const int x = row.shape.mine ? viewportWidth - Padding - row.width : Padding;
         bubble->setGeometry(x, row.top - offsetNow, row.width, row.height);
         bubble->show();
     }
@@ -367,8 +740,26 @@ int MessageList::topOf(qint64 id)
 
 void MessageList::resizeEvent(QResizeEvent *event)
 {
+    // What stood at the bottom edge of the view stays there: the end stays in view when a
+    // button appears above the list, and a window made narrower keeps the message read.
+    const int chrome = height() - viewport()->height();
+    const int oldHeight = event->oldSize().height() - chrome;
+    const int offsetBefore = verticalScrollBar()->value();
+    const bool atEnd = offsetBefore >= verticalScrollBar()->maximum();
+    std::optional<std::pair<qint64, int>> anchor;
+    if (oldHeight > 0 && !_rows.empty()) {
+        const int edge = offsetBefore + oldHeight;
+        const int i = std::min(rowAt(edge - 1), int(_rows.size()) - 1);
+        anchor = std::pair(_rows[size_t(i)].id, edge - _rows[size_t(i)].top);
+    }
     QAbstractScrollArea::resizeEvent(event);
     relayout();
+    if (_animation && _animation->state() == QAbstractAnimation::Running)
+        _animation->setEndValue(verticalScrollBar()->maximum());
+    if (anchor && atEnd)
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    else if (anchor)
+        verticalScrollBar()->setValue(topOf(anchor->first) + anchor->second - viewport()->height());
     updateBuilt();
 }
 

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -15,6 +16,59 @@
 
 class QLabel;
 class QPropertyAnimation;
+class QTextLayout;
+
+// A message's text: wrapped at word boundaries, and anywhere inside a word longer than a line;
+// every line at the start edge (the right), each paragraph in a first-strong isolate so that
+// its own direction controls reorder nothing outside it. Selectable by mouse, copied with the
+// keyboard or the context menu. It lays out exactly as `measure` says, so a list can size a
+// row without building one.
+class MessageText : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit MessageText(QWidget *parent = nullptr);
+    ~MessageText() override;
+
+    void setText(const QString &text);
+    QString text() const { return _text; }
+    // The text as laid out, with its isolates.
+    QString shownText() const;
+    QString selectedText() const;
+    int lineCount() const;
+
+    struct Size {
+        int width = 0; // what the widest line needs; the width asked when a paragraph wraps
+        int height = 0;
+        bool wraps = false; // some paragraph took more than one line
+    };
+    static Size measure(const QString &text, const QFont &font, int width);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void layOut();
+    int positionAt(QPointF point) const;
+    void selectAll();
+    void copy() const;
+
+    QString _text;
+    std::vector<std::unique_ptr<QTextLayout>> _paragraphs;
+    std::vector<int> _starts; // where each paragraph starts in _text
+    int _laidOutFor = -1;
+    int _anchor = 0;
+    int _cursor = 0;
+    bool _selecting = false;
+};
 
 // One message of a conversation: the sender's name (class conversations, others' messages),
 // then its attachment tile or its selectable text, then the time. It lays itself out for a
@@ -27,11 +81,41 @@ public:
     // Makes the loader of a message's attachment.
     using LoaderFactory = std::function<AttachmentTile::Loader(const QString &downloadPath)>;
 
+    // What a bubble's size depends on, read from its message once. The text's measure is kept
+    // for the last two widths asked (a window resized back costs nothing), and a text of single
+    // lines needs no new one for any width its lines fit in.
+    struct Shape {
+        struct TextMeasure {
+            int at = -1; // the width it was measured in
+            int width = 0;
+            int height = 0;
+            bool wraps = false;
+            bool holdsFor(int maxInner) const;
+        };
+        bool mine = false;
+        bool named = false;
+        bool hasTile = false;
+        QString sender;
+        QString text;
+        QString time;
+        int fixedInner = 0; // the width the name and the time need
+        int tileHeight = 0;
+        TextMeasure textNow;
+        TextMeasure textBefore;
+
+        static Shape read(const Json &message, bool classConversation);
+        // The bubble's size in a list whose bubbles may be `maxWidth` wide; `inner` gets the
+        // width of its content column.
+        QSize size(int maxWidth, int *inner = nullptr);
+    };
+
     MessageBubble(bool classConversation, LoaderFactory loaders, QWidget *parent = nullptr);
 
     // Shows `message`; an unchanged attachment keeps its tile (and so its player and bytes).
-    void setMessage(const Json &message);
+    // `shape`, when given, is the message's shape as already read.
+    void setMessage(const Json &message, const Shape *shape = nullptr);
     const Json &message() const { return _message; }
+    const Shape &shape() const { return _shape; }
     // Places the content for `maxWidth` and answers the bubble's size.
     QSize arrange(int maxWidth);
 
@@ -46,21 +130,26 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void applyColours();
+
     bool _classConversation;
     LoaderFactory _loaders;
     Json _message;
-    bool _mine = false;
+    Shape _shape;
+    std::optional<bool> _colouredMine;
     QLabel *_sender;
-    QLabel *_text;
+    MessageText *_text;
     QLabel *_time;
     AttachmentTile *_tile = nullptr;
     Json _tileAttachment;
 };
 
-// The message list of a conversation, oldest at the top. It measures every message but builds
-// bubbles only for those in view (plus a margin); a bubble scrolled away goes, unless its
-// attachment holds state (bytes, a player), which must survive. Bubbles are kept by
-// "messageId": a new list updates changed messages in place and leaves the rest.
+// The message list of a conversation, oldest at the top. It measures every message with the
+// fonts' own layout, keeping each size by message and width, and builds bubbles only for those
+// in view (plus a margin); a bubble scrolled away goes, unless its attachment holds state
+// (bytes, a player), which must survive. Rows are kept by "messageId": a new list updates
+// changed messages in place and leaves the rest. When its height changes (a button appears
+// above it, the window is resized) what stands at its bottom edge stays there.
 class MessageList : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -69,8 +158,9 @@ public:
     MessageList(bool classConversation, MessageBubble::LoaderFactory loaders, QWidget *parent = nullptr);
     ~MessageList() override;
 
-    // The messages, sorted by id, without two of one id.
-    void setMessages(const QList<Json> &messages);
+    // The messages, sorted by id, without two of one id. `received`, when given, is the range of
+    // ids of the answer just merged: a message outside it that was shown is the one shown.
+    void setMessages(const QList<Json> &messages, std::optional<std::pair<qint64, qint64>> received = std::nullopt);
     qsizetype count() const { return qsizetype(_rows.size()); }
 
     // Scroll offsets, with the layout brought up to date first.
@@ -105,6 +195,7 @@ private:
     struct Row {
         qint64 id = 0;
         Json message;
+        MessageBubble::Shape shape;
         int height = -1; // -1: not measured at the current width
         int width = 0;
         int top = 0;
@@ -121,7 +212,6 @@ private:
     std::vector<Row> _rows;
     QHash<qint64, int> _index;
     QHash<qint64, MessageBubble *> _bubbles;
-    MessageBubble *_probe;
     int _measuredFor = -1;
     bool _dirty = false;
     int _contentHeight = 0;

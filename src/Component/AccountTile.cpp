@@ -81,7 +81,7 @@ void AccountTile::setSubtitle(const QString &text)
 void AccountTile::setSubtitleLeftToRight()
 {
     _subtitle->setLayoutDirection(Qt::LeftToRight);
-    _subtitle->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    _subtitle->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
 }
 
 QSize AccountTile::sizeHint() const

@@ -298,8 +298,7 @@ AppUpdateGate::AppUpdateGate(QString app, QString packageId, QString baseUrl, QW
     _startSpinner = new CircularProgress(_barrier, 36, Qt::white);
     _startSpinner->setObjectName(QStringLiteral("updateGateSpinner"));
     barrierLayout->addWidget(_startSpinner, 0, Qt::AlignCenter);
-    _buildCard();
-    barrierLayout->addWidget(_cardScroll);
+    // The card is built when an update is first on offer: most starts never show it.
     _barrier->hide();
 
     if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
@@ -616,7 +615,12 @@ void AppUpdateGate::_rebuild()
 
     _startSpinner->setVisible(_initialising);
     const bool showCard = !_initialising && _visible();
-    _cardScroll->setVisible(showCard);
+    if (showCard && !_cardScroll) {
+        _buildCard();
+        _barrier->layout()->addWidget(_cardScroll);
+    }
+    if (_cardScroll)
+        _cardScroll->setVisible(showCard);
     if (!showCard)
         return;
 

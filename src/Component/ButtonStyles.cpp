@@ -14,6 +14,11 @@ namespace Icons {
 
 QPixmap pixmap(const QString &name, int size, QColor color, qreal devicePixelRatio)
 {
+    // A list asks for the same few icons on every card: each drawing is parsed and drawn once.
+    const QString key = QStringLiteral("icon:%1:%2:%3:%4").arg(name).arg(size).arg(color.rgba()).arg(devicePixelRatio);
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
     const int device = qMax(1, qRound(size * devicePixelRatio));
     QPixmap result(device, device);
     result.fill(Qt::transparent);
@@ -28,6 +33,7 @@ QPixmap pixmap(const QString &name, int size, QColor color, qreal devicePixelRat
     painter.fillRect(result.rect(), color);
     painter.end();
     result.setDevicePixelRatio(devicePixelRatio);
+    QPixmapCache::insert(key, result);
     return result;
 }
 

@@ -2,10 +2,12 @@
 
 #include <QHBoxLayout>
 #include <QLayout>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionFocusRect>
 
 #include "Component/FontStyles.h"
 
@@ -90,6 +92,65 @@ private:
     int _lineSpacing;
 };
 
+const QColor Violet(0x51, 0x32, 0xB8);
+const QColor Ink(0x37, 0x41, 0x51);
+const QColor Rim(0xD1, 0xD5, 0xDB);
+constexpr int Padding = 14;
+constexpr int Height = 34;
+
+// A pill that paints itself: a style sheet on each of a few hundred chips (a strip of dates)
+// costs more than a change of filter may take.
+class Chip : public QPushButton
+{
+public:
+    Chip(const QString &text, const QFont &font, QWidget *parent) : QPushButton(text, parent)
+    {
+        setFont(font);
+        setAttribute(Qt::WA_Hover);
+        setProperty("lit", false);
+    }
+
+    void setLit(bool lit)
+    {
+        if (lit == _lit)
+            return;
+        _lit = lit;
+        setProperty("lit", lit);
+        update();
+    }
+
+    QSize sizeHint() const override
+    {
+        const QSize text = fontMetrics().size(Qt::TextShowMnemonic, QPushButton::text());
+        return {text.width() + 2 * (Padding + 1), text.height() + 2};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const qreal radius = qMin<qreal>(Height / 2.0, frame.height() / 2);
+        painter.setPen(QPen(_lit || underMouse() ? Violet : Rim, 1));
+        painter.setBrush(_lit ? Violet : QColor(Qt::white));
+        painter.drawRoundedRect(frame, radius, radius);
+        const QRect contents = rect().adjusted(Padding + 1, 1, -(Padding + 1), -1);
+        painter.setPen(_lit ? QColor(Qt::white) : Ink);
+        painter.drawText(contents, Qt::AlignCenter | Qt::TextShowMnemonic, text());
+        if (hasFocus()) {
+            QStyleOptionFocusRect focus;
+            focus.initFrom(this);
+            focus.rect = contents;
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+        }
+    }
+
+private:
+    bool _lit = false;
+};
+
 } // namespace
 
 ChipRow::ChipRow(Flow flow, QWidget *parent) : QWidget(parent), _flow(flow)
@@ -128,6 +189,11 @@ QAbstractButton *ChipRow::chip(int index) const
 void ChipRow::setChips(const QStringList &texts, int selected)
 {
     if (texts != _texts) {
+        // A chip shown in a shown strip lays the strip out again at once: with a few hundred
+        // chips that is a few hundred layouts. Hidden, the strip is laid out once, when shown.
+        const bool reshow = _holder != this && _holder->isVisible();
+        if (reshow)
+            _holder->hide();
         for (QPushButton *chip : std::as_const(_chips)) {
             _layout->removeWidget(chip);
             chip->hide();
@@ -138,10 +204,9 @@ void ChipRow::setChips(const QStringList &texts, int selected)
         _texts = texts;
         const QFont font = FontStyles().bodySmallBold12().font;
         for (qsizetype i = 0; i < texts.size(); ++i) {
-            auto *chip = new QPushButton(texts[i], _holder);
+            auto *chip = new Chip(texts[i], font, _holder);
             chip->setObjectName(QStringLiteral("chip%1").arg(i));
-            chip->setFont(font);
-            chip->setMinimumHeight(34);
+            chip->setMinimumHeight(Height);
             chip->setCursor(Qt::PointingHandCursor);
             chip->setFocusPolicy(Qt::TabFocus);
             const int index = int(i);
@@ -156,6 +221,8 @@ void ChipRow::setChips(const QStringList &texts, int selected)
             chip->show();
             _chips.append(chip);
         }
+        if (reshow)
+            _holder->show();
     }
     setSelected(selected);
 }
@@ -168,15 +235,6 @@ void ChipRow::setSelected(int index)
 
 void ChipRow::restyle()
 {
-    for (int i = 0; i < count(); ++i) {
-        const bool lit = i == _selected;
-        QPushButton *chip = _chips[i];
-        chip->setProperty("lit", lit);
-        chip->setStyleSheet(
-            lit ? QStringLiteral("QPushButton { background: #5132B8; color: white; border: 1px solid #5132B8;"
-                                 " border-radius: 17px; padding: 0 14px; }")
-                : QStringLiteral("QPushButton { background: white; color: #374151; border: 1px solid #D1D5DB;"
-                                 " border-radius: 17px; padding: 0 14px; }"
-                                 " QPushButton:hover { border-color: #5132B8; }"));
-    }
+    for (int i = 0; i < count(); ++i)
+        static_cast<Chip *>(_chips[i])->setLit(i == _selected);
 }

@@ -17,6 +17,7 @@ public:
 
     QString text() const { return _text; }
     int maxLines() const { return _maxLines; }
+    Qt::Alignment alignment() const { return _alignment; }
     // The lines as drawn at `width` (the current width when none is given).
     QStringList lines(int width = -1) const;
 

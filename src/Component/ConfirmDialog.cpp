@@ -72,13 +72,13 @@ QWidget *buildDialog(const ConfirmDialogLook &look, QPushButton **cancel, QPushB
         titleRow->addWidget(title, 1);
         column->addLayout(titleRow);
     } else {
-        column->addWidget(title, 0, Qt::AlignRight);
+        column->addWidget(title, 0, Qt::AlignRight | Qt::AlignAbsolute);
     }
     auto *message = new QLabel(look.message, dialog);
     message->setObjectName(QStringLiteral("confirmMessage"));
     message->setTextFormat(Qt::PlainText);
     message->setWordWrap(true);
-    message->setAlignment(iconAbove ? Qt::AlignHCenter : Qt::AlignRight);
+    message->setAlignment(iconAbove ? Qt::AlignHCenter : Qt::AlignRight | Qt::AlignAbsolute);
     fonts.bodyRegular14(QColor(0x4B, 0x55, 0x63)).applyTo(message);
     column->addWidget(message);
     column->addSpacing(8);

@@ -3,6 +3,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "Component/FirstFieldFocus.h"
 #include "Message/LoadingWidget.h"
 
 FormBody::FormBody(QWidget *parent) : QStackedWidget(parent)
@@ -18,6 +19,7 @@ FormBody::FormBody(QWidget *parent) : QStackedWidget(parent)
     _column = new QVBoxLayout(_form);
     _column->setContentsMargins(16, 16, 16, 16);
     _column->setSpacing(0);
+    focusFirstFieldWhenShown(_form);
     scroll->setWidget(_form);
     scroll->viewport()->setAutoFillBackground(false);
     _form->setAutoFillBackground(false);

@@ -18,6 +18,7 @@
 #include "Platform/Clock.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
+#include "Component/WheelGuard.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ QComboBox *list(const QString &objectName)
 {
     auto *box = new QComboBox;
     box->setObjectName(objectName);
+    guardWheel(box);
     box->setMaxVisibleItems(12);
     FontStyles::style(FontStyles::Regular, 14, DarkGrey).applyTo(box);
     box->setMinimumHeight(40);
@@ -248,6 +250,7 @@ QCoro::Task<std::optional<QString>> showJalaliDateDialog(QWidget *context, QStri
     OverlayOptions options;
     options.closeOnTapOutside = true;
     options.defaultButton = dialog->confirmButton();
+    options.owner = context;
     const QFuture<QVariant> closed = navigator->showDialog(dialog, options);
     const QVariant result = co_await closed;
     if (result.typeId() != QMetaType::QString)

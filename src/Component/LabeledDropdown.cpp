@@ -8,6 +8,7 @@
 
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
+#include "Component/WheelGuard.h"
 
 namespace {
 const QColor Violet(0x51, 0x32, 0xB8);
@@ -46,6 +47,7 @@ LabeledDropdown::LabeledDropdown(Inputs inputs, QWidget *parent) : QWidget(paren
     }
     _box = new QComboBox(frame);
     _box->setObjectName(QStringLiteral("dropdownBox"));
+    guardWheel(_box);
     _box->setPlaceholderText(_inputs.label);
     _box->setMinimumHeight(40);
     _box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

@@ -232,10 +232,10 @@ void LearningFileTile::setProgress(qint64 received, qint64 total)
     Q_EMIT progressReported();
 }
 
-QCoro::Task<> LearningFileTile::expire()
+QCoro::Task<> LearningFileTile::expire(AccountSession::Session session)
 {
     try {
-        co_await expireChatSession(this);
+        co_await expireChatSession(this, session);
     } catch (const std::exception &e) {
         qDebug().noquote() << "Sign-out failed:" << e.what();
     }
@@ -257,16 +257,17 @@ QCoro::Task<> LearningFileTile::open()
         // Refused before anything is fetched.
         failure = QString::fromUtf8(MediaPlatformNative::NoApplicationText);
     } else {
-        std::optional<QString> token;
+        AccountSession::Credential credential;
         try {
-            token = co_await chatToken();
+            credential = co_await AccountSession::readToken();
         } catch (const std::exception &e) {
             failure = QString::fromUtf8(e.what());
         }
         if (!guard)
             co_return;
+        const std::optional<QString> &token = credential.token;
         if (!failure && (!token || token->isEmpty())) {
-            co_await expire();
+            co_await expire(credential.session);
             if (guard)
                 setDownloading(false);
             co_return;
@@ -314,7 +315,7 @@ QCoro::Task<> LearningFileTile::open()
             } else if (reader->stalled() || HttpReplies::isTransportFailure(*reply) || !status.isValid()) {
                 failure = IncompleteText;
             } else if (status.toInt() == 401) {
-                co_await expire();
+                co_await expire(credential.session);
                 if (guard)
                     setDownloading(false);
                 co_return;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <optional>
 
+#include "Server/AccountSession.h"
 #include "Server/Json.h"
 
 class CircularProgress;
@@ -88,7 +89,8 @@ private:
     void reportProgress(qint64 received, qint64 total);
     void showPendingProgress();
     void rebuild();
-    QCoro::Task<> expire();
+    // The 401 of a download sent in `session`.
+    QCoro::Task<> expire(AccountSession::Session session);
 
     bool _downloading = false;
     std::optional<qreal> _progress;

@@ -36,7 +36,7 @@ SearchBox::SearchBox(Inputs inputs, QWidget *parent) : QWidget(parent), _inputs(
     _edit = new QLineEdit(field);
     _edit->setObjectName(QStringLiteral("searchField"));
     _edit->setPlaceholderText(_inputs.hint);
-    _edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    _edit->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     _edit->setFrame(false);
     _edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     _edit->setMinimumHeight(40);

@@ -14,6 +14,7 @@
 #include "DateConvert/DateHelper.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
+#include "Component/WheelGuard.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ QComboBox *numbers(const QString &objectName, int count, int current)
 {
     auto *box = new QComboBox;
     box->setObjectName(objectName);
+    guardWheel(box);
     box->setMaxVisibleItems(12);
     box->setMinimumHeight(40);
     FontStyles::style(FontStyles::Regular, 14, DarkGrey).applyTo(box);
@@ -127,6 +129,7 @@ QCoro::Task<std::optional<QTime>> showTimePicker(QWidget *context, QTime initial
     OverlayOptions options;
     options.closeOnTapOutside = true;
     options.defaultButton = dialog->findChild<QPushButton *>(QStringLiteral("timePickerConfirm"));
+    options.owner = context;
     const QFuture<QVariant> closed = navigator->showDialog(dialog, options);
     const QVariant result = co_await closed;
     if (result.typeId() != QMetaType::QTime)

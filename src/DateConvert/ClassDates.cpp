@@ -1,4 +1,5 @@
 #include "DateConvert/ClassDates.h"
+#include "Component/BidiText.h"
 
 #include <QLocale>
 
@@ -33,7 +34,7 @@ QString _timeToString(QTime time)
 
 QString timeLabel(QTime time)
 {
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(time, QLocale::ShortFormat);
+    return BidiText::leftToRight(QLocale(QLocale::English, QLocale::UnitedStates).toString(time, QLocale::ShortFormat));
 }
 
 } // namespace ClassDates

@@ -21,7 +21,8 @@ qint64 _persianDateToNumber(const QString &text);
 // The request's form of a time of day: "HH:mm", 24 hours.
 QString _timeToString(QTime time);
 
-// A time of day as the forms show it: the short en-US form ("6:00 PM").
+// A time of day as the forms show it: the short en-US form ("6:00 PM"), in a left-to-right
+// isolate so the Persian around it keeps it in its order.
 QString timeLabel(QTime time);
 
 } // namespace ClassDates

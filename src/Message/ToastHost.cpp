@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include "Component/AppBarWidget.h"
 #include "Component/FontStyles.h"
 #include "Platform/AppFonts.h"
 
@@ -44,6 +45,8 @@ void ToastHost::show(const QString &text, Kind kind)
     auto *toast = new QFrame(_window);
     toast->setObjectName(error ? QStringLiteral("errorToast") : QStringLiteral("successToast"));
     toast->setLayoutDirection(Qt::RightToLeft);
+    // It only tells: the back, bell and refresh it may stand near keep their clicks.
+    toast->setAttribute(Qt::WA_TransparentForMouseEvents);
     toast->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 10px; }"
                                         "QLabel { color: %3; background: transparent; border: none; }")
                              .arg(toast->objectName(), background, accent));
@@ -54,7 +57,7 @@ void ToastHost::show(const QString &text, Kind kind)
     auto *label = new QLabel(toast);
     label->setObjectName(QStringLiteral("toastText"));
     label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     const QFont font = AppFonts::font(QStringLiteral("iranSans-Regular"), 13);
     label->setFont(font);
     const int textWidth = MaxWidth - 2 * Padding - 24;
@@ -91,7 +94,8 @@ void ToastHost::place()
     const int width = qMin(MaxWidth, qMax(0, _window->width() - 2 * Margin));
     _toast->setFixedWidth(width);
     _toast->adjustSize();
-    _toast->move(Margin, Margin);
+    // Just below the app bar, so its controls stay in sight.
+    _toast->move(Margin, AppBarWidget::BarHeight + Margin / 2);
 }
 
 bool ToastHost::eventFilter(QObject *watched, QEvent *event)

@@ -7,7 +7,8 @@
 class QLabel;
 
 // The layer above the whole window in which toasts appear: at the top left (the end side in
-// right to left), at most 400 wide, one at a time, each closing after 4 s.
+// right to left) just below the app bar, at most 400 wide, one at a time, each closing after
+// 4 s. A toast takes no click: what stands under it stays usable.
 class ToastHost : public QObject
 {
     Q_OBJECT

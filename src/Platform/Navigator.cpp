@@ -30,6 +30,9 @@ public:
         setObjectName(QStringLiteral("overlayBarrier"));
         content->setParent(this);
         content->show();
+        // A dialog that grows (a progress line, an error) is placed again rather than squeezed,
+        // where its rows would stand over one another.
+        content->installEventFilter(this);
     }
 
     QWidget *content() const { return _content; }
@@ -53,6 +56,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *) override { place(); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == _content && event->type() == QEvent::LayoutRequest)
+            place();
+        return InputCover::eventFilter(watched, event);
+    }
     void mousePressEvent(QMouseEvent *event) override
     {
         if (_closeOnTapOutside && _content && !_content->geometry().contains(event->position().toPoint()))
@@ -159,6 +168,7 @@ QFuture<QVariant> Navigator::pushReplacement(QWidget *page, const QVariant &resu
     const Entry old = _pages.takeLast();
     auto future = addPage(page);
     removeEntry(old, result);
+    closeOrphanedOverlays();
     return future;
 }
 
@@ -185,6 +195,7 @@ bool Navigator::pop(const QVariant &result)
     const Entry top = _pages.takeLast();
     removeEntry(top, result);
     showTop();
+    closeOrphanedOverlays();
     return true;
 }
 
@@ -222,6 +233,7 @@ bool Navigator::close(QWidget *widget, const QVariant &result)
             showTop();
         else
             Q_EMIT pagesChanged();
+        closeOrphanedOverlays();
         return true;
     }
     return closeOverlay(widget, result);
@@ -239,6 +251,8 @@ QFuture<QVariant> Navigator::showDialog(QWidget *content, OverlayOptions options
     Entry entry;
     entry.widget = content;
     entry.dismissible = options.dismissible;
+    entry.owner = options.owner ? options.owner : topPage();
+    entry.owned = !entry.owner.isNull();
     entry.promise = std::make_shared<QPromise<QVariant>>();
     entry.promise->start();
     QPointer<QWidget> target = content;
@@ -329,6 +343,19 @@ void Navigator::closeOverlayAt(qsizetype index, const QVariant &result)
             focusTop();
     }
     Q_EMIT overlaysChanged();
+    // An overlay opened for something inside this one goes with it.
+    closeOrphanedOverlays();
+}
+
+void Navigator::closeOrphanedOverlays()
+{
+    for (qsizetype i = _overlays.size() - 1; i >= 0; --i) {
+        if (i >= _overlays.size())
+            continue;
+        const Entry &entry = _overlays[i];
+        if (entry.owned && !PageGuard::isShown(entry.owner.data()))
+            closeOverlayAt(i, {});
+    }
 }
 
 void Navigator::focusTop()

@@ -18,6 +18,9 @@ struct OverlayOptions {
     bool closeOnTapOutside = false;   // a press on the darkened layer outside the content closes it
     bool dismissible = true;          // Escape and back requests close it with an empty result
     QWidget *defaultButton = nullptr; // takes the focus when the overlay opens
+    // The page (or a widget on it) the overlay is opened for: the overlay closes, with an empty
+    // result, when that is removed. None: the page on top as the overlay opens.
+    QWidget *owner = nullptr;
 };
 
 // A page that decides for itself what a back request does (a hub asks whether to sign out), or
@@ -32,11 +35,11 @@ public:
 };
 
 // The one navigator of the application: a stack of pages and, above them, the overlays
-// (dialogs and sheets). Every push returns a future that completes exactly once, with the
-// page's result, when whatever removes the page removes it. A removed page is marked gone
-// before it is deleted later, so coroutines that resume after it went see their guard empty.
-// While an overlay is open nothing under it takes key, focus or pointer input; when it closes,
-// the focus goes back to where it was.
+// (dialogs and sheets), each closed with the page it was opened for. Every push returns a
+// future that completes exactly once, with the page's result, when whatever removes the page
+// removes it. A removed page is marked gone before it is deleted later, so coroutines that
+// resume after it went see their guard empty. While an overlay is open nothing under it takes
+// key, focus or pointer input; when it closes, the focus goes back to where it was.
 class Navigator : public QWidget
 {
     Q_OBJECT
@@ -97,12 +100,17 @@ private:
         OverlayBarrier *barrier = nullptr;
         bool dismissible = true;
         bool busy = false;
+        // An overlay's page; it closes once that is gone. Unset when opened over no page.
+        QPointer<QWidget> owner;
+        bool owned = false;
     };
 
     QFuture<QVariant> addPage(QWidget *page);
     void removeEntry(Entry entry, const QVariant &result);
     void showTop();
     void closeOverlayAt(qsizetype index, const QVariant &result);
+    // Closes every overlay whose page has gone, so that none stays over the next page.
+    void closeOrphanedOverlays();
     qsizetype overlayIndex(const QWidget *widget) const;
     // A request that the user made (Escape, a tap outside, back): honoured only when allowed.
     void dismissOverlay(QWidget *content, bool escape);

@@ -15,6 +15,7 @@
 
 namespace {
 std::optional<QFuture<void>> g_inFlight;
+AccountSession::Session g_session = 1;
 
 Navigator *navigatorFor(QWidget *context)
 {
@@ -48,6 +49,8 @@ QCoro::Task<> runLogout(QPointer<QWidget> context, std::shared_ptr<QPromise<void
     }
     if (navigator)
         navigator->pushAndRemoveUntil(FirstPages::loginPage());
+    // Whatever answers now was sent with the token just deleted: it must not sign out again.
+    ++g_session;
     g_inFlight.reset();
     if (failure)
         promise->setException(failure);
@@ -77,6 +80,31 @@ QCoro::Task<> signOut(QWidget *context)
     } catch (const std::exception &e) {
         qDebug().noquote() << "Sign-out could not clear every store:" << e.what();
     }
+}
+
+void began() { ++g_session; }
+
+QCoro::Task<Credential> readToken()
+{
+    const Session session = g_session;
+    const std::optional<QString> token = co_await CredentialStore::instance().read(AccessTokenKey);
+    Credential credential;
+    credential.token = token;
+    credential.session = token && !token->isEmpty() ? session : NoSession;
+    co_return credential;
+}
+
+bool ends(QWidget *context, Session session)
+{
+    return session == NoSession ? PageGuard::isShown(context) : session == g_session;
+}
+
+QCoro::Task<> expire(QWidget *context, Session session)
+{
+    if (!ends(context, session))
+        co_return;
+    const QFuture<void> signedOut = logout(context);
+    co_await signedOut;
 }
 
 } // namespace AccountSession

@@ -11,7 +11,6 @@
 #include <memory>
 
 #include "Message/RequestFailure.h"
-#include "Platform/CredentialStore.h"
 #include "Server/Addresses.h"
 #include "Server/AnswerReader.h"
 
@@ -29,10 +28,10 @@ RequestFailure noAnswer() { return RequestFailure(JsonHttpClient::ConnectionText
 
 QCoro::Task<Answer> send(QByteArray method, QString path, std::optional<Json> body)
 {
-    RawHeaders requestHeaders;
+    AccountSession::Credential credential;
     bool storeFailed = false;
     try {
-        requestHeaders = co_await headers();
+        credential = co_await AccountSession::readToken();
     } catch (const std::exception &) {
         storeFailed = true;
     }
@@ -43,7 +42,7 @@ QCoro::Task<Answer> send(QByteArray method, QString path, std::optional<Json> bo
 
     const QUrl address(Addresses::BaseUrl + path);
     QNetworkRequest request(address);
-    for (const auto &[name, value] : requestHeaders)
+    for (const auto &[name, value] : headers(credential.token))
         request.setRawHeader(name, value);
     // The token goes to the server it was issued for, nowhere else.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
@@ -66,6 +65,7 @@ QCoro::Task<Answer> send(QByteArray method, QString path, std::optional<Json> bo
         throw noAnswer();
     }
     Answer answer;
+    answer.session = credential.session;
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     answer.body = reader->body();
     // Never the body: a creation's holds a password.
@@ -75,14 +75,13 @@ QCoro::Task<Answer> send(QByteArray method, QString path, std::optional<Json> bo
 
 } // namespace
 
-QCoro::Task<RawHeaders> headers()
+RawHeaders headers(const std::optional<QString> &token)
 {
-    const std::optional<QString> token = co_await CredentialStore::instance().read(AccessTokenKey);
     RawHeaders result;
     result.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
     if (token && !token->isEmpty())
         result.append(std::pair<QByteArray, QByteArray>("Authorization", "Bearer " + token->toUtf8()));
-    co_return result;
+    return result;
 }
 
 QCoro::Task<Answer> get(QString path)

@@ -20,6 +20,8 @@ namespace BranchAdminApi {
 struct Answer {
     int status = 0;
     QByteArray body;
+    // The sign-in the request was sent in, for a 401 to end it only while it is current.
+    AccountSession::Session session = AccountSession::NoSession;
 
     bool succeeded() const { return status >= 200 && status <= 299; }
 };
@@ -27,9 +29,9 @@ struct Answer {
 inline const QString EmployeesPath = QStringLiteral("api/branch-admin/employees");
 inline const QString CreatePath = QStringLiteral("api/branch-admin/create");
 
-// "Content-Type" and, only when a non-empty token is stored, "Authorization"; the token is read
+// "Content-Type" and, only when the token is not empty, "Authorization"; the token is read
 // anew for every request.
-QCoro::Task<RawHeaders> headers();
+RawHeaders headers(const std::optional<QString> &token);
 
 // GET without a query.
 QCoro::Task<Answer> get(QString path);

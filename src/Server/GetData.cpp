@@ -16,10 +16,10 @@
 
 #include "Message/RequestFailure.h"
 #include "Message/ShowToastError.h"
-#include "Platform/CredentialStore.h"
 #include "Platform/Navigator.h"
 #include "Server/AccountSession.h"
 #include "Server/AnswerReader.h"
+#include "Server/RoadActivity.h"
 
 namespace {
 
@@ -126,27 +126,29 @@ void JsonHttpClient::_setLoading(bool on) const
         onLoading(on);
 }
 
-QCoro::Task<RawHeaders> JsonHttpClient::_headers()
+RawHeaders JsonHttpClient::_headers(const std::optional<QString> &token)
 {
-    const std::optional<QString> token = co_await CredentialStore::instance().read(AccessTokenKey);
     RawHeaders headers;
     headers.append(std::pair<QByteArray, QByteArray>("Accept", "application/json"));
     if (token && !token->isEmpty())
         headers.append(std::pair<QByteArray, QByteArray>("Authorization", "Bearer " + token->toUtf8()));
-    co_return headers;
+    return headers;
 }
 
 QCoro::Task<HttpAnswer> JsonHttpClient::_perform(RequestFactory factory, QWidget *rawContext, bool showLoading)
 {
+    const RoadActivity::Request counted;
     const QPointer<QWidget> context(rawContext);
     if (showLoading)
         _setLoading(true);
 
     std::exception_ptr failure;
     HttpAnswer answer;
+    bool sessionEnded = false;
     try {
         PreparedRequest prepared = factory();
-        const RawHeaders headers = co_await _headers();
+        const AccountSession::Credential credential = co_await AccountSession::readToken();
+        const RawHeaders headers = _headers(credential.token);
         for (const auto &[name, value] : headers)
             prepared.request.setRawHeader(name, value);
         prepared.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -204,7 +206,8 @@ QCoro::Task<HttpAnswer> JsonHttpClient::_perform(RequestFactory factory, QWidget
         if (answer.status < 200 || answer.status > 299) {
             const bool signIn = address.path().toLower().endsWith(QLatin1String("/login"));
             if (answer.status == 401 && !signIn) {
-                co_await handleUnauthorized(context.data());
+                sessionEnded = AccountSession::ends(context.data(), credential.session);
+                co_await handleUnauthorized(context.data(), credential.session);
                 throw RequestFailure(SessionExpiredText);
             }
             throw RequestFailure(_message(answer.status, answer.body));
@@ -221,18 +224,19 @@ QCoro::Task<HttpAnswer> JsonHttpClient::_perform(RequestFactory factory, QWidget
 
     RequestFailure reported = toRequestFailure(failure);
     qDebug().noquote() << QStringLiteral("Request failed: ") + textOfFailure(failure);
-    QWidget *toastContext = navigatorKey() ? static_cast<QWidget *>(navigatorKey()) : context.data();
+    // The failure belongs to the page that asked and is shown only while that page is; the end
+    // of the session is told on the sign-in page that replaced it.
+    QWidget *toastContext = sessionEnded && navigatorKey() ? navigatorKey() : context.data();
     ShowToastError::showError(reported, toastContext);
     if (showLoading)
         _setLoading(false);
     throw reported;
 }
 
-QCoro::Task<> JsonHttpClient::handleUnauthorized(QWidget *context)
+QCoro::Task<> JsonHttpClient::handleUnauthorized(QWidget *context, AccountSession::Session session)
 {
     // AccountSession::logout is the process-wide single flight: every caller shares one future.
-    const QFuture<void> signOut = AccountSession::logout(context);
-    co_await signOut;
+    co_await AccountSession::expire(context, session);
 }
 
 QString JsonHttpClient::_message(int status, const QByteArray &body)

@@ -13,6 +13,7 @@
 #include <optional>
 #include <utility>
 
+#include "Server/AccountSession.h"
 #include "Server/Json.h"
 
 class QHttpMultiPart;
@@ -44,7 +45,8 @@ struct HttpAnswer {
 };
 
 // The main road to the server. A page makes one for one request and awaits one send
-// operation; every failure reaches it as a RequestFailure that has already been toasted. A
+// operation; every failure reaches it as a RequestFailure that has already been toasted on that
+// page if it is still shown (else only logged). A
 // decode failure of a good answer is a FormatFailure instead, neither logged nor toasted here.
 class JsonHttpClient
 {
@@ -72,16 +74,17 @@ public:
     QCoro::Task<Json> sendMultipart(QByteArray method, QWidget *context, TextFields fields,
                                     QList<MultipartFileData> files, bool showLoading);
 
-    // The shared sign-out; every caller that asks while one runs awaits that one.
-    QCoro::Task<> handleUnauthorized(QWidget *context);
+    // The 401 of a request sent in `session`: the shared sign-out while that sign-in is still
+    // the current one; every caller that asks while one runs awaits that one.
+    QCoro::Task<> handleUnauthorized(QWidget *context, AccountSession::Session session);
 
     // The error text of a failed answer.
     static QString _message(int status, const QByteArray &body);
     // The address a GET goes to: `url`'s own query merged with `query`, encoded by us.
     static QUrl mergedQueryUrl(const QString &url, const Json &query);
 
-    // The headers of every request, the token read anew.
-    QCoro::Task<RawHeaders> _headers();
+    // The headers of every request, with the token read anew for it.
+    static RawHeaders _headers(const std::optional<QString> &token);
 
     // One deadline over sending and reading; tests shorten it. A multipart upload restarts it
     // with each progress of the upload, so a large file is never cut while it still moves, and

@@ -12,8 +12,8 @@
 
 #include "Chat/ChatSession.h"
 #include "Message/RequestFailure.h"
-#include "Platform/PageGuard.h"
 #include "Server/AnswerReader.h"
+#include "Server/RoadActivity.h"
 #include "Server/TransferDeadlines.h"
 
 namespace {
@@ -74,12 +74,13 @@ QCoro::Task<Json> LearningApi::request(QWidget *context, QString method, QString
 QCoro::Task<Json> LearningApi::request(QWidget *rawContext, QString method, QString path, LearningData data,
                                        UploadProgress onProgress)
 {
+    const RoadActivity::Request counted;
     const QPointer<QWidget> context(rawContext);
 
-    const std::optional<QString> token = co_await chatToken();
+    const AccountSession::Credential credential = co_await AccountSession::readToken();
+    const std::optional<QString> &token = credential.token;
     if (!token || token->isEmpty()) {
-        if (PageGuard::isShown(context.data()))
-            co_await expireChatSession(context.data());
+        co_await expireChatSession(context.data(), credential.session);
         throw LearningFormatError(SessionExpiredText);
     }
 
@@ -131,8 +132,7 @@ QCoro::Task<Json> LearningApi::request(QWidget *rawContext, QString method, QStr
     const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 500;
     const std::optional<Json> answer = decoded(answerBody);
     if (status == 401) {
-        if (PageGuard::isShown(context.data()))
-            co_await expireChatSession(context.data());
+        co_await expireChatSession(context.data(), credential.session);
         throw LearningFormatError(SessionExpiredText);
     }
     if (status >= 400)

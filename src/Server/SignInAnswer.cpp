@@ -7,6 +7,7 @@
 
 #include "ListItem/JsonFields.h"
 #include "Platform/CredentialStore.h"
+#include "Server/AccountSession.h"
 #include "Server/AppPreferences.h"
 #include "Server/GetData.h"
 
@@ -93,6 +94,7 @@ QCoro::Task<> storeAccount(SignInAnswer account)
     std::exception_ptr failure;
     try {
         co_await credentials.write(AccessTokenKey, account.token);
+        AccountSession::began();
         clearAccountPreferences(preferences);
         preferences.setBool(PrefKeys::IsLogin, true);
         preferences.setInt(PrefKeys::InstituteId, account.instituteId);

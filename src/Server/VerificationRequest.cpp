@@ -17,6 +17,7 @@
 #include "Server/Addresses.h"
 #include "Server/AnswerReader.h"
 #include "Server/GetData.h"
+#include "Server/RoadActivity.h"
 
 namespace {
 
@@ -110,6 +111,7 @@ void setDeadlineForTests(std::optional<std::chrono::milliseconds> deadline) { g_
 
 QCoro::Task<Json> post(VerificationRoad road, QString path, Json body)
 {
+    const RoadActivity::Request counted;
     if (road.logsAddresses)
         qDebug().noquote() << QStringLiteral("Addresses.BaseUrl1 = ") + Addresses::BaseUrl + path;
 

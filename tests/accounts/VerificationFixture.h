@@ -47,12 +47,3 @@ inline void press(QWidget *root, const char *name)
     found->click();
 }
 
-// Requests of one path, without the app bar's poll.
-inline QList<FakeRequest> requestsTo(const FakeServer &server, const QString &path)
-{
-    QList<FakeRequest> found;
-    for (const FakeRequest &request : server.requests())
-        if (request.path == path)
-            found.append(request);
-    return found;
-}

@@ -100,7 +100,8 @@ private Q_SLOTS:
         server->on("GET", BranchesPath, FakeResponse::json(Json::parse(R"([{"instituteBranchId":3,"name":"ش"}])")));
         QTest::mouseClick(findButton(page, "retryButton"), Qt::LeftButton);
         QTRY_VERIFY(page->hub());
-        QCOMPARE(server->requestCount(), 2);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(server->requestCount(), 2);
     }
 };
 

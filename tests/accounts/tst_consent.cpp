@@ -111,7 +111,7 @@ private Q_SLOTS:
         auto *reader = openReader(longDocument(), true);
         QScrollBar *bar = scrollBarOf(reader);
         QTRY_VERIFY(bar->maximum() > 100);
-        QTest::qWait(20); // the first frame's check has run
+        runQueued(); // the first frame's check has run
         QVERIFY(!findButton(reader, "readButton")->isEnabled());
         QCOMPARE(findButton(reader, "readButton")->text(), LegalDocumentPage::UnreadText);
         bar->setValue(bar->maximum() - 25);
@@ -132,7 +132,7 @@ private Q_SLOTS:
         auto *reader = openReader(document, true);
         QScrollBar *bar = scrollBarOf(reader);
         QTRY_VERIFY(bar->maximum() > 24);
-        QTest::qWait(20);
+        runQueued();
         QVERIFY(!reader->reachedEnd());
         app->window()->resize(800, 1400);
         QTRY_COMPARE(bar->maximum(), 0);
@@ -157,7 +157,7 @@ private Q_SLOTS:
         QCOMPARE(reader->findChild<AppBarWidget *>()->inputs().title, QStringLiteral("قوانین و مقررات"));
         press(reader, "appBarBack");
         QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("RegisterInstitutePage"));
-        QTest::qWait(10);
+        runQueued();
         QVERIFY(!gate->termsRead());
         QVERIFY(!box->isEnabled());
 

@@ -87,7 +87,8 @@ private Q_SLOTS:
         QTest::mouseClick(findButton(page, "saveButton"), Qt::LeftButton);
         if (sent.isEmpty()) {
             QTRY_COMPARE(errorShown(page), QStringLiteral("موبایل باید ۱۱ رقم و با ۰۹ شروع شود."));
-            QCOMPARE(server->requestCount(), 0);
+            QVERIFY(waitForRoadsIdle());
+            QTRY_COMPARE(server->requestCount(), 0);
             return;
         }
         QVERIFY(server->waitForRequests(1));

@@ -49,6 +49,13 @@ private Q_SLOTS:
         server.reset();
     }
 
+    // What is typed before any click lands in the user-name field.
+    void opensWithTheUserNameFocused()
+    {
+        QWidget *edit = findField(page, "userNameField")->lineEdit();
+        QTRY_COMPARE(app->window()->focusWidget(), edit);
+    }
+
     void emptyFieldsSendNothing_data()
     {
         QTest::addColumn<QString>("user");
@@ -69,7 +76,7 @@ private Q_SLOTS:
         signIn(user, password);
         QCOMPARE(page->findChild<InputStyles *>("userNameField")->shownError(), userError);
         QCOMPARE(page->findChild<InputStyles *>("passwordField")->shownError(), passwordError);
-        QTest::qWait(100);
+        QVERIFY(waitForRoadsIdle());
         QCOMPARE(server->requestCount(), 0);
         QVERIFY(app->toasts().isEmpty());
     }
@@ -243,7 +250,8 @@ private Q_SLOTS:
         QVERIFY(!findButton(page, "registerButton")->isEnabled());
         QTest::keyClick(page->findChild<InputStyles *>("passwordField")->lineEdit(), Qt::Key_Return);
         QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("ShowMenuListPage"));
-        QCOMPARE(server->requestCount(), 1);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(server->requestCount(), 1);
     }
 };
 

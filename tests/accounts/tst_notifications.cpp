@@ -172,7 +172,8 @@ private Q_SLOTS:
         page->load();
         QVERIFY(server->waitForRequests(1));
         QTRY_VERIFY(!page->isLoading());
-        QCOMPARE(server->requestCount(), 1);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(server->requestCount(), 1);
         QCOMPARE(server->lastRequest().method, QStringLiteral("GET"));
     }
 

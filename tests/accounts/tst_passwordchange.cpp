@@ -76,7 +76,8 @@ private Q_SLOTS:
         QTest::mouseClick(findButton(page, "saveButton"), Qt::LeftButton);
         if (!toast.isEmpty()) {
             QTRY_COMPARE(app->errorToasts(), QStringList{toast});
-            QCOMPARE(server->requestCount(), 0);
+            QVERIFY(waitForRoadsIdle());
+            QTRY_COMPARE(server->requestCount(), 0);
             return;
         }
         QVERIFY(server->waitForRequests(1));
@@ -149,7 +150,8 @@ private Q_SLOTS:
         QCOMPARE(app->navigator()->topPage(), page);
         QVERIFY(server->waitForRequests(1));
         QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("Hub"));
-        QCOMPARE(server->requestCount(), 1);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(server->requestCount(), 1);
     }
 
     void enterMovesOnAndToggleShows()
@@ -163,7 +165,8 @@ private Q_SLOTS:
         QTRY_VERIFY(findField(page, "newPasswordField")->lineEdit()->hasFocus());
         QTest::keyClick(findField(page, "newPasswordField")->lineEdit(), Qt::Key_Return);
         QTRY_VERIFY(findField(page, "repeatPasswordField")->lineEdit()->hasFocus());
-        QCOMPARE(server->requestCount(), 0);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(server->requestCount(), 0);
 
         typeInto(page, "currentPasswordField", "secret");
         QCOMPARE(findButton(page, "obscureToggle")->text(), QStringLiteral("نمایش رمزها"));

@@ -124,7 +124,8 @@ private Q_SLOTS:
             QCOMPARE(server->lastRequest().json()["mobile"], Json("09123456789"));
         } else {
             QTRY_COMPARE(app->errorToasts(), QStringList{PasswordRecoveryPage::AccountText});
-            QCOMPARE(server->requestCount(), 0);
+            QVERIFY(waitForRoadsIdle());
+            QTRY_COMPARE(server->requestCount(), 0);
         }
     }
 
@@ -157,7 +158,8 @@ private Q_SLOTS:
         press(page, "verifyButton");
         if (toast == PasswordRecoveryPage::CodeDigitsText) {
             QTRY_COMPARE(app->errorToasts(), QStringList{toast});
-            QCOMPARE(requestsTo(*server, VerifyPath).size(), 0);
+            QVERIFY(waitForRoadsIdle());
+            QTRY_COMPARE(requestsTo(*server, VerifyPath).size(), 0);
             return;
         }
         QTRY_COMPARE(page->step(), 2);
@@ -170,7 +172,8 @@ private Q_SLOTS:
             QCOMPARE(app->successToasts().last(), PasswordRecoveryPage::ResetDoneText);
         } else {
             QTRY_COMPARE(app->errorToasts(), QStringList{toast});
-            QCOMPARE(requestsTo(*server, ResetPath).size(), 0);
+            QVERIFY(waitForRoadsIdle());
+            QTRY_COMPARE(requestsTo(*server, ResetPath).size(), 0);
         }
     }
 

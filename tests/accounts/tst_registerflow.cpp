@@ -95,7 +95,8 @@ private Q_SLOTS:
         typeInto(page, "userNameField", QStringLiteral("admin"));
         typeInto(page, "mobileField", QStringLiteral("09121236789"));
         QTest::keyClick(findNamed<OutlinedTextField>(page, "mobileField")->lineEdit(), Qt::Key_Return);
-        QTRY_COMPARE(labelText(page, "sentToLine"), QStringLiteral("کد ارسال\u200Cشده به 0912***6789"));
+        // The masked mobile keeps its order inside the Persian line.
+        QTRY_COMPARE(labelText(page, "sentToLine"), QStringLiteral("کد ارسال\u200Cشده به \u20660912***6789\u2069"));
         typeInto(page, "codeField", QStringLiteral("123456"));
         QTest::keyClick(findNamed<OutlinedTextField>(page, "codeField")->lineEdit(), Qt::Key_Return);
         QTRY_VERIFY(findNamed<OutlinedTextField>(page, "newPasswordField")->isVisible());

@@ -373,7 +373,8 @@ private Q_SLOTS:
         QCOMPARE(sendButtonText(), QStringLiteral("ادامهٔ تأیید شماره"));
         press(page, "sendCodeButton");
         QTRY_VERIFY(page->codeStep());
-        QCOMPARE(requestsTo(*server, SendPath).size(), 1);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(requestsTo(*server, SendPath).size(), 1);
     }
 
     void editingTheMobileDropsTheChallengeAndItsWait()
@@ -411,7 +412,7 @@ private Q_SLOTS:
         Verification::setTickIntervalForTests(std::chrono::hours(1)); // no tick meanwhile
         reachCodeStep();
         TestClock::advanceSeconds(65);
-        QTest::qWait(30);
+        runQueued(); // no tick is due for an hour
         QCOMPARE(labelText(page, "validityLine"), QStringLiteral("اعتبار کد: 05:00"));
         Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
         QCOMPARE(labelText(page, "validityLine"), QStringLiteral("اعتبار کد: 03:55"));

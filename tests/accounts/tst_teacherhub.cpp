@@ -16,6 +16,7 @@
 #include "Platform/Clock.h"
 #include "Platform/TextScale.h"
 #include "Server/GetData.h"
+#include "Component/BidiText.h"
 
 namespace {
 const QString ClassesPath = QStringLiteral("/api/Classes/filter");
@@ -104,7 +105,7 @@ QStringList rowTitles(QWidget *page, const char *rowName, const char *emptyName)
         QStringList titles;
         for (int i = 0; i < cards->count(); ++i)
             if (QWidget *card = cards->cardAt(i))
-                titles << card->findChild<ClampedLabel *>("cardTitle")->text();
+                titles << BidiText::withoutIsolates(card->findChild<ClampedLabel *>("cardTitle")->text());
         return titles;
     }
     QWidget *empty = page->findChild<QWidget *>(QString::fromLatin1(emptyName));
@@ -114,16 +115,7 @@ QStringList rowTitles(QWidget *page, const char *rowName, const char *emptyName)
 QString line(QWidget *card, const char *name)
 {
     auto *label = card ? card->findChild<ClampedLabel *>(QString::fromLatin1(name)) : nullptr;
-    return label ? label->text() : QStringLiteral("<missing>");
-}
-
-QList<FakeRequest> requestsTo(const FakeServer &server, const QString &path)
-{
-    QList<FakeRequest> found;
-    for (const FakeRequest &request : server.requests())
-        if (request.path == path)
-            found << request;
-    return found;
+    return label ? BidiText::withoutIsolates(label->text()) : QStringLiteral("<missing>");
 }
 
 QToolButton *barButton(QWidget *page, const char *name)
@@ -564,7 +556,8 @@ private Q_SLOTS:
         QTest::mouseClick(barButton(page, "appBarRefresh"), Qt::LeftButton);
         QTRY_COMPARE(rowTitles(page, "courseRow", "coursesEmpty"), QStringList{"empty"});
         QTRY_VERIFY(!page->isLoading());
-        QCOMPARE(requestsTo(*server, ClassesPath).size(), 2);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(requestsTo(*server, ClassesPath).size(), 2);
 
         app->navigator()->maybePop();
         QTRY_VERIFY(overlayButton(*app, "confirmAccept"));

@@ -12,12 +12,15 @@
 #include "Component/InputStyles.h"
 #include "Component/ListBody.h"
 #include "FakeServer.h"
+#include "ListHelpers.h"
+#include "ServerApp.h"
 #include "ListItem/EmployeeList.h"
 #include "ListItem/InstituteBranchList.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
 #include "TestApp.h"
 #include "UiHelpers.h"
+#include "Component/BidiText.h"
 
 inline Json branchJson(int branchId, const QString &name, int instituteId = 12)
 {
@@ -43,15 +46,6 @@ inline Json staffJson(int branchId, int employeeId, const QString &name, const Q
                 {"typeEmployee", 1}};
 }
 
-inline QList<FakeRequest> requestsTo(const FakeServer &server, const QString &method, const QString &path)
-{
-    QList<FakeRequest> found;
-    for (const FakeRequest &request : server.requests())
-        if (request.method == method && request.path == path)
-            found << request;
-    return found;
-}
-
 inline ListBody *listBody(QWidget *page) { return page->findChild<ListBody *>(); }
 
 // The texts of the named label in every built card, top to bottom.
@@ -60,33 +54,21 @@ inline QStringList cardTexts(QWidget *page, const char *labelName)
     QStringList texts;
     for (QWidget *card : listBody(page)->cards()) {
         if (auto *clamped = card->findChild<ClampedLabel *>(QString::fromLatin1(labelName)))
-            texts << clamped->text();
+            texts << BidiText::withoutIsolates(clamped->text());
         else if (auto *label = card->findChild<QLabel *>(QString::fromLatin1(labelName)))
-            texts << label->text();
+            texts << BidiText::withoutIsolates(label->text());
     }
     return texts;
 }
 
 // A window over a FakeServer, signed in as an institute administrator of institute 12 with a
 // stored token.
-struct BranchesEnvironment {
-    std::unique_ptr<FakeServer> server = std::make_unique<FakeServer>();
-    std::unique_ptr<TestApp> app;
-
+struct BranchesEnvironment : ServerApp {
     explicit BranchesEnvironment(QSize size = QSize(700, 900))
     {
-        Addresses::setBaseUrlForTests(server->baseUrl());
-        app = std::make_unique<TestApp>(size);
+        openWindow(size);
         app->preferences().values = {{"isLogin", "true"}, {"instituteId", "12"}, {"isBranchAdmin", "false"}};
         app->credentials().values = {{"access_token", "tok-1"}};
-    }
-    ~BranchesEnvironment()
-    {
-        app.reset();
-        // Closed connections let the server stop at once instead of waiting out keep-alive.
-        JsonHttpClient::network().clearConnectionCache();
-        QCoreApplication::processEvents();
-        server.reset();
     }
 
     // Puts `page` on the stack over a plain first page, so that it can be left.

@@ -71,7 +71,7 @@ private Q_SLOTS:
             return;
         }
         QTRY_COMPARE(env.app->errorToasts(), QStringList{toast});
-        QTest::qWait(50);
+        QVERIFY(waitForRoadsIdle());
         QCOMPARE(env.server->requestCount(), 0);
         QVERIFY(!form->isLoading());
         // Toasts only: no field shows its error line.
@@ -147,7 +147,8 @@ private Q_SLOTS:
             QCOMPARE(links[0].json(), Json::parse(R"({"items": [{"instituteBranchId": 9, "employeeId": 40},
                                                                  {"instituteBranchId": 5, "employeeId": 40},
                                                                  {"instituteBranchId": 7, "employeeId": 40}]})"));
-        QCOMPARE(env.server->requestCount(), linked ? 2 : 1);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(env.server->requestCount(), linked ? 2 : 1);
     }
 
     void refusedCreationKeepsTheForm_data()
@@ -204,8 +205,10 @@ private Q_SLOTS:
         findButton(form, "saveButton")->click();
         QTRY_VERIFY(closed.isFinished());
         QCOMPARE(closed.result(), QVariant(true));
-        QCOMPARE(requestsTo(*env.server, "POST", EmployeeAddPath).size(), 1);
-        QCOMPARE(requestsTo(*env.server, "POST", BranchLinksPath).size(), 2);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(requestsTo(*env.server, "POST", EmployeeAddPath).size(), 1);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(requestsTo(*env.server, "POST", BranchLinksPath).size(), 2);
         QCOMPARE(requestsTo(*env.server, "POST", BranchLinksPath)[1].json()["items"][0]["employeeId"], Json(40));
         QCOMPARE(env.app->successToasts(), QStringList{"کارمند با موفقیت اضافه شد"});
     }
@@ -227,8 +230,10 @@ private Q_SLOTS:
         QVERIFY(body->isLoading());
         form->_addEmployee();
         QTRY_VERIFY(closed.isFinished());
-        QCOMPARE(requestsTo(*env.server, "POST", EmployeeAddPath).size(), 1);
-        QCOMPARE(requestsTo(*env.server, "POST", BranchLinksPath).size(), 1);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(requestsTo(*env.server, "POST", EmployeeAddPath).size(), 1);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(requestsTo(*env.server, "POST", BranchLinksPath).size(), 1);
     }
 
     void leftWhileSavingShowsNothing()
@@ -241,7 +246,7 @@ private Q_SLOTS:
         QTRY_COMPARE(requestsTo(*env.server, "POST", EmployeeAddPath).size(), 1);
         env.app->navigator()->close(form);
         QTRY_VERIFY(closed.isFinished());
-        QTest::qWait(400);
+        QVERIFY(waitForRoadsIdle());
         QVERIFY(env.app->successToasts().isEmpty());
         QVERIFY(requestsTo(*env.server, "POST", BranchLinksPath).isEmpty());
         QCOMPARE(env.app->navigator()->depth(), 1);

@@ -72,7 +72,7 @@ private Q_SLOTS:
         QTRY_COMPARE(env.app->errorToasts(), QStringList{toast});
         for (int i = 0; i < 4; ++i)
             QCOMPARE(findField(page, FieldNames[i])->shownError(), i == field ? errorLine : QString());
-        QTest::qWait(50);
+        QVERIFY(waitForRoadsIdle());
         QCOMPARE(env.server->requestCount(), 0);
     }
 
@@ -140,6 +140,14 @@ private Q_SLOTS:
         QCOMPARE(env.app->navigator()->topPage(), page);
         QCOMPARE(findField(page, "branchNameField")->text(), QStringLiteral("n"));
         QCOMPARE(findField(page, "branchPostalCodeField")->text(), QStringLiteral("c"));
+    }
+
+    // A form opens with its first field focused, also when it opens over another page.
+    void opensWithTheFirstFieldFocused()
+    {
+        BranchesEnvironment env;
+        QWidget *page = openForm(env, false);
+        QTRY_COMPARE(env.app->window()->focusWidget(), findField(page, FieldNames[0])->lineEdit());
     }
 
     void editStartsFromTheRecord()

@@ -5,6 +5,7 @@
 #include "Activity/ShowAllBranchesPage.h"
 #include "Component/AppBarWidget.h"
 #include "Component/EmptyState.h"
+#include "Component/BidiText.h"
 
 namespace {
 const QString FilterPath = QStringLiteral("/api/InstituteBranches/filter");
@@ -23,6 +24,27 @@ class BranchListTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // A name carrying its own direction controls reorders nothing beside it: on its card and
+    // in its delete question it stands in an isolate; what is sent keeps the name as it is.
+    void aNameWithDirectionControlsStaysInItsIsolate()
+    {
+        BranchesEnvironment env;
+        const QString hostile = QStringLiteral("\u202Eغرب");
+        env.server->on("DELETE", "/api/InstituteBranches/Delete", FakeResponse::json(Json::object()));
+        auto *page = openList(env, Json::array({branchJson(5, hostile)}));
+        QTRY_COMPARE(titles(page).size(), 1);
+        const QString isolated = QChar(0x2068) + hostile + QChar(0x2069);
+        QCOMPARE(findNamed<ClampedLabel>(listBody(page)->card(0), "branchName")->text(),
+                 QStringLiteral("شعبه ") + isolated);
+        findButton(listBody(page)->card(0), "deleteButton")->click();
+        QTRY_VERIFY(env.app->navigator()->topOverlay());
+        QCOMPARE(env.app->navigator()->topOverlay()->findChild<QLabel *>("confirmMessage")->text(),
+                 QStringLiteral("آیا از حذف ") + isolated + QStringLiteral(" مطمئن هستید؟"));
+        overlayButton(*env.app, "confirmAccept")->click();
+        QTRY_COMPARE(requestsTo(*env.server, "DELETE", "/api/InstituteBranches/Delete").size(), 1);
+        QTRY_VERIFY(!page->isLoading());
+    }
+
     void loadsTheInstitutesBranchesWithTheirCounts()
     {
         BranchesEnvironment env;
@@ -149,7 +171,7 @@ private Q_SLOTS:
         QTRY_VERIFY(env.app->navigator()->topOverlay());
         QWidget *dialog = env.app->navigator()->topOverlay();
         QCOMPARE(dialog->findChild<QLabel *>("confirmTitle")->text(), QStringLiteral("حذف شعبه"));
-        QCOMPARE(dialog->findChild<QLabel *>("confirmMessage")->text(),
+        QCOMPARE(BidiText::withoutIsolates(dialog->findChild<QLabel *>("confirmMessage")->text()),
                  QStringLiteral("آیا از حذف <i>الف</i> مطمئن هستید؟"));
         QCOMPARE(overlayButton(*env.app, "confirmCancel")->text(), QStringLiteral("انصراف"));
         overlayButton(*env.app, "confirmAccept")->click();
@@ -163,7 +185,7 @@ private Q_SLOTS:
             QTRY_COMPARE(env.app->errorToasts(), QStringList{errorToast});
         QTRY_COMPARE(requestsTo(*env.server, "GET", FilterPath).size(), reloads ? 2 : 1);
         QTRY_VERIFY(!page->isLoading());
-        QTest::qWait(100);
+        QVERIFY(waitForRoadsIdle());
         QCOMPARE(requestsTo(*env.server, "GET", FilterPath).size(), reloads ? 2 : 1);
         QCOMPARE(env.app->errorToasts().size(), errorToast.isEmpty() ? 0 : 1);
     }
@@ -177,7 +199,7 @@ private Q_SLOTS:
         QTRY_VERIFY(env.app->navigator()->topOverlay());
         overlayButton(*env.app, "confirmCancel")->click();
         QTRY_VERIFY(!env.app->navigator()->topOverlay());
-        QTest::qWait(100);
+        QVERIFY(waitForRoadsIdle());
         QVERIFY(requestsTo(*env.server, "DELETE", "/api/InstituteBranches/Delete").isEmpty());
     }
 
@@ -212,7 +234,7 @@ private Q_SLOTS:
             env.app->navigator()->maybePop();
         QTRY_COMPARE(env.app->navigator()->topPage(), page);
         QTRY_COMPARE(requestsTo(*env.server, "GET", FilterPath).size(), saved ? 2 : 1);
-        QTest::qWait(100);
+        QVERIFY(waitForRoadsIdle());
         QCOMPARE(requestsTo(*env.server, "GET", FilterPath).size(), saved ? 2 : 1);
     }
 
@@ -229,7 +251,7 @@ private Q_SLOTS:
         QCOMPARE(staff->branchName, QStringLiteral("ب"));
         env.app->navigator()->maybePop();
         QTRY_COMPARE(env.app->navigator()->topPage(), page);
-        QTest::qWait(100);
+        QVERIFY(waitForRoadsIdle());
         QCOMPARE(requestsTo(*env.server, "GET", FilterPath).size(), 1);
     }
 };

@@ -7,6 +7,7 @@
 #include "Activity/EditEmployeePage.h"
 #include "Component/AppBarWidget.h"
 #include "Component/EmptyState.h"
+#include "Component/BidiText.h"
 
 namespace {
 const QString StaffPath = QStringLiteral("/api/branch-admin/employees");
@@ -186,7 +187,7 @@ private Q_SLOTS:
         QTRY_COMPARE(env.app->errorToasts(), QStringList{toast});
         QTRY_VERIFY(!page->isLoading());
         QCOMPARE(titles(page), QStringList{"الف احمدی"});
-        QTest::qWait(50);
+        QVERIFY(waitForRoadsIdle());
         QCOMPARE(env.app->errorToasts().size(), 1);
     }
 
@@ -213,7 +214,7 @@ private Q_SLOTS:
         QTRY_COMPARE(topPageName(env.app->navigator()), QStringLiteral("LoginPage"));
         QCOMPARE(env.app->navigator()->depth(), 1);
         QTRY_VERIFY(!env.app->credentials().values.contains("access_token"));
-        QTest::qWait(50);
+        QVERIFY(waitForRoadsIdle());
         QVERIFY(env.app->errorToasts().isEmpty());
     }
 
@@ -279,7 +280,7 @@ private Q_SLOTS:
         QTRY_VERIFY(env.app->navigator()->topOverlay());
         QWidget *dialog = env.app->navigator()->topOverlay();
         QCOMPARE(dialog->findChild<QLabel *>("confirmTitle")->text(), QStringLiteral("حذف کارمند"));
-        QCOMPARE(dialog->findChild<QLabel *>("confirmMessage")->text(),
+        QCOMPARE(BidiText::withoutIsolates(dialog->findChild<QLabel *>("confirmMessage")->text()),
                  QStringLiteral("آیا از حذف <i>سارا</i> کریمی مطمئن هستید؟"));
         if (choice == QLatin1String("escape"))
             QTest::keyClick(env.app->window()->focusWidget(), Qt::Key_Escape);
@@ -287,7 +288,7 @@ private Q_SLOTS:
             overlayButton(*env.app, choice.toLatin1().constData())->click();
         QTRY_VERIFY(!env.app->navigator()->topOverlay());
         if (choice != QLatin1String("confirmAccept")) {
-            QTest::qWait(100);
+            QVERIFY(waitForRoadsIdle());
             QVERIFY(requestsTo(*env.server, "DELETE", "/api/Employees/Delete").isEmpty());
             return;
         }
@@ -301,7 +302,7 @@ private Q_SLOTS:
         else
             QTRY_COMPARE(env.app->errorToasts(), QStringList{errorToast});
         QTRY_COMPARE(requestsTo(*env.server, "GET", StaffPath).size(), reloads ? 2 : 1);
-        QTest::qWait(100);
+        QVERIFY(waitForRoadsIdle());
         QCOMPARE(requestsTo(*env.server, "GET", StaffPath).size(), reloads ? 2 : 1);
     }
 
@@ -312,7 +313,7 @@ private Q_SLOTS:
         env.push(new BranchEmployeesPage(3, QStringLiteral("مرکزی")));
         QVERIFY(env.server->waitForRequests(1));
         env.app->navigator()->maybePop();
-        QTest::qWait(500);
+        QVERIFY(waitForRoadsIdle());
         QVERIFY(env.app->toasts().isEmpty());
     }
 };

@@ -69,7 +69,7 @@ private Q_SLOTS:
         } else {
             QTRY_COMPARE(env.app->errorToasts(),
                          QStringList{"نام، نام خانوادگی، نام کاربری و رمز حداقل ۶ کاراکتری لازم است"});
-            QTest::qWait(50);
+            QVERIFY(waitForRoadsIdle());
             QCOMPARE(env.server->requestCount(), 0);
         }
     }
@@ -212,7 +212,7 @@ private Q_SLOTS:
         QTRY_COMPARE(env.app->errorToasts(), QStringList{toast});
         for (const char *name : names)
             QCOMPARE(findField(page, name)->shownError(), errorField == QLatin1String(name) ? errorLine : QString());
-        QTest::qWait(50);
+        QVERIFY(waitForRoadsIdle());
         QCOMPARE(env.server->requestCount(), 0);
     }
 

@@ -5,6 +5,7 @@
 #include "Component/AppBarWidget.h"
 #include "Component/EmptyState.h"
 #include "Component/SearchBox.h"
+#include "Component/BidiText.h"
 
 namespace {
 Json threeTeachers()
@@ -19,31 +20,6 @@ ShowAllTeachersPage *openList(BranchesEnvironment &env, const Json &teachers, in
 {
     env.server->on("GET", EmployeesFilterPath, FakeResponse::json(teachers));
     return env.push(new ShowAllTeachersPage(12, branchId));
-}
-
-SearchBox *searchBox(QWidget *page) { return page->findChild<SearchBox *>("searchBox"); }
-
-void search(QWidget *page, const QString &text)
-{
-    QLineEdit *edit = searchBox(page)->lineEdit();
-    edit->setText(text);
-    Q_EMIT edit->textEdited(text);
-}
-
-QString emptyTitle(QWidget *page)
-{
-    for (auto *empty : page->findChildren<EmptyState *>())
-        if (empty->isVisible())
-            return empty->findChild<QLabel *>("emptyTitle")->text();
-    return {};
-}
-
-QAbstractButton *visibleEmptyAction(QWidget *page)
-{
-    for (auto *empty : page->findChildren<EmptyState *>())
-        if (empty->isVisible())
-            return findButton(empty, "emptyAction");
-    return nullptr;
 }
 
 int loads(BranchesEnvironment &env) { return int(requestsTo(*env.server, "GET", EmployeesFilterPath).size()); }
@@ -94,7 +70,7 @@ private Q_SLOTS:
         QTRY_COMPARE(topPageName(env.app->navigator()), addPage);
         env.app->navigator()->close(env.app->navigator()->topPage(), QStringLiteral("true"));
         QTRY_COMPARE(env.app->navigator()->topPage(), page);
-        QTest::qWait(50);
+        QVERIFY(waitForRoadsIdle());
         QCOMPARE(loads(env), 1);
         // An exact true reloads.
         findButton(page, "addTeacherButton")->click();
@@ -113,7 +89,7 @@ private Q_SLOTS:
         auto *name = findNamed<ClampedLabel>(listBody(page)->card(2), "teacherName");
         // One line, cut with an ellipsis.
         QCOMPARE(name->lines(40).size(), 1);
-        QVERIFY(name->lines(40).first().endsWith(QChar(0x2026)));
+        QVERIFY(BidiText::withoutIsolates(name->lines(40).first()).endsWith(QChar(0x2026)));
         // Two columns, the first at the right; delete stands right of edit.
         QWidget *first = listBody(page)->card(0);
         QWidget *second = listBody(page)->card(1);
@@ -215,7 +191,7 @@ private Q_SLOTS:
         QTRY_VERIFY(env.app->navigator()->topOverlay());
         QWidget *dialog = env.app->navigator()->topOverlay();
         QCOMPARE(dialog->findChild<QLabel *>("confirmTitle")->text(), QStringLiteral("حذف کارمند"));
-        QCOMPARE(dialog->findChild<QLabel *>("confirmMessage")->text(),
+        QCOMPARE(BidiText::withoutIsolates(dialog->findChild<QLabel *>("confirmMessage")->text()),
                  QStringLiteral("آیا از حذف رضا محمدی مطمئن هستید؟"));
         overlayButton(*env.app, "confirmAccept")->click();
         QTRY_COMPARE(requestsTo(*env.server, "DELETE", "/api/Employees/Delete").size(), 1);
@@ -241,7 +217,7 @@ private Q_SLOTS:
         QTRY_VERIFY(env.app->navigator()->topOverlay());
         QTest::mouseClick(env.app->navigator()->topOverlay()->parentWidget(), Qt::LeftButton, {}, QPoint(2, 2));
         QTRY_COMPARE(env.app->navigator()->overlayCount(), 0);
-        QTest::qWait(50);
+        QVERIFY(waitForRoadsIdle());
         QVERIFY(requestsTo(*env.server, "DELETE", "/api/Employees/Delete").isEmpty());
     }
 
@@ -298,7 +274,7 @@ private Q_SLOTS:
         QCOMPARE(form->employee.employeeId, 2);
         findButton(form, "appBarBack")->click();
         QTRY_COMPARE(env.app->navigator()->topPage(), page);
-        QTest::qWait(50);
+        QVERIFY(waitForRoadsIdle());
         QCOMPARE(loads(env), 1);
         findButton(listBody(page)->card(1), "editButton")->click();
         QTRY_COMPARE(topPageName(env.app->navigator()), QStringLiteral("EditEmployeePage"));

@@ -126,7 +126,8 @@ private Q_SLOTS:
         QCOMPARE(picker->selectedBranchIds(), QList<int>{9});
         QVERIFY(findButton(picker, "continueButton")->isEnabled());
         // Loaded once only.
-        QCOMPARE(requestsTo(*env.server, "GET", BranchesPath).size(), 1);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(requestsTo(*env.server, "GET", BranchesPath).size(), 1);
     }
 
     // Whatever the answer held, no branches means the one text and no button.

@@ -26,13 +26,6 @@ void registerDemo(FakeServer &server, DemoStore &store)
     registerBranchHandlers(server, store);
 }
 
-void search(QWidget *page, const QString &text)
-{
-    QLineEdit *edit = page->findChild<SearchBox *>("searchBox")->lineEdit();
-    edit->setText(text);
-    Q_EMIT edit->textEdited(text);
-}
-
 Json linksOf(DemoStore &store, int employeeId)
 {
     return store.with([employeeId](Json &data) {

@@ -224,6 +224,12 @@ private Q_SLOTS:
         QTest::newRow("413 message") << 413 << QByteArray(R"({"message": "M"})") << json << "M";
         QTest::newRow("403 list") << 403 << QByteArray("[1]") << json << ChatApi::ForbiddenText;
         QTest::newRow("404 html") << 404 << QByteArray("<html>x</html>") << QByteArray("text/html") << ChatApi::NotReceivedText;
+        // JSON only when typed so: text that looks like it never speaks for the server.
+        QTest::newRow("500 JSON-looking text") << 500 << QByteArray(R"({"message":"PLAIN"})") << QByteArray("text/plain")
+                                               << ChatApi::NotReceivedText;
+        QTest::newRow("413 JSON-looking text") << 413 << QByteArray(R"({"message":"PLAIN"})") << QByteArray("text/plain")
+                                               << ChatApi::TooLargeText;
+        QTest::newRow("500 untyped JSON") << 500 << QByteArray(R"({"message":"PLAIN"})") << QByteArray() << ChatApi::NotReceivedText;
     }
     void failures()
     {
@@ -284,7 +290,8 @@ private Q_SLOTS:
         const auto outcome = download(path);
         QTRY_VERIFY(outcome->done);
         QCOMPARE(outcome->text, ChatApi::InvalidFileAddressText);
-        QCOMPARE(server->requestCount(), 0);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(server->requestCount(), 0);
     }
 
     void directPaths_data()
@@ -392,7 +399,8 @@ private Q_SLOTS:
         const auto outcome = messages(ChatApi::classPath(1));
         QTRY_VERIFY(outcome->done);
         QCOMPARE(outcome->text, ChatApi::SessionExpiredText);
-        QCOMPARE(server->requestCount(), 0);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(server->requestCount(), 0);
         QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("LoginPage"));
     }
 
@@ -470,7 +478,8 @@ private Q_SLOTS:
         QTRY_VERIFY(outcome->done);
         QCOMPARE(outcome->text, ChatApi::ConnectionText);
         // The token has arrived by now and found the road closed.
-        QCOMPARE(server->requestCount(), 0);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(server->requestCount(), 0);
     }
 };
 

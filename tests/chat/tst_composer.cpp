@@ -53,7 +53,23 @@ private Q_SLOTS:
         QTRY_COMPARE(posts().size(), 1);
         QCOMPARE(posts()[0].json(), Json({{"text", "سلام به همه"}}));
         QTRY_VERIFY(!page->sending());
-        QCOMPARE(named<QPlainTextEdit>("composeBox")->toPlainText(), QString());
+        auto *box = named<QPlainTextEdit>("composeBox");
+        QCOMPARE(box->toPlainText(), QString());
+        // The box keeps the focus: what is typed next goes on in it.
+        QCOMPARE(app->window()->focusWidget(), box);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("باز"));
+        QCoreApplication::sendEvent(app->window()->focusWidget(), &press);
+        QCOMPARE(box->toPlainText(), QStringLiteral("باز"));
+    }
+
+    void typedPersianStartsAtTheRight()
+    {
+        openReady();
+        type(QStringLiteral("سلام"));
+        auto *box = named<QPlainTextEdit>("composeBox");
+        QTextCursor start(box->document());
+        QVERIFY2(box->cursorRect(start).x() > box->viewport()->width() * 3 / 4,
+                 qPrintable(QString::number(box->cursorRect(start).x())));
     }
 
     void blanksSendNothing()

@@ -1,5 +1,28 @@
 #include "ConversationFixture.h"
 
+#include "DateConvert/DateHelper.h"
+
+namespace {
+
+// Where a row's ink stands inside `area` of `bubble`: its leftmost and rightmost columns.
+std::pair<int, int> ink(QWidget *bubble, QRect area)
+{
+    const QImage shot = bubble->grab().toImage();
+    int left = area.right();
+    int right = area.left();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (qGray(shot.pixel(x, y)) < 200) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    return {left, right};
+}
+
+} // namespace
+
 // The message half of the conversation page: loading, polling, paging, merging, marking read,
 // the list's geometry and the members sheet.
 class ConversationTest : public ConversationFixture
@@ -63,7 +86,7 @@ private Q_SLOTS:
         QTRY_COMPARE(page->messages().size(), 6);
         QCOMPARE(page->messageList()->bubble(2), kept);
         QCOMPARE(page->messageList()->bubble(4), edited);
-        QCOMPARE(edited->findChild<QLabel *>(QStringLiteral("messageText"))->text(), QStringLiteral("ویرایش شد"));
+        QCOMPARE(edited->findChild<MessageText *>(QStringLiteral("messageText"))->text(), QStringLiteral("ویرایش شد"));
         QCOMPARE(shownIds(), (QList<qint64>{1, 2, 3, 4, 5, 6}));
     }
 
@@ -157,7 +180,7 @@ private Q_SLOTS:
         auto *tile = page->messageList()->bubble(1)->findChild<AttachmentTile *>(QStringLiteral("attachment-1"));
         QVERIFY(tile);
         QCOMPARE(tile->inputs().contentType, QStringLiteral("application/octet-stream"));
-        QVERIFY(!page->messageList()->bubble(1)->findChild<QLabel *>(QStringLiteral("messageText"))->isVisibleTo(page->messageList()->bubble(1)));
+        QVERIFY(!page->messageList()->bubble(1)->findChild<MessageText *>(QStringLiteral("messageText"))->isVisibleTo(page->messageList()->bubble(1)));
         QVERIFY(!page->messageList()->bubble(2)->findChild<AttachmentTile *>());
         // The sender's name shows in class conversations only.
         QVERIFY(!page->messageList()->bubble(1)->findChild<QLabel *>(QStringLiteral("messageSender"))->isVisibleTo(page->messageList()->bubble(1)));
@@ -182,6 +205,90 @@ private Q_SLOTS:
         QTRY_VERIFY(page->messageList()->bubble(1));
         QTRY_COMPARE(page->messageList()->bubble(1)->width(), widest);
         QCOMPARE(MessageList::maxBubbleWidth(window), widest);
+    }
+
+    void longWordsWrap_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("link") << QStringLiteral("https://example.com/files/") + QString(200, QLatin1Char('a'));
+        QTest::newRow("Persian word") << QString(QStringLiteral("سلام")).repeated(60);
+    }
+    void longWordsWrap()
+    {
+        QFETCH(QString, text);
+        Json items = messageRange(1, 1);
+        items[0]["text"] = text.toStdString();
+        conversation->set(items);
+        openDirect();
+        QTRY_VERIFY(page->messageList()->bubble(1));
+        MessageBubble *bubble = page->messageList()->bubble(1);
+        auto *shown = bubble->findChild<MessageText *>(QStringLiteral("messageText"));
+        QCOMPARE(bubble->width(), 416);
+        // Broken inside the word over several lines, each within the bubble.
+        const QFontMetrics metrics(shown->font());
+        QVERIFY(shown->height() >= 3 * metrics.height());
+        QVERIFY(shown->geometry().right() < bubble->width());
+        QCOMPARE(shown->text(), text);
+    }
+
+    void linesStandAtTheStartEdge()
+    {
+        // A wide first line, then a line of digits alone; the time line is narrower than both.
+        Json items = messageRange(1, 1);
+        items[0]["text"] = "سلام، کلاس فردا ساعت چهار برگزار می‌شود\n12345";
+        conversation->set(items);
+        openDirect();
+        QTRY_VERIFY(page->messageList()->bubble(1));
+        MessageBubble *bubble = page->messageList()->bubble(1);
+        QTRY_VERIFY(bubble->isVisible());
+        const QRect text = bubble->findChild<QWidget *>(QStringLiteral("messageText"))->geometry();
+        const QRect time = bubble->findChild<QLabel *>(QStringLiteral("messageTime"))->geometry();
+        const auto digits = ink(bubble, text.adjusted(0, text.height() / 2 + 1, 0, 0));
+        const auto stamp = ink(bubble, time);
+        // Both end at the right edge of the column, far from its left edge.
+        QVERIFY2(text.right() - digits.second <= 6, qPrintable(QString::number(digits.second)));
+        QVERIFY(digits.first - text.left() > text.width() / 2);
+        QVERIFY2(time.right() - stamp.second <= 6, qPrintable(QString::number(stamp.second)));
+        QVERIFY(stamp.first - time.left() > 20);
+    }
+
+    void serverTextIsIsolated()
+    {
+        const QString name = QStringLiteral("\u202Eعلی");
+        const QString body = QStringLiteral("متن \u202Eوارونه\nخط دوم");
+        Json items = messageRange(1, 1);
+        items[0]["senderName"] = name.toStdString();
+        items[0]["text"] = body.toStdString();
+        conversation->set(items);
+        openClass();
+        QTRY_VERIFY(page->messageList()->bubble(1));
+        MessageBubble *bubble = page->messageList()->bubble(1);
+        const QChar fsi(0x2068);
+        const QChar pdi(0x2069);
+        QCOMPARE(bubble->findChild<QLabel *>(QStringLiteral("messageSender"))->text(), fsi + name + pdi);
+        auto *text = bubble->findChild<MessageText *>(QStringLiteral("messageText"));
+        QCOMPARE(text->shownText(), fsi + QStringLiteral("متن \u202Eوارونه") + pdi + QLatin1Char('\n') + fsi +
+                                        QStringLiteral("خط دوم") + pdi);
+        // Shown only: what is read and copied is the text as sent.
+        QCOMPARE(text->text(), body);
+        QCOMPARE(bubble->findChild<QLabel *>(QStringLiteral("messageTime"))->text(),
+                 QChar(0x2066) + DateHelper::timestamp(Json("2024-10-01T10:00:00")) + pdi);
+    }
+
+    void refreshKeepsTheNewestInView()
+    {
+        conversation->set(messageRange(1, 60));
+        openClass();
+        QTRY_COMPARE(page->messages().size(), 60);
+        MessageList *list = page->messageList();
+        QTRY_COMPARE(list->offset(), list->maximum());
+        QTRY_VERIFY(!page->loadInFlight());
+        const int before = list->height();
+        conversation->newestOverride = FakeResponse::json({{"message", "خطا"}}, 500);
+        QTRY_VERIFY(shown("refreshConversation"));
+        QTRY_VERIFY(list->height() < before);
+        QCOMPARE(list->offset(), list->maximum());
+        QVERIFY(list->bubble(60)->geometry().bottom() < list->viewport()->height());
     }
 
     void nearTheEnd_data()

@@ -134,8 +134,8 @@ private Q_SLOTS:
         // The list waits for nothing: closing the conversation loads nothing again.
         app->navigator()->maybePop();
         QTRY_COMPARE(top(), page);
-        QCoreApplication::processEvents();
-        QCOMPARE(requestsTo(RecipientsPath).size(), 1);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(requestsTo(RecipientsPath).size(), 1);
     }
 
     void failureToastsOnceAndRetryLoads()

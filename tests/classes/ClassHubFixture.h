@@ -15,6 +15,7 @@
 #include "Platform/CredentialStore.h"
 #include "Chat/MediaPlatformNative.h"
 #include "FakeServer.h"
+#include "ServerApp.h"
 #include "ListItem/ClassList.h"
 #include "Platform/Clock.h"
 #include "Server/Addresses.h"
@@ -64,15 +65,6 @@ inline std::shared_ptr<ClassList> hubClass(Json files = Json::array(), Json stud
     return std::make_shared<ClassList>(ClassList::fromJson(json));
 }
 
-inline QList<FakeRequest> requestsTo(const FakeServer &server, const QString &method, const QString &path)
-{
-    QList<FakeRequest> found;
-    for (const FakeRequest &request : server.requests())
-        if (request.method == method && request.path == path)
-            found << request;
-    return found;
-}
-
 inline QStringList partNames(const FakeRequest &request)
 {
     QStringList names;
@@ -82,29 +74,23 @@ inline QStringList partNames(const FakeRequest &request)
 }
 
 // A window over a FakeServer, signed in with a token, with a test picker and launcher.
-struct HubEnvironment {
-    std::unique_ptr<FakeServer> server = std::make_unique<FakeServer>();
+struct HubEnvironment : ServerApp {
     std::unique_ptr<QTemporaryDir> folder = std::make_unique<QTemporaryDir>();
-    std::unique_ptr<TestApp> app;
     TestFilePicker *picker = nullptr;
     TestLauncher *launcher = nullptr;
 
     explicit HubEnvironment(QSize size = QSize(800, 900))
     {
         Clock::setNowForTests(&hubTestNow);
-        Addresses::setBaseUrlForTests(server->baseUrl());
         MediaPlatformNative::setTemporaryRootForTests(folder->path());
-        app = std::make_unique<TestApp>(size);
+        openWindow(size);
         app->credentials().values[AccessTokenKey] = "tok";
         picker = TestFilePicker::install();
         launcher = TestLauncher::install();
     }
     ~HubEnvironment()
     {
-        app.reset();
-        JsonHttpClient::network().clearConnectionCache();
-        QCoreApplication::processEvents();
-        server.reset();
+        stop();
         Clock::setNowForTests(nullptr);
     }
 

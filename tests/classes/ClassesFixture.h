@@ -22,6 +22,8 @@
 #include "Component/StudentPickList.h"
 #include "Component/TimePicker.h"
 #include "FakeServer.h"
+#include "ListHelpers.h"
+#include "ServerApp.h"
 #include "Platform/Clock.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
@@ -109,25 +111,12 @@ inline Json classJson(int id = 21, const QString &name = QStringLiteral("کلا�
 
 inline ClassList classRecord(const Json &json = classJson()) { return ClassList::fromJson(json); }
 
-inline QList<FakeRequest> requestsTo(const FakeServer &server, const QString &method, const QString &path)
-{
-    QList<FakeRequest> found;
-    for (const FakeRequest &request : server.requests())
-        if (request.method == method && request.path == path)
-            found << request;
-    return found;
-}
-
 // A window over a FakeServer with two branches, two levels, two teachers and the students of
 // branch 5 (branch 6 has none).
-struct ClassesEnvironment {
-    std::unique_ptr<FakeServer> server = std::make_unique<FakeServer>();
-    std::unique_ptr<TestApp> app;
-
+struct ClassesEnvironment : ServerApp {
     ClassesEnvironment()
     {
         Clock::setNowForTests(&classTestNow);
-        Addresses::setBaseUrlForTests(server->baseUrl());
         server->on("GET", "/api/InstituteBranches/filter",
                    FakeResponse::json(Json::array({branchJson(5, "مرکزی"), branchJson(6, "غرب")})));
         server->on("GET", "/api/Levels/filter",
@@ -137,14 +126,11 @@ struct ClassesEnvironment {
         server->on("GET", "/api/Students/Filter", [](const FakeRequest &request) {
             return FakeResponse::json(request.queryValue("instituteBranchId") == "5" ? branchFiveStudents() : Json::array());
         });
-        app = std::make_unique<TestApp>(QSize(800, 900));
+        openWindow(QSize(800, 900));
     }
     ~ClassesEnvironment()
     {
-        app.reset();
-        JsonHttpClient::network().clearConnectionCache();
-        QCoreApplication::processEvents();
-        server.reset();
+        stop();
         Clock::setNowForTests(nullptr);
     }
 

@@ -146,7 +146,8 @@ private Q_SLOTS:
         QTRY_VERIFY2(env.app->errorToasts() == QStringList{toast}, qPrintable(env.app->errorToasts().join(" | ")));
         QCOMPARE(findField(page, "classNameField")->shownError(),
                  toast == "لطفاً نام کلاس را وارد کنید" ? QStringLiteral("نام کلاس را وارد کنید") : QString());
-        QCOMPARE(requestsTo(*env.server, "POST", "/api/Classes/add").size(), 0);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(requestsTo(*env.server, "POST", "/api/Classes/add").size(), 0);
         QVERIFY(!page->isSaving());
     }
 
@@ -264,7 +265,8 @@ private Q_SLOTS:
         QVERIFY(page->branchStudents().isEmpty());
         QTRY_COMPARE(page->branchStudents().size(), 10);
         QCOMPARE(findNamed<QLabel>(page, "studentCountChip")->text(), QStringLiteral("0 نفر"));
-        QCOMPARE(requestsTo(*env.server, "GET", "/api/Students/Filter").size(), 4);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(requestsTo(*env.server, "GET", "/api/Students/Filter").size(), 4);
     }
 
     // Two presses, a late load clearing the shared flag and a back request during the save:
@@ -305,7 +307,8 @@ private Q_SLOTS:
         QCOMPARE(topPageName(env.app->navigator()), QStringLiteral("AddClassPage"));
         QTRY_VERIFY(closed.isFinished());
         QCOMPARE(closed.result(), QVariant(true));
-        QCOMPARE(requestsTo(*env.server, "POST", "/api/Classes/add").size(), 1);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(requestsTo(*env.server, "POST", "/api/Classes/add").size(), 1);
     }
 
     // The picker works on a copy: cancel and a tap outside keep the page's selection.
@@ -430,7 +433,7 @@ private Q_SLOTS:
         QVERIFY(findButton(shown[1], "deleteTimeButton") && findButton(shown[2], "deleteTimeButton"));
         choose(dropdown(shown[2], "dayDropdown"), 6);
         pickTime(*env.app, page, 2, true, 18, 0);
-        QCOMPARE(findButton(timeRows(page)[2], "fromTimeButton")->text(), QStringLiteral("6:00 PM"));
+        QCOMPARE(findButton(timeRows(page)[2], "fromTimeButton")->text(), QStringLiteral("\u20666:00 PM\u2069"));
         QCOMPARE(findButton(timeRows(page)[2], "toTimeButton")->text(), QStringLiteral("تا ساعت"));
 
         findButton(timeRows(page)[1], "deleteTimeButton")->click();

@@ -6,6 +6,7 @@
 #include "Activity/ShowMenuListPage.h"
 #include "Component/ClampedLabel.h"
 #include "DemoHandlers.h"
+#include "Component/BidiText.h"
 
 namespace {
 Json demoSeed()
@@ -20,15 +21,7 @@ QString cardLine(ShowAllClassesPage *page, int index, const char *name)
 {
     QWidget *card = page->findChild<ListBody *>()->card(index);
     auto *label = card ? card->findChild<ClampedLabel *>(QString::fromLatin1(name)) : nullptr;
-    return label ? label->text() : QStringLiteral("<missing>");
-}
-
-void search(ShowAllClassesPage *page, const QString &text)
-{
-    QLineEdit *field = page->findChild<SearchBox *>()->lineEdit();
-    field->setFocus();
-    field->setText(text);
-    Q_EMIT field->textEdited(text);
+    return label ? BidiText::withoutIsolates(label->text()) : QStringLiteral("<missing>");
 }
 
 int indexOfStudent(StudentPickList *list, int studentId)

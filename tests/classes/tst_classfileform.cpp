@@ -161,7 +161,8 @@ private Q_SLOTS:
         // The message stays while typing, until the next press.
         typeTitle(page, QStringLiteral("x"));
         QCOMPARE(label(page, "titleError")->isVisible(), titleError);
-        QCOMPARE(env->server->requestCount(), 0);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(env->server->requestCount(), 0);
     }
 
     void aSaveThatFailsKeepsTheForm_data()
@@ -210,7 +211,8 @@ private Q_SLOTS:
         findButton(page, "submitButton")->click();
         QTRY_COMPARE(env->app->errorToasts(), QStringList{JsonHttpClient::FileUnreadableText});
         QTRY_VERIFY(!page->isLoading());
-        QCOMPARE(env->server->requestCount(), 0);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(env->server->requestCount(), 0);
         QVERIFY(!closed.isFinished());
         QCOMPARE(findButton(page, "pickFileButton")->text(), QStringLiteral("gone.pdf"));
         QCOMPARE(findNamed<QLineEdit>(page, "titleField")->text(), QStringLiteral("نام"));
@@ -282,7 +284,8 @@ private Q_SLOTS:
         QTest::mouseClick(findNamed<QAbstractButton>(page, "appBarBack"), Qt::LeftButton);
         QTRY_VERIFY(closed.isFinished());
         QVERIFY(!closed.result().isValid());
-        QCOMPARE(env->server->requestCount(), 0);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(env->server->requestCount(), 0);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "Activity/ShowClassFilesPage.h"
 #include "Component/ClampedLabel.h"
 #include "Component/LearningFileTile.h"
+#include "Component/BidiText.h"
 
 Q_DECLARE_METATYPE(FakeResponse)
 
@@ -98,12 +99,14 @@ private Q_SLOTS:
 
         // Head rows end in the type's word; the tile downloads by the page's class and the file's id.
         ClassFileCard *first = page->cards().at(0);
-        QCOMPARE(first->findChild<ClampedLabel *>("cardTitle")->text(), QStringLiteral("دوم - تمرین"));
+        QCOMPARE(BidiText::withoutIsolates(first->findChild<ClampedLabel *>("cardTitle")->text()),
+                 QStringLiteral("دوم - تمرین"));
         auto *tile = first->findChild<LearningFileTile *>("cardTile");
         QCOMPARE(tile->file.at("file").get<std::string>(), "/api/portal/classes/9/files/2/download");
         QCOMPARE(tile->file.at("fileName").get<std::string>(), "uploads/a.pdf");
-        QCOMPARE(ShowClassFilesPage::headText(ClassFileList::fromJson(classFileJson(1, "x", 0))),
-                 QStringLiteral("x - تکلیف"));
+        QCOMPARE(
+            BidiText::withoutIsolates(ShowClassFilesPage::headText(ClassFileList::fromJson(classFileJson(1, "x", 0)))),
+            QStringLiteral("x - تکلیف"));
     }
 
     void aRecordWithoutFilesWaitsForTheLoad()
@@ -205,6 +208,7 @@ private Q_SLOTS:
         for (int i = 0; i < page->cards().size(); ++i)
             QCOMPARE(page->cards().at(i)->isOpen(), i == openAfter);
         QTRY_COMPARE(env->app->toasts(), toast.isEmpty() ? QStringList{} : QStringList{toast});
+        QVERIFY(waitForRoadsIdle());
         if (answer == "confirmAccept")
             QCOMPARE(requestsTo(*env->server, "DELETE", DeletePath).value(0).json(), (Json{{"classFileIds", {deleted + 1}}}));
         else
@@ -279,8 +283,8 @@ private Q_SLOTS:
         env->app->navigator()->close(form, saved ? QVariant(true) : QVariant());
         QTRY_COMPARE(env->app->navigator()->topPage(), page);
         QTRY_COMPARE(requestsTo(*env->server, "GET", FilterPath).size(), saved ? 2 : 1);
-        QCoreApplication::processEvents();
-        QCOMPARE(requestsTo(*env->server, "GET", FilterPath).size(), saved ? 2 : 1);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(requestsTo(*env->server, "GET", FilterPath).size(), saved ? 2 : 1);
     }
 };
 

@@ -184,8 +184,8 @@ private Q_SLOTS:
         QVERIFY(!form->isEditing());
         env->app->navigator()->close(form, true);
         QTRY_COMPARE(env->app->navigator()->topPage(), page);
-        QCoreApplication::processEvents();
-        QCOMPARE(env->server->requestCount(), 1);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(env->server->requestCount(), 1);
     }
 
     void theScoresAndFilesPagesShareTheRecord()

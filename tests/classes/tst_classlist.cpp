@@ -6,19 +6,11 @@
 #include "Component/AppBarWidget.h"
 #include "Component/ClampedLabel.h"
 #include "Component/EmptyState.h"
+#include "Component/BidiText.h"
 
 namespace {
 
 const QString FilterPath = QStringLiteral("/api/Classes/filter");
-
-// The user types `text` into the list's search box (select all, then type).
-void search(ShowAllClassesPage *page, const QString &text)
-{
-    QLineEdit *field = page->findChild<SearchBox *>()->lineEdit();
-    field->setFocus();
-    field->setText(text);
-    Q_EMIT field->textEdited(text);
-}
 
 QStringList shownNames(ShowAllClassesPage *page)
 {
@@ -34,7 +26,7 @@ QString cardLine(ShowAllClassesPage *page, int index, const char *name)
     body->scrollToIndex(index);
     QWidget *card = body->card(index);
     auto *label = card ? card->findChild<ClampedLabel *>(QString::fromLatin1(name)) : nullptr;
-    return label ? label->text() : QStringLiteral("<missing>");
+    return label ? BidiText::withoutIsolates(label->text()) : QStringLiteral("<missing>");
 }
 
 QString emptyText(ShowAllClassesPage *page, const char *name)
@@ -267,7 +259,8 @@ private Q_SLOTS:
         // Cancel first: nothing is sent.
         findButton(page->findChild<ListBody *>()->card(0), "deleteButton")->click();
         QTRY_VERIFY(overlayButton(*env.app, "confirmCancel"));
-        QCOMPARE(env.app->navigator()->topOverlay()->findChild<QLabel *>("confirmMessage")->text(),
+        QCOMPARE(BidiText::withoutIsolates(
+                     env.app->navigator()->topOverlay()->findChild<QLabel *>("confirmMessage")->text()),
                  QStringLiteral("آیا از حذف کلاس «کلاس الف» مطمئن هستید؟"));
         overlayButton(*env.app, "confirmCancel")->click();
         QTRY_VERIFY(!env.app->navigator()->topOverlay());
@@ -305,8 +298,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!editor->isLoading());
         env.app->navigator()->maybePop();
         QTRY_COMPARE(env.app->navigator()->topPage(), page);
-        QCoreApplication::processEvents();
-        QCOMPARE(requestsTo(*env.server, "GET", FilterPath).size(), 1);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(requestsTo(*env.server, "GET", FilterPath).size(), 1);
 
         findButton(page->findChild<ListBody *>()->card(0), "editButton")->click();
         QTRY_COMPARE(topPageName(env.app->navigator()), QStringLiteral("EditClassPage"));

@@ -1,5 +1,9 @@
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
@@ -64,7 +68,8 @@ private Q_SLOTS:
         QFETCH(QString, sent);
         QFETCH(QString, shown);
         QCOMPARE(ClassDates::_timeToString(time), sent);
-        QCOMPARE(ClassDates::timeLabel(time), shown);
+        // In a left-to-right isolate, so the Persian around it cannot turn it into "PM 2:30".
+        QCOMPARE(ClassDates::timeLabel(time), QChar(0x2066) + shown + QChar(0x2069));
     }
 
     // Filling the items or setting the entry is no choice; only `activated` is.
@@ -89,6 +94,45 @@ private Q_SLOTS:
         box.setItems({}, 0);
         QVERIFY(!box.comboBox()->isEnabled());
         QCOMPARE(chosen, QList<int>{1});
+    }
+
+    // A wheel turned over the drop-down while the form scrolls scrolls the form and changes no
+    // choice; once the drop-down has the focus (a click, Tab), the wheel is its own again.
+    void dropdownIgnoresAWheelUntilFocused()
+    {
+        QList<int> chosen;
+        QScrollArea scroll;
+        auto *form = new QWidget;
+        auto *column = new QVBoxLayout(form);
+        // The field the user typed in last holds the focus, as on a real form.
+        auto *field = new QLineEdit(form);
+        column->addWidget(field);
+        auto *spacer = new QWidget(form);
+        spacer->setFixedHeight(600);
+        column->addWidget(spacer);
+        auto *box = new LabeledDropdown(
+            {QStringLiteral("وضعیت کلاس"), QString(), [&chosen](int index) { chosen << index; }}, form);
+        box->setItems({QStringLiteral("در حال برگزاری"), QStringLiteral("تمام شده"), QStringLiteral("لغو شده")}, 0);
+        column->addWidget(box);
+        column->addSpacing(600);
+        scroll.setWidget(form);
+        scroll.setWidgetResizable(true);
+        scroll.resize(400, 300);
+        scroll.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&scroll));
+        field->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(field->hasFocus());
+        scroll.ensureWidgetVisible(box);
+
+        wheelOver(box->comboBox());
+        QCOMPARE(box->currentIndex(), 0);
+        QVERIFY(chosen.isEmpty());
+        QVERIFY(!box->comboBox()->hasFocus());
+
+        box->comboBox()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(box->comboBox()->hasFocus());
+        wheelOver(box->comboBox());
+        QCOMPARE(box->currentIndex(), 1);
     }
 
     // The picker starts at the time given and answers the choice; cancel, a tap outside and

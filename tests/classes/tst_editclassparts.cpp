@@ -3,6 +3,7 @@
 #include <QToolButton>
 
 #include "Component/ClampedLabel.h"
+#include "Component/BidiText.h"
 
 namespace {
 
@@ -113,7 +114,9 @@ private Q_SLOTS:
         findButton(rowAt(page, "classStudentRow", row), "deleteClassStudentButton")->click();
         QTRY_VERIFY(overlayButton(*env.app, "confirmCancel"));
         QCOMPARE(env.app->navigator()->topOverlay()->findChild<QLabel *>("confirmTitle")->text(), QStringLiteral("حذف دانش آموز"));
-        QCOMPARE(env.app->navigator()->topOverlay()->findChild<QLabel *>("confirmMessage")->text(), message);
+        QCOMPARE(BidiText::withoutIsolates(
+                     env.app->navigator()->topOverlay()->findChild<QLabel *>("confirmMessage")->text()),
+                 message);
         overlayButton(*env.app, "confirmCancel")->click();
         QTRY_VERIFY(!env.app->navigator()->topOverlay());
         QCOMPARE(sent(*env.server, "DELETE", "/api/ClassStudents/delete"), 0);
@@ -358,7 +361,8 @@ private Q_SLOTS:
         findButton(rowAt(page, "classTimeRow", 0), "deleteClassTimeButton")->click();
         QTRY_VERIFY(overlayButton(*env.app, "confirmAccept"));
         QCOMPARE(env.app->navigator()->topOverlay()->findChild<QLabel *>("confirmTitle")->text(), QStringLiteral("حذف زمان کلاس"));
-        QCOMPARE(env.app->navigator()->topOverlay()->findChild<QLabel *>("confirmMessage")->text(),
+        QCOMPARE(BidiText::withoutIsolates(
+                     env.app->navigator()->topOverlay()->findChild<QLabel *>("confirmMessage")->text()),
                  QStringLiteral("آیا از حذف زمان شنبه، 16:00 تا 17:30 اطمینان دارید؟"));
         env.roster->write(&ClassRoster::times, Json::array({classTimeJson(32, 21, "دوشنبه", "18:00", "19:30")}));
         overlayButton(*env.app, "confirmAccept")->click();
@@ -385,7 +389,8 @@ private Q_SLOTS:
         env.app->navigator()->maybePop();
         QTRY_VERIFY(closed.isFinished());
         QCOMPARE(closed.result(), QVariant());
-        QCOMPARE(env.server->requestCount(), before);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(env.server->requestCount(), before);
     }
 };
 

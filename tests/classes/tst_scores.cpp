@@ -164,7 +164,8 @@ private Q_SLOTS:
         QVERIFY(sheet);
         QVERIFY(label(sheet, "scoreError")->isVisible());
         QCOMPARE(label(sheet, "scoreError")->text(), ScoreSheet::EmptyText);
-        QCOMPARE(env->server->requestCount(), 0);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(env->server->requestCount(), 0);
     }
 
     void aRefusedSaveKeepsSheetAndRow_data()
@@ -205,7 +206,8 @@ private Q_SLOTS:
         save->click();
         QTest::keyClick(field, Qt::Key_Return);
         QTRY_VERIFY(!env->app->navigator()->topOverlay());
-        QCOMPARE(requestsTo(*env->server, "PUT", UpdatePath).size(), 1);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(requestsTo(*env->server, "PUT", UpdatePath).size(), 1);
     }
 
     void cancelClosesEvenWhileSaving()
@@ -263,7 +265,8 @@ private Q_SLOTS:
         env->server->on("GET", FilterPath, answer);
         const auto record = hubClass(Json::array(), twoStudents());
         auto *page = open(record);
-        QCOMPARE(env->server->requestCount(), 0);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(env->server->requestCount(), 0);
         QTest::mouseClick(findNamed<QAbstractButton>(page, "appBarRefresh"), Qt::LeftButton);
         QTRY_COMPARE(requestsTo(*env->server, "GET", FilterPath).size(), 1);
         QTRY_VERIFY(!page->isLoading());
@@ -319,12 +322,14 @@ private Q_SLOTS:
             QTest::mouseClick(findButton(dialog, "saveButton"), Qt::LeftButton);
             QTRY_COMPARE(requestsTo(*env->server, "GET", FilterPath).size(), 1);
             QTRY_COMPARE(shownScores(page, 3).value(1), QStringLiteral("نمره: 18"));
-            QCOMPARE(requestsTo(*env->server, "GET", "/api/learning/classes/9/sessions").size(), 1);
+            QVERIFY(waitForRoadsIdle());
+            QTRY_COMPARE(requestsTo(*env->server, "GET", "/api/learning/classes/9/sessions").size(), 1);
             QVERIFY(env->app->errorToasts().isEmpty());
         } else {
             QTRY_COMPARE(env->app->errorToasts(), QStringList{toast});
             QVERIFY(!env->app->navigator()->topOverlay());
-            QCOMPARE(requestsTo(*env->server, "GET", FilterPath).size(), 0);
+            QVERIFY(waitForRoadsIdle());
+            QTRY_COMPARE(requestsTo(*env->server, "GET", FilterPath).size(), 0);
         }
         QTRY_VERIFY(!page->isLoading());
         // The homework section never opens the score sheet.

@@ -210,7 +210,8 @@ private Q_SLOTS:
         answer({unread({1})});
         app.setPage(pageWithBar("Page", titled("t")));
         QTRY_VERIFY(app.credentials().reads >= 3);
-        QCOMPARE(server->allRequests().size(), 0);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(server->allRequests().size(), 0);
         QCOMPARE(topPageName(app.navigator()), QStringLiteral("Page"));
     }
 

@@ -111,6 +111,13 @@ private Q_SLOTS:
         QVERIFY(row.scrollArea());
         QTRY_VERIFY(row.scrollArea()->horizontalScrollBar()->maximum() > 0);
         QCOMPARE(row.chip(19)->y(), row.chip(0)->y());
+        // Other texts in a shown strip: the new chips show, laid out in one line, one lit.
+        row.setChips(texts.mid(0, 5), 2);
+        QVERIFY(row.chip(4)->isVisible());
+        QVERIFY(row.chip(4)->geometry().intersects(row.chip(4)->parentWidget()->rect()));
+        QCOMPARE(row.chip(4)->y(), row.chip(0)->y());
+        QVERIFY(row.chip(2)->property("lit").toBool());
+        QVERIFY(!row.chip(1)->property("lit").toBool());
     }
 
     void sectionOpensAndCloses()

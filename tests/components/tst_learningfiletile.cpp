@@ -103,7 +103,8 @@ private Q_SLOTS:
         tap(tile);
         QTRY_COMPARE(app->errorToasts(), QStringList{"آدرس فایل معتبر نیست؛ نسخه جدید سرور باید نصب شود."});
         QVERIFY(!tile->downloading());
-        QCOMPARE(server->allRequests().size(), 0);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(server->allRequests().size(), 0);
     }
 
     void rowShowsTheEntryAsPlainText()
@@ -131,7 +132,8 @@ private Q_SLOTS:
         QVERIFY(tile->downloading());
         tap(tile); // ignored while downloading
         QTRY_VERIFY(!tile->downloading());
-        QCOMPARE(server->requests().size(), 1);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(server->requests().size(), 1);
         const FakeRequest request = server->requests().first();
         QCOMPARE(request.header("Authorization"), QByteArray("Bearer tok"));
         QVERIFY(!request.hasHeader("Content-Type"));
@@ -209,7 +211,8 @@ private Q_SLOTS:
         tap(tile);
         QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("LoginPage"));
         QVERIFY(!app->credentials().values.contains(AccessTokenKey));
-        QCOMPARE(server->requests().size(), withToken ? 1 : 0);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(server->requests().size(), withToken ? 1 : 0);
         QVERIFY(!app->errorToasts().contains("expired"));
     }
 

@@ -18,11 +18,14 @@
 #include "Component/InputStyles.h"
 #include "Component/ListBody.h"
 #include "FakeServer.h"
+#include "ListHelpers.h"
+#include "ServerApp.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
 #include "TestApp.h"
 #include "TestFilePicker.h"
 #include "UiHelpers.h"
+#include "Component/BidiText.h"
 
 inline Json employeeJson(int employeeId, const QString &name, const QString &lastName, int typeEmployee = 0)
 {
@@ -59,21 +62,12 @@ inline Json courseJson(int courseId, const QString &title, const QString &descri
                 {"updateDate", "2024-03-02T10:00:00"}};
 }
 
-inline QList<FakeRequest> requestsTo(const FakeServer &server, const QString &method, const QString &path)
-{
-    QList<FakeRequest> found;
-    for (const FakeRequest &request : server.requests())
-        if (request.method == method && request.path == path)
-            found << request;
-    return found;
-}
-
 // The titles on the course cards, top to bottom.
 inline QStringList cardTitles(QWidget *page)
 {
     QStringList titles;
     for (QWidget *card : page->findChild<ListBody *>()->cards())
-        titles << card->findChild<ClampedLabel *>(QStringLiteral("courseTitle"))->text();
+        titles << BidiText::withoutIsolates(card->findChild<ClampedLabel *>(QStringLiteral("courseTitle"))->text());
     return titles;
 }
 
@@ -92,11 +86,6 @@ inline QAbstractButton *emptyAction(QWidget *page)
         if (state->isVisible())
             return findButton(state, "emptyAction");
     return nullptr;
-}
-
-inline ListBody::Shown bodyShown(QWidget *page)
-{
-    return page->findChild<ListBody *>()->shown();
 }
 
 inline void choose(QWidget *page, const char *name, int index)
@@ -118,27 +107,18 @@ inline QStringList choices(QWidget *page, const char *name)
 }
 
 // A window over a FakeServer, signed in, with a test file picker and a folder for files to pick.
-struct CoursesEnvironment {
-    std::unique_ptr<FakeServer> server = std::make_unique<FakeServer>();
-    std::unique_ptr<TestApp> app;
+struct CoursesEnvironment : ServerApp {
     std::unique_ptr<QTemporaryDir> folder = std::make_unique<QTemporaryDir>();
     TestFilePicker *picker = nullptr;
 
     CoursesEnvironment()
     {
-        Addresses::setBaseUrlForTests(server->baseUrl());
-        app = std::make_unique<TestApp>(QSize(700, 900));
+        openWindow(QSize(700, 900));
         app->credentials().values[QStringLiteral("access_token")] = "tok";
         picker = TestFilePicker::install();
     }
-    ~CoursesEnvironment()
-    {
-        app.reset();
-        // Closed connections let the server stop at once instead of waiting out keep-alive.
-        JsonHttpClient::network().clearConnectionCache();
-        QCoreApplication::processEvents();
-        server.reset();
-    }
+    // The window goes before the folder of its files.
+    ~CoursesEnvironment() { stop(); }
 
     // A file on disk with these bytes.
     QString file(const QString &name, const QByteArray &bytes)

@@ -120,7 +120,8 @@ private Q_SLOTS:
             QCOMPARE(each->shownError().isEmpty(), each != field);
         if (field && marked == "row2")
             QCOMPARE(field->shownError(), QStringLiteral("توضیحات فایل را وارد کنید"));
-        QCOMPARE(requestsTo(*env.server, "POST", "/api/InstituteBranchCourses/add").size(), 0);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(requestsTo(*env.server, "POST", "/api/InstituteBranchCourses/add").size(), 0);
     }
 
     // Text fields in their order, then the files streamed from their paths; the removed first row
@@ -197,7 +198,8 @@ private Q_SLOTS:
         auto *page = openAdd(env, 3);
         QTRY_COMPARE(choices(page, "teacherChoice").size(), 2);
         QVERIFY(!page->findChild<QComboBox *>("branchChoice"));
-        QCOMPARE(requestsTo(*env.server, "GET", "/api/InstituteBranches/filter").size(), 0);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(requestsTo(*env.server, "GET", "/api/InstituteBranches/filter").size(), 0);
         QCOMPARE(requestsTo(*env.server, "GET", "/api/Employees/filter").first().rawQuery, QStringLiteral("instituteId=12"));
         choose(page, "teacherChoice", 0);
         typeText(findField(page, "courseTitleField"), QStringLiteral("دوره"));
@@ -236,7 +238,8 @@ private Q_SLOTS:
         findButton(page, "saveButton")->click();
         QTRY_COMPARE(env.app->errorToasts().size(), 2);
         QCOMPARE(env.app->errorToasts().last(), JsonHttpClient::FileUnreadableText);
-        QCOMPARE(requestsTo(*env.server, "POST", "/api/InstituteBranchCourses/add").size(), 1);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(requestsTo(*env.server, "POST", "/api/InstituteBranchCourses/add").size(), 1);
         QCOMPARE(env.top<AddInstituteBranchCoursePage>(), page);
     }
 
@@ -289,7 +292,8 @@ private Q_SLOTS:
         findButton(page, "saveButton")->click();
         QTRY_COMPARE(env.app->errorToasts(), QStringList{"هزینه دوره باید عدد باشد"});
         QCOMPARE(findField(page, "coursePriceField")->shownError(), QStringLiteral("هزینه دوره را وارد کنید"));
-        QCOMPARE(requestsTo(*env.server, "PUT", "/api/InstituteBranchCourses/update").size(), 0);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(requestsTo(*env.server, "PUT", "/api/InstituteBranchCourses/update").size(), 0);
 
         typeText(findField(page, "coursePriceField"), QStringLiteral(" 6000000000 "));
         typeText(findField(page, "courseTitleField"), QStringLiteral(" گرامر "));

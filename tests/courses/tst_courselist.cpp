@@ -182,7 +182,8 @@ private Q_SLOTS:
         QCOMPARE(env.app->navigator()->findChild<QLabel *>("confirmTitle")->text(), QStringLiteral("حذف دوره"));
         overlayButton(*env.app, "confirmCancel")->click();
         QTRY_VERIFY(!overlayButton(*env.app, "confirmCancel"));
-        QCOMPARE(requestsTo(*env.server, "DELETE", "/api/InstituteBranchCourses/delete").size(), 0);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(requestsTo(*env.server, "DELETE", "/api/InstituteBranchCourses/delete").size(), 0);
 
         findButton(page->findChild<ListBody *>()->card(0), "deleteButton")->click();
         QTRY_VERIFY(overlayButton(*env.app, "confirmAccept"));

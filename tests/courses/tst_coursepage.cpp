@@ -8,6 +8,7 @@
 
 #include "Component/AppBarWidget.h"
 #include "Component/LearningFileTile.h"
+#include "Component/BidiText.h"
 
 namespace {
 const QString CoursePath = QStringLiteral("/api/portal/courses/9");
@@ -151,7 +152,7 @@ private Q_SLOTS:
         findButton(page, "removeFileButton")->click();
         QTRY_VERIFY(overlayButton(*env.app, "confirmAccept"));
         QCOMPARE(env.app->navigator()->findChild<QLabel *>("confirmTitle")->text(), QStringLiteral("حذف فایل آموزشی"));
-        QCOMPARE(env.app->navigator()->findChild<QLabel *>("confirmMessage")->text(),
+        QCOMPARE(BidiText::withoutIsolates(env.app->navigator()->findChild<QLabel *>("confirmMessage")->text()),
                  QStringLiteral("فایل «<b>جزوه</b>» حذف شود؟"));
         overlayButton(*env.app, confirm ? "confirmAccept" : "confirmCancel")->click();
         if (confirm) {
@@ -218,7 +219,7 @@ private Q_SLOTS:
         findButton(form, "saveButton")->click();
         QCOMPARE(findField(form, "fileTitleField")->shownError(), QStringLiteral("عنوان را وارد کنید"));
         QCOMPARE(findField(form, "fileDescriptionField")->shownError(), QStringLiteral("توضیحات را وارد کنید"));
-        QTest::qWait(50);
+        QVERIFY(waitForRoadsIdle());
         QVERIFY(env.app->toasts().isEmpty());
 
         typeText(findField(form, "fileTitleField"), QStringLiteral(" جزوه "));
@@ -254,7 +255,7 @@ private Q_SLOTS:
         // Back works again, and closing without a result does not reload the course.
         env.app->navigator()->maybePop();
         QTRY_COMPARE(env.top<ShowOneInstituteBranchCoursePage>(), page);
-        QTest::qWait(50);
+        QVERIFY(waitForRoadsIdle());
         QCOMPARE(requestsTo(*env.server, "GET", CoursePath).size(), 1);
     }
 

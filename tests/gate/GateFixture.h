@@ -11,6 +11,7 @@
 #include "Component/AppUpdateGate.h"
 #include "Component/CircularProgress.h"
 #include "FakeServer.h"
+#include "RoadIdle.h"
 #include "MemoryStores.h"
 #include "TestAppMetadata.h"
 

@@ -50,7 +50,10 @@ private Q_SLOTS:
         f.stores.preferences->values[CacheKey] = QStringLiteral("{not json");
         f.start();
         f.startedUp();
-        QTest::qWait(800); // past a late answer
+        if (f.host->mode == TestAppMetadata::Mode::Late)
+            QTRY_COMPARE(f.host->lateAnswers(), 1);
+        // A check the host's answer started would be in flight now.
+        QVERIFY(waitForRoadsIdle());
         QCOMPARE(f.checks().size(), 0);
         QVERIFY(!f.gate->blocked());
         QVERIFY(f.page->isEnabled());
@@ -58,7 +61,7 @@ private Q_SLOTS:
         // Resuming does not check either.
         g_now += 60'000;
         Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
-        QTest::qWait(100);
+        QVERIFY(waitForRoadsIdle());
         QCOMPARE(f.checks().size(), 0);
     }
 
@@ -68,7 +71,8 @@ private Q_SLOTS:
         f.server.on("GET", CheckPath, FakeResponse::json(noUpdateAnswer()));
         f.start(f.server.baseUrl() + "//");
         f.startedUp();
-        QCOMPARE(f.checks().size(), 1);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(f.checks().size(), 1);
         const FakeRequest request = f.checks().first();
         QCOMPARE(request.rawQuery, QStringLiteral("app=institute&platform=windows&channel=website&buildNumber=57"));
         QVERIFY(!request.hasHeader("Authorization"));
@@ -105,7 +109,8 @@ private Q_SLOTS:
         QVERIFY(f.showing("updateCard"));
         QVERIFY(!f.page->isEnabled());
         QTRY_VERIFY(!f.gate->checking());
-        QCOMPARE(f.checks().size(), 1);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(f.checks().size(), 1);
         QVERIFY(!f.gate->blocked());
         QVERIFY(!f.showing("updateGateBarrier"));
         QVERIFY(f.page->isEnabled());
@@ -196,19 +201,20 @@ private Q_SLOTS:
         f.server.on("GET", CheckPath, FakeResponse::json(noUpdateAnswer()).withDelay(200));
         f.start();
         f.startedUp();
-        QCOMPARE(f.checks().size(), 1);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(f.checks().size(), 1);
 
         g_now += 10'000;
         Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
         g_now += 19'999;
         Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
-        QTest::qWait(300);
+        QVERIFY(waitForRoadsIdle());
         QCOMPARE(f.checks().size(), 1);
 
         g_now += 1;
         Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive);
         Q_EMIT qApp->applicationStateChanged(Qt::ApplicationHidden);
-        QTest::qWait(100);
+        QVERIFY(waitForRoadsIdle());
         QCOMPARE(f.checks().size(), 1);
 
         Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
@@ -217,7 +223,7 @@ private Q_SLOTS:
         g_now += 60'000;
         Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
         QTRY_VERIFY(!f.gate->checking());
-        QTest::qWait(100);
+        QVERIFY(waitForRoadsIdle());
         QCOMPARE(f.checks().size(), 2);
     }
 
@@ -228,7 +234,8 @@ private Q_SLOTS:
         f.server.on("GET", CheckPath, FakeResponse::json(updateAnswer(60, 58)));
         f.start();
         f.startedUp();
-        QCOMPARE(f.checks().size(), 0);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(f.checks().size(), 0);
         QVERIFY(!f.gate->blocked());
     }
 

@@ -14,10 +14,13 @@
 #include "Component/InputStyles.h"
 #include "Component/ListBody.h"
 #include "FakeServer.h"
+#include "ListHelpers.h"
+#include "ServerApp.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
 #include "TestApp.h"
 #include "UiHelpers.h"
+#include "Component/BidiText.h"
 
 inline Json levelJson(int levelId, const QString &name, int instituteId = 12)
 {
@@ -33,13 +36,8 @@ inline QStringList cardNames(ShowAllLevelsPage *page)
 {
     QStringList names;
     for (QWidget *card : page->findChild<ListBody *>()->cards())
-        names << card->findChild<ClampedLabel *>(QStringLiteral("levelName"))->text();
+        names << BidiText::withoutIsolates(card->findChild<ClampedLabel *>(QStringLiteral("levelName"))->text());
     return names;
-}
-
-inline ListBody::Shown bodyShown(QWidget *page)
-{
-    return page->findChild<ListBody *>()->shown();
 }
 
 inline QString countText(QWidget *page)
@@ -47,33 +45,9 @@ inline QString countText(QWidget *page)
     return page->findChild<QLabel *>(QStringLiteral("levelsCount"))->text();
 }
 
-inline QList<FakeRequest> requestsTo(const FakeServer &server, const QString &method, const QString &path)
-{
-    QList<FakeRequest> found;
-    for (const FakeRequest &request : server.requests())
-        if (request.method == method && request.path == path)
-            found << request;
-    return found;
-}
-
 // A window over a FakeServer whose level list answers `levels` until told otherwise.
-struct LevelsEnvironment {
-    std::unique_ptr<FakeServer> server = std::make_unique<FakeServer>();
-    std::unique_ptr<TestApp> app;
-
-    LevelsEnvironment()
-    {
-        Addresses::setBaseUrlForTests(server->baseUrl());
-        app = std::make_unique<TestApp>(QSize(700, 900));
-    }
-    ~LevelsEnvironment()
-    {
-        app.reset();
-        // Closed connections let the server stop at once instead of waiting out keep-alive.
-        JsonHttpClient::network().clearConnectionCache();
-        QCoreApplication::processEvents();
-        server.reset();
-    }
+struct LevelsEnvironment : ServerApp {
+    LevelsEnvironment() { openWindow(QSize(700, 900)); }
 
     ShowAllLevelsPage *openList(const Json &levels, int instituteId = 12)
     {

@@ -36,7 +36,7 @@ private Q_SLOTS:
         findButton(page, "saveButton")->click();
         QTRY_COMPARE(env.app->errorToasts(), QStringList{"لطفاً نام مقطع را وارد کنید"});
         QCOMPARE(nameField(page)->shownError(), QStringLiteral("نام مقطع را وارد کنید"));
-        QTest::qWait(100);
+        QVERIFY(waitForRoadsIdle());
         QCOMPARE(env.server->requestCount(), 0);
         // The next keystroke clears the error line.
         typeText(nameField(page), typed + QStringLiteral("ا"));
@@ -130,7 +130,8 @@ private Q_SLOTS:
         QTRY_VERIFY(nameField(page)->isVisible());
         QCOMPARE(nameField(page)->lineEdit()->text(), QStringLiteral("مقطع یک"));
         QCOMPARE(page->name(), QStringLiteral("مقطع یک"));
-        QCOMPARE(requestsTo(*env.server, "POST", "/api/Levels/add").size(), 1);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(requestsTo(*env.server, "POST", "/api/Levels/add").size(), 1);
         QCOMPARE(env.app->errorToasts(), QStringList{"نشد"});
     }
 
@@ -166,7 +167,7 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(topPageName(env.app->navigator()), QStringLiteral("ShowAllLevelsPage"));
         QTRY_COMPARE(requestsTo(*env.server, "GET", "/api/Levels/filter").size(), save ? 2 : 1);
-        QTest::qWait(100);
+        QVERIFY(waitForRoadsIdle());
         QCOMPARE(requestsTo(*env.server, "GET", "/api/Levels/filter").size(), save ? 2 : 1);
     }
 };

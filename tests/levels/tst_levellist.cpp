@@ -8,6 +8,7 @@
 #include "../roads/RoadHarness.h"
 #include "Component/AppBarWidget.h"
 #include "Component/EmptyState.h"
+#include "Component/BidiText.h"
 
 class LevelListTest : public QObject
 {
@@ -87,7 +88,7 @@ private Q_SLOTS:
         QCOMPARE(env.app->errorToasts().first(), toast);
         QCOMPARE(cardNames(page), (QStringList{"الف", "ب"}));
         QCOMPARE(countText(page), QStringLiteral("2"));
-        QTest::qWait(50);
+        QVERIFY(waitForRoadsIdle());
         QCOMPARE(env.app->errorToasts().size(), 1);
     }
 
@@ -214,7 +215,7 @@ private Q_SLOTS:
         env.app->navigator()->push(new ShowAllLevelsPage(12));
         QVERIFY(env.server->waitForRequests(1));
         env.app->navigator()->pop();
-        QTest::qWait(500);
+        QVERIFY(waitForRoadsIdle());
         QVERIFY(env.app->toasts().isEmpty());
     }
 
@@ -253,7 +254,8 @@ private Q_SLOTS:
         findButton(page->findChild<ListBody *>()->cards().at(0), "deleteButton")->click();
         QTRY_VERIFY(env.app->navigator()->topOverlay());
         auto *message = env.app->navigator()->topOverlay()->findChild<QLabel *>("confirmMessage");
-        QCOMPARE(message->text(), QStringLiteral("آیا از حذف «<i>الف</i>» مطمئن هستید؟\nاین عملیات قابل بازگشت نیست."));
+        QCOMPARE(BidiText::withoutIsolates(message->text()),
+                 QStringLiteral("آیا از حذف «<i>الف</i>» مطمئن هستید؟\nاین عملیات قابل بازگشت نیست."));
         QCOMPARE(message->textFormat(), Qt::PlainText);
         overlayButton(*env.app, "confirmAccept")->click();
 
@@ -265,7 +267,7 @@ private Q_SLOTS:
         else
             QTRY_COMPARE(env.app->errorToasts(), QStringList{errorToast});
         QTRY_VERIFY(bodyShown(page) != ListBody::Shown::Loading);
-        QTest::qWait(100);
+        QVERIFY(waitForRoadsIdle());
         QCOMPARE(requestsTo(*env.server, "GET", "/api/Levels/filter").size(), reloads ? 2 : 1);
         QCOMPARE(env.app->errorToasts().size(), errorToast.isEmpty() ? 0 : 1);
         QCOMPARE(cardNames(page).size(), 2);
@@ -291,7 +293,7 @@ private Q_SLOTS:
         else
             overlayButton(*env.app, "confirmCancel")->click();
         QTRY_COMPARE(env.app->navigator()->overlayCount(), 0);
-        QTest::qWait(100);
+        QVERIFY(waitForRoadsIdle());
         QVERIFY(requestsTo(*env.server, "DELETE", "/api/Levels/delete").isEmpty());
     }
 };

@@ -1,6 +1,8 @@
 #include <QtTest>
 
+#ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#endif
 
 #include <memory>
 #include <optional>
@@ -31,6 +33,7 @@ QCoro::Task<> play(AudioPlayer *player, QByteArray bytes, QString name, PlayOutc
     outcome->done = true;
 }
 
+#ifdef Q_OS_UNIX
 int modeOf(const QString &path)
 {
     struct stat info {
@@ -39,6 +42,11 @@ int modeOf(const QString &path)
         return -1;
     return int(info.st_mode & 0777);
 }
+// Where there are no modes, the folder's parent keeps others out (and is not ours to test here).
+#define VERIFY_MODE(path, mode) QCOMPARE(modeOf(path), mode)
+#else
+#define VERIFY_MODE(path, mode) QVERIFY(QFileInfo::exists(path))
+#endif
 
 qint64 stampOf(const QString &path)
 {
@@ -106,6 +114,33 @@ private Q_SLOTS:
                                       << "گزارش کلاس.pdf";
         QTest::newRow("over-long keeps its extension")
             << QString(300, QLatin1Char('x')) + ".pdf" << QString(96, QLatin1Char('x')) + ".pdf";
+        // A cut never leaves a dot or blank at the end, nor a type the name did not have.
+        const QString a95(95, QLatin1Char('a')), a96(96, QLatin1Char('a')), z20(20, QLatin1Char('z'));
+        QTest::newRow("cut through a dot") << a95 + ".pdf." + z20 << a95 + "_pdf";
+        QTest::newRow("cut right after a type") << a96 + ".pdf." + z20 << a96 + "_pdf";
+        QTest::newRow("cut before the kept type ends in dots")
+            << QString(94, QLatin1Char('b')) + ". . ." + QString(50, QLatin1Char('c')) + ".pdf"
+            << QString(94, QLatin1Char('b')) + ".pdf";
+        QTest::newRow("cut between a surrogate pair")
+            << QString(95, QLatin1Char('d')) + QString::fromUtf8("\U0001F600\U0001F600.png")
+            << QString(95, QLatin1Char('d')) + ".png";
+        QTest::newRow("device name") << "CON"
+                                     << "_CON";
+        QTest::newRow("device name with a type") << "nul.txt"
+                                                 << "_nul.txt";
+        QTest::newRow("device name, blank and two types") << "Com1 .tar.gz"
+                                                          << "_Com1 .tar.gz";
+        QTest::newRow("device name with dots after it") << "aux. ."
+                                                        << "_aux";
+        QTest::newRow("superscript port") << QString::fromUtf8("lpt\u00B9.pdf") << QString::fromUtf8("_lpt\u00B9.pdf");
+        QTest::newRow("console input") << "conin$.log"
+                                       << "_conin$.log";
+        QTest::newRow("no device: longer") << "console.txt"
+                                           << "console.txt";
+        QTest::newRow("no device: two digits") << "COM10.txt"
+                                               << "COM10.txt";
+        QTest::newRow("no device: inside") << "my CON.txt"
+                                           << "my CON.txt";
     }
     void safeNames()
     {
@@ -122,7 +157,7 @@ private Q_SLOTS:
         QVERIFY(first.startsWith(folder() + "/voice-"));
         QVERIFY(first.endsWith(".wav"));
         QVERIFY(!QFileInfo::exists(first));
-        QCOMPARE(modeOf(folder()), 0700);
+        VERIFY_MODE(folder(), 0700);
 
         // Under a clock that stands still the paths still differ.
         Clock::setNowForTests([] { return QDateTime(QDate(2024, 5, 1), QTime(10, 0)); });
@@ -144,7 +179,7 @@ private Q_SLOTS:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), bytes);
-        QCOMPARE(modeOf(path), 0600);
+        VERIFY_MODE(path, 0600);
     }
 
     void sameNameInTheSameMillisecondGetsTwoFiles()
@@ -270,7 +305,7 @@ private Q_SLOTS:
         QCOMPARE(player.played().first().mimeType, QStringLiteral("audio/wav"));
         QCOMPARE(player.played().first().bytes, QByteArray("RIFF-audio"));
         QVERIFY(outcome.path.startsWith(folder() + "/chat-"));
-        QCOMPARE(modeOf(outcome.path), 0600);
+        VERIFY_MODE(outcome.path, 0600);
         removeRecording(outcome.path);
         QVERIFY(filesInFolder().isEmpty());
     }
@@ -321,6 +356,9 @@ private Q_SLOTS:
 
     void folderMustBeOurOwnAndPrivate()
     {
+#ifndef Q_OS_UNIX
+        QSKIP("modes and symbolic links are POSIX's");
+#else
         const QString path = folder();
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                                                 QFileDevice::ReadOther | QFileDevice::ExeOther));
@@ -337,6 +375,7 @@ private Q_SLOTS:
         removeLeftovers();
         QVERIFY(QDir(_root->filePath("elsewhere")).isEmpty());
         QVERIFY(_launcher->launches().isEmpty());
+#endif
     }
 };
 

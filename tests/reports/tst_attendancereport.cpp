@@ -286,7 +286,8 @@ private Q_SLOTS:
         QVERIFY(refresh && refresh->isVisible());
         refresh->click();
         QTRY_VERIFY(!page->isLoading());
-        QCOMPARE(server->requestCount(), 2);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(server->requestCount(), 2);
         QCOMPARE(findNamed<QComboBox>(page, "classFilter")->currentIndex(), 1);
         QCOMPARE(findNamed<ChipRow>(page, "dateChips")->selected(), 2);
         QTRY_COMPARE(shownRecords(page), QStringList{"سارا|مکالمه ۱ • ۱۴۰۳/۰۲/۱۲|حاضر|check-circle"});
@@ -396,7 +397,7 @@ private Q_SLOTS:
         page->findChild<QToolButton *>("appBarRefresh")->click();
         app->navigator()->pop();
         QTRY_COMPARE(server->requestCount(), 2);
-        QTest::qWait(0);
+        QVERIFY(waitForRoadsIdle());
     }
 
     void aRecordOpensItsClassSessionsOnItsDay()
@@ -438,7 +439,8 @@ private Q_SLOTS:
         const qsizetype before = server->requests().size();
         app->navigator()->pop();
         QTRY_COMPARE(app->navigator()->topPage(), page);
-        QCOMPARE(server->requestCount(), before);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(server->requestCount(), before);
         QCOMPARE(server->requests().first().path, ReportPath);
     }
 };

@@ -319,7 +319,8 @@ private Q_SLOTS:
         QCOMPARE(outcome->failureKind, QStringLiteral("RequestFailure"));
         QCOMPARE(outcome->failureText, JsonHttpClient::FileUnreadableText);
         QCOMPARE(app->errorToasts(), QStringList{JsonHttpClient::FileUnreadableText});
-        QCOMPARE(server->requestCount(), 0);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(server->requestCount(), 0);
         QCOMPARE(loading, (QList<bool>{true, false}));
     }
 
@@ -558,7 +559,8 @@ private Q_SLOTS:
         const auto a = start([&] { return away.sendJsonRequestGet(Json::object(), page, false); });
         QTRY_VERIFY(a->done);
         QCOMPARE(a->failureKind, QStringLiteral("RequestFailure"));
-        QCOMPARE(other.allRequests().size(), 0);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(other.allRequests().size(), 0);
 
         JsonHttpClient here(server->url("api/here"), {});
         const auto b = start([&] { return here.sendJsonRequestGet(Json::object(), page, false); });
@@ -580,7 +582,8 @@ private Q_SLOTS:
         const auto a = start([&] { return untrusted.sendJsonRequestGet(Json::object(), page, false); });
         QTRY_VERIFY(a->done);
         QCOMPARE(a->failureText, JsonHttpClient::ConnectionText);
-        QCOMPARE(secure.allRequests().size(), 0);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(secure.allRequests().size(), 0);
 
         // Trusted through the TLS configuration (a new server: Qt keeps the refused connection's).
         FakeServer::trustCertificate();

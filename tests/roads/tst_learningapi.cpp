@@ -134,7 +134,8 @@ private Q_SLOTS:
         QTRY_VERIFY(outcome->done);
         QCOMPARE(outcome->failureKind, QStringLiteral("LearningFormatError"));
         QCOMPARE(outcome->failureText, LearningApi::SessionExpiredText);
-        QCOMPARE(server->requestCount(), 0);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(server->requestCount(), 0);
         QCOMPARE(app->preferences().values.contains(QStringLiteral("isLogin")), !shown);
         if (shown)
             QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("LoginPage"));
@@ -157,8 +158,9 @@ private Q_SLOTS:
             leavePage();
         QTRY_VERIFY(outcome->done);
         QCOMPARE(outcome->failureText, LearningApi::SessionExpiredText);
-        QCOMPARE(app->credentials().values.contains(AccessTokenKey), !shown);
-        QCOMPARE(topPageName(app->navigator()), shown ? QStringLiteral("LoginPage") : QStringLiteral("Elsewhere"));
+        // The token it carried is still the stored one: the session ends, whichever page asked.
+        QTRY_VERIFY(!app->credentials().values.contains(AccessTokenKey));
+        QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("LoginPage"));
     }
 
     void failedStatus_data()

@@ -12,6 +12,7 @@
 #include "Component/ChipRow.h"
 #include "FakeServer.h"
 #include "Message/SnackBar.h"
+#include "ServerApp.h"
 #include "Server/Addresses.h"
 #include "Server/LearningApi.h"
 #include "TestApp.h"
@@ -21,26 +22,17 @@ Q_DECLARE_METATYPE(Json)
 Q_DECLARE_METATYPE(FakeResponse)
 
 // The sessions page of class 7 against a FakeServer, inside the whole window.
-struct SessionsEnvironment {
-    std::unique_ptr<FakeServer> server = std::make_unique<FakeServer>();
-    std::unique_ptr<TestApp> app;
-
+struct SessionsEnvironment : ServerApp {
     static inline const QString Base = QStringLiteral("/api/learning/classes/7");
 
     explicit SessionsEnvironment(QSize size = {1100, 800})
     {
-        Addresses::setBaseUrlForTests(server->baseUrl());
         LearningApi::resetTimeouts();
         SnackBar::setDurationForTests(SnackBar::Duration);
-        app = std::make_unique<TestApp>(size);
+        openWindow(size);
         app->credentials().values["access_token"] = "t";
         app->preferences().values = {{"isLogin", "true"}};
         app->setPage(makePlaceholderPage("Hub"));
-    }
-    ~SessionsEnvironment()
-    {
-        app.reset();
-        server.reset();
     }
 
     void answerOverview(const Json &overview) { server->on("GET", Base + "/sessions", FakeResponse::json(overview)); }

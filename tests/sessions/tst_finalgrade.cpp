@@ -141,7 +141,8 @@ private Q_SLOTS:
         QTRY_VERIFY(outcome->done);
         QVERIFY(!outcome->saved);
         QCOMPARE(outcome->failure, QString());
-        QCOMPARE(server->requestCount(), 1);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(server->requestCount(), 1);
     }
 
     void editorRefuses_data()
@@ -235,8 +236,8 @@ private Q_SLOTS:
         QCOMPARE(shown(dialog, "finalScoreError"), error);
         QCOMPARE(field(dialog)->text(), typed);
         QVERIFY(findButton(dialog, "saveButton")->isEnabled());
-        QCoreApplication::processEvents();
-        QCOMPARE(server->requestCount(), 1);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(server->requestCount(), 1);
         QVERIFY(!outcome->done);
     }
 

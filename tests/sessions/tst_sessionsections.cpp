@@ -124,7 +124,8 @@ private Q_SLOTS:
         findButton(sectionShown(page), "attendanceButton")->click();
         QTRY_COMPARE(topPageName(env.app->navigator()), QStringLiteral("Roster"));
         QCOMPARE(openedFor, QStringLiteral("2024-05-04"));
-        QCOMPARE(env.server->requestCount(), 0);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(env.server->requestCount(), 0);
         env.answerDetail("2024-05-04", detailOf(Json::array(), {{{"studentId", 2}, {"status", "Absent"}}}));
         env.app->navigator()->maybePop();
         QTRY_COMPARE(shownTexts(page, "attendanceStatus"), QStringList{QStringLiteral("غایب")});
@@ -217,8 +218,8 @@ private Q_SLOTS:
             QTest::keyClick(env.app->window()->focusWidget(), Qt::Key_Escape);
         QTRY_COMPARE(env.app->navigator()->overlayCount(), 0);
         if (!deleted) {
-            QCoreApplication::processEvents();
-            QCOMPARE(env.server->requestCount(), 0);
+            QVERIFY(waitForRoadsIdle());
+            QTRY_COMPARE(env.server->requestCount(), 0);
             QCOMPARE(shownCards(page, "taskCard").size(), 1);
             return;
         }
@@ -265,7 +266,8 @@ private Q_SLOTS:
         findButton(env.app->navigator()->topOverlay(), "confirmAccept")->click();
         QTRY_COMPARE(snackText(page), snack);
         QTRY_VERIFY(!page->isDetailLoading());
-        QCOMPARE(int(env.server->requestCount()), sent); // and no reload
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(int(env.server->requestCount()), sent); // and no reload
         QCOMPARE(shownCards(page, "taskCard").size(), 1);
     }
 };

@@ -49,6 +49,15 @@ class TaskEditorTest : public QObject
         [&] { QTRY_VERIFY(dialog()); }();
         return dialog();
     }
+    // The description and the file button under it stand apart, whatever lines show below.
+    static bool rowsApart(QWidget *editor)
+    {
+        QWidget *description = findNamed<QPlainTextEdit>(editor, "descriptionField");
+        QWidget *file = findButton(editor, "pickFileButton");
+        const QRect above(description->mapTo(editor, QPoint()), description->size());
+        const QRect below(file->mapTo(editor, QPoint()), file->size());
+        return !above.intersects(below) && below.top() >= above.bottom();
+    }
     void pick(const QString &path)
     {
         picker->setNextFile(path);
@@ -155,13 +164,13 @@ private Q_SLOTS:
         findButton(editor, "saveButton")->click();
         QCOMPARE(findField(editor, "titleField")->shownError(), QStringLiteral("عنوان را وارد کنید."));
         QVERIFY(!editor->isSaving());
-        QCoreApplication::processEvents();
-        QCOMPARE(env->server->requestCount(), 0);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(env->server->requestCount(), 0);
         // Cancel: no result, no reload.
         findButton(editor, "cancelButton")->click();
         QTRY_COMPARE(env->app->navigator()->overlayCount(), 0);
-        QCoreApplication::processEvents();
-        QCOMPARE(env->server->requestCount(), 0);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(env->server->requestCount(), 0);
     }
 
     void fileSizes_data()
@@ -203,6 +212,7 @@ private Q_SLOTS:
         picker->failNext(QStringLiteral("خوانده نشد"));
         findButton(editor, "pickFileButton")->click();
         QTRY_COMPARE(error(), QStringLiteral("انتخاب فایل انجام نشد."));
+        QTRY_VERIFY(rowsApart(editor));
 
         env->server->on("POST", TasksPath, FakeResponse::json(Json::array()));
         typeInto(editor, "titleField", QStringLiteral("عنوان"));
@@ -228,6 +238,7 @@ private Q_SLOTS:
         QVERIFY(editor->isSaving());
         QVERIFY(findNamed<QProgressBar>(editor, "uploadProgress")->isVisibleTo(editor));
         QCOMPARE(findNamed<QLabel>(editor, "sendingText")->text(), QStringLiteral("در حال ارسال..."));
+        QTRY_VERIFY(rowsApart(editor));
         for (const char *name : {"saveButton", "cancelButton", "pickFileButton"})
             QVERIFY2(!findButton(editor, name)->isEnabled(), name);
         QTRY_COMPARE(editor->progress(), std::optional<qreal>(1.0));

@@ -127,8 +127,8 @@ private Q_SLOTS:
         findButton(dialog, "saveButton")->click();
         QCOMPARE(shown(dialog, "gradesError"), QStringLiteral("رضا محمدی: نمره از صفر تا ۲۰ با حداکثر دو رقم اعشار"));
         QVERIFY(!dialog->isSaving());
-        QCoreApplication::processEvents();
-        QCOMPARE(env->server->requestCount(), 0);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(env->server->requestCount(), 0);
     }
 
     void aSearchThatMatchesNobody()

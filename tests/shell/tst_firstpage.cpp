@@ -110,7 +110,8 @@ private Q_SLOTS:
         app.credentials().values["access_token"] = "secret";
         auto *other = makePlaceholderPage("Other");
         app.setPage(other);
-        QTest::qWait(SplashScreen::PauseMs + 300);
+        // The pause ends with the token read; once it answered, the splash has decided.
+        QTRY_COMPARE(app.credentials().answered, 1);
         QCOMPARE(app.navigator()->depth(), 1);
         QCOMPARE(topPageName(app.navigator()), QStringLiteral("Other"));
     }
@@ -120,7 +121,7 @@ private Q_SLOTS:
         auto app = std::make_unique<TestApp>();
         app->credentials().values["access_token"] = "secret";
         app->close();
-        QTest::qWait(SplashScreen::PauseMs + 300); // must not crash under ASan
+        QTRY_COMPARE(app->credentials().answered, 1); // the splash's start-up ran on: no crash under ASan
         QVERIFY(navigatorKey() == nullptr);
     }
 };

@@ -156,7 +156,8 @@ private Q_SLOTS:
         QVERIFY(!page->findChildren<QAbstractButton *>("deleteButton").last()->isEnabled());
         QTest::keyClick(focused(app), Qt::Key_Escape);
         QTRY_COMPARE(app.navigator()->overlayCount(), 0);
-        QCOMPARE(server->requestCount(), loads);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(server->requestCount(), loads);
         QTRY_VERIFY(refresh->isEnabled());
     }
 
@@ -401,6 +402,7 @@ private Q_SLOTS:
         form->findChild<QAbstractButton *>("saveButton")->click();
         QVERIFY(server->waitForRequests(1));
 
+        // A dialog opened over the form is the form's: it goes with the form, never over the opener.
         QVariant dialogResult = "unset";
         bool dialogDone = false;
         awaitResult(app.navigator()->showDialog(makePlaceholderPage("Other"), false), &dialogResult, &dialogDone);
@@ -408,10 +410,66 @@ private Q_SLOTS:
         QTRY_VERIFY(done);
         QCOMPARE(result, QVariant(true));
         QCOMPARE(topPageName(app.navigator()), QStringLiteral("Opener"));
-        QCOMPARE(app.navigator()->overlayCount(), 1);
-        QVERIFY(!dialogDone);
-        app.navigator()->closeAllOverlays();
         QTRY_VERIFY(dialogDone); // the awaiting coroutine writes into this frame
+        QCOMPARE(dialogResult, QVariant());
+        QCOMPARE(app.navigator()->overlayCount(), 0);
+        QVERIFY(app.navigator()->topPage()->isEnabled());
+    }
+
+    void aPagesDialogClosesWithIt_data()
+    {
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("the page closes itself") << false;
+        QTest::newRow("the page is replaced") << true;
+    }
+
+    void aPagesDialogClosesWithIt()
+    {
+        QFETCH(bool, replaced);
+        TestApp app;
+        app.setPage(makePlaceholderPage("Root"));
+        QWidget *form = makePlaceholderPage("Form");
+        app.navigator()->push(form);
+        int answer = -1;
+        ask(question(), &answer);
+        QTRY_COMPARE(app.navigator()->overlayCount(), 1);
+        if (replaced)
+            app.navigator()->pushReplacement(makePlaceholderPage("Next"));
+        else
+            QVERIFY(app.navigator()->close(form, true));
+        QTRY_COMPARE(answer, 0); // closed unanswered
+        QCOMPARE(app.navigator()->overlayCount(), 0);
+        QCOMPARE(topPageName(app.navigator()), replaced ? QStringLiteral("Next") : QStringLiteral("Root"));
+        QVERIFY(app.navigator()->topPage()->isEnabled());
+    }
+
+    void anOverlayGoesOnlyWithWhatItWasOpenedFor()
+    {
+        TestApp app;
+        app.setPage(makePlaceholderPage("Root"));
+        QWidget *form = makePlaceholderPage("Form");
+        app.navigator()->push(form);
+        // Opened for the page under the form, as a field of that page opens its picker; and a
+        // second one opened from inside the first.
+        OverlayOptions forRoot;
+        forRoot.owner = app.navigator()->pages().first();
+        QWidget *outer = makePlaceholderPage("Outer");
+        auto *field = new QPushButton(outer);
+        bool outerDone = false, innerDone = false;
+        QVariant outerResult, innerResult;
+        awaitResult(app.navigator()->showDialog(outer, forRoot), &outerResult, &outerDone);
+        OverlayOptions forField;
+        forField.owner = field;
+        awaitResult(app.navigator()->showDialog(makePlaceholderPage("Inner"), forField), &innerResult, &innerDone);
+
+        QVERIFY(app.navigator()->close(form, true));
+        QCOMPARE(app.navigator()->overlayCount(), 2);
+        QVERIFY(app.navigator()->closeOverlay(outer, 3));
+        QTRY_VERIFY(outerDone && innerDone);
+        QCOMPARE(outerResult, QVariant(3));
+        QCOMPARE(innerResult, QVariant());
+        QCOMPARE(app.navigator()->overlayCount(), 0);
+        QVERIFY(app.navigator()->topPage()->isEnabled());
     }
 
     void barBackIsABackRequest()

@@ -1,6 +1,9 @@
 #include <QtTest>
 
 #include <QLabel>
+#include <QPushButton>
+
+#include "Component/AppBarWidget.h"
 
 #include "Message/RequestFailure.h"
 #include "Message/ShowToastError.h"
@@ -112,8 +115,29 @@ private Q_SLOTS:
         QVERIFY(toast && toast->isVisible());
         QCOMPARE(toast->objectName(), QStringLiteral("successToast"));
         QVERIFY(toast->width() <= 400);
-        QCOMPARE(toast->pos(), QPoint(16, 16)); // top left: the end side in right to left
+        // Top left (the end side in right to left), just below the app bar.
+        QCOMPARE(toast->pos(), QPoint(16, AppBarWidget::BarHeight + 8));
         QTRY_VERIFY_WITH_TIMEOUT(app.window()->toastHost()->current() == nullptr, ToastHost::DurationMs + 2000);
+    }
+
+    // What stands under a toast keeps its clicks (a retry after a failure is not lost).
+    void clicksGoThroughAToast()
+    {
+        TestApp app;
+        QWidget *page = makePlaceholderPage("Page");
+        auto *under = new QPushButton(QStringLiteral("تلاش دوباره"), page);
+        app.setPage(page);
+        ShowToastError::showUnSuccess(QStringLiteral("مشکل در ارتباط با سرور."), page);
+        QWidget *toast = app.window()->toastHost()->current();
+        QTRY_VERIFY(toast && toast->isVisible());
+        under->setGeometry(QRect(page->mapFrom(app.window(), toast->geometry().center()), QSize(40, 20)));
+        under->show();
+        toast->raise();
+        const QPoint inWindow = toast->geometry().center() + QPoint(5, 5);
+        QCOMPARE(app.window()->childAt(inWindow), under);
+        QSignalSpy clicked(under, &QPushButton::clicked);
+        QTest::mouseClick(app.window()->windowHandle(), Qt::LeftButton, {}, inWindow);
+        QCOMPARE(clicked.size(), 1);
     }
 
     void longTextIsCutToThreeLinesAndPlain()

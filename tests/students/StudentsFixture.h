@@ -15,10 +15,13 @@
 #include "Component/InputStyles.h"
 #include "Component/ListBody.h"
 #include "FakeServer.h"
+#include "ListHelpers.h"
+#include "ServerApp.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
 #include "TestApp.h"
 #include "UiHelpers.h"
+#include "Component/BidiText.h"
 
 inline Json studentJson(int studentId, const QString &name, const QString &lastName, const QString &userName,
                         int branchId = 5)
@@ -50,42 +53,13 @@ inline QStringList cardNames(QWidget *page)
 {
     QStringList names;
     for (QWidget *card : page->findChild<ListBody *>()->cards())
-        names << card->findChild<ClampedLabel *>(QStringLiteral("studentName"))->text();
+        names << BidiText::withoutIsolates(card->findChild<ClampedLabel *>(QStringLiteral("studentName"))->text());
     return names;
 }
 
-inline ListBody::Shown bodyShown(QWidget *page)
-{
-    return page->findChild<ListBody *>()->shown();
-}
-
-inline QList<FakeRequest> requestsTo(const FakeServer &server, const QString &method, const QString &path)
-{
-    QList<FakeRequest> found;
-    for (const FakeRequest &request : server.requests())
-        if (request.method == method && request.path == path)
-            found << request;
-    return found;
-}
-
 // A window over a FakeServer.
-struct StudentsEnvironment {
-    std::unique_ptr<FakeServer> server = std::make_unique<FakeServer>();
-    std::unique_ptr<TestApp> app;
-
-    StudentsEnvironment()
-    {
-        Addresses::setBaseUrlForTests(server->baseUrl());
-        app = std::make_unique<TestApp>(QSize(800, 900));
-    }
-    ~StudentsEnvironment()
-    {
-        app.reset();
-        // Closed connections let the server stop at once instead of waiting out keep-alive.
-        JsonHttpClient::network().clearConnectionCache();
-        QCoreApplication::processEvents();
-        server.reset();
-    }
+struct StudentsEnvironment : ServerApp {
+    StudentsEnvironment() { openWindow(QSize(800, 900)); }
 
     ShowAllStudentsPage *openList(const Json &students, int branchId = 5, int instituteId = 3)
     {

@@ -215,7 +215,7 @@ private Q_SLOTS:
         findButton(page, "sendButton")->click();
         if (uploadedBranch.isEmpty()) {
             QTRY_COMPARE(env.app->errorToasts(), QStringList{"فایل و شعبه را انتخاب کنید."});
-            QTest::qWait(50);
+            QVERIFY(waitForRoadsIdle());
             QVERIFY(env.uploads().isEmpty());
             QVERIFY(!page->isBusy());
             return;

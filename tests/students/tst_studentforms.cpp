@@ -129,7 +129,7 @@ private Q_SLOTS:
         }
         const QString path = edit ? QStringLiteral("/api/Students/update") : QStringLiteral("/api/Students/add");
         if (body.isEmpty()) {
-            QTest::qWait(50);
+            QVERIFY(waitForRoadsIdle());
             QCOMPARE(env.server->requestCount(), 0);
             QVERIFY(!closed.isFinished());
             return;
@@ -183,7 +183,8 @@ private Q_SLOTS:
         page->_addStudent(); // refused while saving
         QTRY_COMPARE(env.app->errorToasts(), QStringList{toast});
         QTRY_VERIFY(!body->isLoading());
-        QCOMPARE(requestsTo(*env.server, "POST", "/api/Students/add").size(), 1);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(requestsTo(*env.server, "POST", "/api/Students/add").size(), 1);
         QVERIFY(!closed.isFinished());
         QCOMPARE(findField(page, "userNameField")->text(), QStringLiteral("sara"));
         QCOMPARE(page->texts().password, QStringLiteral("secret1"));

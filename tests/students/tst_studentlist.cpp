@@ -4,6 +4,7 @@
 #include "Component/AppBarWidget.h"
 #include "Component/EmptyState.h"
 #include "Component/SearchBox.h"
+#include "Component/BidiText.h"
 
 namespace {
 Json threeStudents()
@@ -12,34 +13,6 @@ Json threeStudents()
                         studentJson(3, "<b>نگار</b>", "احمدی", "negar")});
 }
 
-SearchBox *searchBox(QWidget *page)
-{
-    return page->findChild<SearchBox *>("searchBox");
-}
-
-// Typing into the box as the user does: the text changes and the edit is reported.
-void search(QWidget *page, const QString &text)
-{
-    QLineEdit *edit = searchBox(page)->lineEdit();
-    edit->setText(text);
-    Q_EMIT edit->textEdited(text);
-}
-
-QString emptyTitle(QWidget *page)
-{
-    for (auto *empty : page->findChildren<EmptyState *>())
-        if (empty->isVisible())
-            return empty->findChild<QLabel *>("emptyTitle")->text();
-    return {};
-}
-
-QAbstractButton *visibleEmptyAction(QWidget *page)
-{
-    for (auto *empty : page->findChildren<EmptyState *>())
-        if (empty->isVisible())
-            return findButton(empty, "emptyAction");
-    return nullptr;
-}
 } // namespace
 
 class StudentListTest : public QObject
@@ -87,7 +60,7 @@ private Q_SLOTS:
         findButton(page, "addStudentButton")->click();
         QTRY_COMPARE(topPageName(env.app->navigator()), addPage);
         env.app->navigator()->close(env.app->navigator()->topPage());
-        QTest::qWait(50);
+        QVERIFY(waitForRoadsIdle());
         QCOMPARE(requestsTo(*env.server, "GET", "/api/Students/Filter").size(), 1);
     }
 
@@ -195,7 +168,8 @@ private Q_SLOTS:
         QTRY_VERIFY(env.app->navigator()->topOverlay());
         QWidget *dialog = env.app->navigator()->topOverlay();
         QCOMPARE(dialog->findChild<QLabel *>("confirmTitle")->text(), QStringLiteral("حذف دانش آموز"));
-        QCOMPARE(dialog->findChild<QLabel *>("confirmMessage")->text(), QStringLiteral("آیا از حذف رضا محمدی مطمئن هستید؟"));
+        QCOMPARE(BidiText::withoutIsolates(dialog->findChild<QLabel *>("confirmMessage")->text()),
+                 QStringLiteral("آیا از حذف رضا محمدی مطمئن هستید؟"));
         overlayButton(*env.app, "confirmAccept")->click();
 
         QTRY_COMPARE(requestsTo(*env.server, "DELETE", "/api/Students/Delete").size(), 1);
@@ -225,7 +199,7 @@ private Q_SLOTS:
         QTRY_VERIFY(env.app->navigator()->topOverlay());
         QTest::mouseClick(env.app->navigator()->topOverlay()->parentWidget(), Qt::LeftButton, {}, QPoint(2, 2));
         QTRY_COMPARE(env.app->navigator()->overlayCount(), 0);
-        QTest::qWait(50);
+        QVERIFY(waitForRoadsIdle());
         QVERIFY(requestsTo(*env.server, "DELETE", "/api/Students/Delete").isEmpty());
     }
 

@@ -69,7 +69,7 @@ private Q_SLOTS:
         QCOMPARE(noBranches(page)->text(), QStringLiteral("ابتدا یک شعبه ثبت کنید."));
         QVERIFY(branchCards(page).isEmpty());
         QTRY_COMPARE(env.app->errorToasts(), toasts);
-        QTest::qWait(50);
+        QVERIFY(waitForRoadsIdle());
         QCOMPARE(env.app->errorToasts(), toasts);
     }
 
@@ -93,7 +93,8 @@ private Q_SLOTS:
         findButton(env.app->navigator()->topPage(), "appBarBack")->click();
         QTRY_COMPARE(topPageName(env.app->navigator()), QStringLiteral("StudentBranchPickerPage"));
         QCOMPARE(branchCards(picker).size(), 1);
-        QCOMPARE(requestsTo(*env.server, "GET", "/api/InstituteBranches/filter").size(), 1);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_COMPARE(requestsTo(*env.server, "GET", "/api/InstituteBranches/filter").size(), 1);
 
         branchCards(picker).at(0)->click();
         QTRY_COMPARE(topPageName(env.app->navigator()), QStringLiteral("AddStudentPage"));

@@ -1,5 +1,7 @@
 #include "FakeServer.h"
 
+#include <QCoreApplication>
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QHash>
@@ -9,6 +11,8 @@
 #include <QUrl>
 
 #include <httplib.h>
+
+#include "RoadIdle.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -100,6 +104,32 @@ std::optional<QString> dispositionParameter(const QByteArray &value, const QByte
     }
     return std::nullopt;
 }
+
+QList<FakeServer *> &liveServers()
+{
+    static QList<FakeServer *> servers;
+    return servers;
+}
+
+// httplib's pool, counting the connections it serves until each is closed.
+class CountingPool : public httplib::TaskQueue
+{
+public:
+    explicit CountingPool(std::atomic<int> &open) : _open(open) {}
+    void enqueue(std::function<void()> task) override
+    {
+        ++_open;
+        _pool.enqueue([this, task = std::move(task)] {
+            task();
+            --_open;
+        });
+    }
+    void shutdown() override { _pool.shutdown(); }
+
+private:
+    std::atomic<int> &_open;
+    httplib::ThreadPool _pool{16};
+};
 
 } // namespace
 
@@ -294,6 +324,8 @@ struct FakeServer::Impl {
     mutable std::mutex mutex;
     std::condition_variable stopped;
     bool stopping = false;
+    bool draining = false;
+    std::atomic<int> open{0};
     int released = 0; // how many stops every held answer may pass
     QHash<QString, FakeHandler> routes;
     QList<std::tuple<QString, QRegularExpression, FakeHandler>> patterns;
@@ -302,21 +334,22 @@ struct FakeServer::Impl {
 
     static QString key(const QString &method, const QString &path) { return method + QLatin1Char(' ') + path; }
 
-    // Waits up to `ms` (forever when negative) unless the server is stopping.
+    // Waits up to `ms` (forever when negative) unless the server is stopping or draining.
     void pause(int ms)
     {
         std::unique_lock lock(mutex);
+        const auto over = [this] { return stopping || draining; };
         if (ms < 0)
-            stopped.wait(lock, [this] { return stopping; });
+            stopped.wait(lock, over);
         else
-            stopped.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping; });
+            stopped.wait_for(lock, std::chrono::milliseconds(ms), over);
     }
 
     // Waits until held answers may pass their stop number `stop`; false when the server stops first.
     bool waitForRelease(int stop)
     {
         std::unique_lock lock(mutex);
-        stopped.wait(lock, [this, stop] { return stopping || released > stop; });
+        stopped.wait(lock, [this, stop] { return stopping || draining || released > stop; });
         return !stopping;
     }
 
@@ -450,7 +483,7 @@ FakeServer::FakeServer(Transport transport, quint16 port) : _d(std::make_unique<
         _d->server = std::make_unique<httplib::Server>();
     }
     httplib::Server &server = *_d->server;
-    server.new_task_queue = [] { return new httplib::ThreadPool(16); };
+    server.new_task_queue = [impl = _d.get()] { return new CountingPool(impl->open); };
     // One request per connection: an idle kept-alive connection would hold the server's
     // shutdown for the whole keep-alive time-out.
     server.set_keep_alive_max_count(1);
@@ -484,7 +517,21 @@ FakeServer::FakeServer(Transport transport, quint16 port) : _d(std::make_unique<
         while (!server.is_running())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    liveServers().append(this);
 }
+
+int FakeServer::connectionsOpen() const { return _d->open; }
+
+void FakeServer::setDraining(bool on)
+{
+    {
+        std::lock_guard lock(_d->mutex);
+        _d->draining = on;
+    }
+    _d->stopped.notify_all();
+}
+
+QList<FakeServer *> FakeServer::live() { return liveServers(); }
 
 void FakeServer::releaseHeld()
 {
@@ -497,6 +544,11 @@ void FakeServer::releaseHeld()
 
 FakeServer::~FakeServer()
 {
+    // Whatever it still holds is answered and read before it goes, so no request of this test
+    // ends during the next one.
+    if (QCoreApplication::instance() && !settleRoads())
+        qWarning("FakeServer: requests still in flight as the server goes");
+    liveServers().removeOne(this);
     {
         std::lock_guard lock(_d->mutex);
         _d->stopping = true;
@@ -575,6 +627,17 @@ bool FakeServer::waitForRequests(qsizetype count, int timeoutMs) const
 {
     return QTest::qWaitFor([this, count] { return requestCount() >= count; }, timeoutMs);
 }
+
+QList<FakeRequest> requestsTo(const FakeServer &server, const QString &method, const QString &path)
+{
+    QList<FakeRequest> found;
+    for (const FakeRequest &request : server.requests())
+        if ((method.isNull() || request.method == method) && request.path == path)
+            found << request;
+    return found;
+}
+
+QList<FakeRequest> requestsTo(const FakeServer &server, const QString &path) { return requestsTo(server, QString(), path); }
 
 QSslCertificate FakeServer::certificate() { return QSslCertificate(QByteArray(FixtureCertificate), QSsl::Pem); }
 

@@ -118,6 +118,14 @@ public:
     // Waits (processing events) until requests() holds at least `count`.
     bool waitForRequests(qsizetype count, int timeoutMs = 5000) const;
 
+    // Connections open now: a request on its way in, being answered, or its answer going out.
+    int connectionsOpen() const;
+    // While draining, every held, delayed or unanswered answer goes at once (an unanswered one
+    // as a 503), so nothing a test left waiting outlives it. See settleRoads().
+    void setDraining(bool on);
+    // The servers alive now, oldest first.
+    static QList<FakeServer *> live();
+
     // The fixture certificate of the TLS variant (127.0.0.1, long validity). Tests trust it
     // through the client's TLS configuration; nothing ever ignores TLS errors.
     static QSslCertificate certificate();
@@ -127,6 +135,11 @@ private:
     struct Impl;
     std::unique_ptr<Impl> _d;
 };
+
+// The recorded requests (the unread poll left out) of one method and path, or of one path in
+// any method, oldest first.
+QList<FakeRequest> requestsTo(const FakeServer &server, const QString &method, const QString &path);
+QList<FakeRequest> requestsTo(const FakeServer &server, const QString &path);
 
 // The server's own multipart/form-data parser (independent of the client's writer).
 QList<FakePart> parseMultipart(const QByteArray &contentType, const QByteArray &body);

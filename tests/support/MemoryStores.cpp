@@ -82,6 +82,7 @@ QCoro::Task<> MemoryCredentialStore::pause()
     co_await QCoro::sleepFor(std::chrono::milliseconds(qMax(0, delayMs)));
     if (!*alive)
         throw StoreFailure(QStringLiteral("memory credentials: store replaced"));
+    ++answered;
 }
 
 QCoro::Task<std::optional<QString>> MemoryCredentialStore::read(QString key)

@@ -52,6 +52,8 @@ public:
     int reads = 0;
     int writes = 0;
     int removes = 0;
+    // Operations that have answered (done or refused); the caller resumed in the same call.
+    int answered = 0;
 
 private:
     QCoro::Task<> pause();

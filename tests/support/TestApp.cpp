@@ -1,6 +1,7 @@
 #include "TestApp.h"
 
 #include <QNetworkProxy>
+#include <QtTest>
 
 #include "Component/CircularProgress.h"
 #include "Message/ShowToastError.h"
@@ -33,7 +34,14 @@ QString TestApp::visibleToast() const
 
 void TestApp::setPage(QWidget *page) { navigator()->pushAndRemoveUntil(page); }
 
-void TestApp::close() { _window.reset(); }
+void TestApp::close()
+{
+    if (!_window)
+        return;
+    _window.reset();
+    // The pages are gone; what they asked for is answered and read before the test ends.
+    QVERIFY2(settleRoads(), qPrintable(QStringLiteral("still in flight: ") + roadsInFlight()));
+}
 
 QString topPageName(Navigator *navigator)
 {

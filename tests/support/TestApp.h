@@ -10,6 +10,7 @@
 #include "Activity/FirstPages.h"
 #include "MyApp.h"
 #include "Platform/Navigator.h"
+#include "RoadIdle.h"
 
 // The whole window as the user gets it, offscreen, over in-memory stores. Construct one per
 // test; it records every toast that was shown.
@@ -32,7 +33,8 @@ public:
 
     // Replaces the splash page with `page` as the only page.
     void setPage(QWidget *page);
-    // Closes and deletes the window, as the user closing it would.
+    // Closes and deletes the window, as the user closing it would, then settles the roads
+    // (RoadIdle.h): the test fails when a request of its pages is still in flight.
     void close();
 
 private:

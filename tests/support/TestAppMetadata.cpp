@@ -20,9 +20,10 @@ QFuture<QVariantMap> TestAppMetadata::getAppInfo()
         promise->finish();
         break;
     case Mode::Late:
-        QTimer::singleShot(delayMs, [promise, value = answer] {
+        QTimer::singleShot(delayMs, [promise, value = answer, delivered = _lateAnswers] {
             promise->addResult(value);
             promise->finish();
+            ++*delivered;
         });
         break;
     case Mode::Never:

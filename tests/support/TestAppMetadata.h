@@ -21,6 +21,8 @@ public:
     Mode mode = Mode::Answer;
     int delayMs = 0;
     int calls = 0;
+    // Late answers delivered so far (shared: a late answer may outlive its host).
+    int lateAnswers() const { return *_lateAnswers; }
 
     // The usual answer of a host.
     static QVariantMap info(const QVariant &packageName, const QVariant &buildNumber);
@@ -34,4 +36,5 @@ public:
 
 private:
     QList<std::shared_ptr<QPromise<QVariantMap>>> _pending;
+    std::shared_ptr<int> _lateAnswers = std::make_shared<int>(0);
 };

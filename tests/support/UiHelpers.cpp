@@ -1,7 +1,12 @@
 #include "UiHelpers.h"
 
+#include <QApplication>
+#include <QSpontaneKeyEvent>
+#include <QWheelEvent>
+
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QtTest>
 
 #include "Component/InputStyles.h"
@@ -61,4 +66,21 @@ void typeKeys(QWidget *root, const char *fieldName, const QString &text)
     edit->setFocus();
     for (const QChar c : text)
         QTest::sendKeyEvent(QTest::KeyAction::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+void wheelOver(QWidget *widget, int notches)
+{
+    const QPointF middle(widget->width() / 2.0, widget->height() / 2.0);
+    QWheelEvent event(middle, widget->mapToGlobal(middle), QPoint(), QPoint(0, -120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    // Only a spontaneous wheel event is handed on to the parents.
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QApplication::sendEvent(widget, &event);
+}
+
+void runQueued()
+{
+    const auto ran = std::make_shared<bool>(false);
+    QTimer::singleShot(0, [ran] { *ran = true; });
+    QTRY_VERIFY(*ran);
 }

@@ -30,3 +30,11 @@ void typeText(InputStyles *field, const QString &text);
 void typeInto(QWidget *root, const char *fieldName, const QString &text);
 // Appends `text` one key after another, through the field's own filter (setText bypasses it).
 void typeKeys(QWidget *root, const char *fieldName, const QString &text);
+
+// One turn of the mouse wheel over the middle of `widget`, `notches` down (negative: up), as
+// the window system delivers it: unaccepted, it travels on to the parents.
+void wheelOver(QWidget *widget, int notches = 1);
+
+// Waits until what was queued before the call has run (zero-time timers, queued calls): a
+// zero-time timer started now fires after all of them.
+void runQueued();

@@ -31,6 +31,9 @@ void registerClassFileHandlers(FakeServer &server, DemoStore &store);
 // The class sessions' learning endpoints: overview, dates, tasks, grades, final scores, downloads.
 void registerLearningHandlers(FakeServer &server, DemoStore &store);
 
+// Every area, in the order their replacements need: the demo server as a whole.
+void registerAllHandlers(FakeServer &server, DemoStore &store);
+
 // Shared by the areas.
 namespace Demo {
 // The signed-in user of a request, or nothing when its bearer token is not one of this run's.

@@ -62,22 +62,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "demo-server: cannot listen on 127.0.0.1:%d\n", port);
         return 1;
     }
-    registerAuthHandlers(server, store);
-    registerResourceHandlers(server, store);
-    registerHubHandlers(server, store);
-    registerAppUpdateHandlers(server, store);
-    registerChatHandlers(server, store);
-    registerRegistrationHandlers(server, store);
-    registerClassHandlers(server, store);
-    registerBranchHandlers(server, store);
-    // After the generic resources: its student endpoints take their place.
-    registerStudentHandlers(server, store);
-    registerAccountHandlers(server, store);
-    registerCourseHandlers(server, store);
-    registerAttendanceHandlers(server, store);
-    registerAttendanceReportHandlers(server, store);
-    registerClassFileHandlers(server, store);
-    registerLearningHandlers(server, store);
+    registerAllHandlers(server, store);
 
     std::printf("demo-server listening on %s\n", qPrintable(server.baseUrl()));
     std::printf("sign-in accounts:\n");

@@ -1,0 +1,36 @@
+#include "ListHelpers.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include "Component/EmptyState.h"
+#include "Component/SearchBox.h"
+#include "UiHelpers.h"
+
+ListBody::Shown bodyShown(QWidget *page) { return page->findChild<ListBody *>()->shown(); }
+
+SearchBox *searchBox(QWidget *page) { return page->findChild<SearchBox *>(QStringLiteral("searchBox")); }
+
+void search(QWidget *page, const QString &text)
+{
+    QLineEdit *edit = searchBox(page)->lineEdit();
+    edit->setFocus();
+    edit->setText(text);
+    Q_EMIT edit->textEdited(text);
+}
+
+QString emptyTitle(QWidget *page)
+{
+    for (auto *empty : page->findChildren<EmptyState *>())
+        if (empty->isVisible())
+            return empty->findChild<QLabel *>(QStringLiteral("emptyTitle"))->text();
+    return {};
+}
+
+QAbstractButton *visibleEmptyAction(QWidget *page)
+{
+    for (auto *empty : page->findChildren<EmptyState *>())
+        if (empty->isVisible())
+            return findButton(empty, "emptyAction");
+    return nullptr;
+}

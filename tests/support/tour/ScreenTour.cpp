@@ -1,0 +1,324 @@
+#include "ScreenTour.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+
+#include <memory>
+
+#include "Activity/FirstPages.h"
+#include "Activity/Links.h"
+#include "Activity/ShowAllClassesPage.h"
+#include "Component/CircularProgress.h"
+#include "DemoHandlers.h"
+#include "FakeServer.h"
+#include "ListItem/ClassList.h"
+#include "Message/LoadingWidget.h"
+#include "Server/Addresses.h"
+#include "Server/GetData.h"
+#include "TestApp.h"
+#include "TestClipboard.h"
+#include "TestFilePicker.h"
+#include "TestLauncher.h"
+#include "TestShareFacility.h"
+
+namespace ScreenTour {
+namespace {
+
+constexpr int SettleMs = 15000;
+
+// Buttons that open another screen from a home, a hub or a side menu.
+const QRegularExpression
+    OpenerNames(QStringLiteral("^(viewButton|addButton|seeAllButton|menu(Account|Attendance|Branches|Chats|Classes|"
+                               "Courses|Notifications)|sessionsButton|scoresButton|filesButton|"
+                               "addFileButton|addBranchButton|addEmployeeButton|registerButton|recoverButton)$"));
+
+Json readSeed()
+{
+    QFile file(QStringLiteral(DEMO_SEED_FILE));
+    if (!file.open(QIODevice::ReadOnly))
+        return Json::object();
+    return JsonText::parse(file.readAll());
+}
+
+// The seed with no records: every list of the administrator shows its empty state.
+Json emptied(Json seed)
+{
+    for (const char *collection :
+         {"InstituteBranches", "Employees", "Levels", "Students", "Classes", "ClassTimes", "ClassStudents",
+          "Attendance", "ClassFiles", "InstituteBranchCourses", "InstituteBranchCourseFiles",
+          "InstituteBranchEmployees", "ClassFileContents", "SessionTasks", "HomeworkFinals"})
+        seed[collection] = Json::array();
+    return seed;
+}
+
+bool loading(QWidget *window)
+{
+    for (QWidget *each : window->findChildren<QWidget *>()) {
+        if ((qobject_cast<LoadingWidget *>(each) || qobject_cast<CircularProgress *>(each)) && each->isVisible())
+            return true;
+    }
+    return false;
+}
+
+class Walk
+{
+public:
+    Walk(const Visit &visit, QSize size, QStringList &problems) : _visit(visit), _size(size), _problems(problems) {}
+
+    // A demo institute on its own server for the next windows.
+    void serve(Json seed)
+    {
+        _app.reset();
+        JsonHttpClient::network().clearConnectionCache();
+        _server = std::make_unique<FakeServer>();
+        _store = std::make_unique<DemoStore>(std::move(seed));
+        registerAllHandlers(*_server, *_store);
+        Addresses::setBaseUrlForTests(_server->baseUrl());
+    }
+
+    void finish()
+    {
+        _app.reset();
+        JsonHttpClient::network().clearConnectionCache();
+        QCoreApplication::processEvents();
+        _server.reset();
+    }
+
+    // A new window on the sign-in page: nothing stored, as on a first start.
+    void openWindow()
+    {
+        _app.reset();
+        _app = std::make_unique<TestApp>(_size);
+        // Nothing leaves the window: no browser, no file dialog, no share sheet.
+        TestLauncher::install();
+        TestFilePicker::install();
+        TestShareFacility::install();
+        TestClipboard::install();
+        _app->setPage(FirstPages::loginPage());
+        _seen.clear();
+        settle(QStringLiteral("login"));
+    }
+
+    // Waits until nothing loads and no request has come in for a few rounds of events.
+    bool settle(const QString &where)
+    {
+        qsizetype last = -1;
+        int calm = 0;
+        const bool settled = QTest::qWaitFor(
+            [&] {
+                const qsizetype count = _server->requestCount();
+                if (loading(_app->window()) || count != last) {
+                    last = count;
+                    calm = 0;
+                    return false;
+                }
+                return ++calm >= 5;
+            },
+            SettleMs);
+        if (!settled)
+            _problems << where + QStringLiteral(": never settled");
+        return settled;
+    }
+
+    void see(const QString &name)
+    {
+        QCoreApplication::processEvents();
+        _visit(name, _app->window());
+    }
+
+    QWidget *top() const { return _app->navigator()->topPage(); }
+
+    bool type(const char *field, const QString &text)
+    {
+        auto *edit = top()->findChild<QLineEdit *>(QString::fromLatin1(field));
+        if (!edit) {
+            for (QWidget *holder : top()->findChildren<QWidget *>(QString::fromLatin1(field)))
+                if ((edit = holder->findChild<QLineEdit *>()))
+                    break;
+        }
+        if (!edit) {
+            _problems << top()->objectName() + QStringLiteral(": no field ") + QString::fromLatin1(field);
+            return false;
+        }
+        edit->setFocus();
+        edit->setText(text);
+        Q_EMIT edit->textEdited(text);
+        return true;
+    }
+
+    bool press(QWidget *root, const char *name)
+    {
+        auto *button = root ? root->findChild<QAbstractButton *>(QString::fromLatin1(name)) : nullptr;
+        if (!button || !button->isEnabled()) {
+            _problems << (root ? root->objectName() : QString()) + QStringLiteral(": no button ") +
+                             QString::fromLatin1(name);
+            return false;
+        }
+        button->click();
+        return true;
+    }
+
+    // Signs in through the sign-in page, as the user does.
+    bool signIn(const char *userName)
+    {
+        if (!type("userNameField", QString::fromLatin1(userName)) ||
+            !type("passwordField", QStringLiteral("demo1234")) || !press(top(), "loginButton"))
+            return false;
+        const bool home =
+            QTest::qWaitFor([this] { return top()->objectName() != QLatin1String("LoginPage"); }, SettleMs);
+        if (!home)
+            _problems << QStringLiteral("sign-in as ") + QString::fromLatin1(userName) + QStringLiteral(" failed");
+        return home && settle(top()->objectName());
+    }
+
+    // Back to `page`: the overlays close, the pages above it go.
+    void backTo(QWidget *page)
+    {
+        Navigator *navigator = _app->navigator();
+        navigator->closeAllOverlays();
+        while (navigator->topPage() && navigator->topPage() != page && navigator->holds(page)) {
+            if (!navigator->close(navigator->topPage())) {
+                _problems << navigator->topPage()->objectName() + QStringLiteral(": would not close");
+                break;
+            }
+        }
+        settle(page->objectName());
+    }
+
+    // Shows `page`, then every screen its openers lead to, `depth` steps deep, each kind of
+    // page once.
+    void explore(const QString &prefix, int depth)
+    {
+        QWidget *page = top();
+        _seen.insert(page->objectName());
+        see(prefix + page->objectName());
+        extras(prefix, page);
+        if (depth == 0)
+            return;
+        QList<QPointer<QAbstractButton>> openers;
+        for (QAbstractButton *button : page->findChildren<QAbstractButton *>())
+            if (OpenerNames.match(button->objectName()).hasMatch() && button->isEnabled())
+                openers << button;
+        for (const QPointer<QAbstractButton> &button : openers) {
+            if (!button || !button->isEnabled())
+                continue;
+            button->click();
+            settle(page->objectName() + QLatin1Char('/') + button->objectName());
+            if (_app->navigator()->overlayCount() == 0 && top() != page && !_seen.contains(top()->objectName()))
+                explore(prefix, depth - 1);
+            backTo(page);
+        }
+    }
+
+    // The screens a page has beside its openers: a form with its errors, a confirmation,
+    // a class's hub and conversation.
+    void extras(const QString &prefix, QWidget *page)
+    {
+        const QString name = page->objectName();
+        if (name == QLatin1String("AddInstituteBranchPage") && press(page, "saveButton")) {
+            settle(name);
+            see(prefix + name + QStringLiteral("-errors"));
+        } else if (name == QLatin1String("ShowAllBranchesPage")) {
+            auto *remove = page->findChild<QAbstractButton *>(QStringLiteral("deleteButton"));
+            if (remove) {
+                remove->click();
+                if (QTest::qWaitFor([this] { return _app->navigator()->overlayCount() > 0; }, SettleMs))
+                    see(prefix + name + QStringLiteral("-confirm"));
+                else
+                    _problems << name + QStringLiteral(": no confirmation opened");
+                _app->navigator()->closeAllOverlays();
+            }
+        } else if (auto *classes = qobject_cast<ShowAllClassesPage *>(page);
+                   classes && !classes->classes().isEmpty() && !_seen.contains(QStringLiteral("ClassChatPage"))) {
+            const std::shared_ptr<ClassList> first = classes->classes().first();
+            _app->navigator()->push(Links::classChatPage(first->classId, first->name)());
+            settle(QStringLiteral("ClassChatPage"));
+            _seen.insert(QStringLiteral("ClassChatPage"));
+            see(prefix + QStringLiteral("ClassChatPage"));
+            backTo(page);
+        }
+    }
+
+    // Pages no opener of the home reaches in this window (they open from the app bar).
+    void pushAndSee(const QString &prefix, const Links::PageLink &link)
+    {
+        QWidget *home = top();
+        _app->navigator()->push(link());
+        settle(top()->objectName());
+        if (!_seen.contains(top()->objectName())) {
+            _seen.insert(top()->objectName());
+            see(prefix + top()->objectName());
+        }
+        backTo(home);
+    }
+
+    void signedOut()
+    {
+        openWindow();
+        see(QStringLiteral("signed-out-LoginPage"));
+        press(top(), "loginButton");
+        settle(QStringLiteral("login errors"));
+        see(QStringLiteral("signed-out-LoginPage-errors"));
+        QWidget *login = top();
+        press(login, "registerButton");
+        settle(QStringLiteral("registration"));
+        see(QStringLiteral("signed-out-") + top()->objectName());
+        backTo(login);
+        press(login, "recoverButton");
+        settle(QStringLiteral("recovery"));
+        see(QStringLiteral("signed-out-") + top()->objectName());
+        if (type("userNameField", QStringLiteral("admin")) && type("mobileField", QStringLiteral("09121236789")) &&
+            press(top(), "sendCodeButton")) {
+            settle(QStringLiteral("recovery code"));
+            see(QStringLiteral("signed-out-") + top()->objectName() + QStringLiteral("-code"));
+        }
+        backTo(login);
+    }
+
+    void role(const char *userName, const QString &prefix)
+    {
+        openWindow();
+        if (!signIn(userName))
+            return;
+        explore(prefix, 2);
+        for (const Links::PageLink &link :
+             {Links::accountCenterPage(), Links::instituteProfilePage(), Links::changePasswordPage(),
+              Links::usageGuidePage(), Links::teacherNotificationsPage(), Links::communicationCenterPage()})
+            if (link)
+                pushAndSee(prefix, link);
+    }
+
+private:
+    const Visit &_visit;
+    QSize _size;
+    QStringList &_problems;
+    std::unique_ptr<FakeServer> _server;
+    std::unique_ptr<DemoStore> _store;
+    std::unique_ptr<TestApp> _app;
+    QSet<QString> _seen;
+};
+
+} // namespace
+
+QStringList walk(const Visit &visit, QSize size)
+{
+    QStringList problems;
+    Walk walk(visit, size, problems);
+    const Json seed = readSeed();
+    walk.serve(seed);
+    walk.signedOut();
+    walk.role("admin", QStringLiteral("admin-"));
+    walk.role("branch", QStringLiteral("branch-"));
+    walk.role("teacher", QStringLiteral("teacher-"));
+    walk.serve(emptied(seed));
+    walk.role("admin", QStringLiteral("admin-empty-"));
+    walk.finish();
+    return problems;
+}
+
+} // namespace ScreenTour
