@@ -154,6 +154,7 @@ QCoro::Task<Answer> call(std::shared_ptr<ChatApi::State> state, QByteArray metho
     QNetworkRequest request(QUrl(chatBaseUrl() + path));
     request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    AnswerReader::prepare(request);
 
     // Made before anything is sent: a download that cannot be saved is not fetched.
     std::unique_ptr<QFile> target;

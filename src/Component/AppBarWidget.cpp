@@ -116,6 +116,7 @@ QCoro::Task<std::optional<int>> fetchUnread()
         co_return std::nullopt;
     QNetworkRequest request(QUrl(Addresses::BaseUrl + AppBarWidget::UnreadPath));
     request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+    AnswerReader::prepare(request);
     QNetworkReply *reply = JsonHttpClient::network().get(request);
     auto *deadline = new QTimer(reply);
     deadline->setSingleShot(true);

@@ -134,6 +134,7 @@ QCoro::Task<std::optional<Json>> requestUpdate(QUrl url, QString app, QString pl
 {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    AnswerReader::prepare(request);
     QNetworkReply *reply = checkNetwork()->get(request);
     // A real deadline: the transfer time-out only measures silence.
     QTimer deadline;

@@ -283,6 +283,7 @@ QCoro::Task<> LearningFileTile::open()
         if (!failure) {
             QNetworkRequest request(QUrl(chatBaseUrl() + path));
             request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+            AnswerReader::prepare(request);
             QNetworkReply *reply = _client->get(request);
             _reply = reply;
             // The connection must stand within its time; after that the download goes on as long
@@ -309,7 +310,9 @@ QCoro::Task<> LearningFileTile::open()
             _reply = nullptr;
             const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
             if (reader->tooLarge()) {
-                failure = status.toInt() == 200 ? limit.text : AnswerReader::TooLargeText;
+                // A file's own limit where it went to the file, the answer's otherwise.
+                const bool file = status.toInt() >= 200 && status.toInt() <= 299;
+                failure = file ? limit.text : AnswerReader::TooLargeText;
             } else if (!reader->writeFailure().isEmpty()) {
                 failure = reader->writeFailure();
             } else if (reader->stalled() || HttpReplies::isTransportFailure(*reply) || !status.isValid()) {

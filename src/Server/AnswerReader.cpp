@@ -8,6 +8,8 @@
 
 namespace {
 
+qint64 g_testLimit = 0;
+
 bool isSuccess(const QNetworkReply &reply)
 {
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -16,14 +18,24 @@ bool isSuccess(const QNetworkReply &reply)
 
 } // namespace
 
-AnswerReader *AnswerReader::read(QNetworkReply *reply, qint64 limit)
+void AnswerReader::prepare(QNetworkRequest &request)
 {
-    return new AnswerReader(reply, limit, Download{nullptr, 0, {}});
+    // Qt gives up on a compressed answer that decodes past 10 MiB at a high ratio, however far
+    // below the road's limit, and then leaves the reply hanging or hands on part of the body.
+    request.setDecompressedSafetyCheckThreshold(-1);
+}
+
+void AnswerReader::setLimitForTests(qint64 bytes) { g_testLimit = bytes; }
+qint64 AnswerReader::jsonLimit() { return g_testLimit > 0 ? g_testLimit : JsonLimit; }
+
+AnswerReader *AnswerReader::read(QNetworkReply *reply)
+{
+    return new AnswerReader(reply, jsonLimit(), Download{nullptr, 0, {}});
 }
 
 AnswerReader *AnswerReader::download(QNetworkReply *reply, Download download)
 {
-    const qint64 limit = download.limit;
+    const qint64 limit = g_testLimit > 0 ? g_testLimit : download.limit;
     return new AnswerReader(reply, limit, std::move(download));
 }
 
@@ -34,6 +46,21 @@ AnswerReader::AnswerReader(QNetworkReply *reply, qint64 limit, Download download
     // road resumes.
     connect(reply, &QNetworkReply::metaDataChanged, this, &AnswerReader::checkLength);
     connect(reply, &QNetworkReply::readyRead, this, &AnswerReader::readAvailable);
+    // Qt's own count of the body (decoded, where it came compressed) ends it even where an
+    // arrival brought no readyRead.
+    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
+        if (received > limitNow())
+            stop(&_tooLarge);
+        else
+            readAvailable();
+    });
+    // A good status with a content error is a body Qt could not decode: it then goes on, or
+    // waits, without it, and what it has is not the answer. Ended as a broken transfer.
+    connect(reply, &QNetworkReply::errorOccurred, this, [this](QNetworkReply::NetworkError error) {
+        if (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError &&
+            isSuccess(*_reply))
+            stop(nullptr);
+    });
     connect(reply, &QNetworkReply::finished, this, &AnswerReader::finish);
     if (_file) {
         // A real timer: Qt's transfer time-out is not restarted by every arrival.
@@ -58,11 +85,15 @@ qint64 AnswerReader::limitNow() const
     if (!_isDownload)
         return _limit;
     const bool toFile = _decided ? _toFile : isSuccess(*_reply);
-    return toFile ? _limit : JsonLimit;
+    return toFile ? _limit : jsonLimit();
 }
 
 void AnswerReader::checkLength()
 {
+    // The length of an encoded body is not the length of what it decodes to.
+    const QByteArray encoding = _reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity")
+        return;
     const QVariant length = _reply->header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid() && length.toLongLong() > limitNow())
         stop(&_tooLarge);
@@ -114,8 +145,9 @@ void AnswerReader::stop(bool *reason)
 {
     if (reason)
         *reason = true;
-    if (_reply->isFinished())
+    if (_stopped || _reply->isFinished())
         return;
+    _stopped = true;
     // Emits finished at once: nothing of this reader is touched after it.
     _reply->abort();
 }

@@ -9,15 +9,17 @@
 
 class QFile;
 class QNetworkReply;
+class QNetworkRequest;
 class QTimer;
 
 // Reads one reply as its bytes come, so no answer takes more than its limit: the body goes
 // into memory, or, for a download's 2xx answer, straight into its file. A Content-Length past
-// the limit ends the reply before the body comes, and so does the first byte past it. A
-// download also ends when no byte came for its stall time. Whatever ends the reply aborts it
-// and is remembered, so the road tells it from other failures. The reader is a child of the
-// reply; a download's file is removed as soon as the reply fails, and with the reader unless
-// the road took it.
+// the limit ends the reply before the body comes, and so does the first byte past it (of the
+// decoded body, where it came compressed); a body of exactly the limit is read. A download
+// also ends when no byte came for its stall time. Whatever ends the reply aborts it and is
+// remembered, so the road tells it from other failures; a good status whose body Qt could not
+// decode ends as a broken transfer. The reader is a child of the reply; a download's file is
+// removed as soon as the reply fails, and with the reader unless the road took it.
 class AnswerReader : public QObject
 {
     Q_OBJECT
@@ -33,10 +35,17 @@ public:
         std::chrono::milliseconds stall;
     };
 
+    // Lets the reader's limit be the one that bounds a compressed answer; call on every
+    // request before it is sent.
+    static void prepare(QNetworkRequest &request);
     // Starts reading at once; call right after the request was sent.
-    static AnswerReader *read(QNetworkReply *reply, qint64 limit = JsonLimit);
+    static AnswerReader *read(QNetworkReply *reply);
     static AnswerReader *download(QNetworkReply *reply, Download download);
     ~AnswerReader() override;
+
+    // Tests bound every answer, JSON or file, by `bytes`; 0 restores the limits of the roads.
+    static void setLimitForTests(qint64 bytes);
+    static qint64 jsonLimit();
 
     bool tooLarge() const { return _tooLarge; }
     bool stalled() const { return _stalled; }
@@ -72,5 +81,6 @@ private:
     bool _decided = false;
     bool _tooLarge = false;
     bool _stalled = false;
+    bool _stopped = false;
     QString _writeFailure;
 };

@@ -46,6 +46,7 @@ QCoro::Task<Answer> send(QByteArray method, QString path, std::optional<Json> bo
         request.setRawHeader(name, value);
     // The token goes to the server it was issued for, nowhere else.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    AnswerReader::prepare(request);
 
     QNetworkAccessManager &network = JsonHttpClient::network();
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(

@@ -153,6 +153,7 @@ QCoro::Task<HttpAnswer> JsonHttpClient::_perform(RequestFactory factory, QWidget
             prepared.request.setRawHeader(name, value);
         prepared.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                                       QNetworkRequest::SameOriginRedirectPolicy);
+        AnswerReader::prepare(prepared.request);
 
         const bool isMultipart = prepared.multipart != nullptr;
         std::unique_ptr<QNetworkReply, ReplyDeleter> reply(send(network(), prepared));

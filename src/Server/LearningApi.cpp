@@ -5,6 +5,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QUrl>
+#include <QWidget>
 
 #include <QCoro/QCoroNetworkReply>
 
@@ -87,6 +88,7 @@ QCoro::Task<Json> LearningApi::request(QWidget *rawContext, QString method, QStr
     QNetworkRequest request(QUrl(chatBaseUrl() + path));
     request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    AnswerReader::prepare(request);
 
     std::unique_ptr<QHttpMultiPart> multipart;
     QByteArray body;

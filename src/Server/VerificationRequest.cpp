@@ -120,6 +120,7 @@ QCoro::Task<Json> post(VerificationRoad road, QString path, Json body)
     // earlier account's token to a server that did not ask for it.
     request.setRawHeader("Content-Type", "application/json");
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    AnswerReader::prepare(request);
     const QByteArray bytes = JsonText::dump(body);
     body = Json(); // the password is not kept longer than the request needs it
 

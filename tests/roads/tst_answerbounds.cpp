@@ -8,6 +8,7 @@
 
 #include "FakeServer.h"
 #include "RoadHarness.h"
+#include "RoadIdle.h"
 #include "TestApp.h"
 #include "TestLauncher.h"
 
@@ -28,7 +29,15 @@ namespace {
 
 const QString Token = QStringLiteral("bounds-token");
 
-// A JSON text of exactly `size` bytes.
+// Every answer of these tests is bounded by this many bytes: the roads' own limits are tens of
+// MiB, and the reader treats a small limit exactly as a large one.
+constexpr qint64 Limit = 64 * 1024;
+
+// Longer than any wait of a bounded answer, shorter than every road's own deadline but the
+// verification road's (whose time-out text differs from the bound's anyway).
+constexpr int Prompt = 20000;
+
+// A JSON object of exactly `size` bytes.
 QByteArray jsonOfSize(qint64 size)
 {
     const QByteArray open = R"({"a":")";
@@ -36,17 +45,45 @@ QByteArray jsonOfSize(qint64 size)
     return open + QByteArray(size - open.size() - close.size(), 'x') + close;
 }
 
-// `sent` goes out without a length, then the answer holds its last byte back and never ends:
-// only a reader that counts while it reads stops it.
-FakeResponse streamed(QByteArray sent, QByteArray contentType)
+// `body` compressed by the test, since the server holds back what it compresses itself until
+// the end: a zlib stream less its length prefix, sent whole or with its last byte (of the
+// checksum) held back.
+FakeResponse deflated(const QByteArray &body, QByteArray type, bool whole)
 {
-    const qsizetype size = sent.size();
-    return FakeResponse::held(sent + 'z', size, false, std::move(contentType));
+    QByteArray stream = qCompress(body).mid(4);
+    const qsizetype sent = stream.size() - (whole ? 0 : 1);
+    return FakeResponse::held(std::move(stream), sent, false, std::move(type)).withHeader("Content-Encoding", "deflate");
+}
+
+// A JSON type the server compresses for a client that accepts it (Qt's does), and one it sends
+// as it is.
+const QByteArray CompressedType = "application/json";
+const QByteArray PlainType = "application/hal+json";
+
+// The ways an answer of `body` comes: "announced" with its length; "compressed" announcing
+// only the compressed length; "streamed compressed" with no length; "held" keeping its last
+// byte back, and so never ending on its own: only a reader that counts as it reads stops it.
+FakeResponse answerOf(const QString &kind, QByteArray body)
+{
+    if (kind == "announced")
+        return FakeResponse::bytes(std::move(body), 200, PlainType);
+    if (kind == "compressed")
+        return FakeResponse::bytes(std::move(body), 200, CompressedType);
+    if (kind == "streamed compressed") {
+        const qsizetype size = body.size();
+        return FakeResponse::held(std::move(body), size, false, CompressedType);
+    }
+    if (kind == "held") {
+        const qsizetype size = body.size();
+        return FakeResponse::held(body + 'z', size, false, PlainType);
+    }
+    return deflated(body, PlainType, false);
 }
 
 struct Ending {
     bool done = false;
-    QString failure; // empty on success
+    QString failure;       // empty on success
+    qint64 bodySize = -1;  // of the branch-admin road's answer
 };
 
 // One request of the named road; its failure's text, whatever type each road throws.
@@ -62,7 +99,8 @@ QCoro::Task<> askRoad(QString road, QWidget *page, std::shared_ptr<Ending> endin
             const Json body = Json::object();
             co_await Verification::post(verification, QStringLiteral("api/verify"), body);
         } else if (road == "branch admin") {
-            co_await BranchAdminApi::get(BranchAdminApi::EmployeesPath);
+            const BranchAdminApi::Answer answer = co_await BranchAdminApi::get(BranchAdminApi::EmployeesPath);
+            ending->bodySize = answer.body.size();
         } else if (road == "learning") {
             co_await LearningApi::request(page, QStringLiteral("GET"), QStringLiteral("/api/learning/x"));
         } else {
@@ -81,6 +119,38 @@ QCoro::Task<> askRoad(QString road, QWidget *page, std::shared_ptr<Ending> endin
         ending->failure = QStringLiteral("unexpected: ") + QString::fromUtf8(e.what());
     }
     ending->done = true;
+}
+
+const char *const Roads[] = {"main", "verification", "branch admin", "learning", "chat"};
+
+// The download roads: the learning-file tile (a session task's file, a class's file) and a
+// chat attachment; each with its text for a file past its limit and for a broken download.
+struct DownloadRoad {
+    const char *name;
+    QString path;
+    QString tooLarge;
+    QString broken;
+};
+
+const QList<DownloadRoad> &downloadRoads()
+{
+    static const QList<DownloadRoad> roads = {
+        {"task file", QStringLiteral("/api/learning/classes/3/tasks/9/download"), LearningFileTile::TaskFileTooLargeText,
+         LearningFileTile::IncompleteText},
+        {"class file", QStringLiteral("/api/portal/classes/3/files/9/download"), LearningFileTile::TooLargeText,
+         LearningFileTile::IncompleteText},
+        {"chat attachment", QStringLiteral("/api/chat/attachments/9"), ChatApi::TooLargeText, ChatApi::ConnectionText},
+    };
+    return roads;
+}
+
+const DownloadRoad &downloadRoad(const QString &name)
+{
+    for (const DownloadRoad &road : downloadRoads()) {
+        if (name == QLatin1String(road.name))
+            return road;
+    }
+    qFatal("no download road %s", qPrintable(name));
 }
 
 } // namespace
@@ -103,6 +173,37 @@ class AnswerBoundsTest : public QObject
         return QDir(MediaPlatformNative::temporaryFolder()).entryList(QDir::Files | QDir::Hidden);
     }
 
+    std::shared_ptr<Ending> ask(const QString &road)
+    {
+        auto ending = std::make_shared<Ending>();
+        askRoad(road, page, ending);
+        return ending;
+    }
+
+    // A tile of the road's file named `fileName`, tapped.
+    QWidget *tapDownload(const DownloadRoad &road, const QString &fileName)
+    {
+        if (road.path.startsWith(QLatin1String("/api/chat/"))) {
+            AttachmentTile::Inputs inputs;
+            inputs.fileName = fileName;
+            inputs.contentType = QStringLiteral("application/pdf");
+            ChatApi *api = chat.get();
+            const QString path = road.path;
+            inputs.loader = [api, path] { return api->download(path); };
+            auto *attachment = new AttachmentTile(std::move(inputs), page);
+            page->layout()->addWidget(attachment);
+            attachment->show();
+            attachment->_handleTap();
+            return attachment;
+        }
+        const LearningFileEntry entry = {{"title", "تمرین"}, {"file", road.path.toStdString()}, {"fileName", fileName.toStdString()}};
+        auto *learning = new LearningFileTile(entry, page);
+        page->layout()->addWidget(learning);
+        learning->show();
+        learning->open();
+        return learning;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -113,6 +214,7 @@ private Q_SLOTS:
         folder = std::make_unique<QTemporaryDir>();
         MediaPlatformNative::setTemporaryRootForTests(folder->path());
         launcher = TestLauncher::install();
+        AnswerReader::setLimitForTests(Limit);
         app->credentials().values[AccessTokenKey] = Token;
         app->preferences().values[QStringLiteral("isLogin")] = QStringLiteral("true");
         page = makePage();
@@ -126,125 +228,171 @@ private Q_SLOTS:
         chat.reset();
         app.reset();
         server.reset();
+        AnswerReader::setLimitForTests(0);
         LearningFileTile::setStallTimeoutForTests(LearningFileTile::StallTimeout);
         ChatApi::resetTimeouts();
         MediaPlatformNative::setTemporaryRootForTests({});
         folder.reset();
     }
 
-    void jsonAnswerPastItsLimit_data()
+    void jsonAnswerPastItsLimitFailsAtOnce_data()
     {
         QTest::addColumn<QString>("road");
-        QTest::addColumn<bool>("announced");
-        for (const char *road : {"main", "verification", "branch admin", "learning", "chat"}) {
-            QTest::addRow("%s, with its length", road) << QString::fromLatin1(road) << true;
-            QTest::addRow("%s, streamed", road) << QString::fromLatin1(road) << false;
+        QTest::addColumn<QString>("kind");
+        for (const char *road : Roads) {
+            for (const char *kind : {"announced", "compressed", "held", "held compressed"})
+                QTest::addRow("%s, %s", road, kind) << QString::fromLatin1(road) << QString::fromLatin1(kind);
         }
     }
-    void jsonAnswerPastItsLimit()
+    void jsonAnswerPastItsLimitFailsAtOnce()
     {
         QFETCH(QString, road);
-        QFETCH(bool, announced);
-        QByteArray body = jsonOfSize(AnswerReader::JsonLimit + 1);
-        const FakeResponse answer =
-            announced ? FakeResponse::bytes(std::move(body), 200, "application/json") : streamed(std::move(body), "application/json");
+        QFETCH(QString, kind);
+        const FakeResponse answer = answerOf(kind, jsonOfSize(Limit + 1));
         server->setFallback([answer](const FakeRequest &) { return answer; });
 
-        auto ending = std::make_shared<Ending>();
-        askRoad(road, page, ending);
-        QTRY_VERIFY_WITH_TIMEOUT(ending->done, 30000);
+        const auto ending = ask(road);
+        QTRY_VERIFY_WITH_TIMEOUT(ending->done, Prompt);
         QCOMPARE(ending->failure, AnswerReader::TooLargeText);
+        if (road == "main")
+            QTRY_COMPARE(app->errorToasts(), QStringList{AnswerReader::TooLargeText});
     }
 
+    void jsonAnswerAtItsLimitIsRead_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("kind");
+        for (const char *road : Roads) {
+            for (const char *kind : {"announced", "compressed", "streamed compressed"})
+                QTest::addRow("%s, %s", road, kind) << QString::fromLatin1(road) << QString::fromLatin1(kind);
+        }
+    }
     void jsonAnswerAtItsLimitIsRead()
     {
-        server->setFallback([](const FakeRequest &) {
-            return FakeResponse::bytes(jsonOfSize(AnswerReader::JsonLimit), 200, "application/json");
-        });
-        auto ending = std::make_shared<Ending>();
-        askRoad(QStringLiteral("main"), page, ending);
-        QTRY_VERIFY_WITH_TIMEOUT(ending->done, 30000);
+        QFETCH(QString, road);
+        QFETCH(QString, kind);
+        const FakeResponse answer = answerOf(kind, jsonOfSize(Limit));
+        server->setFallback([answer](const FakeRequest &) { return answer; });
+
+        const auto ending = ask(road);
+        QTRY_VERIFY_WITH_TIMEOUT(ending->done, Prompt);
         QCOMPARE(ending->failure, QString());
+    }
+
+    // Qt refuses on its own a compressed answer that decodes past 10 MiB at a high ratio, and
+    // then leaves the reply hanging or hands on whatever it had: the road's limit must be the
+    // one that counts. Cheap at full size, since so compressible a body is a few KiB on the wire
+    // and one past the limit is refused before it is read.
+    void compressedAnswerAtTheRoadsOwnLimit_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("past");
+        for (const char *road : Roads) {
+            for (const char *kind : {"compressed", "held compressed"})
+                QTest::addRow("%s, %s, past", road, kind) << QString::fromLatin1(road) << QString::fromLatin1(kind) << true;
+        }
+        // Read whole, without a JSON decoder that would take long under the sanitizers.
+        QTest::addRow("branch admin, at") << QStringLiteral("branch admin") << QStringLiteral("compressed") << false;
+    }
+    void compressedAnswerAtTheRoadsOwnLimit()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, kind);
+        QFETCH(bool, past);
+        AnswerReader::setLimitForTests(0);
+        const qint64 size = AnswerReader::JsonLimit + (past ? 1 : 0);
+        const FakeResponse answer = answerOf(kind, jsonOfSize(size));
+        server->setFallback([answer](const FakeRequest &) { return answer; });
+
+        const auto ending = ask(road);
+        QTRY_VERIFY_WITH_TIMEOUT(ending->done, Prompt);
+        QCOMPARE(ending->failure, past ? AnswerReader::TooLargeText : QString());
+        if (!past)
+            QCOMPARE(ending->bodySize, size);
     }
 
     void downloadBounds_data()
     {
         QTest::addColumn<QString>("road");
         QTest::addColumn<QString>("answer");
-        QTest::addColumn<QString>("failure"); // empty: the whole file opens
-        struct Road {
-            const char *name;
-            QString tooLarge;
-            QString broken;
-        };
-        const Road roads[] = {{"task file", LearningFileTile::TaskFileTooLargeText, LearningFileTile::IncompleteText},
-                              {"chat attachment", ChatApi::TooLargeText, ChatApi::ConnectionText}};
-        for (const auto &[road, tooLarge, broken] : roads) {
-            const QString name = QString::fromLatin1(road);
-            QTest::addRow("%s at its limit", road) << name << "at the limit" << QString();
-            QTest::addRow("%s past its limit, with its length", road) << name << "past, with its length" << tooLarge;
-            QTest::addRow("%s past its limit, streamed", road) << name << "past, streamed" << tooLarge;
-            QTest::addRow("%s stalled", road) << name << "stalled" << broken;
-            QTest::addRow("%s cut half way", road) << name << "cut" << broken;
+        for (const DownloadRoad &road : downloadRoads()) {
+            for (const char *answer : {"at the limit", "at the limit, streamed", "at the limit, compressed",
+                                       "past, announced", "past, held", "past, held compressed",
+                                       "past Qt's own check, compressed", "stalled", "cut half way"})
+                QTest::addRow("%s %s", road.name, answer) << QString::fromLatin1(road.name) << QString::fromLatin1(answer);
         }
     }
     void downloadBounds()
     {
         QFETCH(QString, road);
         QFETCH(QString, answer);
-        QFETCH(QString, failure);
-        const qint64 limit = road == "task file" ? LearningFileTile::TaskFileLimit : ChatApi::AttachmentLimit;
+        const DownloadRoad &download = downloadRoad(road);
         const QByteArray type = "application/pdf";
-        const QByteArray part(64 * 1024, 'p');
+        QString failure = download.tooLarge; // empty: the whole file opens
         FakeResponse response;
-        if (answer == "at the limit")
-            response = FakeResponse::bytes(QByteArray(limit, 'a'), 200, type);
-        else if (answer == "past, with its length")
-            response = FakeResponse::bytes(QByteArray(limit + 1, 'a'), 200, type);
-        else if (answer == "past, streamed")
-            response = streamed(QByteArray(limit + 1, 'a'), type);
-        else if (answer == "stalled")
-            response = FakeResponse::held(part, part.size() / 2, true, type);
-        else
-            response = FakeResponse::cutOff(part);
-        LearningFileTile::setStallTimeoutForTests(300ms);
-        ChatApi::setDownloadStallForTests(300ms);
+        if (answer == "at the limit") {
+            response = FakeResponse::bytes(QByteArray(Limit, 'a'), 200, type);
+            failure.clear();
+        } else if (answer == "at the limit, streamed") {
+            response = FakeResponse::held(QByteArray(Limit, 'a'), Limit, false, type);
+            failure.clear();
+        } else if (answer == "at the limit, compressed") {
+            response = deflated(QByteArray(Limit, 'a'), type, true);
+            failure.clear();
+        } else if (answer == "past, announced") {
+            response = FakeResponse::bytes(QByteArray(Limit + 1, 'a'), 200, type);
+        } else if (answer == "past, held") {
+            response = FakeResponse::held(QByteArray(Limit + 2, 'a'), Limit + 1, false, type);
+        } else if (answer == "past, held compressed") {
+            response = deflated(QByteArray(Limit + 1, 'a'), type, false);
+        } else if (answer == "past Qt's own check, compressed") {
+            // Past the 10 MiB where Qt gives up on so compressible a body: a few KiB on the wire,
+            // refused before it is read.
+            constexpr qint64 large = 12LL * 1024 * 1024;
+            AnswerReader::setLimitForTests(large);
+            response = deflated(QByteArray(large + 1, 'a'), type, true);
+        } else if (answer == "stalled") {
+            // A quarter of the file, then nothing: it ends after its stall time.
+            response = FakeResponse::held(QByteArray(Limit / 2, 's'), Limit / 4, true, type);
+            LearningFileTile::setStallTimeoutForTests(300ms);
+            ChatApi::setDownloadStallForTests(300ms);
+            failure = download.broken;
+        } else {
+            response = FakeResponse::cutOff(QByteArray(Limit / 2, 'c'));
+            failure = download.broken;
+        }
         server->setFallback([response](const FakeRequest &) { return response; });
 
-        QWidget *tile = nullptr;
-        if (road == "task file") {
-            const LearningFileEntry entry = {{"title", "تمرین"},
-                                             {"file", "/api/learning/classes/3/tasks/9/download"},
-                                             {"fileName", "notes.pdf"}};
-            auto *learning = new LearningFileTile(entry, page);
-            page->layout()->addWidget(learning);
-            learning->show();
-            learning->open();
-            tile = learning;
-        } else {
-            AttachmentTile::Inputs inputs;
-            inputs.fileName = QStringLiteral("notes.pdf");
-            inputs.contentType = QStringLiteral("application/pdf");
-            ChatApi *api = chat.get();
-            inputs.loader = [api] { return api->download(QStringLiteral("/api/chat/attachments/9")); };
-            auto *attachment = new AttachmentTile(std::move(inputs), page);
-            page->layout()->addWidget(attachment);
-            attachment->show();
-            attachment->_handleTap();
-            tile = attachment;
-        }
-
+        const std::unique_ptr<QWidget> tile(tapDownload(download, QStringLiteral("notes.pdf")));
         if (failure.isEmpty()) {
-            QTRY_COMPARE_WITH_TIMEOUT(launcher->launches().size(), 1, 30000);
-            QCOMPARE(QFileInfo(launcher->launches().first().toLocalFile()).size(), limit);
+            QTRY_COMPARE_WITH_TIMEOUT(launcher->launches().size(), 1, Prompt);
+            QCOMPARE(QFileInfo(launcher->launches().first().toLocalFile()).size(), Limit);
             QVERIFY(app->errorToasts().isEmpty());
         } else {
-            QTRY_COMPARE_WITH_TIMEOUT(app->errorToasts(), QStringList{failure}, 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(app->errorToasts(), QStringList{failure}, Prompt);
             QVERIFY(launcher->launches().isEmpty());
             // Nothing of a failed download stays on disk.
             QCOMPARE(privateFiles(), QStringList());
         }
-        delete tile;
+        QCOMPARE(requestsTo(*server, "GET", download.path).size(), 1);
+    }
+
+    void typeNotOpenedIsNotFetched_data()
+    {
+        QTest::addColumn<QString>("road");
+        for (const DownloadRoad &road : downloadRoads())
+            QTest::newRow(road.name) << QString::fromLatin1(road.name);
+    }
+    void typeNotOpenedIsNotFetched()
+    {
+        QFETCH(QString, road);
+        server->setFallback([](const FakeRequest &) { return FakeResponse::bytes("MZ", 200); });
+        const std::unique_ptr<QWidget> tile(tapDownload(downloadRoad(road), QStringLiteral("setup.exe")));
+        QTRY_COMPARE(app->errorToasts(), QStringList{QString::fromUtf8(MediaPlatformNative::NoApplicationText)});
+        QVERIFY(waitForRoadsIdle());
+        QCOMPARE(server->requests().size(), 0);
+        QCOMPARE(privateFiles(), QStringList());
     }
 };
 
