@@ -54,8 +54,8 @@ AnswerReader::AnswerReader(QNetworkReply *reply, qint64 limit, Download download
         else
             readAvailable();
     });
-    // A good status with a content error is a body Qt could not decode: it then goes on, or
-    // waits, without it, and what it has is not the answer. Ended as a broken transfer.
+    // A good status with a content error is a body Qt could not decode, which a road takes as
+    // a broken transfer; Qt would wait on for the rest of a streamed one, so it ends here.
     connect(reply, &QNetworkReply::errorOccurred, this, [this](QNetworkReply::NetworkError error) {
         if (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError &&
             isSuccess(*_reply))

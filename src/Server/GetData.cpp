@@ -411,7 +411,12 @@ bool isTransportFailure(const QNetworkReply &reply)
     const QNetworkReply::NetworkError error = reply.error();
     if (error == QNetworkReply::NoError)
         return false;
-    if (!reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return true;
+    // Qt gives a good status no error of its own: one there is a body it could not read whole
+    // (a compressed body it could not decode, a transfer cut or aborted).
+    if (status.toInt() >= 200 && status.toInt() <= 299)
         return true;
     // With a status: a refused redirect still answered (its 3xx); anything that broke the
     // transfer itself means the body is not the whole answer.

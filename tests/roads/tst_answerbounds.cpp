@@ -55,6 +55,12 @@ FakeResponse deflated(const QByteArray &body, QByteArray type, bool whole)
     return FakeResponse::held(std::move(stream), sent, false, std::move(type)).withHeader("Content-Encoding", "deflate");
 }
 
+// A body that says it is compressed and is not, half of it sent, then held.
+FakeResponse undecodable(QByteArray type)
+{
+    return FakeResponse::held(QByteArray(4096, '#'), 2048, false, std::move(type)).withHeader("Content-Encoding", "deflate");
+}
+
 // A JSON type the server compresses for a client that accepts it (Qt's does), and one it sends
 // as it is.
 const QByteArray CompressedType = "application/json";
@@ -312,6 +318,27 @@ private Q_SLOTS:
             QCOMPARE(ending->bodySize, size);
     }
 
+    // A good status whose body Qt cannot decode is a broken transfer, never the answer.
+    void undecodableAnswerIsBroken_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("main") << "main" << JsonHttpClient::ConnectionText;
+        QTest::newRow("verification") << "verification" << "connection";
+        QTest::newRow("branch admin") << "branch admin" << JsonHttpClient::ConnectionText;
+        QTest::newRow("learning") << "learning" << LearningApi::ConnectionText;
+        QTest::newRow("chat") << "chat" << ChatApi::ConnectionText;
+    }
+    void undecodableAnswerIsBroken()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, failure);
+        server->setFallback([](const FakeRequest &) { return undecodable(PlainType); });
+        const auto ending = ask(road);
+        QTRY_VERIFY_WITH_TIMEOUT(ending->done, Prompt);
+        QCOMPARE(ending->failure, failure);
+    }
+
     void downloadBounds_data()
     {
         QTest::addColumn<QString>("road");
@@ -319,7 +346,8 @@ private Q_SLOTS:
         for (const DownloadRoad &road : downloadRoads()) {
             for (const char *answer : {"at the limit", "at the limit, streamed", "at the limit, compressed",
                                        "past, announced", "past, held", "past, held compressed",
-                                       "past Qt's own check, compressed", "stalled", "cut half way"})
+                                       "past Qt's own check, compressed", "stalled", "cut half way",
+                                       "not decodable"})
                 QTest::addRow("%s %s", road.name, answer) << QString::fromLatin1(road.name) << QString::fromLatin1(answer);
         }
     }
@@ -358,8 +386,11 @@ private Q_SLOTS:
             LearningFileTile::setStallTimeoutForTests(300ms);
             ChatApi::setDownloadStallForTests(300ms);
             failure = download.broken;
-        } else {
+        } else if (answer == "cut half way") {
             response = FakeResponse::cutOff(QByteArray(Limit / 2, 'c'));
+            failure = download.broken;
+        } else {
+            response = undecodable(type);
             failure = download.broken;
         }
         server->setFallback([response](const FakeRequest &) { return response; });
