@@ -133,9 +133,9 @@ void AnswerReader::readAvailable()
 
 void AnswerReader::finish()
 {
+    readAvailable();
     if (_stall)
         _stall->stop();
-    readAvailable();
     const bool failed = _tooLarge || _stalled || !_writeFailure.isEmpty();
     if (failed || !isSuccess(*_reply) || HttpReplies::isTransportFailure(*_reply))
         discardFile();

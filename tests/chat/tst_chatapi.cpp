@@ -367,7 +367,7 @@ private Q_SLOTS:
         QTest::newRow("above") << QByteArray("11") << qint64(1) << qint64(10) << none;
         QTest::newRow("negative under") << QByteArray("-2") << qint64(-1) << qint64(10) << none;
         QTest::newRow("negative inside") << QByteArray("-1") << qint64(-1) << qint64(10) << qint64(-1);
-        QTest::newRow("past 2^63") << QByteArray("18446744073709551615") << qint64(0) << INT64_MAX << none;
+        QTest::newRow("past 2^63") << QByteArray("18446744073709551615") << qint64(0) << qint64(INT64_MAX) << none;
         QTest::newRow("fraction dropped") << QByteArray("3.7") << qint64(1) << qint64(10) << qint64(3);
         QTest::newRow("fraction under") << QByteArray("0.5") << qint64(1) << qint64(10) << none;
         QTest::newRow("text") << QByteArray("\"5\"") << qint64(1) << qint64(10) << none;
