@@ -23,25 +23,27 @@
 #include "Component/CircularProgress.h"
 #include "Component/ExpandableSection.h"
 #include "Component/ListBody.h"
+#include "Component/Palette.h"
+#include "Component/PlainLabel.h"
+#include "Component/WheelGuard.h"
 #include "DateConvert/DateHelper.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Server/LearningApi.h"
 #include "Server/LearningRead.h"
-#include "Component/WheelGuard.h"
 
 using LearningRead::field;
 using LearningRead::textOr;
 
 namespace {
 
-const QColor TextDark(0x1F, 0x29, 0x37);
-const QColor Muted(0x6B, 0x72, 0x80);
-const QColor DeepOrange(0xE6, 0x4A, 0x19);
+using Palette::TextDark;
+using Palette::Muted;
+const QColor AttendanceReportDeepOrange(0xE6, 0x4A, 0x19);
 const QColor Orange(0xF5, 0x9E, 0x0B);
-const QColor Red(0xDC, 0x26, 0x26);
-const QColor Green(0x16, 0xA3, 0x4A);
-const QColor Violet(0x51, 0x32, 0xB8);
+using Palette::Red;
+const QColor AttendanceReportGreen(0x16, 0xA3, 0x4A);
+using Palette::Violet;
 
 std::optional<qint64> classIdOf(const Json &record)
 {
@@ -57,17 +59,6 @@ QString digits(const Json &map, const char *key)
 bool isAbove(const Json &value, double limit)
 {
     return value.is_number() && value.get<double>() > limit;
-}
-
-QLabel *plainLabel(const QString &text, const TextStyle &style, QWidget *parent, const char *name = nullptr)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    style.applyTo(label);
-    if (name)
-        label->setObjectName(QString::fromLatin1(name));
-    return label;
 }
 
 QLabel *iconLabel(const QString &icon, QColor color, QWidget *parent)
@@ -92,12 +83,12 @@ QWidget *line(const QString &icon, QColor iconColor, const QString &title, const
     layout->addWidget(iconLabel(icon, iconColor, row), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(plainLabel(title, fonts.bodyBold14(TextDark), row, "lineTitle"));
+    texts->addWidget(wrappedLabel(title, fonts.bodyBold14(TextDark), row, "lineTitle"));
     if (!subtitle.isNull())
-        texts->addWidget(plainLabel(subtitle, fonts.bodySmallRegular12(Muted), row, "lineSubtitle"));
+        texts->addWidget(wrappedLabel(subtitle, fonts.bodySmallRegular12(Muted), row, "lineSubtitle"));
     layout->addLayout(texts, 1);
     if (!end.isNull())
-        layout->addWidget(plainLabel(end, fonts.bodyRegular14(TextDark), row, "lineEnd"), 0, Qt::AlignVCenter);
+        layout->addWidget(wrappedLabel(end, fonts.bodyRegular14(TextDark), row, "lineEnd"), 0, Qt::AlignVCenter);
     return row;
 }
 
@@ -156,12 +147,6 @@ private:
     }
     std::function<void()> _onTap;
 };
-
-void closePage()
-{
-    if (Navigator *navigator = navigatorKey())
-        navigator->maybePop();
-}
 
 } // namespace
 
@@ -371,7 +356,7 @@ QWidget *AttendanceReportPage::buildTop()
     if (!_alerts.isEmpty())
         column->addWidget(buildAlerts());
 
-    auto *label = plainLabel(ClassLabel, _fontStyles.bodySmallRegular12(Muted), top, "classLabel");
+    auto *label = wrappedLabel(ClassLabel, _fontStyles.bodySmallRegular12(Muted), top, "classLabel");
     column->addWidget(label);
     _classes = new QComboBox(top);
     _classes->setObjectName(QStringLiteral("classFilter"));
@@ -387,7 +372,7 @@ QWidget *AttendanceReportPage::buildTop()
     connect(_chips, &ChipRow::chipPressed, this, [this](int index) { chooseChip(index); });
     column->addWidget(_chips);
 
-    _empty = plainLabel(EmptyText, _fontStyles.bodyRegular14(Muted), top, "emptyText");
+    _empty = wrappedLabel(EmptyText, _fontStyles.bodyRegular14(Muted), top, "emptyText");
     _empty->setAlignment(Qt::AlignCenter);
     column->addWidget(_empty);
 
@@ -417,7 +402,7 @@ QWidget *AttendanceReportPage::buildAlerts()
     rows->setContentsMargins(8, 0, 8, 8);
     rows->setSpacing(4);
     for (const Json &alert : std::as_const(_alerts)) {
-        QWidget *row = line(QStringLiteral("person-outline"), DeepOrange, textOr(alert, "studentName"), QString(),
+        QWidget *row = line(QStringLiteral("person-outline"), AttendanceReportDeepOrange, textOr(alert, "studentName"), QString(),
                             digits(alert, "absentCount") + QStringLiteral(" غیبت در مجموع"), _fontStyles, content);
         row->setObjectName(QStringLiteral("alertLine"));
         rows->addWidget(row);
@@ -426,7 +411,7 @@ QWidget *AttendanceReportPage::buildAlerts()
     section.title = DateHelper::persianDigits(qint64(_alerts.size())) + QStringLiteral(" هنرجو با بیش از سه جلسه غیبت");
     section.icon = QStringLiteral("warning");
     section.expanded = true;
-    section.titleStyle = _fontStyles.bodyBold14(DeepOrange);
+    section.titleStyle = _fontStyles.bodyBold14(AttendanceReportDeepOrange);
     auto *alerts = new ExpandableSection(section, content, card);
     alerts->setObjectName(QStringLiteral("alertsSection"));
     layout->addWidget(alerts);
@@ -486,7 +471,7 @@ void AttendanceReportPage::fillSummary()
                                digits(summary, "lateCount") + QStringLiteral(" تأخیر • مجموع ") +
                                digits(summary, "lateMinutes") + QStringLiteral(" دقیقه");
         QWidget *row = line(marked ? QStringLiteral("warning") : QStringLiteral("person-outline"),
-                            marked ? DeepOrange : Muted, textOr(summary, "studentName"), totals, QString(),
+                            marked ? AttendanceReportDeepOrange : Muted, textOr(summary, "studentName"), totals, QString(),
                             _fontStyles, content);
         row->setObjectName(QStringLiteral("summaryLine"));
         _summaryRows->addWidget(row);
@@ -497,7 +482,7 @@ QWidget *AttendanceReportPage::buildRecordCard(const Json &record)
 {
     const QString status = textOr(record, "status");
     QString icon = QStringLiteral("check-circle");
-    QColor color = Green;
+    QColor color = AttendanceReportGreen;
     QString end = QStringLiteral("حاضر");
     if (status == QStringLiteral("Absent")) {
         icon = QStringLiteral("cancel");

@@ -10,16 +10,17 @@
 #include "Component/AppBarWidget.h"
 #include "Component/ButtonStyles.h"
 #include "Component/CircularProgress.h"
+#include "Component/FirstFieldFocus.h"
 #include "Component/FontStyles.h"
 #include "Component/InputStyles.h"
+#include "Component/Palette.h"
 #include "Message/ShowToastError.h"
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
-#include "Component/FirstFieldFocus.h"
 
 namespace {
-const QColor Teal(0x00, 0x7F, 0x74);
+using Palette::Teal;
 
 InputStyles *passwordField(const char *name, const QString &label, QWidget *parent)
 {

@@ -13,18 +13,19 @@
 #include "Component/AppBarWidget.h"
 #include "Component/ButtonStyles.h"
 #include "Component/CircularProgress.h"
+#include "Component/FirstFieldFocus.h"
 #include "Component/FontStyles.h"
 #include "Component/InputStyles.h"
+#include "Component/Palette.h"
 #include "DateConvert/DateHelper.h"
 #include "Message/SnackBar.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Server/LearningApi.h"
-#include "Component/FirstFieldFocus.h"
 
 namespace {
-const QColor Teal(0x00, 0x7F, 0x74);
-const QColor Muted(0x6B, 0x72, 0x80);
+using Palette::Teal;
+using Palette::Muted;
 
 // A value in its text form: a string as it is, absent or null as "", anything else as JSON.
 QString textOf(const Json &answer, const char *key)

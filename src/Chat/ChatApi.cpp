@@ -27,7 +27,7 @@ std::chrono::milliseconds g_read = ChatApi::ReadDeadline;
 
 const QString ChatPrefix = QStringLiteral("/api/chat/");
 
-Json valueOf(const Json &map, const char *key)
+Json chatValue(const Json &map, const char *key)
 {
     if (!map.is_object())
         return nullptr;
@@ -36,9 +36,9 @@ Json valueOf(const Json &map, const char *key)
 }
 
 // The value's text form; absent and null read as empty.
-QString textOf(const Json &map, const char *key)
+QString chatText(const Json &map, const char *key)
 {
-    const Json value = valueOf(map, key);
+    const Json value = chatValue(map, key);
     return value.is_null() ? QString() : HttpReplies::textForm(value);
 }
 
@@ -87,7 +87,7 @@ QString errorText(int status, const Answer &answer, bool asBytes)
     }
     if (body && body->is_object()) {
         for (const char *key : {"message", "title"}) {
-            const Json value = valueOf(*body, key);
+            const Json value = chatValue(*body, key);
             if (!value.is_null())
                 return HttpReplies::textForm(value);
         }
@@ -204,7 +204,7 @@ namespace ChatMessage {
 
 qint64 id(const Json &message)
 {
-    const Json value = valueOf(message, "messageId");
+    const Json value = chatValue(message, "messageId");
     if (value.is_number_integer() && (value.is_number_unsigned() ? value.get<quint64>() <= quint64(INT64_MAX) : true))
         return value.get<qint64>();
     throw FormatFailure("a message without an integer messageId");
@@ -212,13 +212,13 @@ qint64 id(const Json &message)
 
 bool isMine(const Json &message)
 {
-    const Json value = valueOf(message, "isMine");
+    const Json value = chatValue(message, "isMine");
     return value.is_boolean() && value.get<bool>();
 }
 
-QString senderName(const Json &message) { return textOf(message, "senderName"); }
-QString text(const Json &message) { return textOf(message, "text"); }
-Json sentAt(const Json &message) { return valueOf(message, "sentAt"); }
+QString senderName(const Json &message) { return chatText(message, "senderName"); }
+QString text(const Json &message) { return chatText(message, "text"); }
+Json sentAt(const Json &message) { return chatValue(message, "sentAt"); }
 
 const Json *attachment(const Json &message)
 {
@@ -232,17 +232,17 @@ const Json *attachment(const Json &message)
 
 namespace ChatAttachment {
 
-QString fileName(const Json &attachment) { return textOf(attachment, "fileName"); }
+QString fileName(const Json &attachment) { return chatText(attachment, "fileName"); }
 
 QString contentType(const Json &attachment)
 {
-    const Json value = valueOf(attachment, "contentType");
+    const Json value = chatValue(attachment, "contentType");
     return value.is_null() ? QStringLiteral("application/octet-stream") : HttpReplies::textForm(value);
 }
 
 qint64 size(const Json &attachment)
 {
-    const Json value = valueOf(attachment, "size");
+    const Json value = chatValue(attachment, "size");
     if (value.is_null())
         return 0;
     if (!value.is_number())
@@ -257,19 +257,19 @@ qint64 size(const Json &attachment)
     return qint64(std::trunc(number));
 }
 
-QString downloadPath(const Json &attachment) { return textOf(attachment, "downloadPath"); }
+QString downloadPath(const Json &attachment) { return chatText(attachment, "downloadPath"); }
 
 } // namespace ChatAttachment
 
 namespace ChatMember {
-QString name(const Json &member) { return textOf(member, "name"); }
-QString role(const Json &member) { return textOf(member, "role"); }
+QString name(const Json &member) { return chatText(member, "name"); }
+QString role(const Json &member) { return chatText(member, "role"); }
 } // namespace ChatMember
 
 namespace ChatValues {
 std::optional<QString> text(const Json &map, const char *key)
 {
-    const Json value = valueOf(map, key);
+    const Json value = chatValue(map, key);
     if (value.is_null())
         return std::nullopt;
     return HttpReplies::textForm(value);
@@ -277,7 +277,7 @@ std::optional<QString> text(const Json &map, const char *key)
 
 std::optional<qint64> whole(const Json &map, const char *key, qint64 min, qint64 max)
 {
-    const Json value = valueOf(map, key);
+    const Json value = chatValue(map, key);
     if (value.is_number_unsigned()) {
         const auto number = value.get<std::uint64_t>();
         if (max < 0 || number > std::uint64_t(max))
@@ -404,7 +404,7 @@ QCoro::Task<Json> ChatApi::messages(QString path)
     const Answer answer = co_await call(state, "GET", std::move(path), std::move(options));
     if (!answer.json || !answer.json->is_object())
         throw FormatFailure("a list answer that is not a JSON object");
-    const Json items = valueOf(*answer.json, "items");
+    const Json items = chatValue(*answer.json, "items");
     if (items.is_null())
         co_return Json::array();
     if (!items.is_array())

@@ -20,13 +20,14 @@
 
 #include "Chat/ChatApi.h"
 #include "Component/FontStyles.h"
+#include "Component/Palette.h"
 #include "DateConvert/DateHelper.h"
 #include "Platform/Clipboard.h"
 #include "Platform/PageGuard.h"
 
 namespace {
 
-const QColor Purple(0x51, 0x32, 0xB8);
+using Palette::Violet;
 constexpr int PadH = 12;
 constexpr int PadV = 8;
 constexpr int Gap = 4;
@@ -39,7 +40,7 @@ const QChar FirstStrongIsolate(0x2068);
 const QChar LeftToRightIsolate(0x2066);
 const QChar PopIsolate(0x2069);
 
-bool g_animations = true;
+bool g_messageAnimations = true;
 
 QColor withAlpha(QColor color, qreal alpha)
 {
@@ -49,7 +50,7 @@ QColor withAlpha(QColor color, qreal alpha)
 
 // The bubbles' fonts and the heights of their single lines, made once.
 struct Fonts {
-    QFont sender = FontStyles::style(FontStyles::SemiBold, 11, Purple).font;
+    QFont sender = FontStyles::style(FontStyles::SemiBold, 11, Violet).font;
     QFont text = FontStyles::style(FontStyles::Regular, 14, Qt::black).font;
     QFont time = FontStyles::style(FontStyles::Regular, 10, Qt::black).font;
     QFontMetrics senderMetrics{sender};
@@ -399,7 +400,7 @@ MessageBubble::MessageBubble(bool classConversation, LoaderFactory loaders, QWid
     _sender->setTextFormat(Qt::PlainText);
     // The column stands at its start edge, whatever the direction of what it shows.
     _sender->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-    TextStyle{f.sender, Purple}.applyTo(_sender);
+    TextStyle{f.sender, Violet}.applyTo(_sender);
 
     _text = new MessageText(this);
     _text->setObjectName(QStringLiteral("messageText"));
@@ -497,7 +498,7 @@ void MessageBubble::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Radius, Radius);
-    painter.fillPath(path, _shape.mine ? Purple : QColor(Qt::white));
+    painter.fillPath(path, _shape.mine ? Violet : QColor(Qt::white));
     if (!_shape.mine)
         painter.strokePath(path, QPen(QColor(0, 0, 0, 20)));
 }
@@ -514,7 +515,7 @@ MessageList::MessageList(bool classConversation, MessageBubble::LoaderFactory lo
 
 MessageList::~MessageList() = default;
 
-void MessageList::setAnimationsEnabled(bool enabled) { g_animations = enabled; }
+void MessageList::setAnimationsEnabled(bool enabled) { g_messageAnimations = enabled; }
 
 int MessageList::maxBubbleWidth(int windowWidth) { return int(0.8 * std::min(windowWidth, 520)); }
 
@@ -704,7 +705,7 @@ void MessageList::jumpTo(int target)
 void MessageList::animateToEnd()
 {
     const int end = maximum();
-    if (!g_animations) {
+    if (!g_messageAnimations) {
         jumpTo(end);
         return;
     }

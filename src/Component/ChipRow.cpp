@@ -10,6 +10,7 @@
 #include <QStyleOptionFocusRect>
 
 #include "Component/FontStyles.h"
+#include "Component/Palette.h"
 
 namespace {
 
@@ -92,8 +93,8 @@ private:
     int _lineSpacing;
 };
 
-const QColor Violet(0x51, 0x32, 0xB8);
-const QColor Ink(0x37, 0x41, 0x51);
+using Palette::Violet;
+using Palette::Slate;
 const QColor Rim(0xD1, 0xD5, 0xDB);
 constexpr int Padding = 14;
 constexpr int Height = 34;
@@ -137,7 +138,7 @@ protected:
         painter.setBrush(_lit ? Violet : QColor(Qt::white));
         painter.drawRoundedRect(frame, radius, radius);
         const QRect contents = rect().adjusted(Padding + 1, 1, -(Padding + 1), -1);
-        painter.setPen(_lit ? QColor(Qt::white) : Ink);
+        painter.setPen(_lit ? QColor(Qt::white) : Slate);
         painter.drawText(contents, Qt::AlignCenter | Qt::TextShowMnemonic, text());
         if (hasFocus()) {
             QStyleOptionFocusRect focus;

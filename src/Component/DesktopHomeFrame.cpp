@@ -2,6 +2,7 @@
 
 #include "Component/DesktopHomeFrame.h"
 
+
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,12 +14,13 @@
 #include "Component/ButtonStyles.h"
 #include "Component/ConfirmDialog.h"
 #include "Component/FontStyles.h"
+#include "Component/Palette.h"
 #include "Component/ResponsiveLayout.h"
 #include "Platform/PageGuard.h"
 #include "Server/AccountSession.h"
 
 namespace {
-const QColor Violet(0x51, 0x32, 0xB8);
+using Palette::Violet;
 const QColor DarkViolet(0x2E, 0x1A, 0x6E);
 const QChar Zwnj(0x200C);
 } // namespace

@@ -22,6 +22,7 @@
 #include "Component/ButtonStyles.h"
 #include "Component/CircularProgress.h"
 #include "Component/FontStyles.h"
+#include "Component/Palette.h"
 #include "DateConvert/DateHelper.h"
 #include "Message/ShowToastError.h"
 #include "Platform/PageGuard.h"
@@ -29,11 +30,11 @@
 
 namespace {
 
-const QColor Violet(0x51, 0x32, 0xB8);
-const QColor TitleColor(0x21, 0x21, 0x21);
+using Palette::Violet;
+using Palette::Charcoal;
 const QColor SubtitleColor(0x49, 0x45, 0x4F);
 
-std::chrono::milliseconds g_connectTimeout = LearningFileTile::ConnectTimeout;
+std::chrono::milliseconds g_tileConnectTimeout = LearningFileTile::ConnectTimeout;
 
 // The value's text form, or the fallback when the key is absent or null.
 QString textOr(const Json &map, const char *key, const QString &fallback)
@@ -46,7 +47,7 @@ QString textOr(const Json &map, const char *key, const QString &fallback)
     return DateHelper::textOf(*found);
 }
 
-Json valueOf(const Json &map, const char *key)
+Json tileValue(const Json &map, const char *key)
 {
     if (!map.is_object())
         return nullptr;
@@ -84,7 +85,7 @@ bool LearningFileTile::isDownloadPath(const QString &path)
     return pattern.match(path).hasMatch();
 }
 
-void LearningFileTile::setConnectTimeoutForTests(std::chrono::milliseconds timeout) { g_connectTimeout = timeout; }
+void LearningFileTile::setConnectTimeoutForTests(std::chrono::milliseconds timeout) { g_tileConnectTimeout = timeout; }
 
 LearningFileTile::LearningFileTile(LearningFileEntry entry, QWidget *parent)
     : QFrame(parent), file(std::move(entry)), _client(new QNetworkAccessManager(this))
@@ -109,10 +110,10 @@ LearningFileTile::LearningFileTile(LearningFileEntry entry, QWidget *parent)
     title->setObjectName(QStringLiteral("learningFileTitle"));
     title->setTextFormat(Qt::PlainText);
     title->setWordWrap(true);
-    FontStyles::style(FontStyles::Regular, 16, TitleColor).applyTo(title);
+    FontStyles::style(FontStyles::Regular, 16, Charcoal).applyTo(title);
 
     const QString subtitleText = textOr(file, "description", QString()) + QLatin1Char('\n') +
-                                 DateHelper::toPersianDateFromIso(valueOf(file, "createDate"));
+                                 DateHelper::toPersianDateFromIso(tileValue(file, "createDate"));
     auto *subtitle = new QLabel(subtitleText);
     subtitle->setObjectName(QStringLiteral("learningFileSubtitle"));
     subtitle->setTextFormat(Qt::PlainText);
@@ -268,7 +269,7 @@ QCoro::Task<> LearningFileTile::open()
             connect(connecting, &QTimer::timeout, reply, &QNetworkReply::abort);
             for (const auto signal : {&QNetworkReply::requestSent, &QNetworkReply::metaDataChanged})
                 connect(reply, signal, connecting, &QTimer::stop);
-            connecting->start(g_connectTimeout);
+            connecting->start(g_tileConnectTimeout);
             // Every arrival counts, not only Qt's own reports, which it sends at most every 100 ms
             // and so can leave out the last chunk; the body stays in the reply until it ends.
             connect(reply, &QNetworkReply::readyRead, this, [this, reply] {

@@ -14,7 +14,7 @@ ToastHost *g_host = nullptr;
 
 constexpr int MaxWidth = 400;
 constexpr int Margin = 16;
-constexpr int Padding = 12;
+constexpr int ToastPadding = 12;
 constexpr int MaxLines = 3;
 
 } // namespace
@@ -51,7 +51,7 @@ void ToastHost::show(const QString &text, Kind kind)
                                         "QLabel { color: %3; background: transparent; border: none; }")
                              .arg(toast->objectName(), background, accent));
     auto *layout = new QHBoxLayout(toast);
-    layout->setContentsMargins(Padding, Padding, Padding, Padding);
+    layout->setContentsMargins(ToastPadding, ToastPadding, ToastPadding, ToastPadding);
     auto *mark = new QLabel(error ? QStringLiteral("!") : QStringLiteral("✓"), toast);
     mark->setFont(AppFonts::font(QStringLiteral("yekanBakh-Bold"), 15));
     auto *label = new QLabel(toast);
@@ -60,7 +60,7 @@ void ToastHost::show(const QString &text, Kind kind)
     label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     const QFont font = AppFonts::font(QStringLiteral("iranSans-Regular"), 13);
     label->setFont(font);
-    const int textWidth = MaxWidth - 2 * Padding - 24;
+    const int textWidth = MaxWidth - 2 * ToastPadding - 24;
     label->setText(elidedLines(text, font, textWidth, MaxLines).join(QLatin1Char('\n')));
     layout->addWidget(mark, 0, Qt::AlignTop);
     layout->addWidget(label, 1);
