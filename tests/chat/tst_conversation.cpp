@@ -381,15 +381,24 @@ private Q_SLOTS:
             QCOMPARE(built[i]->y(), built[i - 1]->geometry().bottom() + 1 + MessageList::Spacing);
     }
 
-    void scrollingBackKeepsTheView()
+    // The conversation of `items` (all on its first page), shown at its end.
+    MessageList *openAtEnd(const Json &items, bool classChat = false)
     {
         conversation->pageSize = 1000;
-        conversation->set(variedTexts(1, 400));
-        openDirect();
-        QTRY_COMPARE(page->messages().size(), 400);
+        conversation->set(items);
+        classChat ? openClass() : openDirect();
         MessageList *list = page->messageList();
-        QTRY_COMPARE(list->offset(), list->maximum());
-        QTRY_VERIFY(!page->loadInFlight());
+        const bool shown = QTest::qWaitFor([&] {
+            return page->messages().size() == qsizetype(items.size()) && list->offset() == list->maximum() &&
+                   !page->loadInFlight();
+        });
+        return shown ? list : nullptr;
+    }
+
+    void scrollingBackKeepsTheView()
+    {
+        MessageList *list = openAtEnd(variedTexts(1, 400));
+        QVERIFY(list);
         // Step by step to the top, as a wheel goes: what is in view moves by the step alone,
         // however the rows coming into view turn out once measured.
         while (list->offset() > 0) {
@@ -408,13 +417,8 @@ private Q_SLOTS:
 
     void resizeKeepsTheMessageRead()
     {
-        conversation->pageSize = 1000;
-        conversation->set(variedTexts(1, 400));
-        openDirect();
-        QTRY_COMPARE(page->messages().size(), 400);
-        MessageList *list = page->messageList();
-        QTRY_COMPARE(list->offset(), list->maximum());
-        QTRY_VERIFY(!page->loadInFlight());
+        MessageList *list = openAtEnd(variedTexts(1, 400));
+        QVERIFY(list);
         list->jumpTo(list->maximum() / 2);
         // The message at the bottom edge of the view.
         const int edge = list->offset() + list->viewport()->height();
@@ -430,12 +434,8 @@ private Q_SLOTS:
 
     void editAboveTheViewKeepsIt()
     {
-        conversation->set(messageRange(1, 60));
-        openClass();
-        QTRY_COMPARE(page->messages().size(), 60);
-        MessageList *list = page->messageList();
-        QTRY_COMPARE(list->offset(), list->maximum());
-        QTRY_VERIFY(!page->loadInFlight());
+        MessageList *list = openAtEnd(messageRange(1, 60), true);
+        QVERIFY(list);
         list->jumpTo(list->maximum() / 2);
         const auto seen = list->firstVisible();
         QVERIFY(seen && seen->first > 3);
