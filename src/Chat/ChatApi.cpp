@@ -9,6 +9,9 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 
 #include <cmath>
@@ -27,19 +30,34 @@ std::chrono::milliseconds g_read = ChatApi::ReadDeadline;
 
 const QString ChatPrefix = QStringLiteral("/api/chat/");
 
-Json chatValue(const Json &map, const char *key)
+const Json &chatValue(const Json &map, const char *key)
 {
+    static const Json absent;
     if (!map.is_object())
-        return nullptr;
+        return absent;
     const auto found = map.find(key);
-    return found == map.end() ? Json(nullptr) : *found;
+    return found == map.end() ? absent : *found;
 }
 
 // The value's text form; absent and null read as empty.
 QString chatText(const Json &map, const char *key)
 {
-    const Json value = chatValue(map, key);
+    const Json &value = chatValue(map, key);
     return value.is_null() ? QString() : HttpReplies::textForm(value);
+}
+
+// From this size an answer is parsed on a worker thread: a page of a long conversation takes
+// milliseconds, and a poll comes every few seconds.
+constexpr qsizetype ParseAwayFrom = 16 * 1024;
+
+// Nothing when the body is not JSON: the caller then finds a list of the wrong shape.
+std::optional<Json> parsed(const QByteArray &body)
+{
+    try {
+        return JsonText::parse(body);
+    } catch (const FormatFailure &) {
+        return std::nullopt;
+    }
 }
 
 struct FilePart {
@@ -87,7 +105,7 @@ QString errorText(int status, const Answer &answer, bool asBytes)
     }
     if (body && body->is_object()) {
         for (const char *key : {"message", "title"}) {
-            const Json value = chatValue(*body, key);
+            const Json &value = chatValue(*body, key);
             if (!value.is_null())
                 return HttpReplies::textForm(value);
         }
@@ -186,12 +204,16 @@ QCoro::Task<Answer> call(std::shared_ptr<ChatApi::State> state, QByteArray metho
     answer.body = reply->readAll();
     const bool jsonType = !options.bytes && isJsonType(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
     const bool success = status >= 200 && status <= 299;
-    if (jsonType && !answer.body.isEmpty()) {
-        try {
-            answer.json = JsonText::parse(answer.body);
-        } catch (const FormatFailure &) {
-            // Left unread: a list then has the wrong shape, an ignored answer stays ignored.
-        }
+    // Left unread when it is not JSON: a list then has the wrong shape, an ignored answer stays
+    // ignored.
+    if (jsonType && answer.body.size() >= ParseAwayFrom) {
+        // Shared, so that the wait hands the value over without a copy.
+        QFuture<std::shared_ptr<std::optional<Json>>> parsing =
+            QtConcurrent::run([body = answer.body] { return std::make_shared<std::optional<Json>>(parsed(body)); });
+        const std::shared_ptr<std::optional<Json>> read = co_await parsing;
+        answer.json = std::move(*read);
+    } else if (jsonType && !answer.body.isEmpty()) {
+        answer.json = parsed(answer.body);
     }
     if (!success)
         throw ChatFailure(errorText(status, answer, options.bytes));
@@ -204,7 +226,7 @@ namespace ChatMessage {
 
 qint64 id(const Json &message)
 {
-    const Json value = chatValue(message, "messageId");
+    const Json &value = chatValue(message, "messageId");
     if (value.is_number_integer() && (value.is_number_unsigned() ? value.get<quint64>() <= quint64(INT64_MAX) : true))
         return value.get<qint64>();
     throw FormatFailure("a message without an integer messageId");
@@ -212,7 +234,7 @@ qint64 id(const Json &message)
 
 bool isMine(const Json &message)
 {
-    const Json value = chatValue(message, "isMine");
+    const Json &value = chatValue(message, "isMine");
     return value.is_boolean() && value.get<bool>();
 }
 
@@ -236,13 +258,13 @@ QString fileName(const Json &attachment) { return chatText(attachment, "fileName
 
 QString contentType(const Json &attachment)
 {
-    const Json value = chatValue(attachment, "contentType");
+    const Json &value = chatValue(attachment, "contentType");
     return value.is_null() ? QStringLiteral("application/octet-stream") : HttpReplies::textForm(value);
 }
 
 qint64 size(const Json &attachment)
 {
-    const Json value = chatValue(attachment, "size");
+    const Json &value = chatValue(attachment, "size");
     if (value.is_null())
         return 0;
     if (!value.is_number())
@@ -401,14 +423,15 @@ QCoro::Task<Json> ChatApi::messages(QString path)
     const std::shared_ptr<State> state = _state;
     CallOptions options;
     options.readDeadline = true;
-    const Answer answer = co_await call(state, "GET", std::move(path), std::move(options));
+    Answer answer = co_await call(state, "GET", std::move(path), std::move(options));
     if (!answer.json || !answer.json->is_object())
         throw FormatFailure("a list answer that is not a JSON object");
-    const Json items = chatValue(*answer.json, "items");
-    if (items.is_null())
+    const auto found = answer.json->find("items");
+    if (found == answer.json->end() || found->is_null())
         co_return Json::array();
-    if (!items.is_array())
+    if (!found->is_array())
         throw FormatFailure("\"items\" is not a list");
+    Json items = std::move(*found);
     co_return items;
 }
 

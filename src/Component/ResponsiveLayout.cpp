@@ -54,19 +54,28 @@ void ResponsiveLayout::paintEvent(QPaintEvent *)
 {
     if (!isWide(this))
         return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), QColor(0xEC, 0xEA, 0xF3));
-    // A soft violet shadow under the panel, offset 8 down, spread over about 32.
-    const QRectF panel = QRectF(panelRect()).translated(0, 8);
-    painter.setPen(Qt::NoPen);
-    for (int i = 16; i >= 1; --i) {
-        QColor shadow(0x51, 0x32, 0xB8, qMax(1, 0x15 / 8));
-        painter.setBrush(shadow);
-        painter.drawRoundedRect(panel.adjusted(-i, -i, i, i), Radius + i, Radius + i);
+    // Drawn once for each size: every fill below is shared out to the thread pool, and their
+    // start-ups cost more than all the rest of a frame, on every repaint of the window.
+    const qreal ratio = devicePixelRatioF();
+    if (_frame.isNull() || _frame.deviceIndependentSize() != QSizeF(size()) || _frame.devicePixelRatio() != ratio) {
+        _frame = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_RGB32);
+        _frame.setDevicePixelRatio(ratio);
+        QPainter painter(&_frame);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(rect(), QColor(0xEC, 0xEA, 0xF3));
+        // A soft violet shadow under the panel, offset 8 down, spread over about 32.
+        const QRectF panel = QRectF(panelRect()).translated(0, 8);
+        painter.setPen(Qt::NoPen);
+        for (int i = 16; i >= 1; --i) {
+            QColor shadow(0x51, 0x32, 0xB8, qMax(1, 0x15 / 8));
+            painter.setBrush(shadow);
+            painter.drawRoundedRect(panel.adjusted(-i, -i, i, i), Radius + i, Radius + i);
+        }
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(QRectF(panelRect()), Radius, Radius);
     }
-    painter.setBrush(Qt::white);
-    painter.drawRoundedRect(QRectF(panelRect()), Radius, Radius);
+    QPainter painter(this);
+    painter.drawImage(QPointF(0, 0), _frame);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -31,6 +32,7 @@ private:
 
     QWidget *_panel;
     QPointer<QWidget> _child;
+    QImage _frame; // the background, the shadow and the panel, for the current size
 };
 
 // The cards of a hub: one column on a narrow window; on a wide one, two or three equal columns
