@@ -62,17 +62,25 @@ void ResponsiveLayout::paintEvent(QPaintEvent *)
         _frame.setDevicePixelRatio(ratio);
         QPainter painter(&_frame);
         painter.setRenderHint(QPainter::Antialiasing);
+        // Where the white panel covers everything, nothing under it is drawn: sixteen
+        // translucent fills of the whole panel cost more than all the rest of a first frame.
+        const QRect covered = panelRect();
+        QRegion band(rect());
+        band -= QRegion(covered.adjusted(Radius, 1, -Radius, -1));
+        band -= QRegion(covered.adjusted(1, Radius, -1, -Radius));
+        painter.setClipRegion(band);
         painter.fillRect(rect(), QColor(0xEC, 0xEA, 0xF3));
         // A soft violet shadow under the panel, offset 8 down, spread over about 32.
-        const QRectF panel = QRectF(panelRect()).translated(0, 8);
+        const QRectF panel = QRectF(covered).translated(0, 8);
         painter.setPen(Qt::NoPen);
         for (int i = 16; i >= 1; --i) {
             QColor shadow(0x51, 0x32, 0xB8, qMax(1, 0x15 / 8));
             painter.setBrush(shadow);
             painter.drawRoundedRect(panel.adjusted(-i, -i, i, i), Radius + i, Radius + i);
         }
+        painter.setClipping(false);
         painter.setBrush(Qt::white);
-        painter.drawRoundedRect(QRectF(panelRect()), Radius, Radius);
+        painter.drawRoundedRect(QRectF(covered), Radius, Radius);
     }
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), _frame);
