@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QPainter;
+
 // Frames every page on wide windows: a tinted background, a 20 margin, and a white rounded
 // panel at most 1440 wide in the middle. Narrow windows show the child unframed. The child is
 // never re-parented, so the navigator and its pages keep their state across the switch.
@@ -21,6 +23,8 @@ public:
 
     // Where the child sits, in this widget's coordinates.
     QRect panelRect() const;
+    // The tinted background and the shadow, without the panel.
+    void paintBackdrop(QPainter &painter) const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -30,6 +34,7 @@ private:
     void place();
 
     QWidget *_panel;
+    QWidget *_corners;
     QPointer<QWidget> _child;
 };
 

@@ -5,6 +5,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QUrl>
+#include <QWidget>
 
 #include <QCoro/QCoroNetworkReply>
 

@@ -103,9 +103,17 @@ private Q_SLOTS:
         QVERIFY(failure.shown); // marked even though nothing could be shown
     }
 
+    void oneToastAtATimeClosingAfterFourSeconds_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrow window") << 800;
+        QTest::newRow("wide window, the pages framed") << 1000;
+    }
+
     void oneToastAtATimeClosingAfterFourSeconds()
     {
-        TestApp app;
+        QFETCH(int, width);
+        TestApp app(QSize(width, 700));
         QWidget *page = makePlaceholderPage("Page");
         app.setPage(page);
         ShowToastError::showUnSuccess("first", page);
@@ -115,8 +123,8 @@ private Q_SLOTS:
         QVERIFY(toast && toast->isVisible());
         QCOMPARE(toast->objectName(), QStringLiteral("successToast"));
         QVERIFY(toast->width() <= 400);
-        // Top left (the end side in right to left), just below the app bar.
-        QCOMPARE(toast->pos(), QPoint(16, AppBarWidget::BarHeight + 8));
+        // Top left of the pages (the end side in right to left), just below their app bar.
+        QCOMPARE(toast->pos(), app.navigator()->mapTo(app.window(), QPoint(16, AppBarWidget::BarHeight + 8)));
         QTRY_VERIFY_WITH_TIMEOUT(app.window()->toastHost()->current() == nullptr, ToastHost::DurationMs + 2000);
     }
 
