@@ -68,6 +68,11 @@ void typeKeys(QWidget *root, const char *fieldName, const QString &text)
         QTest::sendKeyEvent(QTest::KeyAction::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
+QRect windowRect(const QWidget *widget)
+{
+    return {widget->mapTo(widget->window(), QPoint()), widget->size()};
+}
+
 void wheelOver(QWidget *widget, int notches)
 {
     const QPointF middle(widget->width() / 2.0, widget->height() / 2.0);
