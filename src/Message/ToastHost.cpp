@@ -97,8 +97,15 @@ void ToastHost::place()
     const int width = qMin(MaxWidth, qMax(0, pages.width() - 2 * Margin));
     _toast->setFixedWidth(width);
     _toast->adjustSize();
-    // Just below the app bar, so its controls stay in sight.
-    _toast->move(pages.topLeft() + QPoint(Margin, AppBarWidget::BarHeight + Margin / 2));
+    // Just below the app bar, so its controls (and the tabs a bar may hold) stay in sight.
+    int bar = AppBarWidget::BarHeight;
+    if (_pages) {
+        for (const AppBarWidget *shown : _pages->findChildren<AppBarWidget *>()) {
+            if (shown->isVisible() && shown->mapTo(_pages, QPoint()).y() == 0)
+                bar = qMax(bar, shown->height());
+        }
+    }
+    _toast->move(pages.topLeft() + QPoint(Margin, bar + Margin / 2));
 }
 
 bool ToastHost::eventFilter(QObject *watched, QEvent *event)
