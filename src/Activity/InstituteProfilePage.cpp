@@ -172,8 +172,13 @@ InstituteProfilePage::InstituteProfilePage(QWidget *parent) : QWidget(parent)
     const ButtonStyles buttons;
     _saveButton = buttons.save(SaveText, [this] { save(); });
     _saveButton->setObjectName(QStringLiteral("saveButton"));
+    // Across the form under the field, in place of the save look's fixed width (which stood at
+    // the form's left edge).
+    _saveButton->setMinimumWidth(0);
+    _saveButton->setMaximumWidth(QWIDGETSIZE_MAX);
     _saveButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     _saveFace = new QStackedWidget(form);
+    _saveFace->setContentsMargins(InputStyles::SideMargin, 0, InputStyles::SideMargin, 0);
     _saveFace->addWidget(_saveButton);
     auto *progressHolder = new QWidget(_saveFace);
     auto *progressRow = new QHBoxLayout(progressHolder);

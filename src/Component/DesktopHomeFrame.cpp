@@ -136,7 +136,8 @@ QPushButton *DesktopHomeFrame::addEntry(QVBoxLayout *list, const QString &object
     entry->setFont(FontStyles::style(FontStyles::Regular, 13, Qt::black).font);
     entry->setMinimumHeight(42);
     entry->setCursor(Qt::PointingHandCursor);
-    entry->setStyleSheet(QStringLiteral("QPushButton { text-align: right; padding: 0 10px; border: none;"
+    // A style sheet's text-align follows the button's direction: "left" is its start, the right.
+    entry->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 10px; border: none;"
                                         " border-radius: 10px; background: %1; color: #111827; }"
                                         "QPushButton:hover { background: #F3F0FC; }"
                                         "QPushButton:disabled { color: #9CA3AF; }")
