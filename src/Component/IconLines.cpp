@@ -11,8 +11,8 @@
 #include "Component/ButtonStyles.h"
 
 namespace {
-constexpr int Gap = 12;        // between the icon, the texts and the end text
-constexpr int Padding = 4;     // above and below each line
+constexpr int LineGap = 12;        // between the icon, the texts and the end text
+constexpr int LinePadding = 4;     // above and below each line
 constexpr int TextSpacing = 2; // between the title and the second line
 constexpr int HintWidth = 480; // the width asked for when nothing limits it
 } // namespace
@@ -55,7 +55,7 @@ const std::vector<IconLines::Placed> &IconLines::placedAt(int width) const
         placed.top = top;
         if (!line.end.isNull())
             placed.endWidth = qMax(1, qMin(end.horizontalAdvance(line.end) + 1, width / 3));
-        placed.textWidth = qMax(1, width - IconBox - Gap - (line.end.isNull() ? 0 : placed.endWidth + Gap));
+        placed.textWidth = qMax(1, width - IconBox - LineGap - (line.end.isNull() ? 0 : placed.endWidth + LineGap));
         placed.titleHeight = textHeight(title, line.title, placed.textWidth);
         int texts = placed.titleHeight;
         if (!line.subtitle.isNull()) {
@@ -63,7 +63,7 @@ const std::vector<IconLines::Placed> &IconLines::placedAt(int width) const
             texts += TextSpacing + placed.subtitleHeight;
         }
         const int endHeight = line.end.isNull() ? 0 : textHeight(end, line.end, placed.endWidth);
-        placed.height = std::max({IconBox, texts, endHeight}) + 2 * Padding;
+        placed.height = std::max({IconBox, texts, endHeight}) + 2 * LinePadding;
         top += placed.height + Spacing;
         _placed.push_back(placed);
     }
@@ -89,8 +89,8 @@ QSize IconLines::sizeHint() const
 QSize IconLines::minimumSizeHint() const
 {
     const QMargins margins = contentsMargins();
-    return {IconBox + 2 * Gap + margins.left() + margins.right(),
-            (_lines.isEmpty() ? 0 : IconBox + 2 * Padding) + margins.top() + margins.bottom()};
+    return {IconBox + 2 * LineGap + margins.left() + margins.right(),
+            (_lines.isEmpty() ? 0 : IconBox + 2 * LinePadding) + margins.top() + margins.bottom()};
 }
 
 void IconLines::paintEvent(QPaintEvent *event)
@@ -108,14 +108,14 @@ void IconLines::paintEvent(QPaintEvent *event)
     const int textFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
     for (auto at = first; at != placed.end() && content.top() + at->top <= dirty.bottom(); ++at) {
         const Line &line = _lines.at(at - placed.begin());
-        const QRect inner(content.left(), content.top() + at->top + Padding, content.width(), at->height - 2 * Padding);
+        const QRect inner(content.left(), content.top() + at->top + LinePadding, content.width(), at->height - 2 * LinePadding);
 
         const QRect iconBox = visual(QRect(inner.left(), inner.top() + (inner.height() - IconBox) / 2, IconBox, IconBox));
         const int inset = (IconBox - IconSize) / 2;
         painter.drawPixmap(iconBox.topLeft() + QPoint(inset, inset),
                            Icons::pixmap(line.icon, IconSize, line.iconColor, devicePixelRatioF()));
 
-        const int textLeft = inner.left() + IconBox + Gap;
+        const int textLeft = inner.left() + IconBox + LineGap;
         const int texts = at->titleHeight + (line.subtitle.isNull() ? 0 : TextSpacing + at->subtitleHeight);
         const int textTop = inner.top() + (inner.height() - texts) / 2;
         painter.setFont(_styles.title.font);
