@@ -16,13 +16,9 @@ function(institute_precompile target)
   endif()
 endfunction()
 
-# Targets compiled with the same flags as `host` reuse its precompiled header. A test includes
-# its own moc output, so its generated mocs_compilation.cpp is all but empty: loading the
-# precompiled header for it would cost more than the file itself.
+# Targets compiled with the same flags as `host` reuse its precompiled header.
 function(institute_reuse_precompiled target host)
   if(INSTITUTE_PCH)
     target_precompile_headers(${target} REUSE_FROM ${host})
-    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
-                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endif()
 endfunction()

@@ -67,7 +67,7 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_gate);
-    _toastHost = new ToastHost(this);
+    _toastHost = new ToastHost(this, _navigator);
 
     _navigator->push(new SplashScreen);
 }

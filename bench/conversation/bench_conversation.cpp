@@ -4,9 +4,11 @@
 // a poll merging the newest page of 300 with 5,000 messages loaded (nothing new, then one new
 // message), a window resize with them, and the memory it took (the loopback server included).
 // Each step that can run again runs several times; the median is printed.
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QNetworkProxy>
 #include <QTimer>
@@ -70,19 +72,25 @@ qint64 threadNs()
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-// Handles events until `done`, sleeping while there are none (a timer wakes it now and then).
+// Handles events until `done`, asked each time the event loop has nothing left to do and is
+// about to sleep: no polling timer wakes it, and nothing spins.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = 120000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    QTimer wake;
-    wake.start(50);
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
+    if (done())
+        return true;
+    QEventLoop loop;
+    bool met = false;
+    const QMetaObject::Connection idle =
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop, [&] {
+            if (!met && done()) {
+                met = true;
+                loop.quit();
+            }
+        });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    QObject::disconnect(idle);
+    return met;
 }
 
 // The UI thread's time and the wall time of one step.

@@ -4,8 +4,6 @@
 // Goals: 100 ms to show, 16 ms per keystroke and per scroll frame.
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -16,9 +14,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "Component/ButtonStyles.h"
 #include "Component/ClampedLabel.h"
 #include "Component/ListBody.h"
@@ -54,81 +52,10 @@ QByteArray studentsAnswer()
     return JsonText::dump(answer);
 }
 
-// Resident and peak resident memory in KiB; the peak can be reset (Linux).
-long statusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
-struct Memory {
-    long start = 0;
-    void begin()
-    {
-        resetPeak();
-        start = statusKiB("VmRSS:");
-    }
-    double peakMiB() const { return (statusKiB("VmHWM:") - start) / 1024.0; }
-};
-
-// Wall time and this thread's CPU time: on a shared machine the second shows the work itself.
-struct Clock {
-    QElapsedTimer wall;
-    double cpuStart = 0;
-    static double cpuMs()
-    {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-    }
-    void start()
-    {
-        cpuStart = cpuMs();
-        wall.start();
-    }
-    void restart() { start(); }
-    struct Lap {
-        double wall = 0;
-        double cpu = 0;
-    };
-    Lap lap() const { return {wall.nsecsElapsed() / 1e6, cpuMs() - cpuStart}; }
-};
-using Lap = Clock::Lap;
-
-struct Steps {
-    std::vector<Lap> times;
-    Lap mean() const
-    {
-        Lap sum;
-        for (const Lap &t : times) {
-            sum.wall += t.wall;
-            sum.cpu += t.cpu;
-        }
-        const double n = qMax<double>(1, double(times.size()));
-        return {sum.wall / n, sum.cpu / n};
-    }
-    Lap worst() const
-    {
-        Lap most;
-        for (const Lap &t : times) {
-            most.wall = qMax(most.wall, t.wall);
-            most.cpu = qMax(most.cpu, t.cpu);
-        }
-        return most;
-    }
-};
+using Bench::Clock;
+using Bench::Lap;
+using Bench::Laps;
+using Bench::Memory;
 
 // What the student page shows for one record: the badge and name, then edit and delete.
 QWidget *studentCard(const StudentList &student, const ButtonStyles &buttons, const QPixmap &badge)
@@ -204,13 +131,13 @@ int main(int argc, char *argv[])
     proxy->setFilterFixedString(QString());
     bareWindow.repaint();
 
-    Steps bareScroll;
+    Laps bareScroll;
     for (int i = 0; i < ScrollSteps; ++i) {
         timer.restart();
         QScrollBar *bar = view->verticalScrollBar();
         bar->setValue(bar->value() + 3 * bar->singleStep());
         bareWindow.repaint();
-        bareScroll.times.push_back(timer.lap());
+        bareScroll.all.push_back(timer.lap());
     }
     bareWindow.hide();
 
@@ -266,13 +193,13 @@ int main(int argc, char *argv[])
     window.repaint();
     app.processEvents();
 
-    Steps cardsScroll;
+    Laps cardsScroll;
     QScrollBar *bar = body->scrollArea()->verticalScrollBar();
     for (int i = 0; i < ScrollSteps; ++i) {
         timer.restart();
         bar->setValue(bar->value() + 3 * bar->singleStep());
         window.repaint();
-        cardsScroll.times.push_back(timer.lap());
+        cardsScroll.all.push_back(timer.lap());
         app.processEvents(); // let the dropped cards go, as the event loop would between frames
     }
 

@@ -1,24 +1,23 @@
 // The attendance report with 20,000 records served by the loopback server to the real page: the
 // time from the answer's last byte to the first painted frame, a change of class, a change of
-// day, a scroll step, and the memory the report adds at its peak. Wall time and the UI thread's
-// CPU time (the second is the work itself on a shared machine). Prints; asserts nothing.
+// day, a scroll step, and the memory the report adds at its peak. Each step runs the event loop
+// until its frame is painted and the loop is at rest. Wall time, the UI thread's CPU time and all
+// threads' (the CPU times are the work itself on a shared machine). Prints; asserts nothing.
 // Goals: 150 ms to show, 16 ms per change of class or day.
 #include <QApplication>
 #include <QAbstractScrollArea>
 #include <QComboBox>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 
-#include <algorithm>
 #include <cstdio>
-#include <ctime>
-#include <vector>
+#include <functional>
 
 #include "Activity/AttendanceReportPage.h"
+#include "BenchSupport.h"
 #include "Component/ChipRow.h"
+#include "Component/ExpandableSection.h"
 #include "Component/ListBody.h"
 #include "FakeServer.h"
 #include "Server/Addresses.h"
@@ -86,98 +85,16 @@ QByteArray reportAnswer()
     return JsonText::dump(Json{{"items", items}, {"summaries", summaries}, {"alerts", alerts}});
 }
 
-long statusKiB(const char *field)
+using Bench::Clock;
+using Bench::Lap;
+using Bench::Laps;
+
+void printRow(const char *what, Lap lap, double goal, bool byAllThreads = false)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
-struct Lap {
-    double wall = 0;
-    double cpu = 0;
-};
-
-struct Clock {
-    QElapsedTimer wall;
-    double cpuStart = 0;
-    static double cpuMs()
-    {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-    }
-    void start()
-    {
-        cpuStart = cpuMs();
-        wall.start();
-    }
-    Lap lap() const { return {wall.nsecsElapsed() / 1e6, cpuMs() - cpuStart}; }
-};
-
-struct Laps {
-    std::vector<Lap> all;
-    static double medianOf(std::vector<double> values)
-    {
-        if (values.empty())
-            return 0;
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
-    }
-    Lap median() const
-    {
-        std::vector<double> wall, cpu;
-        for (const Lap &lap : all) {
-            wall.push_back(lap.wall);
-            cpu.push_back(lap.cpu);
-        }
-        return {medianOf(wall), medianOf(cpu)};
-    }
-    Lap worst() const
-    {
-        Lap most;
-        for (const Lap &lap : all) {
-            most.wall = std::max(most.wall, lap.wall);
-            most.cpu = std::max(most.cpu, lap.cpu);
-        }
-        return most;
-    }
-};
-
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 120000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-// Lets the cards a step dropped go, as the event loop does between frames.
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
-void printRow(const char *what, Lap lap, double goal)
-{
-    std::printf("  %-40s %9.2f ms (cpu %9.2f)   goal %3.0f ms%s\n", what, lap.wall, lap.cpu, goal,
-                lap.cpu <= goal ? "" : "   (over)");
+    // A frame's work is the UI thread's; a load's also counts what it does on other threads.
+    const double work = byAllThreads ? lap.allCpu : lap.cpu;
+    std::printf("  %-44s %8.2f ms (ui cpu %8.2f, all threads %8.2f)   goal %3.0f ms%s\n", what, lap.wall, lap.cpu,
+                lap.allCpu, goal, work <= goal ? "" : "   (over)");
 }
 
 } // namespace
@@ -199,33 +116,32 @@ int main(int argc, char *argv[])
     // In place of the splash, which would replace whatever stands on top of it.
     app.setPage(new QWidget);
     QWidget *window = app.window();
-    settle();
+    Bench::runLoopFor(0);
 
-    resetPeak();
-    const long startKiB = statusKiB("VmRSS:");
+    Bench::Memory memory;
+    memory.begin();
     QPointer<AttendanceReportPage> page = new AttendanceReportPage;
     app.navigator()->push(page);
-    if (!server.waitForRequests(1, 30000)) {
+    // The request and the bytes before the last one reach the client.
+    for (int waited = 0; waited < 30000 && server.requestCount() < 1; waited += 500)
+        Bench::runLoopFor(500);
+    if (server.requestCount() < 1) {
         std::printf("bench_report: the report was never asked for\n");
         return 1;
     }
-    // The bytes before the last one reach the client.
-    QElapsedTimer pause;
-    pause.start();
-    while (pause.elapsed() < 500)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    Bench::runLoopFor(500);
 
     Clock clock;
     clock.start();
     server.releaseHeld();
-    if (!waitUntil([&] { return !page || !page->isLoading(); }) || !page) {
+    const bool arrived = Bench::waitForFrame(window, [&] { return !page || !page->isLoading(); });
+    const Lap shown = clock.lap();
+    if (!arrived || !page) {
         std::printf("bench_report: the report never arrived\n");
         return 1;
     }
-    window->repaint();
-    const Lap shown = clock.lap();
-    settle();
-    const double peakMiB = (statusKiB("VmHWM:") - startKiB) / 1024.0;
+    Bench::runLoopFor(0);
+    const double peakMiB = memory.peakMiB();
     if (const std::optional<QString> error = page->error()) {
         std::printf("bench_report: the report failed: %s\n", error->toUtf8().constData());
         return 1;
@@ -233,75 +149,73 @@ int main(int argc, char *argv[])
     auto *records = page->findChild<ListBody *>(QStringLiteral("reportRecords"));
     auto *classes = page->findChild<QComboBox *>(QStringLiteral("classFilter"));
     auto *chips = page->findChild<ChipRow *>(QStringLiteral("dateChips"));
+    auto *alerts = page->findChild<ExpandableSection *>(QStringLiteral("alertsSection"));
     const int allChips = chips->count();
     const int builtCards = int(records->cards().size());
 
-    // A class, each time another one, and back to all of them.
-    Laps classChange;
-    Laps allAgain;
+    // One step: from the change to its frame painted and the loop at rest.
+    bool framesCame = true;
+    const auto step = [&](Laps &laps, const std::function<void()> &change) {
+        clock.start();
+        change();
+        framesCame = Bench::waitForFrame(window) && framesCame;
+        Bench::runLoopFor(0);
+        laps.all.push_back(clock.lap());
+    };
+
+    // A class, each time another one, and back to all of them: first under the open alerts (the
+    // records below the view), then with the alerts closed and the records in view.
+    Laps classChange, allAgain, classChangeClosed, allAgainClosed;
     for (int i = 0; i < Repeats; ++i) {
-        clock.start();
-        classes->setCurrentIndex(1 + (i * 7) % Classes);
-        window->repaint();
-        classChange.all.push_back(clock.lap());
-        settle();
-        clock.start();
-        classes->setCurrentIndex(0);
-        window->repaint();
-        allAgain.all.push_back(clock.lap());
-        settle();
+        step(classChange, [&] { classes->setCurrentIndex(1 + (i * 7) % Classes); });
+        step(allAgain, [&] { classes->setCurrentIndex(0); });
+    }
+    step(allAgain, [&] { alerts->setExpanded(false); });
+    allAgain.all.pop_back();
+    const int builtClosed = int(records->cards().size());
+    for (int i = 0; i < Repeats; ++i) {
+        step(classChangeClosed, [&] { classes->setCurrentIndex(1 + (i * 7) % Classes); });
+        step(allAgainClosed, [&] { classes->setCurrentIndex(0); });
     }
 
     // A day under all classes, then a day under one class.
     Laps dayChange;
-    for (int i = 0; i < Repeats; ++i) {
-        clock.start();
-        chips->chip(1 + (i * 31) % (chips->count() - 1))->click();
-        window->repaint();
-        dayChange.all.push_back(clock.lap());
-        settle();
-    }
-    classes->setCurrentIndex(3);
-    settle();
+    for (int i = 0; i < Repeats; ++i)
+        step(dayChange, [&] { chips->chip(1 + (i * 31) % (chips->count() - 1))->click(); });
+    Laps setUp;
+    step(setUp, [&] { classes->setCurrentIndex(3); });
     const int classChips = chips->count();
     Laps classDayChange;
-    for (int i = 0; i < Repeats; ++i) {
-        clock.start();
-        chips->chip(1 + i % (chips->count() - 1))->click();
-        window->repaint();
-        classDayChange.all.push_back(clock.lap());
-        settle();
-    }
+    for (int i = 0; i < Repeats; ++i)
+        step(classDayChange, [&] { chips->chip(1 + i % (chips->count() - 1))->click(); });
 
-    classes->setCurrentIndex(0);
-    settle();
+    step(setUp, [&] { classes->setCurrentIndex(0); });
     Laps scroll;
     QScrollBar *bar = records->scrollArea()->verticalScrollBar();
-    for (int i = 0; i < 100; ++i) {
-        clock.start();
-        bar->setValue(bar->value() + 3 * bar->singleStep());
-        window->repaint();
-        scroll.all.push_back(clock.lap());
-        settle();
-    }
+    for (int i = 0; i < 100; ++i)
+        step(scroll, [&] { bar->setValue(bar->value() + 3 * bar->singleStep()); });
 
     std::printf("bench_report: %lld records of %d classes, answer %lld bytes; %d date chips (%d for one class), "
-                "%d cards built\n",
+                "%d cards built at first (%d with the alerts closed)%s\n",
                 qint64(page->items().size()), Classes, qint64(bytes.size()), allChips - 1, classChips - 1,
-                builtCards);
-    printRow("answer to first painted frame", shown, 150);
+                builtCards, builtClosed, framesCame ? "" : "; some step painted no frame");
+    printRow("answer to first painted frame", shown, 150, true);
     printRow("change of class, median", classChange.median(), 16);
     printRow("change of class, worst", classChange.worst(), 16);
     printRow("back to all classes, median", allAgain.median(), 16);
     printRow("back to all classes, worst", allAgain.worst(), 16);
+    printRow("change of class (alerts closed), median", classChangeClosed.median(), 16);
+    printRow("change of class (alerts closed), worst", classChangeClosed.worst(), 16);
+    printRow("back to all classes (alerts closed), median", allAgainClosed.median(), 16);
+    printRow("back to all classes (alerts closed), worst", allAgainClosed.worst(), 16);
     printRow("change of day (all classes), median", dayChange.median(), 16);
     printRow("change of day (all classes), worst", dayChange.worst(), 16);
     printRow("change of day (one class), median", classDayChange.median(), 16);
     printRow("change of day (one class), worst", classDayChange.worst(), 16);
     printRow("scroll step, median", scroll.median(), 16);
     printRow("scroll step, worst", scroll.worst(), 16);
-    std::printf("  %-40s %9.2f MiB\n", "peak memory added", peakMiB);
+    std::printf("  %-44s %8.2f MiB\n", "peak memory added", peakMiB);
     app.navigator()->pop();
-    settle();
+    Bench::runLoopFor(0);
     return 0;
 }

@@ -17,14 +17,15 @@
 #include "Component/ConfirmDialog.h"
 #include "Component/DistributionActions.h"
 #include "Component/FontStyles.h"
+#include "Component/Palette.h"
 #include "Platform/PageGuard.h"
 #include "Server/AccountSession.h"
 #include "Server/AppPreferences.h"
 
 namespace {
-const QColor Teal(0x00, 0x7F, 0x74);
-const QColor Muted(0x6B, 0x72, 0x80);
-const QColor Red(0xDC, 0x26, 0x26);
+using Palette::Teal;
+using Palette::Muted;
+using Palette::Red;
 
 AccountTile *tile(const char *name, const QString &icon, const QString &title, const QString &subtitle, bool chevron,
                   QWidget *parent)

@@ -8,20 +8,21 @@
 
 #include "Component/AppBarWidget.h"
 #include "Component/ButtonStyles.h"
+#include "Component/FirstFieldFocus.h"
 #include "Component/InputStyles.h"
 #include "Component/OutlinedField.h"
+#include "Component/Palette.h"
 #include "Message/RequestFailure.h"
 #include "Message/ShowToastError.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Server/AppPreferences.h"
 #include "Server/BranchAdminApi.h"
-#include "Component/FirstFieldFocus.h"
 
 namespace {
-const QColor Violet(0x51, 0x32, 0xB8);
-const QColor MutedGrey(0x6B, 0x72, 0x80);
-const QColor FieldInk(0x21, 0x21, 0x21);
+using Palette::Violet;
+using Palette::Muted;
+using Palette::Charcoal;
 } // namespace
 
 AddBranchEmployeePage::AddBranchEmployeePage(int branchId, QString branchName, QWidget *parent)
@@ -78,13 +79,13 @@ AddBranchEmployeePage::AddBranchEmployeePage(int branchId, QString branchName, Q
     auto *branchLine = new QLabel(QStringLiteral("شعبه ") + this->branchName, card);
     branchLine->setObjectName(QStringLiteral("branchLine"));
     branchLine->setTextFormat(Qt::PlainText);
-    _fontStyles.bodyRegular14(MutedGrey).applyTo(branchLine);
+    _fontStyles.bodyRegular14(Muted).applyTo(branchLine);
     form->addWidget(branchLine);
 
     const auto field = [this, card, form](const char *name, const QString &label, const QString &icon) {
         auto *edit = new QLineEdit;
         edit->setObjectName(QString::fromLatin1(name));
-        _fontStyles.bodyRegular14(FieldInk).applyTo(edit);
+        _fontStyles.bodyRegular14(Charcoal).applyTo(edit);
         form->addWidget(dec(edit, label, icon, card));
         return edit;
     };

@@ -34,12 +34,10 @@ namespace {
 using namespace ClassFormParts;
 
 // The number of students, violet while any, grey while none.
-void styleChip(QLabel *chip, qsizetype count)
+void styleCountChip(QLabel *chip, qsizetype count)
 {
     ClassFormParts::styleChip(chip, QString::number(count) + AddClassPage::PeopleSuffix, count > 0);
 }
-
-QString teacherName(const EmployeeList &teacher) { return teacher.name + QLatin1Char(' ') + teacher.lastName; }
 
 template <class T, class Id>
 int indexOf(const QList<T> &list, const std::optional<T> &selected, Id T::*id)
@@ -144,7 +142,7 @@ void AddClassPage::_buildForm()
     dates->addWidget(_endButton, 1);
     form->addLayout(dates);
 
-    auto *heading = plainLabel(ScheduleHeading, _fontStyles.bodyBold14(TextDark));
+    auto *heading = plainLabel(ScheduleHeading, _fontStyles.bodyBold14(Charcoal));
     heading->setObjectName(QStringLiteral("scheduleHeading"));
     form->addWidget(heading);
     _timeRows = new QVBoxLayout;
@@ -317,7 +315,7 @@ void AddClassPage::_refreshStudentSection()
     groupIcon->setPixmap(Icons::pixmap(QStringLiteral("group"), 24, Violet, devicePixelRatioF()));
     groupIcon->setStyleSheet(QStringLiteral("border: none;"));
     headerRow->addWidget(groupIcon);
-    auto *title = plainLabel(StudentsTitle, _fontStyles.bodyBold14(TextDark));
+    auto *title = plainLabel(StudentsTitle, _fontStyles.bodyBold14(Charcoal));
     title->setStyleSheet(QStringLiteral("border: none;"));
     headerRow->addWidget(title);
     headerRow->addStretch(1);
@@ -325,11 +323,11 @@ void AddClassPage::_refreshStudentSection()
     chip->setObjectName(QStringLiteral("studentCountChip"));
     chip->setTextFormat(Qt::PlainText);
     _fontStyles.bodySmallRegular12(Qt::white).applyTo(chip);
-    styleChip(chip, _selectedStudents.size());
+    styleCountChip(chip, _selectedStudents.size());
     headerRow->addWidget(chip);
     column->addWidget(header);
 
-    auto *hint = plainLabel(StudentsHint, _fontStyles.bodySmallRegular12(TextGrey));
+    auto *hint = plainLabel(StudentsHint, _fontStyles.bodySmallRegular12(HintGrey));
     hint->setWordWrap(true);
     hint->setStyleSheet(QStringLiteral("border: none;"));
     column->addWidget(hint);
@@ -342,7 +340,7 @@ void AddClassPage::_refreshStudentSection()
 
     if (_selectedStudents.isEmpty())
         return;
-    auto *selectedHeading = plainLabel(SelectedHeading, _fontStyles.bodyBold14(TextDark));
+    auto *selectedHeading = plainLabel(SelectedHeading, _fontStyles.bodyBold14(Charcoal));
     selectedHeading->setObjectName(QStringLiteral("selectedHeading"));
     selectedHeading->setStyleSheet(QStringLiteral("border: none;"));
     column->addWidget(selectedHeading);
@@ -361,14 +359,14 @@ void AddClassPage::_refreshStudentSection()
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
         auto *name = new ClampedLabel(student.name + QLatin1Char(' ') + student.lastName,
-                                      _fontStyles.bodyBold14(TextDark), 1, Qt::AlignRight | Qt::AlignAbsolute);
+                                      _fontStyles.bodyBold14(Charcoal), 1, Qt::AlignRight | Qt::AlignAbsolute);
         name->setObjectName(QStringLiteral("selectedStudentName"));
         texts->addWidget(name);
-        auto *userName = new ClampedLabel(student.userName, _fontStyles.bodySmallRegular12(TextGrey), 1,
+        auto *userName = new ClampedLabel(student.userName, _fontStyles.bodySmallRegular12(HintGrey), 1,
                                           Qt::AlignRight | Qt::AlignAbsolute);
         texts->addWidget(userName);
         line->addLayout(texts, 1);
-        auto *remove = iconButton(QStringLiteral("close"), Red, RemoveStudentTooltip);
+        auto *remove = iconButton(QStringLiteral("close"), ErrorRed, RemoveStudentTooltip);
         remove->setObjectName(QStringLiteral("removeStudentButton"));
         const int studentId = student.studentId;
         connect(remove, &QToolButton::clicked, this, [this, studentId] {
@@ -442,7 +440,7 @@ QWidget *AddClassPage::_buildTimeItem(const std::shared_ptr<ClassTimeItem> &item
     line->addLayout(column, 1);
     // The first row stays, so the class always keeps one weekly time.
     if (index > 0) {
-        auto *remove = iconButton(QStringLiteral("delete"), Red, QString());
+        auto *remove = iconButton(QStringLiteral("delete"), ErrorRed, QString());
         remove->setObjectName(QStringLiteral("deleteTimeButton"));
         connect(remove, &QToolButton::clicked, this, [this, weak] {
             const auto held = weak.lock();
@@ -592,7 +590,7 @@ StudentSelectorDialog::StudentSelectorDialog(QList<StudentList> branchStudents, 
     auto *groupIcon = new QLabel;
     groupIcon->setPixmap(Icons::pixmap(QStringLiteral("group"), 24, Violet, devicePixelRatioF()));
     title->addWidget(groupIcon);
-    title->addWidget(plainLabel(TitleText, fonts.titleBold18(TextDark)));
+    title->addWidget(plainLabel(TitleText, fonts.titleBold18(Charcoal)));
     title->addStretch(1);
     _chip = new QLabel;
     _chip->setObjectName(QStringLiteral("selectionChip"));
@@ -622,7 +620,7 @@ StudentSelectorDialog::StudentSelectorDialog(QList<StudentList> branchStudents, 
     clear->setObjectName(QStringLiteral("removeAllButton"));
     clear->setFlat(true);
     clear->setCursor(Qt::PointingHandCursor);
-    fonts.bodySmallRegular12(Red).applyTo(clear);
+    fonts.bodySmallRegular12(ErrorRed).applyTo(clear);
     connect(clear, &QPushButton::clicked, this, [this] { removeAll(); });
     _selectAll = selectAll;
     _removeAll = clear;
@@ -697,7 +695,7 @@ void StudentSelectorDialog::rebuild()
     // Called once while the list is being made, before the buttons exist.
     if (!_list || !_chip || !_selectAll || !_removeAll)
         return;
-    styleChip(_chip, _selection.size());
+    styleCountChip(_chip, _selection.size());
     _selectAll->setEnabled(!_list->shown().isEmpty());
     _removeAll->setEnabled(!_selection.isEmpty());
     _list->refreshRows();

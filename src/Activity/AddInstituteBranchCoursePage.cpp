@@ -13,19 +13,20 @@
 #include "Component/AppBarWidget.h"
 #include "Component/FormBody.h"
 #include "Component/InputStyles.h"
+#include "Component/Palette.h"
 #include "Component/RecordWrite.h"
+#include "Component/WheelGuard.h"
 #include "Message/ShowToastError.h"
 #include "Platform/FilePicker.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
-#include "Component/WheelGuard.h"
 
 namespace {
-const QColor Ink(0x11, 0x18, 0x27);
-const QColor MutedGrey(0x6B, 0x72, 0x80);
-const QColor Red(0xDC, 0x26, 0x26);
+using Palette::Ink;
+using Palette::Muted;
+using Palette::Red;
 
 int digitValue(QChar c, int base)
 {
@@ -101,7 +102,7 @@ InputStyles *addField(FormBody *body, QWidget *parent, const QString &label, con
     return field;
 }
 
-QString teacherName(const EmployeeList &employee)
+QString employeeName(const EmployeeList &employee)
 {
     return employee.name + QLatin1Char(' ') + employee.lastName;
 }
@@ -182,7 +183,7 @@ AddInstituteBranchCoursePage::AddInstituteBranchCoursePage(int branchId, int ins
     _fileCount = new QLabel(_body->form());
     _fileCount->setObjectName(QStringLiteral("fileCount"));
     _fileCount->setTextFormat(Qt::PlainText);
-    _fontStyles.bodyRegular14(MutedGrey).applyTo(_fileCount);
+    _fontStyles.bodyRegular14(Muted).applyTo(_fileCount);
     heading->addWidget(_fileCount);
     column->addLayout(heading);
 
@@ -227,7 +228,7 @@ void AddInstituteBranchCoursePage::_fillTeachers()
 {
     _teacherBox->clear();
     for (const EmployeeList &teacher : std::as_const(_teachers))
-        _teacherBox->addItem(teacherName(teacher));
+        _teacherBox->addItem(employeeName(teacher));
     _teacherBox->setCurrentIndex(-1);
     _chosenTeacher.reset();
 }
@@ -317,7 +318,7 @@ QWidget *AddInstituteBranchCoursePage::_buildCourseFileItem(const std::shared_pt
     name->setTextFormat(Qt::PlainText);
     name->setWordWrap(true);
     name->setMaximumHeight(QFontMetrics(name->font()).lineSpacing() * 2 + 4);
-    _fontStyles.bodyRegular14(MutedGrey).applyTo(name);
+    _fontStyles.bodyRegular14(Muted).applyTo(name);
     column->addWidget(name);
 
     std::weak_ptr<CourseFileItem> weak = item;
@@ -495,7 +496,7 @@ void EditInstituteBranchCoursePage::_fillTeachers()
     _teacherBox->clear();
     int chosen = -1;
     for (qsizetype i = 0; i < _teachers.size(); ++i) {
-        _teacherBox->addItem(teacherName(_teachers.at(i)));
+        _teacherBox->addItem(employeeName(_teachers.at(i)));
         if (chosen < 0 && _chosenTeacher && _teachers.at(i).employeeId == _chosenTeacher->employeeId)
             chosen = int(i);
     }

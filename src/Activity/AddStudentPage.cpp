@@ -22,8 +22,8 @@ const QString UserNameMissing = QStringLiteral("لطفاً نام کاربری �
 const QString UserNameShort = QStringLiteral("نام کاربری باید حداقل ۳ کاراکتر باشد");
 const QString PasswordShort = QStringLiteral("رمز عبور باید حداقل ۶ کاراکتر باشد");
 constexpr qsizetype CodeMeliLength = 10;
-constexpr qsizetype MinUserName = 3;
-constexpr qsizetype MinPassword = 6;
+constexpr qsizetype MinStudentUserName = 3;
+constexpr qsizetype MinStudentPassword = 6;
 
 enum class FormKind { Add, Edit };
 
@@ -156,9 +156,9 @@ bool AddStudentPage::_validateForm()
         return refuse(CodeLength, nullptr, this);
     if (_texts.mobile.trimmed().isEmpty())
         return refuse(MobileMissing, nullptr, this);
-    if (_texts.userName.trimmed().size() < MinUserName)
+    if (_texts.userName.trimmed().size() < MinStudentUserName)
         return refuse(UserNameShort, nullptr, this);
-    if (_texts.password.trimmed().size() < MinPassword)
+    if (_texts.password.trimmed().size() < MinStudentPassword)
         return refuse(PasswordShort, nullptr, this);
     return true;
 }
@@ -228,10 +228,10 @@ bool EditStudentPage::_validateForm()
     const QString userName = _texts.userName.trimmed();
     if (userName.isEmpty())
         return refuse(UserNameMissing, _fields.userName, this);
-    if (userName.size() < MinUserName)
+    if (userName.size() < MinStudentUserName)
         return refuse(UserNameShort, nullptr, this);
     const QString password = _texts.password.trimmed();
-    if (!password.isEmpty() && password.size() < MinPassword)
+    if (!password.isEmpty() && password.size() < MinStudentPassword)
         return refuse(PasswordShort, nullptr, this);
     return true;
 }

@@ -18,6 +18,8 @@
 #include "Component/JalaliDateDialog.h"
 #include "Component/OutlinedField.h"
 #include "Component/OutlinedTextField.h"
+#include "Component/Palette.h"
+#include "Component/PlainLabel.h"
 #include "Component/RecordCard.h"
 #include "DateConvert/ClassSchedule.h"
 #include "DateConvert/DateHelper.h"
@@ -32,10 +34,10 @@
 
 namespace {
 
-const QColor Teal(0x00, 0x7F, 0x74);
-const QColor Ink(0x1F, 0x29, 0x37);
-const QColor Muted(0x6B, 0x72, 0x80);
-const QColor DeepOrange(0xFF, 0x57, 0x22);
+using Palette::Teal;
+using Palette::TextDark;
+using Palette::Muted;
+const QColor AttendanceDeepOrange(0xFF, 0x57, 0x22);
 
 // A roster answer that cannot be used; its text is what the user reads.
 class RosterFailure : public std::runtime_error
@@ -99,14 +101,6 @@ QString readOnlyLabel(const QString &status, const QString &lateText)
         return (lateText.isEmpty() ? AttendancePage::UnknownMinutes : lateText) + AttendancePage::LateSuffix;
     // Present, and anything the client does not know, reads as present.
     return AttendancePage::PresentLabel;
-}
-
-QLabel *plainLabel(const QString &text, const TextStyle &style, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    style.applyTo(label);
-    return label;
 }
 
 QIcon choiceIcon(const QString &name)
@@ -180,7 +174,7 @@ AttendancePage::AttendancePage(std::shared_ptr<ClassList> classItem, std::option
     const FontStyles fonts;
     auto *dateRow = new QHBoxLayout;
     dateRow->setSpacing(12);
-    _dateLabel = plainLabel(QString(), fonts.titleBold18(Ink), content);
+    _dateLabel = plainLabel(QString(), fonts.titleBold18(TextDark), content);
     _dateLabel->setObjectName(QStringLiteral("sessionDateLabel"));
     dateRow->addWidget(_dateLabel);
     dateRow->addStretch(1);
@@ -349,14 +343,14 @@ QWidget *AttendancePage::buildCard(const AttendanceRosterRow &row, Card &card)
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
     auto *name =
-        plainLabel(textAt(row, "name") + QLatin1Char(' ') + textAt(row, "lastName"), fonts.bodyBold14(Ink), content);
+        plainLabel(textAt(row, "name") + QLatin1Char(' ') + textAt(row, "lastName"), fonts.bodyBold14(TextDark), content);
     name->setObjectName(QStringLiteral("studentName"));
     head->addWidget(name, 1);
     const qint64 absences = absentCountOf(row);
     if (absences > 3) {
         auto *warning = new QLabel(content);
         warning->setObjectName(QStringLiteral("absenceWarning"));
-        warning->setPixmap(Icons::pixmap(QStringLiteral("warning"), 20, DeepOrange, 2.0));
+        warning->setPixmap(Icons::pixmap(QStringLiteral("warning"), 20, AttendanceDeepOrange, 2.0));
         warning->setFixedSize(20, 20);
         warning->setScaledContents(true);
         warning->setToolTip(WarningTooltip);
@@ -370,7 +364,7 @@ QWidget *AttendancePage::buildCard(const AttendanceRosterRow &row, Card &card)
     const qint64 id = card.studentId;
     if (readOnly) {
         auto *status = plainLabel(readOnlyLabel(_statusByStudent.value(id), _lateTextByStudent.value(id)),
-                                  fonts.bodyRegular14(Ink), content);
+                                  fonts.bodyRegular14(TextDark), content);
         status->setObjectName(QStringLiteral("statusText"));
         column->addWidget(status);
     } else {

@@ -10,8 +10,12 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QStackedWidget>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 #include <algorithm>
 #include <limits>
@@ -23,25 +27,27 @@
 #include "Component/CircularProgress.h"
 #include "Component/ExpandableSection.h"
 #include "Component/ListBody.h"
+#include "Component/Palette.h"
+#include "Component/PlainLabel.h"
+#include "Component/WheelGuard.h"
 #include "DateConvert/DateHelper.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Server/LearningApi.h"
 #include "Server/LearningRead.h"
-#include "Component/WheelGuard.h"
 
 using LearningRead::field;
 using LearningRead::textOr;
 
 namespace {
 
-const QColor TextDark(0x1F, 0x29, 0x37);
-const QColor Muted(0x6B, 0x72, 0x80);
-const QColor DeepOrange(0xE6, 0x4A, 0x19);
+using Palette::TextDark;
+using Palette::Muted;
+const QColor AttendanceReportDeepOrange(0xE6, 0x4A, 0x19);
 const QColor Orange(0xF5, 0x9E, 0x0B);
-const QColor Red(0xDC, 0x26, 0x26);
-const QColor Green(0x16, 0xA3, 0x4A);
-const QColor Violet(0x51, 0x32, 0xB8);
+using Palette::Red;
+const QColor AttendanceReportGreen(0x16, 0xA3, 0x4A);
+using Palette::Violet;
 
 std::optional<qint64> classIdOf(const Json &record)
 {
@@ -57,17 +63,6 @@ QString digits(const Json &map, const char *key)
 bool isAbove(const Json &value, double limit)
 {
     return value.is_number() && value.get<double>() > limit;
-}
-
-QLabel *plainLabel(const QString &text, const TextStyle &style, QWidget *parent, const char *name = nullptr)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    style.applyTo(label);
-    if (name)
-        label->setObjectName(QString::fromLatin1(name));
-    return label;
 }
 
 QLabel *iconLabel(const QString &icon, QColor color, QWidget *parent)
@@ -92,12 +87,12 @@ QWidget *line(const QString &icon, QColor iconColor, const QString &title, const
     layout->addWidget(iconLabel(icon, iconColor, row), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(plainLabel(title, fonts.bodyBold14(TextDark), row, "lineTitle"));
+    texts->addWidget(wrappedLabel(title, fonts.bodyBold14(TextDark), row, "lineTitle"));
     if (!subtitle.isNull())
-        texts->addWidget(plainLabel(subtitle, fonts.bodySmallRegular12(Muted), row, "lineSubtitle"));
+        texts->addWidget(wrappedLabel(subtitle, fonts.bodySmallRegular12(Muted), row, "lineSubtitle"));
     layout->addLayout(texts, 1);
     if (!end.isNull())
-        layout->addWidget(plainLabel(end, fonts.bodyRegular14(TextDark), row, "lineEnd"), 0, Qt::AlignVCenter);
+        layout->addWidget(wrappedLabel(end, fonts.bodyRegular14(TextDark), row, "lineEnd"), 0, Qt::AlignVCenter);
     return row;
 }
 
@@ -157,10 +152,20 @@ private:
     std::function<void()> _onTap;
 };
 
-void closePage()
+IconLines::Styles lineStyles(const FontStyles &fonts)
 {
-    if (Navigator *navigator = navigatorKey())
-        navigator->maybePop();
+    return {fonts.bodyBold14(TextDark), fonts.bodySmallRegular12(Muted), fonts.bodyRegular14(TextDark)};
+}
+
+// The lines of a class's summary section, in answer order.
+IconLines::Line summaryLine(const Json &summary)
+{
+    const bool marked = isAbove(field(summary, "absentCount"), 3);
+    const QString totals = digits(summary, "absentCount") + QStringLiteral(" غیبت • ") + digits(summary, "lateCount") +
+                           QStringLiteral(" تأخیر • مجموع ") + digits(summary, "lateMinutes") +
+                           QStringLiteral(" دقیقه");
+    return {marked ? QStringLiteral("warning") : QStringLiteral("person-outline"), marked ? AttendanceReportDeepOrange : Muted,
+            textOr(summary, "studentName"), totals, QString()};
 }
 
 } // namespace
@@ -239,6 +244,23 @@ AttendanceReportLists attendanceReportLists(const QList<Json> &items, std::optio
                                             const std::optional<QString> &selectedDate)
 {
     return AttendanceReportIndex(items).lists(selectedClassId, selectedDate);
+}
+
+AttendanceReport AttendanceReport::read(Json answer)
+{
+    AttendanceReport report;
+    report.items = LearningRead::takeRows(answer, "items");
+    report.summaries = LearningRead::takeRows(answer, "summaries");
+    report.alerts = LearningRead::takeRows(answer, "alerts");
+    report.index = AttendanceReportIndex(report.items);
+    report.alertLines.reserve(report.alerts.size());
+    for (const Json &alert : std::as_const(report.alerts))
+        report.alertLines.append({QStringLiteral("person-outline"), AttendanceReportDeepOrange, textOr(alert, "studentName"), QString(),
+                                  digits(alert, "absentCount") + QStringLiteral(" غیبت در مجموع")});
+    for (const Json &summary : std::as_const(report.summaries))
+        if (const std::optional<qint64> classId = classIdOf(summary))
+            report.summaryLines[*classId].append(summaryLine(summary));
+    return report;
 }
 
 AttendanceReportPage::AttendanceReportPage(QWidget *parent) : QWidget(parent)
@@ -324,43 +346,52 @@ QCoro::Task<> AttendanceReportPage::load()
     const QString method = QStringLiteral("GET");
     const QString path = Path;
     std::optional<QString> failure;
-    QList<Json> items;
-    QList<Json> summaries;
-    QList<Json> alerts;
+    std::optional<AttendanceReport> report;
     try {
-        const Json answer = co_await LearningApi::request(this, method, path);
-        items = LearningRead::rows(answer, "items");
-        summaries = LearningRead::rows(answer, "summaries");
-        alerts = LearningRead::rows(answer, "alerts");
+        Json answer = co_await LearningApi::request(this, method, path);
+        if (guard && mine == _loadNumber) {
+            // Read away from the window; a read that fails throws out of the wait.
+            QFuture<AttendanceReport> reading = QtConcurrent::run(&AttendanceReport::read, std::move(answer));
+            report = co_await reading;
+        }
     } catch (const std::exception &e) {
         failure = LearningRead::errorText(e, LoadFailedText);
     } catch (...) {
         failure = LoadFailedText;
     }
+    // Only the newest load's answer is shown.
     if (!guard || mine != _loadNumber)
         co_return;
     _loading = false;
-    if (failure) {
+    if (failure || !report) {
         // The last report stays behind the error.
-        _error = failure;
+        _error = failure.value_or(LoadFailedText);
         rebuild();
         co_return;
     }
-    _items = std::move(items);
-    _summaries = std::move(summaries);
-    _alerts = std::move(alerts);
-    _index = AttendanceReportIndex(_items);
+    // The last report's records are let go away from the window too (the lists share their
+    // data: the last owner frees it).
+    QThreadPool::globalInstance()->start(
+        [old = std::make_tuple(std::move(_items), std::move(_summaries), std::move(_alerts), std::move(_index))] {});
+    _items = std::move(report->items);
+    _summaries = std::move(report->summaries);
+    _alerts = std::move(report->alerts);
+    _index = std::move(report->index);
+    _alertLines = std::move(report->alertLines);
+    _summaryLines = std::move(report->summaryLines);
     // A chosen class the answer no longer lists cannot be shown in the drop-down: all again.
     if (_selectedClassId && !_index.hasClass(*_selectedClassId)) {
         _selectedClassId.reset();
         _selectedDate.reset();
     }
-    _records->setTop(buildTop());
+    // The cards built so far point into the last report's records.
+    _records->setCards(0, {});
+    _records->setHead(buildHead());
     redrawFilters(true);
     rebuild();
 }
 
-QWidget *AttendanceReportPage::buildTop()
+QWidget *AttendanceReportPage::buildHead()
 {
     auto *top = new QWidget;
     top->setObjectName(QStringLiteral("reportTop"));
@@ -371,7 +402,7 @@ QWidget *AttendanceReportPage::buildTop()
     if (!_alerts.isEmpty())
         column->addWidget(buildAlerts());
 
-    auto *label = plainLabel(ClassLabel, _fontStyles.bodySmallRegular12(Muted), top, "classLabel");
+    auto *label = wrappedLabel(ClassLabel, _fontStyles.bodySmallRegular12(Muted), top, "classLabel");
     column->addWidget(label);
     _classes = new QComboBox(top);
     _classes->setObjectName(QStringLiteral("classFilter"));
@@ -387,18 +418,17 @@ QWidget *AttendanceReportPage::buildTop()
     connect(_chips, &ChipRow::chipPressed, this, [this](int index) { chooseChip(index); });
     column->addWidget(_chips);
 
-    _empty = plainLabel(EmptyText, _fontStyles.bodyRegular14(Muted), top, "emptyText");
+    _empty = wrappedLabel(EmptyText, _fontStyles.bodyRegular14(Muted), top, "emptyText");
     _empty->setAlignment(Qt::AlignCenter);
     column->addWidget(_empty);
 
-    auto *summaryContent = new QWidget;
-    _summaryRows = new QVBoxLayout(summaryContent);
-    _summaryRows->setContentsMargins(8, 0, 8, 8);
-    _summaryRows->setSpacing(4);
+    _summaryLinesView = new IconLines(lineStyles(_fontStyles));
+    _summaryLinesView->setObjectName(QStringLiteral("summaryLines"));
+    _summaryLinesView->setContentsMargins(8, 0, 8, 8);
     ExpandableSection::Inputs section;
     section.title = SummaryTitle;
     section.expanded = false;
-    _summary = new ExpandableSection(section, summaryContent, top);
+    _summary = new ExpandableSection(section, _summaryLinesView, top);
     _summary->setObjectName(QStringLiteral("summarySection"));
     column->addWidget(_summary);
     return top;
@@ -412,21 +442,15 @@ QWidget *AttendanceReportPage::buildAlerts()
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(8, 4, 8, 4);
 
-    auto *content = new QWidget;
-    auto *rows = new QVBoxLayout(content);
-    rows->setContentsMargins(8, 0, 8, 8);
-    rows->setSpacing(4);
-    for (const Json &alert : std::as_const(_alerts)) {
-        QWidget *row = line(QStringLiteral("person-outline"), DeepOrange, textOr(alert, "studentName"), QString(),
-                            digits(alert, "absentCount") + QStringLiteral(" غیبت در مجموع"), _fontStyles, content);
-        row->setObjectName(QStringLiteral("alertLine"));
-        rows->addWidget(row);
-    }
+    auto *content = new IconLines(lineStyles(_fontStyles));
+    content->setObjectName(QStringLiteral("alertLines"));
+    content->setContentsMargins(8, 0, 8, 8);
+    content->setLines(_alertLines);
     ExpandableSection::Inputs section;
     section.title = DateHelper::persianDigits(qint64(_alerts.size())) + QStringLiteral(" هنرجو با بیش از سه جلسه غیبت");
     section.icon = QStringLiteral("warning");
     section.expanded = true;
-    section.titleStyle = _fontStyles.bodyBold14(DeepOrange);
+    section.titleStyle = _fontStyles.bodyBold14(AttendanceReportDeepOrange);
     auto *alerts = new ExpandableSection(section, content, card);
     alerts->setObjectName(QStringLiteral("alertsSection"));
     layout->addWidget(alerts);
@@ -462,42 +486,17 @@ void AttendanceReportPage::redrawFilters(bool refillClasses)
 
     _empty->setVisible(_items.isEmpty());
     _summary->setVisible(_selectedClassId.has_value());
-    fillSummary();
+    _summaryLinesView->setLines(_selectedClassId ? _summaryLines.value(*_selectedClassId) : QList<IconLines::Line>());
 
     _records->setCards(int(_lists.shownRecords.size()),
                        [this](int index) { return buildRecordCard(_items.at(_lists.shownRecords.at(index))); });
-}
-
-void AttendanceReportPage::fillSummary()
-{
-    while (QLayoutItem *item = _summaryRows->takeAt(0)) {
-        if (QWidget *old = item->widget())
-            old->deleteLater();
-        delete item;
-    }
-    if (!_selectedClassId)
-        return;
-    QWidget *content = _summary->content();
-    for (const Json &summary : std::as_const(_summaries)) {
-        if (classIdOf(summary) != _selectedClassId)
-            continue;
-        const bool marked = isAbove(field(summary, "absentCount"), 3);
-        const QString totals = digits(summary, "absentCount") + QStringLiteral(" غیبت • ") +
-                               digits(summary, "lateCount") + QStringLiteral(" تأخیر • مجموع ") +
-                               digits(summary, "lateMinutes") + QStringLiteral(" دقیقه");
-        QWidget *row = line(marked ? QStringLiteral("warning") : QStringLiteral("person-outline"),
-                            marked ? DeepOrange : Muted, textOr(summary, "studentName"), totals, QString(),
-                            _fontStyles, content);
-        row->setObjectName(QStringLiteral("summaryLine"));
-        _summaryRows->addWidget(row);
-    }
 }
 
 QWidget *AttendanceReportPage::buildRecordCard(const Json &record)
 {
     const QString status = textOr(record, "status");
     QString icon = QStringLiteral("check-circle");
-    QColor color = Green;
+    QColor color = AttendanceReportGreen;
     QString end = QStringLiteral("حاضر");
     if (status == QStringLiteral("Absent")) {
         icon = QStringLiteral("cancel");

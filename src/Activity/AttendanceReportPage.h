@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "Component/FontStyles.h"
+#include "Component/IconLines.h"
 #include "Server/Json.h"
 
 class AppBarWidget;
@@ -69,6 +70,22 @@ private:
 AttendanceReportLists attendanceReportLists(const QList<Json> &items, std::optional<qint64> selectedClassId,
                                             const std::optional<QString> &selectedDate);
 
+// An answer read into what the page shows: its three lists, the records' index, the alert lines
+// and each class's summary lines. Reading 20,000 records takes longer than a frame, so it runs
+// off the UI thread; it holds nothing of the page.
+struct AttendanceReport {
+    QList<Json> items;
+    QList<Json> summaries;
+    QList<Json> alerts;
+    AttendanceReportIndex index;
+    QList<IconLines::Line> alertLines;
+    QHash<qint64, QList<IconLines::Line>> summaryLines;
+
+    // Takes the answer's lists apart; a list that is no list, or an element that is no object,
+    // throws FormatFailure.
+    static AttendanceReport read(Json answer);
+};
+
 // The attendance records of every class the account may see, with the students absent more
 // than three times and, for a chosen class, each student's totals. Narrowed by class and by
 // day on the loaded answer; a record opens its class's sessions on its day.
@@ -100,10 +117,9 @@ public:
 private:
     void rebuild();
     void redrawFilters(bool refillClasses);
-    QWidget *buildTop();
+    QWidget *buildHead();
     QWidget *buildAlerts();
     QWidget *buildRecordCard(const Json &record);
-    void fillSummary();
     void chooseClass(int index);
     void chooseChip(int index);
     void openRecord(const Json &record);
@@ -111,13 +127,15 @@ private:
     QList<Json> _items;
     QList<Json> _summaries;
     QList<Json> _alerts;
+    QHash<qint64, QList<IconLines::Line>> _summaryLines;
+    QList<IconLines::Line> _alertLines;
     bool _loading = true;
     std::optional<QString> _error;
     std::optional<qint64> _selectedClassId;
     std::optional<QString> _selectedDate;
     quint64 _loadNumber = 0;
-    // Read once per answer; the lists under the filters, which the cards and chips are built
-    // from, once per change of answer or filter.
+    // Read once per answer (off the UI thread); the lists under the filters, which the cards and
+    // chips are built from, once per change of answer or filter.
     AttendanceReportIndex _index;
     AttendanceReportLists _lists;
     FontStyles _fontStyles;
@@ -131,5 +149,5 @@ private:
     ChipRow *_chips = nullptr;
     QLabel *_empty = nullptr;
     ExpandableSection *_summary = nullptr;
-    QVBoxLayout *_summaryRows = nullptr;
+    IconLines *_summaryLinesView = nullptr;
 };

@@ -17,10 +17,12 @@
 #include "Activity/AddBranchEmployeePage.h"
 #include "Activity/EditEmployeePage.h"
 #include "Component/AppBarWidget.h"
+#include "Component/BidiText.h"
 #include "Component/ButtonStyles.h"
 #include "Component/ConfirmDialog.h"
 #include "Component/FloatingActionButton.h"
 #include "Component/ListBody.h"
+#include "Component/Palette.h"
 #include "Component/RecordCard.h"
 #include "Component/RecordWrite.h"
 #include "ListItem/Instant.h"
@@ -31,23 +33,11 @@
 #include "Server/Addresses.h"
 #include "Server/AppPreferences.h"
 #include "Server/GetData.h"
-#include "Component/BidiText.h"
 
 namespace {
-const QColor Violet(0x51, 0x32, 0xB8);
-const QColor TitleInk(0x11, 0x18, 0x27);
-const QColor MutedGrey(0x6B, 0x72, 0x80);
-
-void closePage()
-{
-    if (Navigator *navigator = navigatorKey())
-        navigator->maybePop();
-}
-
-bool isExactlyTrue(const QVariant &result)
-{
-    return result.typeId() == QMetaType::Bool && result.toBool();
-}
+using Palette::Violet;
+using Palette::Ink;
+using Palette::Muted;
 
 // A JSON number as a whole number, a fraction cut off; anything else, or a number outside the
 // int range, is 0.
@@ -150,13 +140,13 @@ QWidget *BranchEmployeesPage::_buildEmployeeCard(const EmployeeList &employee)
     title->setTextFormat(Qt::PlainText);
     // At the right whatever script the name is in (a Latin user name would turn a label round).
     title->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-    _fontStyles.bodyBold14(TitleInk).applyTo(title);
+    _fontStyles.bodyBold14(Ink).applyTo(title);
     texts->addWidget(title);
     auto *subtitle = new QLabel(employee.userName + QLatin1Char('\n') + RoleLine, content);
     subtitle->setObjectName(QStringLiteral("employeeSubtitle"));
     subtitle->setTextFormat(Qt::PlainText);
     subtitle->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-    _fontStyles.bodySmallRegular12(MutedGrey).applyTo(subtitle);
+    _fontStyles.bodySmallRegular12(Muted).applyTo(subtitle);
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);
 
@@ -164,7 +154,7 @@ QWidget *BranchEmployeesPage::_buildEmployeeCard(const EmployeeList &employee)
     if (!_isBranchAdmin) {
         auto *menuButton = new QToolButton(content);
         menuButton->setObjectName(QStringLiteral("employeeMenuButton"));
-        menuButton->setIcon(Icons::icon(QStringLiteral("more-vert"), 22, MutedGrey));
+        menuButton->setIcon(Icons::icon(QStringLiteral("more-vert"), 22, Muted));
         menuButton->setIconSize(QSize(22, 22));
         menuButton->setAutoRaise(true);
         menuButton->setCursor(Qt::PointingHandCursor);

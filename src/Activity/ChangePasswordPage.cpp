@@ -10,16 +10,17 @@
 #include "Component/AppBarWidget.h"
 #include "Component/ButtonStyles.h"
 #include "Component/CircularProgress.h"
+#include "Component/FirstFieldFocus.h"
 #include "Component/FontStyles.h"
 #include "Component/InputStyles.h"
+#include "Component/Palette.h"
 #include "Message/ShowToastError.h"
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
-#include "Component/FirstFieldFocus.h"
 
 namespace {
-const QColor Teal(0x00, 0x7F, 0x74);
+using Palette::Teal;
 
 InputStyles *passwordField(const char *name, const QString &label, QWidget *parent)
 {
@@ -113,7 +114,10 @@ ChangePasswordPage::ChangePasswordPage(QWidget *parent) : QWidget(parent)
     const ButtonStyles buttons;
     _saveButton = buttons.save(SaveText, [this] { save(); });
     _saveButton->setObjectName(QStringLiteral("saveButton"));
-    _saveButton->setMinimumHeight(52);
+    // Across the column, 52 high, in place of the save look's fixed 176 by 48 (which stood at
+    // the left edge of the column).
+    _saveButton->setMinimumSize(0, 52);
+    _saveButton->setMaximumSize(QWIDGETSIZE_MAX, 52);
     _saveButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // The button's face while saving: a small circle over it in place of the text.
     _saveFace = new QStackedWidget(body);
@@ -124,7 +128,7 @@ ChangePasswordPage::ChangePasswordPage(QWidget *parent) : QWidget(parent)
     progress->setObjectName(QStringLiteral("saveProgress"));
     progressRow->addWidget(progress, 0, Qt::AlignCenter);
     _saveFace->addWidget(progressHolder);
-    _saveFace->setFixedHeight(_saveButton->sizeHint().height());
+    _saveFace->setFixedHeight(52);
     column->addWidget(_saveFace);
     column->addStretch(1);
 

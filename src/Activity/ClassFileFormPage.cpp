@@ -11,22 +11,22 @@
 #include <algorithm>
 
 #include "Component/AppBarWidget.h"
+#include "Component/BidiText.h"
 #include "Component/FormBody.h"
 #include "Component/LabeledDropdown.h"
 #include "Component/LearningFileTile.h"
+#include "Component/Palette.h"
 #include "Component/RecordWrite.h"
 #include "Message/ShowToastError.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
-#include "Component/BidiText.h"
 
 namespace {
-const QColor Violet(0x51, 0x32, 0xB8);
-const QColor ErrorRed(0xD3, 0x2F, 0x2F);
-const QColor TextGrey(0x21, 0x21, 0x21);
-const QString AppTitle = QStringLiteral("وسک موسسه");
+using Palette::Violet;
+using Palette::ErrorRed;
+using Palette::Charcoal;
 
 // The description is two lines high and grows with its text up to four.
 void fitLines(QPlainTextEdit *edit)
@@ -145,7 +145,7 @@ QWidget *ClassFileFormPage::_decoration(const QString &label, QWidget *editor, Q
     inside->setContentsMargins(12, 6, 12, 6);
     editor->setParent(frame);
     editor->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
-    FontStyles::style(FontStyles::Regular, 14, TextGrey).applyTo(editor);
+    FontStyles::style(FontStyles::Regular, 14, Charcoal).applyTo(editor);
     inside->addWidget(editor);
     column->addWidget(frame);
     error->setParent(holder);

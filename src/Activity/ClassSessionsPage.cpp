@@ -30,6 +30,7 @@
 #include <cmath>
 
 #include "Component/AppBarWidget.h"
+#include "Component/BidiText.h"
 #include "Component/BusyButton.h"
 #include "Component/ButtonStyles.h"
 #include "Component/ChipRow.h"
@@ -41,6 +42,8 @@
 #include "Component/LearningFileTile.h"
 #include "Component/OutlinedField.h"
 #include "Component/OutlinedTextField.h"
+#include "Component/Palette.h"
+#include "Component/PlainLabel.h"
 #include "Component/SearchBox.h"
 #include "Component/SegmentedChoice.h"
 #include "DateConvert/ClassSchedule.h"
@@ -50,26 +53,14 @@
 #include "Platform/PageGuard.h"
 #include "Server/LearningApi.h"
 #include "Server/LearningRead.h"
-#include "Component/BidiText.h"
 
 namespace {
 
-const QColor Muted(0x6B, 0x72, 0x80);
-const QColor TextDark(0x1F, 0x29, 0x37);
-const QColor Red(0xDC, 0x26, 0x26);
-const QColor Violet(0x51, 0x32, 0xB8);
+using Palette::Muted;
+using Palette::TextDark;
+using Palette::Red;
+using Palette::Violet;
 const QColor PageBackground(0xF5, 0xF3, 0xFB);
-
-QLabel *plainLabel(const QString &text, const TextStyle &style, QWidget *parent, const char *name = nullptr)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    style.applyTo(label);
-    if (name)
-        label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
 
 // The white rounded box every learning dialog stands in, laid out right to left.
 void styleDialogBox(QFrame *box, const char *name)
@@ -135,7 +126,7 @@ FinalGradeDialog::FinalGradeDialog(QString basePath, Json summary, QWidget *pare
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 22, 24, 18);
     column->setSpacing(12);
-    column->addWidget(plainLabel(TitleText, fonts.titleBold18(TextDark), this, "dialogTitle"));
+    column->addWidget(wrappedLabel(TitleText, fonts.titleBold18(TextDark), this, "dialogTitle"));
 
     auto *content = new QWidget(this);
     content->setFixedWidth(ContentWidth);
@@ -144,7 +135,7 @@ FinalGradeDialog::FinalGradeDialog(QString basePath, Json summary, QWidget *pare
     fields->setSpacing(8);
     const QString name =
         LearningRead::textOr(_summary, "name") + QLatin1Char(' ') + LearningRead::textOr(_summary, "lastName");
-    fields->addWidget(plainLabel(name, fonts.bodyBold14(TextDark), content, "studentName"));
+    fields->addWidget(wrappedLabel(name, fonts.bodyBold14(TextDark), content, "studentName"));
 
     OutlinedTextField::Inputs scoreInputs;
     scoreInputs.label = FieldLabel;
@@ -154,15 +145,15 @@ FinalGradeDialog::FinalGradeDialog(QString basePath, Json summary, QWidget *pare
     _score->setObjectName(QStringLiteral("finalScoreField"));
     _score->setText(fieldText(_summary, "finalScore"));
     fields->addWidget(_score);
-    _errorLabel = plainLabel(QString(), fonts.bodySmallRegular12(Red), content, "finalScoreError");
+    _errorLabel = wrappedLabel(QString(), fonts.bodySmallRegular12(Red), content, "finalScoreError");
     fields->addWidget(_errorLabel);
 
     const std::optional<QString> average = LearningRead::text(_summary, "suggestedAverage");
     const QString guide = average ? QStringLiteral("راهنمای استاد: میانگین تکالیف ") +
                                         DateHelper::persianDigits(*average) + QStringLiteral(" از ۲۰ است.")
                                   : NoAverageText;
-    fields->addWidget(plainLabel(guide, fonts.bodySmallRegular12(Muted), content, "averageGuide"));
-    fields->addWidget(plainLabel(NoteText, fonts.bodySmallRegular12(TextDark), content, "finalScoreNote"));
+    fields->addWidget(wrappedLabel(guide, fonts.bodySmallRegular12(Muted), content, "averageGuide"));
+    fields->addWidget(wrappedLabel(NoteText, fonts.bodySmallRegular12(TextDark), content, "finalScoreNote"));
     column->addWidget(content);
 
     auto *actions = new QHBoxLayout;
@@ -494,7 +485,7 @@ ClassSessionsPage::ClassSessionsPage(int classId, QString className, bool staffV
     auto *failed = new QWidget(_body);
     auto *failedColumn = new QVBoxLayout(failed);
     failedColumn->addStretch(1);
-    _errorText = plainLabel(QString(), fonts.bodyRegular14(TextDark), failed, "loadError");
+    _errorText = wrappedLabel(QString(), fonts.bodyRegular14(TextDark), failed, "loadError");
     _errorText->setAlignment(Qt::AlignCenter);
     failedColumn->addWidget(_errorText);
     QPushButton *retry = textButton(RetryText, failed, "retryButton");
@@ -513,7 +504,7 @@ ClassSessionsPage::ClassSessionsPage(int classId, QString className, bool staffV
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(12, 10, 12, 0);
     column->setSpacing(8);
-    _range = plainLabel(QString(), fonts.bodySmallRegular12(Muted), content, "classRange");
+    _range = wrappedLabel(QString(), fonts.bodySmallRegular12(Muted), content, "classRange");
     _range->setAlignment(Qt::AlignCenter);
     column->addWidget(_range);
     _chips = new ChipRow(ChipRow::Flow::Wrap, content);
@@ -538,7 +529,7 @@ ClassSessionsPage::ClassSessionsPage(int classId, QString className, bool staffV
     _strip = new SessionDateStrip(_dateArea);
     connect(_strip, &SessionDateStrip::dateTapped, this, [this](const QString &date) { select(date); });
     dates->addWidget(_strip);
-    _scheduleMessageLabel = plainLabel(QString(), fonts.bodySmallRegular12(TextDark), _dateArea, "scheduleMessage");
+    _scheduleMessageLabel = wrappedLabel(QString(), fonts.bodySmallRegular12(TextDark), _dateArea, "scheduleMessage");
     _scheduleMessageLabel->setAlignment(Qt::AlignCenter);
     dates->addWidget(_scheduleMessageLabel);
     column->addWidget(_dateArea);
@@ -559,7 +550,7 @@ ClassSessionsPage::ClassSessionsPage(int classId, QString className, bool staffV
     _attendanceView = scrollList(_sectionBody, "attendanceView");
     _sectionBody->addWidget(_attendanceView);
     _finalsBody = new QStackedWidget(_sectionBody);
-    auto *noStudents = plainLabel(NoStudentsText, fonts.bodyRegular14(Muted), _finalsBody, "noStudents");
+    auto *noStudents = wrappedLabel(NoStudentsText, fonts.bodyRegular14(Muted), _finalsBody, "noStudents");
     noStudents->setAlignment(Qt::AlignCenter);
     _finalsBody->addWidget(noStudents);
     _finalsView = scrollList(_finalsBody, "finalsView");
@@ -750,7 +741,7 @@ QWidget *ClassSessionsPage::sessionHeading(QWidget *parent) const
     auto *column = new QVBoxLayout(heading);
     column->setContentsMargins(0, 0, 0, 4);
     column->setSpacing(2);
-    column->addWidget(plainLabel(_sessionDate ? dateLabel(*_sessionDate) : QString(),
+    column->addWidget(wrappedLabel(_sessionDate ? dateLabel(*_sessionDate) : QString(),
                                  FontStyles::style(FontStyles::Bold, 18, TextDark), heading, "sessionHeading"));
     QStringList times;
     for (const Json &time : checkedRows(*_detail, "times"))
@@ -758,7 +749,7 @@ QWidget *ClassSessionsPage::sessionHeading(QWidget *parent) const
                      DateHelper::toPersianTime(LearningRead::textOr(time, "toTime"));
     if (!times.isEmpty())
         column->addWidget(
-            plainLabel(times.join(QStringLiteral(" • ")), fonts.bodySmallRegular12(Muted), heading, "sessionTimes"));
+            wrappedLabel(times.join(QStringLiteral(" • ")), fonts.bodySmallRegular12(Muted), heading, "sessionTimes"));
     return heading;
 }
 
@@ -782,7 +773,7 @@ void ClassSessionsPage::rebuildDetail()
     }
     const QList<Json> taskRows = checkedRows(*_detail, "tasks");
     if (taskRows.isEmpty()) {
-        auto *none = plainLabel(NoTasksText, fonts.bodyRegular14(Muted), tasksColumn, "noTasks");
+        auto *none = wrappedLabel(NoTasksText, fonts.bodyRegular14(Muted), tasksColumn, "noTasks");
         none->setAlignment(Qt::AlignCenter);
         tasks->addWidget(none);
     }
@@ -801,7 +792,7 @@ void ClassSessionsPage::rebuildDetail()
     const QList<Json> marks = checkedRows(*_detail, "attendance");
     if (marks.isEmpty())
         attendance->addWidget(
-            plainLabel(NoAttendanceText, fonts.bodyRegular14(Muted), attendanceColumn, "noAttendance"));
+            wrappedLabel(NoAttendanceText, fonts.bodyRegular14(Muted), attendanceColumn, "noAttendance"));
     for (const Json &mark : marks) {
         QFrame *card = whiteCard(attendanceColumn, "attendanceCard");
         auto *line = new QHBoxLayout(card);
@@ -811,13 +802,13 @@ void ClassSessionsPage::rebuildDetail()
         line->addWidget(iconLabel(personPixmap(status == QLatin1String("Absent"), devicePixelRatioF()), card));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(plainLabel(studentName(mark), fonts.bodyBold14(TextDark), card, "attendanceName"));
+        texts->addWidget(wrappedLabel(studentName(mark), fonts.bodyBold14(TextDark), card, "attendanceName"));
         QString subtitle = QStringLiteral("حاضر");
         if (status == QLatin1String("Late"))
             subtitle = LearningRead::number(LearningRead::field(mark, "lateMinutes")) + QStringLiteral(" دقیقه تأخیر");
         else if (status == QLatin1String("Absent"))
             subtitle = QStringLiteral("غایب");
-        texts->addWidget(plainLabel(subtitle, fonts.bodySmallRegular12(Muted), card, "attendanceStatus"));
+        texts->addWidget(wrappedLabel(subtitle, fonts.bodySmallRegular12(Muted), card, "attendanceStatus"));
         line->addLayout(texts, 1);
         attendance->addWidget(card);
     }
@@ -838,7 +829,7 @@ QWidget *ClassSessionsPage::taskCard(const Json &task, QWidget *parent)
     top->addWidget(iconLabel(Icons::pixmap(homework ? QStringLiteral("document") : QStringLiteral("open-book"), 24,
                                            Violet, devicePixelRatioF()),
                              card));
-    top->addWidget(plainLabel(LearningRead::textOr(task, "title"), FontStyles::style(FontStyles::Bold, 16, TextDark),
+    top->addWidget(wrappedLabel(LearningRead::textOr(task, "title"), FontStyles::style(FontStyles::Bold, 16, TextDark),
                               card, "taskTitle"),
                    1);
     if (_canEdit) {
@@ -868,7 +859,7 @@ QWidget *ClassSessionsPage::taskCard(const Json &task, QWidget *parent)
     column->addLayout(top);
 
     if (const QString description = LearningRead::textOr(task, "description"); !description.isEmpty())
-        column->addWidget(plainLabel(description, fonts.bodyRegular14(TextDark), card, "taskDescription"));
+        column->addWidget(wrappedLabel(description, fonts.bodyRegular14(TextDark), card, "taskDescription"));
     if (!LearningRead::field(task, "file").is_null()) {
         auto *tile = new LearningFileTile(task, card);
         column->addWidget(tile);
@@ -885,9 +876,9 @@ QWidget *ClassSessionsPage::taskCard(const Json &task, QWidget *parent)
         } else {
             for (const Json &grade : grades) {
                 auto *row = new QHBoxLayout;
-                row->addWidget(plainLabel(studentName(grade), fonts.bodyRegular14(TextDark), card, "gradeName"), 1);
+                row->addWidget(wrappedLabel(studentName(grade), fonts.bodyRegular14(TextDark), card, "gradeName"), 1);
                 row->addWidget(
-                    plainLabel(LearningRead::number(LearningRead::field(grade, "score")) + QStringLiteral(" / ۲۰"),
+                    wrappedLabel(LearningRead::number(LearningRead::field(grade, "score")) + QStringLiteral(" / ۲۰"),
                                fonts.bodyBold14(Violet), card, "gradeScore"));
                 column->addLayout(row);
             }
@@ -904,8 +895,8 @@ void ClassSessionsPage::rebuildFinals()
         return;
     QWidget *holder = _finalsView->widget();
     column->addWidget(
-        plainLabel(FinalsHeading, FontStyles::style(FontStyles::Bold, 18, TextDark), holder, "finalsHeading"));
-    column->addWidget(plainLabel(FinalsNote, FontStyles().bodySmallRegular12(Muted), holder, "finalsNote"));
+        wrappedLabel(FinalsHeading, FontStyles::style(FontStyles::Bold, 18, TextDark), holder, "finalsHeading"));
+    column->addWidget(wrappedLabel(FinalsNote, FontStyles().bodySmallRegular12(Muted), holder, "finalsNote"));
     for (const Json &summary : _studentSummaries)
         column->addWidget(finalCard(summary, holder));
     column->addStretch(1);
@@ -928,10 +919,10 @@ QWidget *ClassSessionsPage::finalCard(const Json &summary, QWidget *parent)
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(
-        plainLabel(LearningRead::textOr(summary, "name") + QLatin1Char(' ') + LearningRead::textOr(summary, "lastName"),
+        wrappedLabel(LearningRead::textOr(summary, "name") + QLatin1Char(' ') + LearningRead::textOr(summary, "lastName"),
                    fonts.bodyBold14(TextDark), card, "finalName"));
     const Json &score = LearningRead::field(summary, "finalScore");
-    texts->addWidget(plainLabel(score.is_null() ? NoFinalText : LearningRead::number(score) + QStringLiteral(" از ۲۰"),
+    texts->addWidget(wrappedLabel(score.is_null() ? NoFinalText : LearningRead::number(score) + QStringLiteral(" از ۲۰"),
                                 fonts.bodyBold14(Violet), card, "finalScore"));
     line->addLayout(texts, 1);
     if (_canEdit) {
@@ -1279,7 +1270,7 @@ SessionTaskDialog::SessionTaskDialog(QString basePath, QString sessionDate, std:
     column->setSpacing(12);
     const QString title = _task ? QStringLiteral("ویرایش ") + LearningRead::textOr(*_task, "title")
                                 : QStringLiteral("محتوای جلسهٔ ") + DateHelper::toPersianDate(_sessionDate);
-    column->addWidget(plainLabel(title, fonts.titleBold18(TextDark), this, "dialogTitle"));
+    column->addWidget(wrappedLabel(title, fonts.titleBold18(TextDark), this, "dialogTitle"));
 
     auto *content = new QWidget(this);
     content->setFixedWidth(ContentWidth);
@@ -1300,7 +1291,7 @@ SessionTaskDialog::SessionTaskDialog(QString basePath, QString sessionDate, std:
     _title->setObjectName(QStringLiteral("titleField"));
     _title->lineEdit()->setMaxLength(TitleLimit);
     fields->addWidget(_title);
-    _titleCounter = plainLabel(QString(), fonts.bodySmallRegular12(Muted), content, "titleCounter");
+    _titleCounter = wrappedLabel(QString(), fonts.bodySmallRegular12(Muted), content, "titleCounter");
     _titleCounter->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
     const auto count = [this] {
         _titleCounter->setText(QStringLiteral("%1/%2").arg(_title->lineEdit()->text().size()).arg(TitleLimit));
@@ -1308,7 +1299,7 @@ SessionTaskDialog::SessionTaskDialog(QString basePath, QString sessionDate, std:
     connect(_title->lineEdit(), &QLineEdit::textChanged, this, count);
     count();
     fields->addWidget(_titleCounter);
-    fields->addWidget(plainLabel(DescriptionLabel, fonts.bodySmallRegular12(TextDark), content));
+    fields->addWidget(wrappedLabel(DescriptionLabel, fonts.bodySmallRegular12(TextDark), content));
     _description = limitedTextEdit(DescriptionLimit, 4, QString(), content, "descriptionField");
     if (_task)
         _description->setPlainText(LearningRead::textOr(*_task, "description"));
@@ -1332,9 +1323,9 @@ SessionTaskDialog::SessionTaskDialog(QString basePath, QString sessionDate, std:
     _progressBar->setTextVisible(false);
     _progressBar->setFixedHeight(6);
     fields->addWidget(_progressBar);
-    _sending = plainLabel(SendingText, fonts.bodySmallRegular12(Muted), content, "sendingText");
+    _sending = wrappedLabel(SendingText, fonts.bodySmallRegular12(Muted), content, "sendingText");
     fields->addWidget(_sending);
-    _errorLabel = plainLabel(QString(), fonts.bodySmallRegular12(Red), content, "taskError");
+    _errorLabel = wrappedLabel(QString(), fonts.bodySmallRegular12(Red), content, "taskError");
     fields->addWidget(_errorLabel);
     column->addWidget(content);
 
@@ -1546,16 +1537,16 @@ TaskGradesDialog::TaskGradesDialog(QString basePath, Json task, QList<Json> stud
     column->setContentsMargins(22, 20, 22, 16);
     column->setSpacing(10);
     const QString title = LearningRead::textOr(_task, "title");
-    column->addWidget(plainLabel(title.isEmpty() ? DefaultTitle : title,
+    column->addWidget(wrappedLabel(title.isEmpty() ? DefaultTitle : title,
                                  FontStyles::style(FontStyles::Bold, 19, TextDark), this, "dialogTitle"));
-    _count = plainLabel(QString(), fonts.bodySmallRegular12(Muted), this, "gradeCount");
+    _count = wrappedLabel(QString(), fonts.bodySmallRegular12(Muted), this, "gradeCount");
     column->addWidget(_count);
     SearchBox::Inputs searchInputs;
     searchInputs.hint = SearchHint;
     searchInputs.onChanged = [this](const QString &text) { setSearch(text); };
     _search = new SearchBox(searchInputs, this);
     column->addWidget(_search);
-    column->addWidget(plainLabel(HintText, fonts.bodySmallRegular12(Muted), this, "gradeHint"));
+    column->addWidget(wrappedLabel(HintText, fonts.bodySmallRegular12(Muted), this, "gradeHint"));
 
     _list = new FittingScrollArea(this);
     _list->setObjectName(QStringLiteral("gradeList"));
@@ -1590,14 +1581,14 @@ TaskGradesDialog::TaskGradesDialog(QString basePath, Json task, QList<Json> stud
         _rows.append(row);
         rowsColumn->addWidget(buildCard(_rows.last(), grade));
     }
-    _noMatch = plainLabel(NoMatchText, fonts.bodyRegular14(Muted), rows, "noMatch");
+    _noMatch = wrappedLabel(NoMatchText, fonts.bodyRegular14(Muted), rows, "noMatch");
     _noMatch->setAlignment(Qt::AlignCenter);
     rowsColumn->addWidget(_noMatch);
     rowsColumn->addStretch(1);
     _list->setWidget(rows);
     column->addWidget(_list, 1);
 
-    _errorLabel = plainLabel(QString(), fonts.bodySmallRegular12(Red), this, "gradesError");
+    _errorLabel = wrappedLabel(QString(), fonts.bodySmallRegular12(Red), this, "gradesError");
     column->addWidget(_errorLabel);
     auto *actions = new QHBoxLayout;
     actions->setSpacing(8);
@@ -1632,7 +1623,7 @@ QWidget *TaskGradesDialog::buildCard(Row &row, const Json &grade)
     column->setSpacing(4);
     auto *line = new QHBoxLayout;
     line->setSpacing(10);
-    line->addWidget(plainLabel(row.name, fonts.bodyBold14(TextDark), card, "gradeStudent"), 1);
+    line->addWidget(wrappedLabel(row.name, fonts.bodyBold14(TextDark), card, "gradeStudent"), 1);
     OutlinedTextField::Inputs scoreInputs;
     scoreInputs.label = ScoreLabel;
     scoreInputs.centred = true;

@@ -36,8 +36,6 @@ using namespace ClassFormParts;
 
 namespace {
 
-QString teacherName(const EmployeeList &teacher) { return teacher.name + QLatin1Char(' ') + teacher.lastName; }
-
 QString studentLine(const ClassStudentList &classStudent)
 {
     if (classStudent.student)
@@ -64,7 +62,7 @@ QWidget *sectionHeader(const QString &icon, const QString &title, const QString 
     iconLabel->setPixmap(Icons::pixmap(icon, 24, Violet, 2.0));
     iconLabel->setStyleSheet(QStringLiteral("border: none;"));
     row->addWidget(iconLabel);
-    auto *titleLabel = plainLabel(title, fonts.bodyBold14(TextDark));
+    auto *titleLabel = plainLabel(title, fonts.bodyBold14(Charcoal));
     titleLabel->setStyleSheet(QStringLiteral("border: none;"));
     row->addWidget(titleLabel);
     row->addStretch(1);
@@ -79,7 +77,7 @@ QWidget *sectionHeader(const QString &icon, const QString &title, const QString 
 
 QLabel *hintLine(const QString &text)
 {
-    auto *hint = plainLabel(text, FontStyles().bodySmallRegular12(TextGrey));
+    auto *hint = plainLabel(text, FontStyles().bodySmallRegular12(HintGrey));
     hint->setWordWrap(true);
     hint->setStyleSheet(QStringLiteral("border: none;"));
     return hint;
@@ -112,7 +110,7 @@ QHBoxLayout *dialogTitle(const QString &icon, const QString &text)
     auto *iconLabel = new QLabel;
     iconLabel->setPixmap(Icons::pixmap(icon, 24, Violet, 2.0));
     title->addWidget(iconLabel);
-    title->addWidget(plainLabel(text, FontStyles().titleBold18(TextDark)));
+    title->addWidget(plainLabel(text, FontStyles().titleBold18(Charcoal)));
     title->addStretch(1);
     return title;
 }
@@ -481,7 +479,7 @@ void EditClassPage::_refreshStudentSection()
 
     if (_classStudents.isEmpty())
         return;
-    auto *heading = plainLabel(CurrentStudentsHeading, _fontStyles.bodyBold14(TextDark));
+    auto *heading = plainLabel(CurrentStudentsHeading, _fontStyles.bodyBold14(Charcoal));
     heading->setObjectName(QStringLiteral("currentStudentsHeading"));
     heading->setStyleSheet(QStringLiteral("border: none;"));
     column->addWidget(heading);
@@ -494,18 +492,18 @@ void EditClassPage::_refreshStudentSection()
         line->addWidget(rowIcon(QStringLiteral("person-outline")));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
-        auto *name = new ClampedLabel(studentLine(classStudent), _fontStyles.bodyBold14(TextDark), 1,
+        auto *name = new ClampedLabel(studentLine(classStudent), _fontStyles.bodyBold14(Charcoal), 1,
                                       Qt::AlignRight | Qt::AlignAbsolute);
         name->setObjectName(QStringLiteral("classStudentName"));
         texts->addWidget(name);
         if (classStudent.student && !classStudent.student->userName.isEmpty()) {
-            auto *userName = new ClampedLabel(classStudent.student->userName, _fontStyles.bodySmallRegular12(TextGrey), 1,
+            auto *userName = new ClampedLabel(classStudent.student->userName, _fontStyles.bodySmallRegular12(HintGrey), 1,
                                               Qt::AlignRight | Qt::AlignAbsolute);
             userName->setObjectName(QStringLiteral("classStudentUserName"));
             texts->addWidget(userName);
         }
         line->addLayout(texts, 1);
-        auto *remove = iconButton(QStringLiteral("delete"), Red, RemoveStudentTooltip);
+        auto *remove = iconButton(QStringLiteral("delete"), ErrorRed, RemoveStudentTooltip);
         remove->setObjectName(QStringLiteral("deleteClassStudentButton"));
         remove->setEnabled(!_studentsBusy);
         connect(remove, &QToolButton::clicked, this, [this, classStudent] { _deleteStudent(classStudent); });
@@ -634,9 +632,9 @@ void EditClassPage::_refreshClassTimesSection()
         auto *line = new QHBoxLayout(none);
         line->setContentsMargins(12, 12, 12, 12);
         auto *icon = new QLabel;
-        icon->setPixmap(Icons::pixmap(QStringLiteral("clock"), 20, TextGrey, 2.0));
+        icon->setPixmap(Icons::pixmap(QStringLiteral("clock"), 20, HintGrey, 2.0));
         line->addWidget(icon);
-        auto *text = plainLabel(NoTimesText, _fontStyles.bodySmallRegular12(TextGrey));
+        auto *text = plainLabel(NoTimesText, _fontStyles.bodySmallRegular12(HintGrey));
         text->setObjectName(QStringLiteral("noClassTimesText"));
         line->addWidget(text, 1);
         column->addWidget(none);
@@ -656,11 +654,11 @@ QWidget *EditClassPage::_buildClassTimeItem(const ClassTimeList &classTime)
     line->addWidget(rowIcon(QStringLiteral("calendar")));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto *day = new ClampedLabel(classTime.day, _fontStyles.bodyBold14(TextDark), 1, Qt::AlignRight | Qt::AlignAbsolute);
+    auto *day = new ClampedLabel(classTime.day, _fontStyles.bodyBold14(Charcoal), 1, Qt::AlignRight | Qt::AlignAbsolute);
     day->setObjectName(QStringLiteral("classTimeDay"));
     texts->addWidget(day);
     auto *range = new ClampedLabel(classTime.fromTime + QStringLiteral(" تا ") + classTime.toTime,
-                                   _fontStyles.bodySmallRegular12(TextGrey), 1, Qt::AlignRight | Qt::AlignAbsolute);
+                                   _fontStyles.bodySmallRegular12(HintGrey), 1, Qt::AlignRight | Qt::AlignAbsolute);
     range->setObjectName(QStringLiteral("classTimeRange"));
     texts->addWidget(range);
     line->addLayout(texts, 1);
@@ -669,7 +667,7 @@ QWidget *EditClassPage::_buildClassTimeItem(const ClassTimeList &classTime)
     edit->setEnabled(!_timesBusy);
     connect(edit, &QToolButton::clicked, this, [this, classTime] { _showEditTimeDialog(classTime); });
     line->addWidget(edit);
-    auto *remove = iconButton(QStringLiteral("delete"), Red, ButtonStyles::DeleteText);
+    auto *remove = iconButton(QStringLiteral("delete"), ErrorRed, ButtonStyles::DeleteText);
     remove->setObjectName(QStringLiteral("deleteClassTimeButton"));
     remove->setEnabled(!_timesBusy);
     connect(remove, &QToolButton::clicked, this, [this, classTime] { _deleteClassTime(classTime); });
@@ -842,7 +840,7 @@ ClassStudentSelectorDialog::ClassStudentSelectorDialog(QList<StudentList> branch
         if (isAlreadyInClass(student)) {
             look.enabled = false;
             look.endIcon = QStringLiteral("check-circle");
-            look.endColor = TextGrey;
+            look.endColor = HintGrey;
             look.endText = MemberText;
         } else {
             look.endIcon = QStringLiteral("plus");

@@ -15,6 +15,8 @@
 #include "Activity/ClassSessionsPage.h"
 #include "Component/AppBarWidget.h"
 #include "Component/ClampedLabel.h"
+#include "Component/Palette.h"
+#include "Component/PlainLabel.h"
 #include "Component/RecordCard.h"
 #include "Component/RecordWrite.h"
 #include "Message/LoadingWidget.h"
@@ -26,24 +28,15 @@
 #include "Server/LearningApi.h"
 
 namespace {
-const QColor Ink(0x11, 0x18, 0x27);
-const QColor MutedGrey(0x6B, 0x72, 0x80);
+using Palette::Ink;
+using Palette::Muted;
 const QColor Blue(0x25, 0x63, 0xEB);
 const QColor Amber(0xF5, 0x9E, 0x0B);
-const QColor ErrorRed(0xD3, 0x2F, 0x2F);
-const QString AppTitle = QStringLiteral("وسک موسسه");
-
-QLabel *plainLabel(const QString &text, const TextStyle &style, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    style.applyTo(label);
-    return label;
-}
+using Palette::ErrorRed;
 
 QPixmap arrowPixmap(bool open, qreal ratio)
 {
-    return Icons::pixmap(QStringLiteral("chevron-left"), 18, MutedGrey, ratio)
+    return Icons::pixmap(QStringLiteral("chevron-left"), 18, Muted, ratio)
         .transformed(QTransform().rotate(open ? 90 : -90));
 }
 
@@ -201,7 +194,7 @@ void EditStudentScorePage::_buildStudentList(int section)
         delete item;
     }
     if (_students.isEmpty()) {
-        auto *none = plainLabel(NoStudentsText, _fontStyles.bodyRegular14(MutedGrey), rows);
+        auto *none = plainLabel(NoStudentsText, _fontStyles.bodyRegular14(Muted), rows);
         none->setObjectName(QStringLiteral("noStudents"));
         none->setAlignment(Qt::AlignCenter);
         none->setMinimumHeight(52);
@@ -224,7 +217,7 @@ void EditStudentScorePage::_buildStudentList(int section)
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(8);
         auto *person = new QLabel(row);
-        person->setPixmap(Icons::pixmap(QStringLiteral("person-outline"), 18, MutedGrey, devicePixelRatioF()));
+        person->setPixmap(Icons::pixmap(QStringLiteral("person-outline"), 18, Muted, devicePixelRatioF()));
         line->addWidget(person);
         auto *name = new ClampedLabel(_studentName(student), _fontStyles.bodyRegular14(Ink), 1,
                                       Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, row);
@@ -427,11 +420,11 @@ ScoreSheet::ScoreSheet(EditStudentScorePage *page, ClassStudentList row, int sec
     auto *title = plainLabel(QStringLiteral("ویرایش ") + kind.title, fonts.titleBold18(Ink), this);
     title->setObjectName(QStringLiteral("sheetTitle"));
     column->addWidget(title);
-    auto *name = plainLabel(EditStudentScorePage::_studentName(_row), fonts.bodyRegular14(MutedGrey), this);
+    auto *name = plainLabel(EditStudentScorePage::_studentName(_row), fonts.bodyRegular14(Muted), this);
     name->setObjectName(QStringLiteral("sheetStudent"));
     column->addWidget(name);
 
-    auto *caption = plainLabel(QStringLiteral("نمره"), fonts.bodySmallRegular12(MutedGrey), this);
+    auto *caption = plainLabel(QStringLiteral("نمره"), fonts.bodySmallRegular12(Muted), this);
     column->addWidget(caption);
     _field = new QLineEdit(this);
     _field->setObjectName(QStringLiteral("scoreField"));

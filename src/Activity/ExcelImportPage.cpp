@@ -15,6 +15,8 @@
 #include "Component/ButtonStyles.h"
 #include "Component/CircularProgress.h"
 #include "Component/FontStyles.h"
+#include "Component/Palette.h"
+#include "Component/WheelGuard.h"
 #include "ListItem/JsonFields.h"
 #include "Message/ShowToastError.h"
 #include "Platform/FilePicker.h"
@@ -23,12 +25,11 @@
 #include "Server/Addresses.h"
 #include "Server/AppPreferences.h"
 #include "Server/GetData.h"
-#include "Component/WheelGuard.h"
 
 namespace {
-const QColor Teal(0x00, 0x7F, 0x74);
-const QColor Ink(0x11, 0x18, 0x27);
-const QColor Muted(0x6B, 0x72, 0x80);
+using Palette::Teal;
+using Palette::Ink;
+using Palette::Muted;
 
 // The branches as this page reads them: an integer id and a text name each; anything else
 // fails the whole list.

@@ -13,18 +13,19 @@
 #include "Component/AppBarWidget.h"
 #include "Component/ButtonStyles.h"
 #include "Component/CircularProgress.h"
+#include "Component/FirstFieldFocus.h"
 #include "Component/FontStyles.h"
 #include "Component/InputStyles.h"
+#include "Component/Palette.h"
 #include "DateConvert/DateHelper.h"
 #include "Message/SnackBar.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Server/LearningApi.h"
-#include "Component/FirstFieldFocus.h"
 
 namespace {
-const QColor Teal(0x00, 0x7F, 0x74);
-const QColor Muted(0x6B, 0x72, 0x80);
+using Palette::Teal;
+using Palette::Muted;
 
 // A value in its text form: a string as it is, absent or null as "", anything else as JSON.
 QString textOf(const Json &answer, const char *key)
@@ -171,8 +172,13 @@ InstituteProfilePage::InstituteProfilePage(QWidget *parent) : QWidget(parent)
     const ButtonStyles buttons;
     _saveButton = buttons.save(SaveText, [this] { save(); });
     _saveButton->setObjectName(QStringLiteral("saveButton"));
+    // Across the form under the field, in place of the save look's fixed width (which stood at
+    // the form's left edge).
+    _saveButton->setMinimumWidth(0);
+    _saveButton->setMaximumWidth(QWIDGETSIZE_MAX);
     _saveButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     _saveFace = new QStackedWidget(form);
+    _saveFace->setContentsMargins(InputStyles::SideMargin, 0, InputStyles::SideMargin, 0);
     _saveFace->addWidget(_saveButton);
     auto *progressHolder = new QWidget(_saveFace);
     auto *progressRow = new QHBoxLayout(progressHolder);

@@ -8,23 +8,24 @@
 #include <QVBoxLayout>
 
 #include "Component/AppBarWidget.h"
+#include "Component/BidiText.h"
 #include "Component/BusyButton.h"
 #include "Component/ButtonStyles.h"
+#include "Component/FirstFieldFocus.h"
 #include "Component/FontStyles.h"
 #include "Component/OutlinedField.h"
 #include "Component/OutlinedTextField.h"
+#include "Component/Palette.h"
 #include "Message/ShowToastError.h"
 #include "Platform/Clock.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Server/GetData.h"
-#include "Component/FirstFieldFocus.h"
-#include "Component/BidiText.h"
 
 namespace {
 
-const QColor Ink(0x21, 0x21, 0x21);
-const QColor Primary(0x51, 0x32, 0xB8);
+using Palette::Charcoal;
+using Palette::Violet;
 
 QLabel *centredLine(const QString &text, int pixels, const QString &face, QWidget *parent)
 {
@@ -32,7 +33,7 @@ QLabel *centredLine(const QString &text, int pixels, const QString &face, QWidge
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
-    FontStyles::style(face, pixels, Ink).applyTo(label);
+    FontStyles::style(face, pixels, Charcoal).applyTo(label);
     return label;
 }
 
@@ -87,7 +88,7 @@ PasswordRecoveryPage::PasswordRecoveryPage(QString type, QWidget *parent)
     auto *column = stepColumn(body);
 
     auto *icon = new QLabel(body);
-    icon->setPixmap(Icons::pixmap(QStringLiteral("lock-reset"), 64, Primary, 2.0));
+    icon->setPixmap(Icons::pixmap(QStringLiteral("lock-reset"), 64, Violet, 2.0));
     icon->setFixedSize(64, 64);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addSpacing(16);
@@ -526,7 +527,7 @@ void PasswordRecoveryPage::refresh()
 
     _newPassword->setSecret(_obscure);
     _repeat->setSecret(_obscure);
-    _eye->setIcon(Icons::icon(_obscure ? QStringLiteral("eye") : QStringLiteral("eye-off"), 20, Primary));
+    _eye->setIcon(Icons::icon(_obscure ? QStringLiteral("eye") : QStringLiteral("eye-off"), 20, Violet));
     _eye->setToolTip(_obscure ? QStringLiteral("نمایش رمز") : QStringLiteral("پنهان کردن رمز"));
     _eye->setEnabled(!_busy);
     _saveButton->setEnabled(!_busy);

@@ -13,18 +13,19 @@
 #include "Component/AppBarWidget.h"
 #include "Component/BusyButton.h"
 #include "Component/ButtonStyles.h"
+#include "Component/FirstFieldFocus.h"
 #include "Component/FontStyles.h"
 #include "Component/OutlinedTextField.h"
+#include "Component/Palette.h"
 #include "Message/ShowToastError.h"
 #include "Platform/Clock.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Server/SignInAnswer.h"
-#include "Component/FirstFieldFocus.h"
 
 namespace {
 
-const QColor Ink(0x21, 0x21, 0x21);
+using Palette::Charcoal;
 const QString SpamNote = QStringLiteral("ممکن است پیامک کد تأیید در پوشهٔ پیام\u200Cهای هرزنامه (Spam) گوشی قرار بگیرد؛ "
                                         "اگر کد را دریافت نکردید، آن پوشه را هم بررسی کنید.");
 
@@ -54,7 +55,7 @@ QLabel *textLine(const QString &text, int pixels, bool bold, QWidget *parent)
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
-    FontStyles::style(bold ? FontStyles::Bold : FontStyles::Regular, pixels, Ink).applyTo(label);
+    FontStyles::style(bold ? FontStyles::Bold : FontStyles::Regular, pixels, Charcoal).applyTo(label);
     return label;
 }
 
@@ -65,7 +66,7 @@ QLabel *noteLine(QWidget *parent)
     note->setTextFormat(Qt::RichText);
     note->setText(QStringLiteral("<div style=\"line-height: 170%;\">%1</div>").arg(SpamNote.toHtmlEscaped()));
     note->setWordWrap(true);
-    FontStyles::style(FontStyles::Regular, 13, Ink).applyTo(note);
+    FontStyles::style(FontStyles::Regular, 13, Charcoal).applyTo(note);
     return note;
 }
 

@@ -12,10 +12,11 @@
 #include "Component/BusyButton.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
+#include "Component/Palette.h"
 
 namespace {
-const QColor Violet(0x51, 0x32, 0xB8);
-const QColor Green(0x2E, 0x7D, 0x32);
+using Palette::Violet;
+const QColor RegistrationConsentGreen(0x2E, 0x7D, 0x32);
 
 // A card with one list tile: the icon at the start, the title, a chevron pointing left.
 QPushButton *documentTile(const QString &title, QWidget *parent)
@@ -150,9 +151,9 @@ void RegistrationConsentPage::open(const LegalDocument &document, bool isTerms)
 void RegistrationConsentPage::refresh()
 {
     setTileIcon(_termsTile, _termsRead ? QStringLiteral("check-circle") : QStringLiteral("document"),
-                _termsRead ? Green : Violet);
+                _termsRead ? RegistrationConsentGreen : Violet);
     setTileIcon(_privacyTile, _privacyRead ? QStringLiteral("check-circle") : QStringLiteral("shield"),
-                _privacyRead ? Green : Violet);
+                _privacyRead ? RegistrationConsentGreen : Violet);
     _acceptBox->setEnabled(_termsRead && _privacyRead);
     _continueButton->setEnabled(_accepted);
 }

@@ -11,10 +11,12 @@
 #include "Activity/AddInstituteBranchPage.h"
 #include "Activity/BranchEmployeesPage.h"
 #include "Component/AppBarWidget.h"
+#include "Component/BidiText.h"
 #include "Component/ClampedLabel.h"
 #include "Component/ConfirmDialog.h"
 #include "Component/FloatingActionButton.h"
 #include "Component/ListBody.h"
+#include "Component/Palette.h"
 #include "Component/RecordCard.h"
 #include "Component/RecordWrite.h"
 #include "ListItem/ClassList.h"
@@ -25,12 +27,11 @@
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
-#include "Component/BidiText.h"
 
 namespace {
-const QColor TitleInk(0x11, 0x18, 0x27);
-const QColor CounterInk(0x37, 0x41, 0x51);
-const QColor MutedGrey(0x9C, 0xA3, 0xAF);
+using Palette::Ink;
+using Palette::Slate;
+using Palette::BadgeGrey;
 
 QPixmap image(const QString &name, int size)
 {
@@ -38,16 +39,6 @@ QPixmap image(const QString &name, int size)
         .scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
-void closePage()
-{
-    if (Navigator *navigator = navigatorKey())
-        navigator->maybePop();
-}
-
-bool isExactlyTrue(const QVariant &result)
-{
-    return result.typeId() == QMetaType::Bool && result.toBool();
-}
 } // namespace
 
 ShowAllBranchesPage::ShowAllBranchesPage(int instituteId, QWidget *parent) : QWidget(parent), instituteId(instituteId)
@@ -79,7 +70,7 @@ ShowAllBranchesPage::ShowAllBranchesPage(int instituteId, QWidget *parent) : QWi
 EmptyState::Inputs ShowAllBranchesPage::_buildEmptyState()
 {
     EmptyState::Inputs inputs;
-    inputs.icon = Icons::pixmap(QStringLiteral("office-building"), 44, MutedGrey, 2.0);
+    inputs.icon = Icons::pixmap(QStringLiteral("office-building"), 44, BadgeGrey, 2.0);
     inputs.title = EmptyTitle;
     inputs.subtitle = EmptySubtitle;
     inputs.actionText = EmptyAction;
@@ -100,7 +91,7 @@ QWidget *ShowAllBranchesPage::_buildBranchCard(const InstituteBranchList &branch
     picture->setPixmap(image(QStringLiteral("branch.png"), 40));
     titleRow->addWidget(picture, 0, Qt::AlignTop);
     auto *title =
-        new ClampedLabel(CardTitlePrefix + BidiText::serverText(branch.name), _fontStyles.titleBold18(TitleInk), 2,
+        new ClampedLabel(CardTitlePrefix + BidiText::serverText(branch.name), _fontStyles.titleBold18(Ink), 2,
                          Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, content);
     title->setObjectName(QStringLiteral("branchName"));
     titleRow->addWidget(title, 1);
@@ -119,7 +110,7 @@ QWidget *ShowAllBranchesPage::_buildBranchCard(const InstituteBranchList &branch
         auto *text = new QLabel(QString::number(count) + word, box);
         text->setObjectName(QString::fromLatin1(name));
         text->setTextFormat(Qt::PlainText);
-        _fontStyles.bodyRegular14(CounterInk).applyTo(text);
+        _fontStyles.bodyRegular14(Slate).applyTo(text);
         row->addWidget(text, 1);
         return box;
     };

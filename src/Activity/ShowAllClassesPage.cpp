@@ -14,10 +14,12 @@
 #include "Activity/EditClassPage.h"
 #include "Activity/Links.h"
 #include "Component/AppBarWidget.h"
+#include "Component/BidiText.h"
 #include "Component/ClampedLabel.h"
 #include "Component/ConfirmDialog.h"
 #include "Component/FloatingActionButton.h"
 #include "Component/ListBody.h"
+#include "Component/Palette.h"
 #include "Component/RecordCard.h"
 #include "Component/RecordWrite.h"
 #include "Component/SearchBox.h"
@@ -25,21 +27,15 @@
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
-#include "Component/BidiText.h"
 
 namespace {
-const QColor Violet(0x51, 0x32, 0xB8);
-const QColor Ink(0x11, 0x18, 0x27);
-const QColor MutedGrey(0x6B, 0x72, 0x80);
-const QColor TileViolet(0xEF, 0xEA, 0xFB);
-const QColor EmptyGrey(0x9C, 0xA3, 0xAF);
+using Palette::Violet;
+using Palette::Ink;
+using Palette::Muted;
+using Palette::TileViolet;
+using Palette::BadgeGrey;
 
-bool isExactlyTrue(const QVariant &result)
-{
-    return result.typeId() == QMetaType::Bool && result.toBool();
-}
-
-QPixmap image(const QString &path, int size)
+QPixmap cardImage(const QString &path, int size)
 {
     const QPixmap pixmap(QStringLiteral(":/") + path);
     return pixmap.isNull() ? QPixmap() : pixmap.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -154,7 +150,7 @@ QWidget *ShowAllClassesPage::_buildSearchBox()
 EmptyState::Inputs ShowAllClassesPage::_buildEmptyState(bool searching)
 {
     EmptyState::Inputs inputs;
-    inputs.icon = Icons::pixmap(searching ? QStringLiteral("search-off") : QStringLiteral("school"), 44, EmptyGrey, 2.0);
+    inputs.icon = Icons::pixmap(searching ? QStringLiteral("search-off") : QStringLiteral("school"), 44, BadgeGrey, 2.0);
     if (searching) {
         inputs.title = NotFoundTitle;
         inputs.subtitle = NotFoundSubtitle;
@@ -177,7 +173,7 @@ QWidget *ShowAllClassesPage::_buildInfoRow(const QString &imagePath, const QStri
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
-    line->addWidget(RecordCard::iconTile(image(imagePath, 18), 30, TileViolet, 8, row), 0, Qt::AlignTop);
+    line->addWidget(RecordCard::iconTile(cardImage(imagePath, 18), 30, TileViolet, 8, row), 0, Qt::AlignTop);
     auto *label = new ClampedLabel(text, _fontStyles.bodyRegular14(Ink), maxLines,
                                    Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, row);
     label->setObjectName(QString::fromLatin1(objectName));
@@ -196,7 +192,7 @@ QWidget *ShowAllClassesPage::_buildClassCard(const std::shared_ptr<ClassList> &c
     auto *top = new QHBoxLayout;
     top->setSpacing(10);
     auto *icon = new QLabel(content);
-    icon->setPixmap(image(QStringLiteral("assets/images/class.png"), 28));
+    icon->setPixmap(cardImage(QStringLiteral("assets/images/class.png"), 28));
     top->addWidget(icon, 0, Qt::AlignVCenter);
     auto *title = new ClampedLabel(titleText(shown), FontStyles::style(FontStyles::SemiBold, 16, Violet), 1,
                                    Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, content);

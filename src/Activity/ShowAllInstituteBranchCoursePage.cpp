@@ -13,10 +13,13 @@
 #include "Activity/AddInstituteBranchCoursePage.h"
 #include "Activity/Links.h"
 #include "Component/AppBarWidget.h"
+#include "Component/BidiText.h"
 #include "Component/ClampedLabel.h"
 #include "Component/ConfirmDialog.h"
 #include "Component/FloatingActionButton.h"
 #include "Component/ListBody.h"
+#include "Component/Palette.h"
+#include "Component/PlainLabel.h"
 #include "Component/RecordCard.h"
 #include "Component/RecordWrite.h"
 #include "Component/SearchBox.h"
@@ -26,18 +29,12 @@
 #include "Server/Addresses.h"
 #include "Server/AppPreferences.h"
 #include "Server/GetData.h"
-#include "Component/BidiText.h"
 
 namespace {
-const QColor Ink(0x11, 0x18, 0x27);
-const QColor MutedGrey(0x6B, 0x72, 0x80);
-const QColor TileGrey(0xF3, 0xF4, 0xF6);
-const QColor Violet(0x51, 0x32, 0xB8);
-
-bool isExactlyTrue(const QVariant &result)
-{
-    return result.typeId() == QMetaType::Bool && result.toBool();
-}
+using Palette::Ink;
+using Palette::Muted;
+using Palette::TileGrey;
+using Palette::Violet;
 
 // A course's card: a press anywhere on it that no button took opens the course.
 class CourseCard : public RecordCard
@@ -60,13 +57,6 @@ private:
     QPointer<QAbstractButton> _view;
 };
 
-QLabel *plainLabel(const QString &text, const TextStyle &style, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    style.applyTo(label);
-    return label;
-}
 } // namespace
 
 ShowAllInstituteBranchCoursePage::ShowAllInstituteBranchCoursePage(int branchId, int instituteId, int employeeId,
@@ -183,7 +173,7 @@ QWidget *ShowAllInstituteBranchCoursePage::_buildBranchCard(const InstituteBranc
     column->addLayout(top);
 
     if (!course.description.isEmpty()) {
-        auto *description = new ClampedLabel(course.description, _fontStyles.bodyRegular14(MutedGrey), 1,
+        auto *description = new ClampedLabel(course.description, _fontStyles.bodyRegular14(Muted), 1,
                                              Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, content);
         description->setObjectName(QStringLiteral("courseDescription"));
         column->addWidget(description);

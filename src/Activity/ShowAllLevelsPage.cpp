@@ -12,24 +12,25 @@
 
 #include "Activity/AddLevelPage.h"
 #include "Component/AppBarWidget.h"
+#include "Component/BidiText.h"
 #include "Component/ClampedLabel.h"
 #include "Component/ConfirmDialog.h"
 #include "Component/EmptyState.h"
 #include "Component/FloatingActionButton.h"
 #include "Component/ListBody.h"
+#include "Component/Palette.h"
 #include "Component/RecordCard.h"
-#include "Component/RecordWrite.h"
 #include "Component/RecordLoad.h"
+#include "Component/RecordWrite.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
-#include "Component/BidiText.h"
 
 namespace {
-const QColor Violet(0x51, 0x32, 0xB8);
-const QColor TileGrey(0xF3, 0xF4, 0xF6);
-const QColor MutedGrey(0x6B, 0x72, 0x80);
+using Palette::Violet;
+using Palette::TileGrey;
+using Palette::Muted;
 
 // Three stacked sheets: the levels' sign. Drawn, as the icon set has none.
 QPixmap layersIcon(int size, QColor color)
@@ -58,16 +59,6 @@ QPixmap layersIcon(int size, QColor color)
 }
 
 // A light back action: close the page.
-void closePage()
-{
-    if (Navigator *navigator = navigatorKey())
-        navigator->maybePop();
-}
-
-bool isExactlyTrue(const QVariant &result)
-{
-    return result.typeId() == QMetaType::Bool && result.toBool();
-}
 } // namespace
 
 ShowAllLevelsPage::ShowAllLevelsPage(int instituteId, QWidget *parent) : QWidget(parent), instituteId(instituteId)
@@ -113,7 +104,7 @@ QWidget *ShowAllLevelsPage::_buildHeader()
     titles->addWidget(title);
     auto *subtitle = new QLabel(HeaderSubtitle, header);
     subtitle->setTextFormat(Qt::PlainText);
-    _fontStyles.bodyRegular14(MutedGrey).applyTo(subtitle);
+    _fontStyles.bodyRegular14(Muted).applyTo(subtitle);
     titles->addWidget(subtitle);
     row->addLayout(titles);
     row->addStretch(1);

@@ -14,10 +14,12 @@
 #include "Activity/AddStudentPage.h"
 #include "Activity/StudentBranchPickerPage.h"
 #include "Component/AppBarWidget.h"
+#include "Component/BidiText.h"
 #include "Component/ClampedLabel.h"
 #include "Component/ConfirmDialog.h"
 #include "Component/FloatingActionButton.h"
 #include "Component/ListBody.h"
+#include "Component/Palette.h"
 #include "Component/RecordCard.h"
 #include "Component/RecordWrite.h"
 #include "Component/SearchBox.h"
@@ -25,16 +27,10 @@
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
-#include "Component/BidiText.h"
 
 namespace {
-const QColor Violet(0x51, 0x32, 0xB8);
-const QColor BadgeGrey(0x9C, 0xA3, 0xAF);
-
-bool isExactlyTrue(const QVariant &result)
-{
-    return result.typeId() == QMetaType::Bool && result.toBool();
-}
+using Palette::Violet;
+using Palette::BadgeGrey;
 
 QString fullName(const StudentList &student)
 {

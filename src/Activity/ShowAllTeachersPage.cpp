@@ -16,10 +16,12 @@
 #include "Activity/EditEmployeePage.h"
 #include "Activity/TeacherBranchPickerPage.h"
 #include "Component/AppBarWidget.h"
+#include "Component/BidiText.h"
 #include "Component/ClampedLabel.h"
 #include "Component/ConfirmDialog.h"
 #include "Component/FloatingActionButton.h"
 #include "Component/ListBody.h"
+#include "Component/Palette.h"
 #include "Component/RecordCard.h"
 #include "Component/RecordWrite.h"
 #include "Component/SearchBox.h"
@@ -29,23 +31,17 @@
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
-#include "Component/BidiText.h"
 
 namespace {
-const QColor Violet(0x51, 0x32, 0xB8);
-const QColor BadgeGrey(0x9C, 0xA3, 0xAF);
-const QColor Ink(0x37, 0x41, 0x51);
+using Palette::Violet;
+using Palette::BadgeGrey;
+using Palette::Slate;
 
 const QColor TeacherFrom(0x8B, 0x5C, 0xF6);
 const QColor ClassFrom(0x60, 0xA5, 0xFA);
 const QColor ClassTo(0x25, 0x63, 0xEB);
 const QColor CourseFrom(0x34, 0xD3, 0x99);
 const QColor CourseTo(0x05, 0x96, 0x69);
-
-bool isExactlyTrue(const QVariant &result)
-{
-    return result.typeId() == QMetaType::Bool && result.toBool();
-}
 
 QString fullName(const EmployeeList &employee)
 {
@@ -188,7 +184,7 @@ QWidget *ShowAllTeachersPage::_buildInfoRow(const char *objectName, qsizetype co
     auto *inside = new QHBoxLayout(chip);
     inside->setContentsMargins(10, 4, 10, 4);
     // The count in ASCII digits, as the server sent it.
-    auto *text = new ClampedLabel(QString::number(count) + QLatin1Char(' ') + word, _fontStyles.bodySmallRegular12(Ink),
+    auto *text = new ClampedLabel(QString::number(count) + QLatin1Char(' ') + word, _fontStyles.bodySmallRegular12(Slate),
                                   1, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, chip);
     text->setObjectName(QString::fromLatin1(objectName));
     inside->addWidget(text);

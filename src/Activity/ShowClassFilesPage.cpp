@@ -14,9 +14,12 @@
 #include "Activity/ClassFileFormPage.h"
 #include "Activity/Links.h"
 #include "Component/AppBarWidget.h"
+#include "Component/BidiText.h"
 #include "Component/ClampedLabel.h"
 #include "Component/ConfirmDialog.h"
 #include "Component/LearningFileTile.h"
+#include "Component/Palette.h"
+#include "Component/PlainLabel.h"
 #include "Component/RecordCard.h"
 #include "Component/RecordWrite.h"
 #include "Message/LoadingWidget.h"
@@ -24,28 +27,13 @@
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
-#include "Component/BidiText.h"
 
 namespace {
-const QColor Ink(0x11, 0x18, 0x27);
-const QColor MutedGrey(0x6B, 0x72, 0x80);
+using Palette::Ink;
+using Palette::Muted;
 const QColor Magenta(0xC2, 0x18, 0x5B);
 const QColor MagentaTint(0xFC, 0xE4, 0xEC);
-const QString AppTitle = QStringLiteral("وسک موسسه");
 
-bool isExactlyTrue(const QVariant &result)
-{
-    return result.typeId() == QMetaType::Bool && result.toBool();
-}
-
-QLabel *plainLabel(const QString &text, const TextStyle &style, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    style.applyTo(label);
-    return label;
-}
 } // namespace
 
 ShowClassFilesPage::ShowClassFilesPage(std::shared_ptr<ClassList> classItem, QWidget *parent)
@@ -77,7 +65,7 @@ ShowClassFilesPage::ShowClassFilesPage(std::shared_ptr<ClassList> classItem, QWi
     list->setContentsMargins(16, 16, 16, 16);
     list->setSpacing(12);
     list->addWidget(_header());
-    _emptyText = plainLabel(EmptyText, _fontStyles.bodyRegular14(MutedGrey), content);
+    _emptyText = wrappedLabel(EmptyText, _fontStyles.bodyRegular14(Muted), content);
     _emptyText->setObjectName(QStringLiteral("filesEmpty"));
     _emptyText->setAlignment(Qt::AlignCenter);
     list->addWidget(_emptyText);
@@ -106,7 +94,7 @@ QWidget *ShowClassFilesPage::_header()
     row->setSpacing(8);
     row->addWidget(RecordCard::iconTile(Icons::pixmap(QStringLiteral("document"), 16, Qt::white, 2.0), 28, Magenta,
                                         14, header));
-    auto *title = plainLabel(HeaderText, _fontStyles.bodyBold14(Ink), header);
+    auto *title = wrappedLabel(HeaderText, _fontStyles.bodyBold14(Ink), header);
     title->setWordWrap(false);
     row->addWidget(title);
     auto *line = new QFrame(header);
@@ -321,7 +309,7 @@ ClassFileCard::ClassFileCard(ClassFileList file, Json entry, QWidget *parent)
     divider->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
     inside->addWidget(divider);
     if (!this->file.description.isEmpty()) {
-        auto *description = plainLabel(this->file.description, fonts.bodyRegular14(MutedGrey), _body);
+        auto *description = wrappedLabel(this->file.description, fonts.bodyRegular14(Muted), _body);
         description->setObjectName(QStringLiteral("cardDescription"));
         inside->addWidget(description);
     }
@@ -346,7 +334,7 @@ void ClassFileCard::setOpen(bool open)
 {
     _open = open;
     _body->setVisible(open);
-    _arrow->setPixmap(Icons::pixmap(QStringLiteral("chevron-left"), 18, MutedGrey, devicePixelRatioF())
+    _arrow->setPixmap(Icons::pixmap(QStringLiteral("chevron-left"), 18, Muted, devicePixelRatioF())
                           .transformed(QTransform().rotate(open ? 90 : -90)));
     setStyleSheet(open ? QStringLiteral("QFrame#classFileCard { background: white; border: 1.5px solid #B39DDB;"
                                         " border-radius: 10px; }")

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "Component/AppBarWidget.h"
+#include "Component/Palette.h"
 #include "DateConvert/ClassSchedule.h"
 #include "Message/LoadingWidget.h"
 #include "Platform/Navigator.h"
@@ -18,11 +19,11 @@
 #include "Server/AppPreferences.h"
 
 namespace {
-const QColor Ink(0x11, 0x18, 0x27);
-const QColor MutedGrey(0x4B, 0x55, 0x63);
-const QColor Violet(0x51, 0x32, 0xB8);
+using Palette::Ink;
+const QColor ShowOneClassMutedGrey(0x4B, 0x55, 0x63);
+using Palette::Violet;
 
-QLabel *plainLabel(const QString &text, const TextStyle &style, QWidget *parent)
+QLabel *rightWrappedLabel(const QString &text, const TextStyle &style, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -142,10 +143,10 @@ QWidget *ShowOneClassPage::_buildSchedule()
     auto *column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    _range = plainLabel(ClassSchedule::range(*classItem), _fontStyles.bodyRegular14(MutedGrey), block);
+    _range = rightWrappedLabel(ClassSchedule::range(*classItem), _fontStyles.bodyRegular14(ShowOneClassMutedGrey), block);
     _range->setObjectName(QStringLiteral("rangeText"));
     column->addWidget(_range);
-    _nearest = plainLabel(ClassSchedule::nearestLabel(*classItem), _fontStyles.bodyBold14(Violet), block);
+    _nearest = rightWrappedLabel(ClassSchedule::nearestLabel(*classItem), _fontStyles.bodyBold14(Violet), block);
     _nearest->setObjectName(QStringLiteral("nearestText"));
     column->addWidget(_nearest);
     return block;
@@ -161,7 +162,7 @@ QWidget *ShowOneClassPage::_buildCard(const QString &heading, const QString &ima
     row->setSpacing(12);
     auto *column = new QVBoxLayout;
     column->setSpacing(10);
-    auto *title = plainLabel(heading, _fontStyles.titleBold18(Ink), card);
+    auto *title = rightWrappedLabel(heading, _fontStyles.titleBold18(Ink), card);
     title->setObjectName(QStringLiteral("cardHeading"));
     column->addWidget(title);
     auto *line = new QHBoxLayout;

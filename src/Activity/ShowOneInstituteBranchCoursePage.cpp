@@ -17,18 +17,21 @@
 #include "Component/ConfirmDialog.h"
 #include "Component/InputStyles.h"
 #include "Component/LearningFileTile.h"
+#include "Component/Palette.h"
+#include "Component/PlainLabel.h"
 #include "Component/RecordWrite.h"
 #include "ListItem/JsonFields.h"
 #include "Message/ShowToastError.h"
+#include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
 
 namespace {
-const QColor Ink(0x11, 0x18, 0x27);
-const QColor Violet(0x51, 0x32, 0xB8);
-const QColor MutedGrey(0x6B, 0x72, 0x80);
-const QColor Red(0xDC, 0x26, 0x26);
+using Palette::Ink;
+using Palette::Violet;
+using Palette::Muted;
+using Palette::Red;
 
 // A value of the answer as text: absent or null is none; anything else shows as sent.
 std::optional<QString> shownText(const Json &object, const char *key)
@@ -37,20 +40,6 @@ std::optional<QString> shownText(const Json &object, const char *key)
     if (!value)
         return std::nullopt;
     return HttpReplies::textForm(*value);
-}
-
-QLabel *plainLabel(const QString &text, const TextStyle &style, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    style.applyTo(label);
-    return label;
-}
-
-bool isExactlyTrue(const QVariant &result)
-{
-    return result.typeId() == QMetaType::Bool && result.toBool();
 }
 
 QWidget *centred(QWidget *inner)
@@ -127,15 +116,15 @@ void ShowOneInstituteBranchCoursePage::_buildContent()
     column->setSpacing(12);
     const Json &course = *_course;
 
-    auto *heading = plainLabel(shownText(course, "title").value_or(title), _fontStyles.titleBold18(Ink), _content);
+    auto *heading = wrappedLabel(shownText(course, "title").value_or(title), _fontStyles.titleBold18(Ink), _content);
     heading->setObjectName(QStringLiteral("courseHeading"));
     column->addWidget(heading);
-    auto *teacher = plainLabel(TeacherPrefix + shownText(course, "teacherName").value_or(NoneText),
+    auto *teacher = wrappedLabel(TeacherPrefix + shownText(course, "teacherName").value_or(NoneText),
                                _fontStyles.bodyBold14(Ink), _content);
     teacher->setObjectName(QStringLiteral("courseTeacher"));
     column->addWidget(teacher);
     auto *description =
-        plainLabel(shownText(course, "description").value_or(QString()), _fontStyles.bodyRegular14(MutedGrey), _content);
+        wrappedLabel(shownText(course, "description").value_or(QString()), _fontStyles.bodyRegular14(Muted), _content);
     description->setObjectName(QStringLiteral("courseDescription"));
     column->addWidget(description);
 
@@ -151,7 +140,7 @@ void ShowOneInstituteBranchCoursePage::_buildContent()
 
     const Json *files = JsonFields::present(course, "files");
     if (!files || files->empty()) {
-        auto *none = plainLabel(NoFilesText, _fontStyles.bodyRegular14(MutedGrey), _content);
+        auto *none = wrappedLabel(NoFilesText, _fontStyles.bodyRegular14(Muted), _content);
         none->setObjectName(QStringLiteral("noFiles"));
         none->setAlignment(Qt::AlignCenter);
         column->addWidget(none);

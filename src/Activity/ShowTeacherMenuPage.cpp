@@ -15,9 +15,11 @@
 #include "Activity/Links.h"
 #include "Activity/ShowMenuListPage.h"
 #include "Component/AppBarWidget.h"
+#include "Component/BidiText.h"
 #include "Component/ClampedLabel.h"
 #include "Component/DesktopHomeFrame.h"
 #include "Component/HorizontalCardRow.h"
+#include "Component/Palette.h"
 #include "Component/RecordCard.h"
 #include "Component/RecordLoad.h"
 #include "DateConvert/ClassSchedule.h"
@@ -26,14 +28,13 @@
 #include "Platform/TextScale.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
-#include "Component/BidiText.h"
 
 namespace {
-const QColor Violet(0x51, 0x32, 0xB8);
-const QColor Ink(0x11, 0x18, 0x27);
-const QColor Muted(0x6B, 0x72, 0x80);
-const QColor IconGrey(0x9C, 0xA3, 0xAF);
-const QColor Tint(0xEF, 0xEA, 0xFB);
+using Palette::Violet;
+using Palette::Ink;
+using Palette::Muted;
+using Palette::BadgeGrey;
+using Palette::TileViolet;
 
 // The white card of a row: a thin border and a light shadow, painted rather than given a
 // graphics effect each. A press anywhere on it clicks its view button, which does nothing
@@ -310,7 +311,7 @@ QWidget *ShowTeacherMenuPage::_buildSectionHeader(const QString &objectName, con
     row->addStretch(1);
 
     StyledButton::Look look;
-    look.background = Tint;
+    look.background = TileViolet;
     look.radius = 14;
     look.text = FontStyles::style(FontStyles::Bold, 12, Violet);
     look.image = Icons::pixmap(QStringLiteral("arrow-right"), 14, Violet, 2.0);
@@ -335,7 +336,7 @@ QWidget *ShowTeacherMenuPage::_buildEmptyList(const QString &objectName, const Q
     column->setSpacing(10);
     column->addStretch(1);
     auto *picture = new QLabel(box);
-    picture->setPixmap(Icons::pixmap(icon, 48, IconGrey, devicePixelRatioF()));
+    picture->setPixmap(Icons::pixmap(icon, 48, BadgeGrey, devicePixelRatioF()));
     picture->setStyleSheet(QStringLiteral("border: none;"));
     column->addWidget(picture, 0, Qt::AlignHCenter);
     auto *label = new QLabel(text, box);
@@ -407,7 +408,7 @@ QWidget *ShowTeacherMenuPage::_buildClassCard(const ClassList &classItem)
 
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
-    top->addWidget(RecordCard::iconTile(Icons::pixmap(QStringLiteral("school"), 22, Violet, 2.0), 36, Tint, 10, card));
+    top->addWidget(RecordCard::iconTile(Icons::pixmap(QStringLiteral("school"), 22, Violet, 2.0), 36, TileViolet, 10, card));
     auto *title = new ClampedLabel(classTitle(classItem), _fontStyles.bodyBold14(Ink), 1,
                                    Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     title->setObjectName(QStringLiteral("cardTitle"));
@@ -451,7 +452,7 @@ QWidget *ShowTeacherMenuPage::_buildCourseCard(const InstituteBranchCourseList &
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
     top->addWidget(
-        RecordCard::iconTile(Icons::pixmap(QStringLiteral("open-book"), 22, Violet, 2.0), 36, Tint, 10, card));
+        RecordCard::iconTile(Icons::pixmap(QStringLiteral("open-book"), 22, Violet, 2.0), 36, TileViolet, 10, card));
     auto *title = new ClampedLabel(course.title, _fontStyles.bodyBold14(Ink), 1,
                                    Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     title->setObjectName(QStringLiteral("cardTitle"));

@@ -17,6 +17,7 @@
 #include "Component/AppBarWidget.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
+#include "Component/Palette.h"
 #include "Component/RecordLoad.h"
 #include "Message/LoadingWidget.h"
 #include "Platform/Navigator.h"
@@ -24,8 +25,8 @@
 #include "Server/Addresses.h"
 
 namespace {
-const QColor Violet(0x51, 0x32, 0xB8);
-const QColor Muted(0x6B, 0x72, 0x80);
+using Palette::Violet;
+using Palette::Muted;
 
 // A flat rounded card that is one button: everything on it opens the branch.
 class BranchCard : public QAbstractButton

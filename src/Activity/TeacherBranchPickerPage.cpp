@@ -18,6 +18,7 @@
 #include "Component/AppBarWidget.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
+#include "Component/Palette.h"
 #include "Component/RecordLoad.h"
 #include "Message/LoadingWidget.h"
 #include "Platform/Navigator.h"
@@ -27,9 +28,9 @@
 namespace {
 // Right-aligned on screen, whatever the direction of the text itself.
 constexpr Qt::Alignment RightAligned = Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter;
-const QColor Violet(0x51, 0x32, 0xB8);
-const QColor Muted(0x6B, 0x72, 0x80);
-const QColor TitleInk(0x11, 0x18, 0x27);
+using Palette::Violet;
+using Palette::Muted;
+using Palette::Ink;
 
 // A rounded card that is one press target: a press anywhere on it toggles its check box.
 class BranchRow : public QAbstractButton
@@ -118,7 +119,7 @@ TeacherBranchPickerPage::TeacherBranchPickerPage(int instituteId, QWidget *paren
     heading->setTextFormat(Qt::PlainText);
     heading->setAlignment(RightAligned);
     heading->setWordWrap(true);
-    FontStyles::style(FontStyles::Bold, 16, TitleInk).applyTo(heading);
+    FontStyles::style(FontStyles::Bold, 16, Ink).applyTo(heading);
     _listColumn->addWidget(heading);
     _listColumn->addSpacing(8);
     // The rows go in above the button once the branches are there.
@@ -155,7 +156,7 @@ QWidget *TeacherBranchPickerPage::_branchTile(const InstituteBranchList &branch)
     auto *name = passiveLabel(branch.name, row);
     name->setObjectName(QStringLiteral("branchName"));
     name->setAlignment(RightAligned);
-    fonts.bodyBold14(TitleInk).applyTo(name);
+    fonts.bodyBold14(Ink).applyTo(name);
     texts->addWidget(name);
     auto *address = passiveLabel(branch.address.isEmpty() ? NoAddressText : branch.address, row);
     address->setObjectName(QStringLiteral("branchAddress"));

@@ -13,6 +13,7 @@
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
 #include "Component/ListBody.h"
+#include "Component/Palette.h"
 #include "Message/ShowToastError.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
@@ -20,11 +21,11 @@
 #include "Server/GetData.h"
 
 namespace {
-const QColor DeepOrange(0xF4, 0x51, 0x1E);
-const QColor Grey(0x9E, 0x9E, 0x9E);
+const QColor TeacherNotificationsDeepOrange(0xF4, 0x51, 0x1E);
+using Palette::Grey;
 
 // A value shown as text: a string as it is, anything else as JSON; nothing for absent or null.
-std::optional<QString> shownText(const Json &item, const char *key)
+std::optional<QString> notificationText(const Json &item, const char *key)
 {
     if (!item.is_object())
         return std::nullopt;
@@ -53,7 +54,7 @@ public:
         auto *bell = new QLabel(this);
         bell->setObjectName(read ? QStringLiteral("bellRead") : QStringLiteral("bellUnread"));
         bell->setPixmap(Icons::pixmap(read ? QStringLiteral("bell-outline") : QStringLiteral("bell-filled"), 26,
-                                      read ? Grey : DeepOrange, 2.0));
+                                      read ? Grey : TeacherNotificationsDeepOrange, 2.0));
         bell->setFixedSize(26, 26);
         bell->setScaledContents(true);
         row->addWidget(bell, 0, Qt::AlignTop);
@@ -162,12 +163,12 @@ bool TeacherNotificationsPage::isRead(const Json &item)
 
 QString TeacherNotificationsPage::titleOf(const Json &item)
 {
-    return shownText(item, "title").value_or(DefaultTitle);
+    return notificationText(item, "title").value_or(DefaultTitle);
 }
 
 QString TeacherNotificationsPage::messageOf(const Json &item)
 {
-    return shownText(item, "message").value_or(QString());
+    return notificationText(item, "message").value_or(QString());
 }
 
 void TeacherNotificationsPage::rebuild()
@@ -210,7 +211,7 @@ QCoro::Task<> TeacherNotificationsPage::load()
             throw std::runtime_error(InvalidText.toStdString());
         const auto items = answer.find("items");
         if (items == answer.end() || !items->is_array())
-            throw std::runtime_error(shownText(answer, "message").value_or(NotReceivedText).toStdString());
+            throw std::runtime_error(notificationText(answer, "message").value_or(NotReceivedText).toStdString());
         QList<Json> copied;
         for (const Json &element : *items) {
             if (!element.is_object())

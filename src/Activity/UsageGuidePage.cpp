@@ -17,11 +17,12 @@
 
 #include "Component/AppBarWidget.h"
 #include "Component/FontStyles.h"
+#include "Component/Palette.h"
 #include "Server/AppPreferences.h"
 
 namespace {
-const QColor Teal(0x00, 0x7F, 0x74);
-const QColor CardBorder(0xE5, 0xE7, 0xEB);
+using Palette::Teal;
+using Palette::Divider;
 
 const QList<UsageGuidePage::Section> TeacherSections = {
     {QStringLiteral("شروع کار و کلاس\u200Cها"),
@@ -261,7 +262,7 @@ void GuideSectionCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(CardBorder, 1));
+    painter.setPen(QPen(Divider, 1));
     painter.setBrush(Qt::white);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
 }

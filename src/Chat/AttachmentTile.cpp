@@ -19,13 +19,14 @@
 #include "Component/CircularProgress.h"
 #include "Component/ClampedLabel.h"
 #include "Component/FontStyles.h"
+#include "Component/Palette.h"
 #include "Message/ShowToastError.h"
 #include "Platform/AudioPlayer.h"
 #include "Platform/PageGuard.h"
 
 namespace {
 
-const QColor Purple(0x51, 0x32, 0xB8);
+using Palette::Violet;
 
 QCoro::Task<QString> readyBytes(QByteArray bytes)
 {
@@ -66,7 +67,7 @@ AttachmentTile::AttachmentTile(Inputs inputs, QWidget *parent) : QFrame(parent),
 {
     setObjectName(QStringLiteral("attachmentTile"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    const QColor accent = _inputs.isMine ? QColor(Qt::white) : Purple;
+    const QColor accent = _inputs.isMine ? QColor(Qt::white) : Violet;
     QColor faded = accent;
     faded.setAlphaF(0.7);
 
@@ -194,10 +195,10 @@ void AttachmentTile::redraw()
     _button->setEnabled(!_busy);
     if (isAudio()) {
         _button->setIcon(Icons::icon(_playing ? QStringLiteral("pause-circle") : QStringLiteral("play-circle"), 30,
-                                     _inputs.isMine ? QColor(Qt::white) : Purple));
+                                     _inputs.isMine ? QColor(Qt::white) : Violet));
         _button->setToolTip(_playing ? PauseTooltip : PlayTooltip);
     } else {
-        _button->setIcon(Icons::icon(QStringLiteral("download"), 26, _inputs.isMine ? QColor(Qt::white) : Purple));
+        _button->setIcon(Icons::icon(QStringLiteral("download"), 26, _inputs.isMine ? QColor(Qt::white) : Violet));
         _button->setToolTip(DownloadTooltip);
     }
     const bool showSeek = isAudio() && _prepared;

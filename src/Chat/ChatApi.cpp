@@ -10,6 +10,9 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 
 #include <cmath>
@@ -27,23 +30,38 @@ namespace {
 std::chrono::milliseconds g_connect = ChatApi::ConnectTimeout;
 std::chrono::milliseconds g_send = ChatApi::SendTimeout;
 std::chrono::milliseconds g_read = ChatApi::ReadDeadline;
-std::chrono::milliseconds g_stall = ChatApi::DownloadStall;
+std::chrono::milliseconds g_chatDownloadStall = ChatApi::DownloadStall;
 
 const QString ChatPrefix = QStringLiteral("/api/chat/");
 
-Json valueOf(const Json &map, const char *key)
+const Json &chatValue(const Json &map, const char *key)
 {
+    static const Json absent;
     if (!map.is_object())
-        return nullptr;
+        return absent;
     const auto found = map.find(key);
-    return found == map.end() ? Json(nullptr) : *found;
+    return found == map.end() ? absent : *found;
 }
 
 // The value's text form; absent and null read as empty.
-QString textOf(const Json &map, const char *key)
+QString chatText(const Json &map, const char *key)
 {
-    const Json value = valueOf(map, key);
+    const Json &value = chatValue(map, key);
     return value.is_null() ? QString() : HttpReplies::textForm(value);
+}
+
+// From this size an answer is parsed on a worker thread: a page of a long conversation takes
+// milliseconds, and a poll comes every few seconds.
+constexpr qsizetype ParseAwayFrom = 16 * 1024;
+
+// Nothing when the body is not JSON: the caller then finds a list of the wrong shape.
+std::optional<Json> parsed(const QByteArray &body)
+{
+    try {
+        return JsonText::parse(body);
+    } catch (const FormatFailure &) {
+        return std::nullopt;
+    }
 }
 
 struct FilePart {
@@ -94,7 +112,7 @@ QString errorText(int status, const Answer &answer, bool asBytes)
     }
     if (body && body->is_object()) {
         for (const char *key : {"message", "title"}) {
-            const Json value = valueOf(*body, key);
+            const Json &value = chatValue(*body, key);
             if (!value.is_null())
                 return HttpReplies::textForm(value);
         }
@@ -193,7 +211,7 @@ QCoro::Task<Answer> call(std::shared_ptr<ChatApi::State> state, QByteArray metho
                                            options.readDeadline ? std::optional(g_read) : std::nullopt};
     const TransferDeadlines *deadlines = TransferDeadlines::watch(reply, limits, hasBody, options.progress);
     AnswerReader *reader = target
-        ? AnswerReader::download(reply, AnswerReader::Download{std::move(target), ChatApi::AttachmentLimit, g_stall})
+        ? AnswerReader::download(reply, AnswerReader::Download{std::move(target), ChatApi::AttachmentLimit, g_chatDownloadStall})
         : AnswerReader::read(reply);
     co_await qCoro(reply).waitForFinished();
     reply->deleteLater();
@@ -230,12 +248,16 @@ QCoro::Task<Answer> call(std::shared_ptr<ChatApi::State> state, QByteArray metho
             saveFailure(QStringLiteral("no file"));
     }
     const bool jsonType = !options.download && isJsonType(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
-    if (jsonType && !answer.body.isEmpty()) {
-        try {
-            answer.json = JsonText::parse(answer.body);
-        } catch (const FormatFailure &) {
-            // Left unread: a list then has the wrong shape, an ignored answer stays ignored.
-        }
+    // Left unread when it is not JSON: a list then has the wrong shape, an ignored answer stays
+    // ignored.
+    if (jsonType && answer.body.size() >= ParseAwayFrom) {
+        // Shared, so that the wait hands the value over without a copy.
+        QFuture<std::shared_ptr<std::optional<Json>>> parsing =
+            QtConcurrent::run([body = answer.body] { return std::make_shared<std::optional<Json>>(parsed(body)); });
+        const std::shared_ptr<std::optional<Json>> read = co_await parsing;
+        answer.json = std::move(*read);
+    } else if (jsonType && !answer.body.isEmpty()) {
+        answer.json = parsed(answer.body);
     }
     if (!success)
         throw ChatFailure(errorText(status, answer, options.download));
@@ -248,7 +270,7 @@ namespace ChatMessage {
 
 qint64 id(const Json &message)
 {
-    const Json value = valueOf(message, "messageId");
+    const Json &value = chatValue(message, "messageId");
     if (value.is_number_integer() && (value.is_number_unsigned() ? value.get<quint64>() <= quint64(INT64_MAX) : true))
         return value.get<qint64>();
     throw FormatFailure("a message without an integer messageId");
@@ -256,13 +278,13 @@ qint64 id(const Json &message)
 
 bool isMine(const Json &message)
 {
-    const Json value = valueOf(message, "isMine");
+    const Json &value = chatValue(message, "isMine");
     return value.is_boolean() && value.get<bool>();
 }
 
-QString senderName(const Json &message) { return textOf(message, "senderName"); }
-QString text(const Json &message) { return textOf(message, "text"); }
-Json sentAt(const Json &message) { return valueOf(message, "sentAt"); }
+QString senderName(const Json &message) { return chatText(message, "senderName"); }
+QString text(const Json &message) { return chatText(message, "text"); }
+Json sentAt(const Json &message) { return chatValue(message, "sentAt"); }
 
 const Json *attachment(const Json &message)
 {
@@ -276,17 +298,17 @@ const Json *attachment(const Json &message)
 
 namespace ChatAttachment {
 
-QString fileName(const Json &attachment) { return textOf(attachment, "fileName"); }
+QString fileName(const Json &attachment) { return chatText(attachment, "fileName"); }
 
 QString contentType(const Json &attachment)
 {
-    const Json value = valueOf(attachment, "contentType");
+    const Json &value = chatValue(attachment, "contentType");
     return value.is_null() ? QStringLiteral("application/octet-stream") : HttpReplies::textForm(value);
 }
 
 qint64 size(const Json &attachment)
 {
-    const Json value = valueOf(attachment, "size");
+    const Json &value = chatValue(attachment, "size");
     if (value.is_null())
         return 0;
     if (!value.is_number())
@@ -301,19 +323,19 @@ qint64 size(const Json &attachment)
     return qint64(std::trunc(number));
 }
 
-QString downloadPath(const Json &attachment) { return textOf(attachment, "downloadPath"); }
+QString downloadPath(const Json &attachment) { return chatText(attachment, "downloadPath"); }
 
 } // namespace ChatAttachment
 
 namespace ChatMember {
-QString name(const Json &member) { return textOf(member, "name"); }
-QString role(const Json &member) { return textOf(member, "role"); }
+QString name(const Json &member) { return chatText(member, "name"); }
+QString role(const Json &member) { return chatText(member, "role"); }
 } // namespace ChatMember
 
 namespace ChatValues {
 std::optional<QString> text(const Json &map, const char *key)
 {
-    const Json value = valueOf(map, key);
+    const Json value = chatValue(map, key);
     if (value.is_null())
         return std::nullopt;
     return HttpReplies::textForm(value);
@@ -321,7 +343,7 @@ std::optional<QString> text(const Json &map, const char *key)
 
 std::optional<qint64> whole(const Json &map, const char *key, qint64 min, qint64 max)
 {
-    const Json value = valueOf(map, key);
+    const Json value = chatValue(map, key);
     if (value.is_number_unsigned()) {
         const auto number = value.get<std::uint64_t>();
         if (max < 0 || number > std::uint64_t(max) || (min > 0 && number < std::uint64_t(min)))
@@ -376,14 +398,14 @@ void ChatApi::setTimeoutsForTests(std::chrono::milliseconds connect, std::chrono
     g_read = read;
 }
 
-void ChatApi::setDownloadStallForTests(std::chrono::milliseconds stall) { g_stall = stall; }
+void ChatApi::setDownloadStallForTests(std::chrono::milliseconds stall) { g_chatDownloadStall = stall; }
 
 void ChatApi::resetTimeouts()
 {
     g_connect = ConnectTimeout;
     g_send = SendTimeout;
     g_read = ReadDeadline;
-    g_stall = DownloadStall;
+    g_chatDownloadStall = DownloadStall;
 }
 
 QString ChatApi::classPath(qint64 classId) { return QStringLiteral("/api/chat/classes/%1/messages").arg(classId); }
@@ -448,14 +470,15 @@ QCoro::Task<Json> ChatApi::messages(QString path)
     const std::shared_ptr<State> state = _state;
     CallOptions options;
     options.readDeadline = true;
-    const Answer answer = co_await call(state, "GET", std::move(path), std::move(options));
+    Answer answer = co_await call(state, "GET", std::move(path), std::move(options));
     if (!answer.json || !answer.json->is_object())
         throw FormatFailure("a list answer that is not a JSON object");
-    const Json items = valueOf(*answer.json, "items");
-    if (items.is_null())
+    const auto found = answer.json->find("items");
+    if (found == answer.json->end() || found->is_null())
         co_return Json::array();
-    if (!items.is_array())
+    if (!found->is_array())
         throw FormatFailure("\"items\" is not a list");
+    Json items = std::move(*found);
     co_return items;
 }
 

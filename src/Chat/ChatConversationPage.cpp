@@ -31,6 +31,7 @@
 #include "Component/ButtonStyles.h"
 #include "Component/CircularProgress.h"
 #include "Component/FontStyles.h"
+#include "Component/Palette.h"
 #include "Component/PlainAppBar.h"
 #include "Component/RetryButton.h"
 #include "Message/ShowToastError.h"
@@ -42,7 +43,7 @@
 
 namespace {
 
-const QColor Purple(0x51, 0x32, 0xB8);
+using Palette::Violet;
 const QColor Background(0xF3, 0xF0, 0xFA);
 
 std::chrono::milliseconds g_poll = ChatConversationPage::PollInterval;
@@ -132,7 +133,7 @@ QCoro::Task<QString> refused()
     co_return QString();
 }
 
-QToolButton *iconButton(const QString &icon, const QString &tooltip, const QString &objectName, QColor color = Purple)
+QToolButton *iconButton(const QString &icon, const QString &tooltip, const QString &objectName, QColor color = Violet)
 {
     auto *button = new QToolButton;
     button->setObjectName(objectName);
@@ -156,10 +157,10 @@ QPushButton *textButton(const QString &text, const QString &icon, const QString 
     auto *button = new QPushButton(text);
     button->setObjectName(objectName);
     if (!icon.isEmpty())
-        button->setIcon(Icons::icon(icon, 20, Purple));
+        button->setIcon(Icons::icon(icon, 20, Violet));
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    FontStyles::style(FontStyles::SemiBold, 14, Purple).applyTo(button);
+    FontStyles::style(FontStyles::SemiBold, 14, Violet).applyTo(button);
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 6px 12px; color: #5132B8; }"
                                          "QPushButton:disabled { color: rgba(0, 0, 0, 97); }"));
     return button;
@@ -234,13 +235,13 @@ ChatConversationPage::ChatConversationPage(Inputs pageInputs, QWidget *parent)
     _refreshButton = textButton(RefreshText, QStringLiteral("refresh"), QStringLiteral("refreshConversation"));
     connect(_refreshButton, &QPushButton::clicked, this, [this] { load(false); });
     _olderButton = textButton(OlderText, QString(), QStringLiteral("olderMessages"));
-    _olderProgress = spinnerIn(_olderButton, Purple);
+    _olderProgress = spinnerIn(_olderButton, Violet);
     connect(_olderButton, &QPushButton::clicked, this, [this] { older(); });
 
     _main = new QStackedWidget;
     _main->setObjectName(QStringLiteral("conversationMain"));
     auto *loadingBox = new QWidget;
-    _loadingIndicator = new CircularProgress(nullptr, 36, Purple);
+    _loadingIndicator = new CircularProgress(nullptr, 36, Violet);
     _loadingIndicator->setObjectName(QStringLiteral("conversationLoading"));
     auto *loadingLayout = new QVBoxLayout(loadingBox);
     loadingLayout->addWidget(_loadingIndicator, 0, Qt::AlignCenter);
@@ -334,7 +335,7 @@ ChatConversationPage::ChatConversationPage(Inputs pageInputs, QWidget *parent)
     _attachButton = iconButton(QStringLiteral("attach-file"), AttachTooltip, QStringLiteral("attachButton"));
     connect(_attachButton, &QToolButton::clicked, this, [this] { pickFile(); });
     _recordButton = iconButton(QStringLiteral("mic-outline"), RecordTooltip, QStringLiteral("recordButton"));
-    _recordProgress = spinnerIn(_recordButton, Purple);
+    _recordProgress = spinnerIn(_recordButton, Violet);
     connect(_recordButton, &QToolButton::clicked, this, [this] { startRecording(); });
     _composeBox = new QPlainTextEdit;
     _composeBox->setObjectName(QStringLiteral("composeBox"));
@@ -663,7 +664,7 @@ void ChatConversationPage::showMembers()
         avatar->setFixedSize(40, 40);
         avatar->setAlignment(Qt::AlignCenter);
         avatar->setStyleSheet(QStringLiteral("background: #E8DEF8; border-radius: 20px;"));
-        avatar->setPixmap(Icons::pixmap(QStringLiteral("person-outline"), 22, Purple, devicePixelRatioF()));
+        avatar->setPixmap(Icons::pixmap(QStringLiteral("person-outline"), 22, Violet, devicePixelRatioF()));
         auto *name = new QLabel(ChatMember::name(member));
         name->setObjectName(QStringLiteral("memberName"));
         name->setTextFormat(Qt::PlainText);
@@ -776,7 +777,7 @@ void ChatConversationPage::rebuildComposer()
     _attachButton->setEnabled(!busy);
     _recordButton->setEnabled(!busy && !_pendingBytes);
     _recordProgress->setVisible(_recorderBusy);
-    _recordButton->setIcon(_recorderBusy ? QIcon() : Icons::icon(QStringLiteral("mic-outline"), 24, Purple));
+    _recordButton->setIcon(_recorderBusy ? QIcon() : Icons::icon(QStringLiteral("mic-outline"), 24, Violet));
     const bool composeOpen = !busy && !_pendingBytes;
     _composeBox->setEnabled(composeOpen);
     _composeBox->setPlaceholderText(_pendingBytes ? PendingHint : MessageHint);

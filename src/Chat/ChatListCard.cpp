@@ -8,9 +8,10 @@
 #include "Component/ButtonStyles.h"
 #include "Component/ClampedLabel.h"
 #include "Component/FontStyles.h"
+#include "Component/Palette.h"
 
 namespace {
-const QColor Purple(0x51, 0x32, 0xB8);
+using Palette::Violet;
 constexpr int AvatarSize = 48;
 } // namespace
 
@@ -31,7 +32,7 @@ ChatListCard::ChatListCard(Inputs inputs, QWidget *parent) : QAbstractButton(par
     avatar->setObjectName(QStringLiteral("cardAvatar"));
     avatar->setFixedSize(AvatarSize, AvatarSize);
     avatar->setAlignment(Qt::AlignCenter);
-    avatar->setPixmap(Icons::pixmap(inputs.icon, 26, Purple, 2.0));
+    avatar->setPixmap(Icons::pixmap(inputs.icon, 26, Violet, 2.0));
     avatar->setStyleSheet(QStringLiteral("QLabel#cardAvatar { background: #E8E0F8; border-radius: 24px; }"));
     if (inputs.badge && *inputs.badge > 0) {
         auto *badge = new QLabel(QString::number(*inputs.badge), avatar);
@@ -89,7 +90,7 @@ void ChatListCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(hasFocus() ? Purple : QColor(0xE5, 0xE7, 0xEB), 1));
+    painter.setPen(QPen(hasFocus() ? Violet : QColor(0xE5, 0xE7, 0xEB), 1));
     painter.setBrush(!_opens ? QColor(0xF9, 0xFA, 0xFB) : isDown() ? QColor(0xF3, 0xF4, 0xF6) : QColor(Qt::white));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }

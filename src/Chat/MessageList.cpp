@@ -20,13 +20,14 @@
 
 #include "Chat/ChatApi.h"
 #include "Component/FontStyles.h"
+#include "Component/Palette.h"
 #include "DateConvert/DateHelper.h"
 #include "Platform/Clipboard.h"
 #include "Platform/PageGuard.h"
 
 namespace {
 
-const QColor Purple(0x51, 0x32, 0xB8);
+using Palette::Violet;
 constexpr int PadH = 12;
 constexpr int PadV = 8;
 constexpr int Gap = 4;
@@ -39,7 +40,7 @@ const QChar FirstStrongIsolate(0x2068);
 const QChar LeftToRightIsolate(0x2066);
 const QChar PopIsolate(0x2069);
 
-bool g_animations = true;
+bool g_messageAnimations = true;
 
 QColor withAlpha(QColor color, qreal alpha)
 {
@@ -49,7 +50,7 @@ QColor withAlpha(QColor color, qreal alpha)
 
 // The bubbles' fonts and the heights of their single lines, made once.
 struct Fonts {
-    QFont sender = FontStyles::style(FontStyles::SemiBold, 11, Purple).font;
+    QFont sender = FontStyles::style(FontStyles::SemiBold, 11, Violet).font;
     QFont text = FontStyles::style(FontStyles::Regular, 14, Qt::black).font;
     QFont time = FontStyles::style(FontStyles::Regular, 10, Qt::black).font;
     QFontMetrics senderMetrics{sender};
@@ -329,23 +330,9 @@ void MessageText::contextMenuEvent(QContextMenuEvent *event)
 
 MessageBubble::Shape MessageBubble::Shape::read(const Json &message, bool classConversation)
 {
-    static QHash<QString, int> senderWidths;
-    static QHash<QString, int> timeAdvances;
-    const Fonts &f = fonts();
     Shape shape;
     shape.mine = ChatMessage::isMine(message);
     shape.named = classConversation && !shape.mine;
-    shape.time = DateHelper::timestamp(ChatMessage::sentAt(message));
-    // Digits and separators do not join: the time is as wide as its characters.
-    int timeWidth = 0;
-    for (const QChar c : std::as_const(shape.time))
-        timeWidth += cachedAdvance(timeAdvances, f.timeMetrics, QString(c));
-    shape.fixedInner = timeWidth + 2;
-    if (shape.named) {
-        shape.sender = ChatMessage::senderName(message);
-        shape.fixedInner =
-            std::max(shape.fixedInner, cachedAdvance(senderWidths, f.senderMetrics, shape.sender) + 2);
-    }
     if (const Json *attachment = ChatMessage::attachment(message)) {
         shape.hasTile = true;
         shape.tileHeight = tileHeightFor(*attachment);
@@ -355,38 +342,70 @@ MessageBubble::Shape MessageBubble::Shape::read(const Json &message, bool classC
     return shape;
 }
 
+void MessageBubble::Shape::readWidths(const Json &message)
+{
+    if (widthsRead)
+        return;
+    static QHash<QString, int> senderWidths;
+    static QHash<QString, int> timeAdvances;
+    const Fonts &f = fonts();
+    time = DateHelper::timestamp(ChatMessage::sentAt(message));
+    // Digits and separators do not join: the time is as wide as its characters.
+    int timeWidth = 0;
+    for (const QChar c : std::as_const(time))
+        timeWidth += cachedAdvance(timeAdvances, f.timeMetrics, QString(c));
+    fixedInner = timeWidth + 2;
+    if (named) {
+        sender = ChatMessage::senderName(message);
+        fixedInner = std::max(fixedInner, cachedAdvance(senderWidths, f.senderMetrics, sender) + 2);
+    }
+    widthsRead = true;
+}
+
+void MessageBubble::Shape::keepMeasures(const Shape &before)
+{
+    if (!hasTile && !before.hasTile && text == before.text) {
+        textNow = before.textNow;
+        textBefore = before.textBefore;
+    }
+}
+
 bool MessageBubble::Shape::TextMeasure::holdsFor(int maxInner) const
 {
     // Single lines stay single lines in any column as wide as they are.
     return at == maxInner || (at >= 0 && !wraps && width - TextSlack <= maxInner);
 }
 
+const MessageBubble::Shape::TextMeasure &MessageBubble::Shape::textFor(int maxInner)
+{
+    if (!textNow.holdsFor(maxInner)) {
+        if (textBefore.holdsFor(maxInner)) {
+            std::swap(textNow, textBefore);
+        } else {
+            const MessageText::Size measured = MessageText::measure(text, fonts().text, maxInner);
+            textBefore = textNow;
+            textNow = {maxInner, measured.width, measured.height, measured.wraps};
+        }
+    }
+    return textNow;
+}
+
+int MessageBubble::Shape::height(int maxWidth)
+{
+    const int maxInner = std::max(1, maxWidth - 2 * PadH);
+    const int content = hasTile ? tileHeight : textFor(maxInner).height;
+    const Fonts &f = fonts();
+    return PadV + (named ? f.senderHeight + 2 : 0) + content + Gap + f.timeHeight + PadV;
+}
+
 QSize MessageBubble::Shape::size(int maxWidth, int *innerWidth)
 {
     const int maxInner = std::max(1, maxWidth - 2 * PadH);
-    int inner = fixedInner;
-    int content = tileHeight;
-    if (hasTile) {
-        inner = std::max(inner, TileWidth);
-    } else {
-        if (!textNow.holdsFor(maxInner)) {
-            if (textBefore.holdsFor(maxInner)) {
-                std::swap(textNow, textBefore);
-            } else {
-                const MessageText::Size measured = MessageText::measure(text, fonts().text, maxInner);
-                textBefore = textNow;
-                textNow = {maxInner, measured.width, measured.height, measured.wraps};
-            }
-        }
-        inner = std::max(inner, textNow.width);
-        content = textNow.height;
-    }
-    inner = std::min(inner, maxInner);
+    const int rowHeight = height(maxWidth);
+    const int inner = std::min(std::max(fixedInner, hasTile ? TileWidth : textNow.width), maxInner);
     if (innerWidth)
         *innerWidth = inner;
-    const Fonts &f = fonts();
-    const int height = PadV + (named ? f.senderHeight + 2 : 0) + content + Gap + f.timeHeight + PadV;
-    return {inner + 2 * PadH, height};
+    return {inner + 2 * PadH, rowHeight};
 }
 
 MessageBubble::MessageBubble(bool classConversation, LoaderFactory loaders, QWidget *parent)
@@ -399,7 +418,7 @@ MessageBubble::MessageBubble(bool classConversation, LoaderFactory loaders, QWid
     _sender->setTextFormat(Qt::PlainText);
     // The column stands at its start edge, whatever the direction of what it shows.
     _sender->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-    TextStyle{f.sender, Purple}.applyTo(_sender);
+    TextStyle{f.sender, Violet}.applyTo(_sender);
 
     _text = new MessageText(this);
     _text->setObjectName(QStringLiteral("messageText"));
@@ -426,6 +445,7 @@ void MessageBubble::setMessage(const Json &message, const Shape *shape)
 {
     _message = message;
     _shape = shape ? *shape : Shape::read(message, _classConversation);
+    _shape.readWidths(message);
     setProperty("mine", _shape.mine);
     applyColours();
 
@@ -497,7 +517,7 @@ void MessageBubble::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Radius, Radius);
-    painter.fillPath(path, _shape.mine ? Purple : QColor(Qt::white));
+    painter.fillPath(path, _shape.mine ? Violet : QColor(Qt::white));
     if (!_shape.mine)
         painter.strokePath(path, QPen(QColor(0, 0, 0, 20)));
 }
@@ -514,7 +534,7 @@ MessageList::MessageList(bool classConversation, MessageBubble::LoaderFactory lo
 
 MessageList::~MessageList() = default;
 
-void MessageList::setAnimationsEnabled(bool enabled) { g_animations = enabled; }
+void MessageList::setAnimationsEnabled(bool enabled) { g_messageAnimations = enabled; }
 
 int MessageList::maxBubbleWidth(int windowWidth) { return int(0.8 * std::min(windowWidth, 520)); }
 
@@ -525,15 +545,21 @@ void MessageList::setMessages(const QList<Json> &messages, std::optional<std::pa
     const auto mayDiffer = [&received](qint64 id) {
         return !received || (id >= received->first && id <= received->second);
     };
-    const auto fresh = [this](const Json &message, qint64 id) {
+    // A message edited elsewhere than in its text keeps its text's measures.
+    const auto fresh = [this](const Json &message, qint64 id, const MessageBubble::Shape *before = nullptr) {
         Row row;
         row.id = id;
         row.message = message;
         row.shape = MessageBubble::Shape::read(message, _classConversation);
+        if (before)
+            row.shape.keepMeasures(*before);
         if (MessageBubble *live = _bubbles.value(id))
             live->setMessage(message, &row.shape);
         return row;
     };
+    // What is in view stays where it is, whatever comes before it; the end is followed only
+    // when the page asks.
+    std::optional<ViewAnchor> kept = viewAnchor(false);
     // A reload mostly brings what is shown in the same places, maybe with more at the end: the
     // rows are then updated where they stand.
     bool inPlace = size_t(messages.size()) >= _rows.size();
@@ -545,7 +571,7 @@ void MessageList::setMessages(const QList<Json> &messages, std::optional<std::pa
             if (i < _rows.size()) {
                 Row &row = _rows[i];
                 if (mayDiffer(row.id) && row.message != message)
-                    row = fresh(message, row.id);
+                    row = fresh(message, row.id, &row.shape);
             } else {
                 const qint64 id = ChatMessage::id(message);
                 _index.insert(id, int(i));
@@ -561,7 +587,7 @@ void MessageList::setMessages(const QList<Json> &messages, std::optional<std::pa
             if (old >= 0 && (!mayDiffer(id) || _rows[size_t(old)].message == message))
                 rows.push_back(std::move(_rows[size_t(old)]));
             else
-                rows.push_back(fresh(message, id));
+                rows.push_back(fresh(message, id, old >= 0 ? &_rows[size_t(old)].shape : nullptr));
         }
         _rows = std::move(rows);
         _index.clear();
@@ -581,19 +607,45 @@ void MessageList::setMessages(const QList<Json> &messages, std::optional<std::pa
     }
     _dirty = true;
     relayout();
-    updateBuilt();
+    restore(kept);
+    updateBuilt(kept);
 }
 
 void MessageList::measure(Row &row)
 {
     const int maxWidth = currentMaxWidth();
-    const QSize size = [&] {
-        if (MessageBubble *live = _bubbles.value(row.id))
-            return live->arrange(maxWidth);
-        return row.shape.size(maxWidth);
-    }();
-    row.width = size.width();
-    row.height = size.height();
+    // A row without its bubble needs its height alone; its width is its bubble's to say.
+    if (MessageBubble *live = _bubbles.value(row.id)) {
+        const QSize size = live->arrange(maxWidth);
+        row.width = size.width();
+        row.height = size.height();
+        row.exact = true;
+        return;
+    }
+    const int maxInner = std::max(1, maxWidth - 2 * PadH);
+    MessageBubble::Shape &shape = row.shape;
+    if (shape.hasTile || shape.textNow.holdsFor(maxInner) || shape.textBefore.holdsFor(maxInner)) {
+        row.height = shape.height(maxWidth);
+        row.exact = true;
+        return;
+    }
+    // Laying a text out costs more than everything else a row needs: a row away from the view
+    // is given the height its text would take at about this width, and measured once it nears
+    // the view.
+    const Fonts &f = fonts();
+    static const int lineHeight = QFontMetrics(f.text).lineSpacing();
+    int lines = 0;
+    if (shape.textNow.at > 0) {
+        const int perLine = shape.textNow.wraps ? shape.textNow.at : shape.textNow.width;
+        const int taken = std::max(1, shape.textNow.height / lineHeight);
+        lines = std::max(1, int(std::ceil(double(taken) * perLine / maxInner)));
+    } else {
+        static const int average = QFontMetrics(f.text).averageCharWidth();
+        for (const QStringView paragraph : QStringView(shape.text).split(QLatin1Char('\n')))
+            lines += std::max(1, int(std::ceil(double(paragraph.size()) * average / maxInner)));
+    }
+    row.height = PadV + (shape.named ? f.senderHeight + 2 : 0) + lines * lineHeight + Gap + f.timeHeight + PadV;
+    row.exact = false;
 }
 
 void MessageList::relayout()
@@ -601,13 +653,16 @@ void MessageList::relayout()
     const int maxWidth = currentMaxWidth();
     if (maxWidth != _measuredFor) {
         for (Row &row : _rows)
-            row.height = -1;
+            row.exact = false;
         _measuredFor = maxWidth;
     }
     int y = Padding;
     for (Row &row : _rows) {
-        if (row.height < 0)
+        // A bubble that is built is the measure of its row.
+        if (row.height < 0 || (!row.exact && (row.measured != maxWidth || _bubbles.contains(row.id)))) {
             measure(row);
+            row.measured = maxWidth;
+        }
         row.top = y;
         y += row.height + Spacing;
     }
@@ -626,42 +681,89 @@ int MessageList::rowAt(int y) const
     return int(found - _rows.begin());
 }
 
-void MessageList::updateBuilt()
+std::optional<MessageList::ViewAnchor> MessageList::viewAnchor(bool endStays) const
 {
     const int offsetNow = verticalScrollBar()->value();
-    const int from = offsetNow - Margin;
-    const int to = offsetNow + viewport()->height() + Margin;
-    const int viewportWidth = viewport()->width();
-    QSet<qint64> wanted;
-    bool remeasured = false;
-    for (int i = rowAt(from); i < int(_rows.size()) && _rows[size_t(i)].top <= to; ++i) {
-        Row &row = _rows[size_t(i)];
-        wanted.insert(row.id);
-        MessageBubble *bubble = _bubbles.value(row.id);
-        if (!bubble) {
-            bubble = new MessageBubble(_classConversation, _loaders, viewport());
-            bubble->setMessage(row.message, &row.shape);
-            const qint64 id = row.id;
-            connect(bubble, &MessageBubble::resized, this, [this, id] {
-                const auto at = _index.constFind(id);
-                if (at == _index.constEnd())
-                    return;
-                _rows[size_t(*at)].height = -1;
-                relayout();
-                updateBuilt();
-            });
-            _bubbles.insert(row.id, bubble);
-            // A built bubble is the measure of its row from now on (a tile may stand taller
-            // than its probe did).
-            const QSize size = bubble->arrange(_measuredFor);
-            remeasured = remeasured || size.height() != row.height;
-            row.width = size.width();
-            row.height = size.height();
+    if (endStays && offsetNow >= verticalScrollBar()->maximum())
+        return ViewAnchor{true, 0, 0};
+    const int i = rowAt(offsetNow);
+    if (i >= int(_rows.size()))
+        return std::nullopt;
+    return ViewAnchor{false, _rows[size_t(i)].id, _rows[size_t(i)].top - offsetNow};
+}
+
+void MessageList::restore(const std::optional<ViewAnchor> &anchor)
+{
+    if (anchor) {
+        // The caller places the bubbles for the anchor it holds.
+        const bool placing = std::exchange(_placing, true);
+        if (anchor->atEnd) {
+            verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+        } else {
+            const auto at = _index.constFind(anchor->id);
+            if (at != _index.constEnd())
+                verticalScrollBar()->setValue(_rows[size_t(*at)].top - anchor->viewY);
         }
-        // Physical sides whatever the text direction: one's own messages on the right.
-        const int x = row.shape.mine ? viewportWidth - Padding - row.width : Padding;
-        bubble->setGeometry(x, row.top - offsetNow, row.width, row.height);
-        bubble->show();
+        _placing = placing;
+    }
+    if (_animation && _animation->state() == QAbstractAnimation::Running)
+        _animation->setEndValue(verticalScrollBar()->maximum());
+}
+
+void MessageList::updateBuilt(std::optional<ViewAnchor> anchor)
+{
+    if (_placing)
+        return;
+    _placing = true;
+    if (!anchor)
+        anchor = viewAnchor();
+    QSet<qint64> wanted;
+    // Rows that come near the view are measured as they are: what stands in view keeps its
+    // place while those above it change their height.
+    for (int pass = 0; pass < 16; ++pass) {
+        wanted.clear();
+        bool remeasured = false;
+        const int offsetNow = verticalScrollBar()->value();
+        const int from = offsetNow - Margin;
+        const int to = offsetNow + viewport()->height() + Margin;
+        const int viewportWidth = viewport()->width();
+        for (int i = rowAt(from); i < int(_rows.size()) && _rows[size_t(i)].top <= to; ++i) {
+            Row &row = _rows[size_t(i)];
+            wanted.insert(row.id);
+            MessageBubble *bubble = _bubbles.value(row.id);
+            if (!bubble) {
+                bubble = new MessageBubble(_classConversation, _loaders, viewport());
+                bubble->setMessage(row.message, &row.shape);
+                const qint64 id = row.id;
+                connect(bubble, &MessageBubble::resized, this, [this, id] {
+                    const auto at = _index.constFind(id);
+                    if (at == _index.constEnd())
+                        return;
+                    const std::optional<ViewAnchor> before = viewAnchor();
+                    _rows[size_t(*at)].height = -1;
+                    relayout();
+                    restore(before);
+                    updateBuilt(before);
+                });
+                _bubbles.insert(row.id, bubble);
+                // A built bubble is the measure of its row from now on (a tile may stand taller
+                // than its probe did).
+                const QSize size = bubble->arrange(_measuredFor);
+                remeasured = remeasured || size.height() != row.height;
+                row.width = size.width();
+                row.height = size.height();
+                row.exact = true;
+                row.measured = _measuredFor;
+            }
+            // Physical sides whatever the text direction: one's own messages on the right.
+            const int x = row.shape.mine ? viewportWidth - Padding - row.width : Padding;
+            bubble->setGeometry(x, row.top - offsetNow, row.width, row.height);
+            bubble->show();
+        }
+        if (!remeasured)
+            break;
+        relayout();
+        restore(anchor);
     }
     for (auto it = _bubbles.begin(); it != _bubbles.end();) {
         if (wanted.contains(it.key())) {
@@ -676,10 +778,7 @@ void MessageList::updateBuilt()
             it = _bubbles.erase(it);
         }
     }
-    if (remeasured) {
-        relayout();
-        updateBuilt();
-    }
+    _placing = false;
 }
 
 int MessageList::maximum()
@@ -704,7 +803,7 @@ void MessageList::jumpTo(int target)
 void MessageList::animateToEnd()
 {
     const int end = maximum();
-    if (!g_animations) {
+    if (!g_messageAnimations) {
         jumpTo(end);
         return;
     }
@@ -746,21 +845,20 @@ void MessageList::resizeEvent(QResizeEvent *event)
     const int oldHeight = event->oldSize().height() - chrome;
     const int offsetBefore = verticalScrollBar()->value();
     const bool atEnd = offsetBefore >= verticalScrollBar()->maximum();
-    std::optional<std::pair<qint64, int>> anchor;
+    std::optional<ViewAnchor> anchor;
+    int fromEdge = 0;
     if (oldHeight > 0 && !_rows.empty()) {
         const int edge = offsetBefore + oldHeight;
         const int i = std::min(rowAt(edge - 1), int(_rows.size()) - 1);
-        anchor = std::pair(_rows[size_t(i)].id, edge - _rows[size_t(i)].top);
+        anchor = ViewAnchor{atEnd, _rows[size_t(i)].id, 0};
+        fromEdge = edge - _rows[size_t(i)].top;
     }
     QAbstractScrollArea::resizeEvent(event);
     relayout();
-    if (_animation && _animation->state() == QAbstractAnimation::Running)
-        _animation->setEndValue(verticalScrollBar()->maximum());
-    if (anchor && atEnd)
-        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
-    else if (anchor)
-        verticalScrollBar()->setValue(topOf(anchor->first) + anchor->second - viewport()->height());
-    updateBuilt();
+    if (anchor)
+        anchor->viewY = viewport()->height() - fromEdge;
+    restore(anchor);
+    updateBuilt(anchor);
 }
 
 void MessageList::scrollContentsBy(int, int) { updateBuilt(); }

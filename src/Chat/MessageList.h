@@ -99,14 +99,20 @@ public:
         QString text;
         QString time;
         int fixedInner = 0; // the width the name and the time need
+        bool widthsRead = false; // the name, the time and fixedInner: only a bubble needs them
         int tileHeight = 0;
         TextMeasure textNow;
         TextMeasure textBefore;
 
         static Shape read(const Json &message, bool classConversation);
-        // The bubble's size in a list whose bubbles may be `maxWidth` wide; `inner` gets the
-        // width of its content column.
+        void readWidths(const Json &message);
+        // Takes over the text's measures of `before` when the text is the same.
+        void keepMeasures(const Shape &before);
+        // The bubble's height in a list whose bubbles may be `maxWidth` wide.
+        int height(int maxWidth);
+        // Its size, once readWidths was called; `inner` gets the width of its content column.
         QSize size(int maxWidth, int *inner = nullptr);
+        const TextMeasure &textFor(int maxInner);
     };
 
     MessageBubble(bool classConversation, LoaderFactory loaders, QWidget *parent = nullptr);
@@ -159,7 +165,8 @@ public:
     ~MessageList() override;
 
     // The messages, sorted by id, without two of one id. `received`, when given, is the range of
-    // ids of the answer just merged: a message outside it that was shown is the one shown.
+    // ids of the answer just merged: a message outside it that was shown is the one shown. The
+    // first message in view keeps its place in it.
     void setMessages(const QList<Json> &messages, std::optional<std::pair<qint64, qint64>> received = std::nullopt);
     qsizetype count() const { return qsizetype(_rows.size()); }
 
@@ -196,14 +203,25 @@ private:
         qint64 id = 0;
         Json message;
         MessageBubble::Shape shape;
-        int height = -1; // -1: not measured at the current width
+        int height = -1; // -1: to be measured anew
         int width = 0;
         int top = 0;
+        bool exact = false; // false: a guess at the current width, until it nears the view
+        int measured = -1;  // the width its height was found for
+    };
+    // Where a row stands in the view (its top `viewY` below the view's top), or the end.
+    struct ViewAnchor {
+        bool atEnd = false;
+        qint64 id = 0;
+        int viewY = 0;
     };
 
     void relayout();
     void measure(Row &row);
-    void updateBuilt();
+    // The first row in view; the end instead when the view is there and `endStays`.
+    std::optional<ViewAnchor> viewAnchor(bool endStays = true) const;
+    void restore(const std::optional<ViewAnchor> &anchor);
+    void updateBuilt(std::optional<ViewAnchor> anchor = std::nullopt);
     int rowAt(int y) const;
     int currentMaxWidth() const;
 
@@ -214,6 +232,7 @@ private:
     QHash<qint64, MessageBubble *> _bubbles;
     int _measuredFor = -1;
     bool _dirty = false;
+    bool _placing = false;
     int _contentHeight = 0;
     QPointer<QPropertyAnimation> _animation;
 };

@@ -8,11 +8,12 @@
 
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
+#include "Component/Palette.h"
 
 namespace {
-const QColor Teal(0x00, 0x7F, 0x74);
-const QColor Muted(0x6B, 0x72, 0x80);
-const QColor Divider(0xE5, 0xE7, 0xEB);
+using Palette::Teal;
+using Palette::Muted;
+using Palette::Divider;
 } // namespace
 
 AccountTile::AccountTile(const QString &iconName, const QString &title, const QString &subtitle, bool chevron,

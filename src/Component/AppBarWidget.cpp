@@ -19,6 +19,7 @@
 #include "Chat/ChatSession.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
+#include "Component/Palette.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
@@ -28,7 +29,7 @@
 
 namespace {
 
-const QColor BarColor(0x51, 0x32, 0xB8);
+using Palette::Violet;
 const QColor BadgeColor(0xB3, 0x26, 0x1E);
 constexpr int LeadingWidth = 56;
 constexpr int TitleSpacing = 16;
@@ -243,7 +244,7 @@ QWidget *actionsBox(std::initializer_list<QWidget *> buttons)
 void paintBar(QWidget *bar)
 {
     QPainter painter(bar);
-    painter.fillRect(bar->rect(), BarColor);
+    painter.fillRect(bar->rect(), Violet);
 }
 
 } // namespace

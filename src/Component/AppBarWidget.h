@@ -18,6 +18,9 @@ class TitleLabel;
 // badge at the start, refresh, notifications and back at the end, an optional tab bar under it.
 // Every bar keeps its badge current on its own, for as long as it exists, also while later
 // pages cover its page. The bar opens nothing itself: each action runs the page's callback.
+// The application's name, the title of the pages that have none of their own.
+inline const QString AppTitle = QStringLiteral("وسک موسسه");
+
 class AppBarWidget : public QWidget
 {
     Q_OBJECT

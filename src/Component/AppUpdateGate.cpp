@@ -25,6 +25,7 @@
 #include <limits>
 
 #include "Component/CircularProgress.h"
+#include "Component/Palette.h"
 #include "Platform/AppFonts.h"
 #include "Platform/AppMetadata.h"
 #include "Platform/Clock.h"
@@ -36,9 +37,9 @@
 
 namespace {
 
-const QColor Violet(0x5B, 0x3F, 0xD6);
+const QColor AppUpdateGateViolet(0x5B, 0x3F, 0xD6);
 const QColor ErrorColor(0xB3, 0x26, 0x1E);
-const QString DefaultTitle = QStringLiteral("نسخهٔ جدید وِسک آماده است");
+const QString DefaultUpdateTitle = QStringLiteral("نسخهٔ جدید وِسک آماده است");
 const QString RequiredLead = QStringLiteral("برای ادامهٔ استفاده، برنامه را از سایت وِسک به\u200Cروزرسانی کنید.");
 const QString OptionalLead = QStringLiteral("نسخهٔ تازهٔ برنامه را از سایت وِسک دریافت کنید.");
 const QString VersionPrefix = QStringLiteral("نسخهٔ ");
@@ -58,7 +59,7 @@ QNetworkAccessManager *checkNetwork()
     return manager;
 }
 
-const Json &field(const Json &object, const char *key)
+const Json &updateField(const Json &object, const char *key)
 {
     static const Json none;
     if (!object.is_object())
@@ -101,7 +102,7 @@ Json toJson(const QVariant &value)
     }
 }
 
-QString percentEncoded(const QString &value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
+QString encodedParameter(const QString &value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
 
 // The host's answer, or nothing when it fails or does not answer in time.
 QCoro::Task<std::optional<QVariantMap>> askHost(int timeoutMs)
@@ -338,7 +339,7 @@ void AppUpdateGate::_buildCard()
 
     auto *icon = new QLabel(_card);
     icon->setObjectName(QStringLiteral("updateIcon"));
-    icon->setPixmap(systemUpdateIcon(48, Violet));
+    icon->setPixmap(systemUpdateIcon(48, AppUpdateGateViolet));
     icon->setFixedSize(48, 48);
     cardLayout->addWidget(icon, 0, Qt::AlignHCenter);
 
@@ -370,17 +371,17 @@ void AppUpdateGate::_buildCard()
     download->spinner()->setObjectName(QStringLiteral("updateDownloadSpinner"));
     download->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 20px; }"
                                            "QPushButton:disabled { background: #9A8BE0; }")
-                                .arg(Violet.name()));
+                                .arg(AppUpdateGateViolet.name()));
     connect(download, &QPushButton::clicked, this, [this] { _download(); });
     _downloadButton = download;
     cardLayout->addWidget(download);
 
-    auto *recheck = new GateButton(RecheckText, refreshIcon(16, Violet), 16, Violet, _card);
+    auto *recheck = new GateButton(RecheckText, refreshIcon(16, AppUpdateGateViolet), 16, AppUpdateGateViolet, _card);
     recheck->setObjectName(QStringLiteral("updateRecheckButton"));
     recheck->spinner()->setObjectName(QStringLiteral("updateRecheckSpinner"));
     connect(recheck, &QPushButton::clicked, this, [this] { _check(true); });
     _recheckButton = recheck;
-    auto *later = new GateButton(LaterText, QPixmap(), 16, Violet, _card);
+    auto *later = new GateButton(LaterText, QPixmap(), 16, AppUpdateGateViolet, _card);
     later->setObjectName(QStringLiteral("updateLaterButton"));
     connect(later, &QPushButton::clicked, this, [this] { _later(); });
     _laterButton = later;
@@ -422,26 +423,26 @@ int AppUpdateGate::_integer(const Json &value)
 
 bool AppUpdateGate::_matches(const Json &answer, const QString &app, const QString &platform, const QString &channel)
 {
-    return field(answer, "app") == Json(app.toStdString()) && field(answer, "platform") == Json(platform.toStdString())
-        && field(answer, "channel") == Json(channel.toStdString());
+    return updateField(answer, "app") == Json(app.toStdString()) && updateField(answer, "platform") == Json(platform.toStdString())
+        && updateField(answer, "channel") == Json(channel.toStdString());
 }
 
 bool AppUpdateGate::_hasUpdate(int buildNumber, const std::optional<Json> &descriptor)
 {
-    return descriptor && buildNumber < _integer(field(*descriptor, "latestBuildNumber"))
-        && field(*descriptor, "hasUpdate") == Json(true);
+    return descriptor && buildNumber < _integer(updateField(*descriptor, "latestBuildNumber"))
+        && updateField(*descriptor, "hasUpdate") == Json(true);
 }
 
 bool AppUpdateGate::_required(int buildNumber, const std::optional<Json> &descriptor)
 {
-    return _hasUpdate(buildNumber, descriptor) && buildNumber < _integer(field(*descriptor, "minSupportedBuildNumber"));
+    return _hasUpdate(buildNumber, descriptor) && buildNumber < _integer(updateField(*descriptor, "minSupportedBuildNumber"));
 }
 
 bool AppUpdateGate::_visible(int buildNumber, const std::optional<Json> &descriptor, std::optional<int> dismissed)
 {
     if (!_hasUpdate(buildNumber, descriptor))
         return false;
-    return _required(buildNumber, descriptor) || dismissed != _integer(field(*descriptor, "latestBuildNumber"));
+    return _required(buildNumber, descriptor) || dismissed != _integer(updateField(*descriptor, "latestBuildNumber"));
 }
 
 QString AppUpdateGate::_cacheKey() const
@@ -509,7 +510,7 @@ QCoro::Task<> AppUpdateGate::_check(bool manual)
     base.remove(trailingSlashes);
     QUrl url(base + CheckPath);
     url.setQuery(QStringLiteral("app=%1&platform=%2&channel=%3&buildNumber=%4")
-                     .arg(percentEncoded(app), percentEncoded(_platform), percentEncoded(_channel),
+                     .arg(encodedParameter(app), encodedParameter(_platform), encodedParameter(_channel),
                           QString::number(_buildNumber)),
                  QUrl::StrictMode);
     const int checkMs = timings().checkMs;
@@ -545,7 +546,7 @@ void AppUpdateGate::_later()
 {
     if (_required() || !_descriptor)
         return;
-    const int latest = _integer(field(*_descriptor, "latestBuildNumber"));
+    const int latest = _integer(updateField(*_descriptor, "latestBuildNumber"));
     _dismissed = latest;
     if (_hasPreferences) {
         // Put off for this run even when the store refuses; the card then returns next start.
@@ -559,7 +560,7 @@ void AppUpdateGate::_later()
 
 std::optional<QUrl> AppUpdateGate::_downloadUri() const
 {
-    const QString text = _descriptor ? textForm(field(*_descriptor, "downloadUrl")) : QString();
+    const QString text = _descriptor ? textForm(updateField(*_descriptor, "downloadUrl")) : QString();
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
         return std::nullopt;
@@ -626,14 +627,14 @@ void AppUpdateGate::_rebuild()
         return;
 
     const Json &descriptor = *_descriptor;
-    const QString title = textForm(field(descriptor, "title")).trimmed();
-    _title->setText(title.isEmpty() ? DefaultTitle : title);
-    const QString version = textForm(field(descriptor, "latestVersion"));
+    const QString title = textForm(updateField(descriptor, "title")).trimmed();
+    _title->setText(title.isEmpty() ? DefaultUpdateTitle : title);
+    const QString version = textForm(updateField(descriptor, "latestVersion"));
     _version->setText(VersionPrefix + version);
     _version->setVisible(!version.isEmpty());
     const bool required = _required();
     _lead->setText(required ? RequiredLead : OptionalLead);
-    const QString message = textForm(field(descriptor, "message")).trimmed();
+    const QString message = textForm(updateField(descriptor, "message")).trimmed();
     _message->setText(message);
     _message->setVisible(!message.isEmpty());
     _error->setText(_errorText.value_or(QString()));

@@ -6,9 +6,10 @@
 
 #include "Component/CircularProgress.h"
 #include "Component/FontStyles.h"
+#include "Component/Palette.h"
 
 namespace {
-const QColor Violet(0x51, 0x32, 0xB8);
+using Palette::Violet;
 }
 
 BusyButton::BusyButton(const QString &text, Kind kind, QWidget *parent) : QPushButton(text, parent), _label(text)

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+#include "Component/Palette.h"
+
 namespace Icons {
 
 QPixmap pixmap(const QString &name, int size, QColor color, qreal devicePixelRatio)
@@ -49,13 +51,13 @@ QIcon icon(const QString &name, int size, QColor color)
 
 namespace {
 
-const QColor Violet(0x51, 0x32, 0xB8);
-const QColor Green(0x48, 0xCB, 0x85);
+using Palette::Violet;
+const QColor ButtonStylesGreen(0x48, 0xCB, 0x85);
 
-QPixmap image(const QString &resource, int size)
+QPixmap buttonImage(const QString &resource, int size)
 {
     // Every card's buttons ask for the same few images: scale each once.
-    const QString key = QStringLiteral("button-image:%1:%2").arg(resource).arg(size);
+    const QString key = QStringLiteral("button-buttonImage:%1:%2").arg(resource).arg(size);
     QPixmap scaled;
     if (QPixmapCache::find(key, &scaled))
         return scaled;
@@ -122,17 +124,17 @@ QPixmap glowPixmap(QSize box, qreal radius, QColor color, int spread, qreal rati
         painter.fillPath(path, Qt::black);
     }
     blurAlpha(alpha, qMax(1, qRound(spread * ratio / 2.0)));
-    QImage image(alpha.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage buttonImage(alpha.size(), QImage::Format_ARGB32_Premultiplied);
     const int a = color.alpha();
-    for (int y = 0; y < image.height(); ++y) {
+    for (int y = 0; y < buttonImage.height(); ++y) {
         const uchar *from = alpha.constScanLine(y);
-        auto *to = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
+        auto *to = reinterpret_cast<QRgb *>(buttonImage.scanLine(y));
+        for (int x = 0; x < buttonImage.width(); ++x) {
             const int level = from[x] * a / 255;
             to[x] = qRgba(color.red() * level / 255, color.green() * level / 255, color.blue() * level / 255, level);
         }
     }
-    cached = QPixmap::fromImage(image);
+    cached = QPixmap::fromImage(buttonImage);
     cached.setDevicePixelRatio(ratio);
     QPixmapCache::insert(key, cached);
     return cached;
@@ -151,7 +153,7 @@ StyledButton *make(const QString &text, const StyledButton::Look &look, std::fun
 StyledButton::Look greenBox(const FontStyles &fonts, const QString &icon)
 {
     StyledButton::Look look;
-    look.background = Green;
+    look.background = ButtonStylesGreen;
     look.border = Qt::black;
     look.borderWidth = 0.5;
     look.radius = 6;
@@ -170,7 +172,7 @@ StyledButton::Look gradientBox(const TextStyle &text, QColor from, QColor to, QC
     look.radius = 6;
     look.text = text;
     look.maxLines = 1;
-    look.image = image(resource, 24);
+    look.image = buttonImage(resource, 24);
     look.imageSize = 24;
     look.leftToRight = true;
     glow.setAlphaF(0.45);
@@ -293,7 +295,7 @@ void StyledButton::paintEvent(QPaintEvent *)
     const int groupWidth = textWidth + imageWidth;
     const int left = outer.left() + (outer.width() - groupWidth) / 2;
     const bool rtl = !_look.leftToRight && layoutDirection() == Qt::RightToLeft;
-    // Text first in reading order, the image after it.
+    // Text first in reading order, the buttonImage after it.
     const int textLeft = rtl ? left + imageWidth : left;
     const int imageLeft = rtl ? left : left + textWidth + ImageGap;
 
@@ -356,8 +358,8 @@ StyledButton *ButtonStyles::SeeItemTecher(std::function<void()> onPressed) const
 
 StyledButton *ButtonStyles::editByIconButton12Bold(const QString &text, std::function<void()> onPressed) const
 {
-    const auto look = gradientBox(FontStyles::style(FontStyles::Bold, 12, Qt::white), Green, QColor(0x5A, 0xFF, 0xA7),
-                                  Green, QStringLiteral(":/assets/images/edit.png"));
+    const auto look = gradientBox(FontStyles::style(FontStyles::Bold, 12, Qt::white), ButtonStylesGreen, QColor(0x5A, 0xFF, 0xA7),
+                                  ButtonStylesGreen, QStringLiteral(":/assets/images/edit.png"));
     return make(text, look, std::move(onPressed));
 }
 
@@ -371,8 +373,8 @@ StyledButton *ButtonStyles::deleteByIconButton12Bold(std::function<void()> onPre
 
 StyledButton *ButtonStyles::editByIconButton10Bold(std::function<void()> onPressed) const
 {
-    const auto look = gradientBox(FontStyles::style(FontStyles::Bold, 10, Qt::white), Green, QColor(0x5A, 0xFF, 0xA7),
-                                  Green, QStringLiteral(":/assets/images/edit.png"));
+    const auto look = gradientBox(FontStyles::style(FontStyles::Bold, 10, Qt::white), ButtonStylesGreen, QColor(0x5A, 0xFF, 0xA7),
+                                  ButtonStylesGreen, QStringLiteral(":/assets/images/edit.png"));
     return make(EditText, look, std::move(onPressed));
 }
 

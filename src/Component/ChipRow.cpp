@@ -1,5 +1,7 @@
 #include "Component/ChipRow.h"
 
+#include <QApplication>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QPainter>
@@ -9,7 +11,10 @@
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 
+#include <algorithm>
+
 #include "Component/FontStyles.h"
+#include "Component/Palette.h"
 
 namespace {
 
@@ -92,8 +97,8 @@ private:
     int _lineSpacing;
 };
 
-const QColor Violet(0x51, 0x32, 0xB8);
-const QColor Ink(0x37, 0x41, 0x51);
+using Palette::Violet;
+using Palette::Slate;
 const QColor Rim(0xD1, 0xD5, 0xDB);
 constexpr int Padding = 14;
 constexpr int Height = 34;
@@ -124,6 +129,10 @@ public:
         const QSize text = fontMetrics().size(Qt::TextShowMnemonic, QPushButton::text());
         return {text.width() + 2 * (Padding + 1), text.height() + 2};
     }
+    static int widthFor(const QFontMetrics &metrics, const QString &text)
+    {
+        return metrics.size(Qt::TextShowMnemonic, text).width() + 2 * (Padding + 1);
+    }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
@@ -137,7 +146,7 @@ protected:
         painter.setBrush(_lit ? Violet : QColor(Qt::white));
         painter.drawRoundedRect(frame, radius, radius);
         const QRect contents = rect().adjusted(Padding + 1, 1, -(Padding + 1), -1);
-        painter.setPen(_lit ? QColor(Qt::white) : Ink);
+        painter.setPen(_lit ? QColor(Qt::white) : Slate);
         painter.drawText(contents, Qt::AlignCenter | Qt::TextShowMnemonic, text());
         if (hasFocus()) {
             QStyleOptionFocusRect focus;
@@ -164,36 +173,47 @@ ChipRow::ChipRow(Flow flow, QWidget *parent) : QWidget(parent), _flow(flow)
         outer->addLayout(_layout);
         return;
     }
+    _layout = nullptr;
     _scroll = new QScrollArea(this);
     _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setWidgetResizable(true);
+    _scroll->setWidgetResizable(false);
     _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     _scroll->viewport()->setAutoFillBackground(false);
     _holder = new QWidget(_scroll);
     _holder->setAutoFillBackground(false);
-    auto *line = new QHBoxLayout(_holder);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(Spacing);
-    line->addStretch(1);
-    _layout = line;
     _scroll->setWidget(_holder);
+    _scroll->viewport()->installEventFilter(this);
+    connect(_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { layoutStrip(); });
     outer->addWidget(_scroll);
 }
 
 QAbstractButton *ChipRow::chip(int index) const
 {
-    return _chips.value(index);
+    if (_flow == Flow::Wrap)
+        return _chips.value(index);
+    return stripChip(index);
+}
+
+QPushButton *ChipRow::makeChip(int index, QWidget *holder) const
+{
+    auto *chip = new Chip(_texts.at(index), FontStyles().bodySmallBold12().font, holder);
+    chip->setObjectName(QStringLiteral("chip%1").arg(index));
+    chip->setMinimumHeight(Height);
+    chip->setCursor(Qt::PointingHandCursor);
+    chip->setFocusPolicy(Qt::TabFocus);
+    chip->setLit(index == _selected);
+    auto *self = const_cast<ChipRow *>(this);
+    connect(chip, &QPushButton::clicked, self, [self, index] {
+        self->setSelected(index);
+        Q_EMIT self->chipPressed(index);
+    });
+    return chip;
 }
 
 void ChipRow::setChips(const QStringList &texts, int selected)
 {
     if (texts != _texts) {
-        // A chip shown in a shown strip lays the strip out again at once: with a few hundred
-        // chips that is a few hundred layouts. Hidden, the strip is laid out once, when shown.
-        const bool reshow = _holder != this && _holder->isVisible();
-        if (reshow)
-            _holder->hide();
         for (QPushButton *chip : std::as_const(_chips)) {
             _layout->removeWidget(chip);
             chip->hide();
@@ -201,30 +221,148 @@ void ChipRow::setChips(const QStringList &texts, int selected)
             chip->deleteLater();
         }
         _chips.clear();
-        _texts = texts;
-        const QFont font = FontStyles().bodySmallBold12().font;
-        for (qsizetype i = 0; i < texts.size(); ++i) {
-            auto *chip = new Chip(texts[i], font, _holder);
-            chip->setObjectName(QStringLiteral("chip%1").arg(i));
-            chip->setMinimumHeight(Height);
-            chip->setCursor(Qt::PointingHandCursor);
-            chip->setFocusPolicy(Qt::TabFocus);
-            const int index = int(i);
-            connect(chip, &QPushButton::clicked, this, [this, index] {
-                setSelected(index);
-                Q_EMIT chipPressed(index);
-            });
-            if (auto *line = qobject_cast<QHBoxLayout *>(_layout))
-                line->insertWidget(line->count() - 1, chip);
-            else
-                _layout->addWidget(chip);
-            chip->show();
-            _chips.append(chip);
+        for (const auto &[index, chip] : _built) {
+            chip->hide();
+            chip->deleteLater();
         }
-        if (reshow)
-            _holder->show();
+        _built.clear();
+        _asked = -1;
+        _texts = texts;
+        _selected = selected >= 0 && selected < count() ? selected : -1;
+        if (_flow == Flow::Wrap) {
+            for (int i = 0; i < count(); ++i) {
+                QPushButton *chip = makeChip(i, _holder);
+                _layout->addWidget(chip);
+                chip->show();
+                _chips.append(chip);
+            }
+        } else {
+            // Each chip's width from the font alone; none is made for it. The same days come
+            // back with every change of filter: each text is measured once.
+            static QHash<QString, int> measured;
+            const QFontMetrics metrics(FontStyles().bodySmallBold12().font);
+            _starts.assign(size_t(count()), 0);
+            _widths.assign(size_t(count()), 0);
+            int start = 0;
+            for (int i = 0; i < count(); ++i) {
+                auto known = measured.constFind(texts.at(i));
+                if (known == measured.cend()) {
+                    if (measured.size() > 4096)
+                        measured.clear();
+                    known = measured.insert(texts.at(i), Chip::widthFor(metrics, texts.at(i)));
+                }
+                _widths[size_t(i)] = *known;
+                _starts[size_t(i)] = start;
+                start += _widths[size_t(i)] + Spacing;
+            }
+            _chipHeight = qMax(Height, metrics.height() + 2);
+            layoutStrip();
+        }
     }
     setSelected(selected);
+}
+
+bool ChipRow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (_scroll && watched == _scroll->viewport() && event->type() == QEvent::Resize) {
+        layoutStrip();
+        // Once the scroll area has placed the holder for the new size too.
+        QMetaObject::invokeMethod(this, [this] { layoutStrip(); }, Qt::QueuedConnection);
+    } else if (event->type() == QEvent::FocusIn && _scroll && watched->parent() == _holder) {
+        // Tab came to a chip at the margin: it comes into view, and its neighbours are made.
+        _scroll->ensureWidgetVisible(static_cast<QWidget *>(watched), 0, 0);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ChipRow::layoutStrip() const
+{
+    // Sizing the holder may move the scroll bar, which lays the strip out again.
+    if (_laying) {
+        _layAgain = true;
+        return;
+    }
+    _laying = true;
+    do {
+        _layAgain = false;
+        placeStrip();
+    } while (_layAgain);
+    _laying = false;
+}
+
+void ChipRow::placeStrip() const
+{
+    QWidget *viewport = _scroll->viewport();
+    const int total = _starts.empty() ? 0 : _starts.back() + _widths.back();
+    const int width = qMax(total, viewport->width());
+    const int height = viewport->height();
+    if (_holder->size() != QSize(width, height))
+        _holder->resize(width, height);
+    // What the viewport shows, from the reading start, with half a view more on each side.
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    const int seenLeft = -_holder->x();
+    const int seenStart = rightToLeft ? width - (seenLeft + viewport->width()) : seenLeft;
+    const int reach = qMax(200, viewport->width() / 2);
+    const int from = seenStart - reach;
+    const int to = seenStart + viewport->width() + reach;
+    int firstIndex = 0;
+    for (int high = count(); firstIndex < high;) {
+        const int middle = (firstIndex + high) / 2;
+        if (_starts[size_t(middle)] + _widths[size_t(middle)] < from)
+            firstIndex = middle + 1;
+        else
+            high = middle;
+    }
+    int lastIndex = firstIndex - 1;
+    while (lastIndex + 1 < count() && _starts[size_t(lastIndex + 1)] <= to)
+        ++lastIndex;
+
+    QWidget *focused = QApplication::focusWidget();
+    for (auto at = _built.begin(); at != _built.end();) {
+        // A focused chip stays, wherever it is, and so does the last one asked for.
+        if ((at->first < firstIndex || at->first > lastIndex) && at->second != focused && at->first != _asked) {
+            at->second->hide();
+            at->second->deleteLater();
+            at = _built.erase(at);
+        } else {
+            ++at;
+        }
+    }
+    bool made = false;
+    for (int index = firstIndex; index <= lastIndex; ++index) {
+        if (!_built.count(index)) {
+            QPushButton *chip = makeChip(index, _holder);
+            chip->installEventFilter(const_cast<ChipRow *>(this));
+            _built.emplace(index, chip);
+            made = true;
+        }
+    }
+    QPushButton *before = nullptr;
+    for (const auto &[index, chip] : _built) {
+        const QRect logical(_starts[size_t(index)], (height - _chipHeight) / 2, _widths[size_t(index)], _chipHeight);
+        chip->setGeometry(QStyle::visualRect(layoutDirection(), _holder->rect(), logical));
+        if (chip->isHidden())
+            chip->show();
+        // Tab runs along the strip, through the chips made so far.
+        if (made && before)
+            QWidget::setTabOrder(before, chip);
+        before = chip;
+    }
+}
+
+QPushButton *ChipRow::stripChip(int index) const
+{
+    if (index < 0 || index >= count())
+        return nullptr;
+    _asked = index;
+    const auto found = _built.find(index);
+    if (found != _built.end())
+        return found->second;
+    QPushButton *chip = makeChip(index, _holder);
+    chip->installEventFilter(const_cast<ChipRow *>(this));
+    _built.emplace(index, chip);
+    layoutStrip();
+    return chip;
 }
 
 void ChipRow::setSelected(int index)
@@ -235,6 +373,8 @@ void ChipRow::setSelected(int index)
 
 void ChipRow::restyle()
 {
-    for (int i = 0; i < count(); ++i)
-        static_cast<Chip *>(_chips[i])->setLit(i == _selected);
+    for (QPushButton *chip : std::as_const(_chips))
+        static_cast<Chip *>(chip)->setLit(chip == _chips.value(_selected));
+    for (const auto &[index, chip] : _built)
+        static_cast<Chip *>(chip)->setLit(index == _selected);
 }

@@ -44,6 +44,8 @@ QSize ClampedLabel::minimumSizeHint() const
 void ClampedLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    // A painter lays text out in the application's direction; the label's own decides.
+    painter.setLayoutDirection(layoutDirection());
     painter.setFont(_style.font);
     painter.setPen(_style.color);
     const int lineHeight = QFontMetrics(_style.font).lineSpacing();

@@ -5,6 +5,8 @@
 #include <QLayout>
 #include <QToolButton>
 
+#include "ListItem/EmployeeList.h"
+
 namespace ClassFormParts {
 
 StyledButton *outlined(const QString &text, const QString &icon, std::function<void()> onPressed)
@@ -35,6 +37,8 @@ QToolButton *iconButton(const QString &icon, QColor color, const QString &toolti
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
+
+QString teacherName(const EmployeeList &teacher) { return teacher.name + QLatin1Char(' ') + teacher.lastName; }
 
 QLabel *plainLabel(const QString &text, const TextStyle &style)
 {

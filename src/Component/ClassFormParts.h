@@ -7,23 +7,27 @@
 
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
+#include "Component/Palette.h"
 
 class QFrame;
 class QLabel;
 class QLayout;
 class QToolButton;
 class QWidget;
+class EmployeeList;
 
 // The pieces the class forms (a new class, an existing one) and their dialogs are drawn from.
 namespace ClassFormParts {
 
-inline const QColor Violet(0x51, 0x32, 0xB8);
-inline const QColor Red(0xD3, 0x2F, 0x2F);
-inline const QColor TextDark(0x21, 0x21, 0x21);
-inline const QColor TextGrey(0x75, 0x75, 0x75);
+using Palette::Charcoal;
+using Palette::ErrorRed;
+using Palette::HintGrey;
+using Palette::Violet;
 
 // A white button outlined in violet, with an optional icon (dates, times, the sections' buttons).
 StyledButton *outlined(const QString &text, const QString &icon, std::function<void()> onPressed);
+// A teacher as the forms name them: first name and last name.
+QString teacherName(const EmployeeList &teacher);
 // A flat icon button with a tooltip (a row's edit or delete).
 QToolButton *iconButton(const QString &icon, QColor color, const QString &tooltip);
 // A right-aligned label that shows its text as plain text.

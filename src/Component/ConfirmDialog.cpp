@@ -11,11 +11,12 @@
 
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
+#include "Component/Palette.h"
 #include "Platform/Navigator.h"
 
 namespace {
-const QColor Violet(0x51, 0x32, 0xB8);
-const QColor Red(0xDC, 0x26, 0x26);
+using Palette::Violet;
+using Palette::Red;
 
 // An icon by name, or an image of the resources painted in the colour through its shape.
 QPixmap iconPixmap(const QString &icon, int size, QColor color, qreal ratio)

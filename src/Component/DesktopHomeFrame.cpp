@@ -2,6 +2,7 @@
 
 #include "Component/DesktopHomeFrame.h"
 
+
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,12 +14,13 @@
 #include "Component/ButtonStyles.h"
 #include "Component/ConfirmDialog.h"
 #include "Component/FontStyles.h"
+#include "Component/Palette.h"
 #include "Component/ResponsiveLayout.h"
 #include "Platform/PageGuard.h"
 #include "Server/AccountSession.h"
 
 namespace {
-const QColor Violet(0x51, 0x32, 0xB8);
+using Palette::Violet;
 const QColor DarkViolet(0x2E, 0x1A, 0x6E);
 const QChar Zwnj(0x200C);
 } // namespace
@@ -134,7 +136,8 @@ QPushButton *DesktopHomeFrame::addEntry(QVBoxLayout *list, const QString &object
     entry->setFont(FontStyles::style(FontStyles::Regular, 13, Qt::black).font);
     entry->setMinimumHeight(42);
     entry->setCursor(Qt::PointingHandCursor);
-    entry->setStyleSheet(QStringLiteral("QPushButton { text-align: right; padding: 0 10px; border: none;"
+    // A style sheet's text-align follows the button's direction: "left" is its start, the right.
+    entry->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 10px; border: none;"
                                         " border-radius: 10px; background: %1; color: #111827; }"
                                         "QPushButton:hover { background: #F3F0FC; }"
                                         "QPushButton:disabled { color: #9CA3AF; }")

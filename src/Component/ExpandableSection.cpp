@@ -6,9 +6,10 @@
 #include <QVBoxLayout>
 
 #include "Component/ButtonStyles.h"
+#include "Component/Palette.h"
 
 namespace {
-const QColor Muted(0x6B, 0x72, 0x80);
+using Palette::Muted;
 } // namespace
 
 ExpandableSection::ExpandableSection(Inputs inputs, QWidget *content, QWidget *parent)

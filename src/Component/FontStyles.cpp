@@ -6,11 +6,12 @@
 #include <QPalette>
 #include <QWidget>
 
+#include "Component/Palette.h"
 #include "Platform/AppFonts.h"
 
 namespace {
-const QColor DarkGrey(0x21, 0x21, 0x21);
-const QColor Violet(0x67, 0x4C, 0xC2);
+using Palette::Charcoal;
+const QColor FontStylesViolet(0x67, 0x4C, 0xC2);
 } // namespace
 
 void TextStyle::applyTo(QWidget *widget) const
@@ -35,13 +36,13 @@ TextStyle FontStyles::labelSmallBold10(QColor color) const { return style(Bold, 
 TextStyle FontStyles::bodySmallRegular12(QColor color) const { return style(Regular, 12, color); }
 TextStyle FontStyles::bodySmallBold12() const { return style(Bold, 12, Qt::white); }
 TextStyle FontStyles::bodyRegular14(QColor color) const { return style(Regular, 14, color); }
-TextStyle FontStyles::bodySemiBold14() const { return style(SemiBold, 14, Violet); }
+TextStyle FontStyles::bodySemiBold14() const { return style(SemiBold, 14, FontStylesViolet); }
 TextStyle FontStyles::bodyBold14(QColor color) const { return style(Bold, 14, color); }
 TextStyle FontStyles::labelRegular16(QColor color) const { return style(Regular, 16, color); }
-TextStyle FontStyles::labelSemiBold16() const { return style(SemiBold, 16, DarkGrey); }
-TextStyle FontStyles::titleRegular18() const { return style(Regular, 18, DarkGrey); }
+TextStyle FontStyles::labelSemiBold16() const { return style(SemiBold, 16, Charcoal); }
+TextStyle FontStyles::titleRegular18() const { return style(Regular, 18, Charcoal); }
 TextStyle FontStyles::titleBold18(QColor color) const { return style(Bold, 18, color); }
-TextStyle FontStyles::headLineBold20() const { return style(Bold, 20, DarkGrey); }
+TextStyle FontStyles::headLineBold20() const { return style(Bold, 20, Charcoal); }
 
 QStringList elidedLines(const QString &text, const QFont &font, int width, int maxLines)
 {

@@ -7,11 +7,12 @@
 #include <QVBoxLayout>
 
 #include "Component/OutlinedField.h"
+#include "Component/Palette.h"
 
 namespace {
-const QColor Violet(0x51, 0x32, 0xB8);
-const QColor TextGrey(0x21, 0x21, 0x21);
-const QColor ErrorRed(0xD3, 0x2F, 0x2F);
+using Palette::Violet;
+using Palette::Charcoal;
+using Palette::ErrorRed;
 constexpr int FieldPixels = 14;
 } // namespace
 
@@ -19,7 +20,7 @@ InputStyles::InputStyles(Inputs inputs, QWidget *parent)
     : QWidget(parent), _inputs(std::move(inputs)), _errorText(_inputs.errorText)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    const TextStyle look = FontStyles::style(FontStyles::Regular, FieldPixels, TextGrey);
+    const TextStyle look = FontStyles::style(FontStyles::Regular, FieldPixels, Charcoal);
     if (_inputs.keyboardType == KeyboardKind::multiline) {
         _plain = new QPlainTextEdit;
         _plain->setObjectName(QStringLiteral("inputField"));

@@ -14,16 +14,17 @@
 #include <QCoro/QCoroFuture>
 
 #include "Component/FontStyles.h"
+#include "Component/Palette.h"
+#include "Component/WheelGuard.h"
 #include "DateConvert/DateHelper.h"
 #include "Platform/Clock.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
-#include "Component/WheelGuard.h"
 
 namespace {
 
-const QColor Violet(0x51, 0x32, 0xB8);
-const QColor DarkGrey(0x21, 0x21, 0x21);
+using Palette::Violet;
+using Palette::Charcoal;
 
 std::optional<int> integer(const QString &text)
 {
@@ -54,7 +55,7 @@ QComboBox *list(const QString &objectName)
     box->setObjectName(objectName);
     guardWheel(box);
     box->setMaxVisibleItems(12);
-    FontStyles::style(FontStyles::Regular, 14, DarkGrey).applyTo(box);
+    FontStyles::style(FontStyles::Regular, 14, Charcoal).applyTo(box);
     box->setMinimumHeight(40);
     return box;
 }
@@ -110,7 +111,7 @@ JalaliDateDialog::JalaliDateDialog(const QString &current, QWidget *parent) : QW
     auto *title = new QLabel(TitleText);
     title->setObjectName(QStringLiteral("jalaliTitle"));
     title->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-    FontStyles().titleBold18(DarkGrey).applyTo(title);
+    FontStyles().titleBold18(Charcoal).applyTo(title);
 
     _years = list(QStringLiteral("jalaliYear"));
     _months = list(QStringLiteral("jalaliMonth"));

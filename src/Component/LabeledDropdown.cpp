@@ -8,12 +8,13 @@
 
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
+#include "Component/Palette.h"
 #include "Component/WheelGuard.h"
 
 namespace {
-const QColor Violet(0x51, 0x32, 0xB8);
-const QColor TextGrey(0x21, 0x21, 0x21);
-const QColor HintGrey(0x75, 0x75, 0x75);
+using Palette::Violet;
+using Palette::Charcoal;
+using Palette::HintGrey;
 } // namespace
 
 LabeledDropdown::LabeledDropdown(Inputs inputs, QWidget *parent) : QWidget(parent), _inputs(std::move(inputs))
@@ -52,7 +53,7 @@ LabeledDropdown::LabeledDropdown(Inputs inputs, QWidget *parent) : QWidget(paren
     _box->setMinimumHeight(40);
     _box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     _box->setMinimumContentsLength(8);
-    FontStyles::style(FontStyles::Regular, 14, TextGrey).applyTo(_box);
+    FontStyles::style(FontStyles::Regular, 14, Charcoal).applyTo(_box);
     _box->setStyleSheet(QStringLiteral("QComboBox { border: none; background: transparent; }"));
     row->addWidget(_box, 1);
     column->addWidget(frame);

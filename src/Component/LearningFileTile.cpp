@@ -24,6 +24,7 @@
 #include "Component/ButtonStyles.h"
 #include "Component/CircularProgress.h"
 #include "Component/FontStyles.h"
+#include "Component/Palette.h"
 #include "DateConvert/DateHelper.h"
 #include "Message/ShowToastError.h"
 #include "Platform/PageGuard.h"
@@ -32,12 +33,12 @@
 
 namespace {
 
-const QColor Violet(0x51, 0x32, 0xB8);
-const QColor TitleColor(0x21, 0x21, 0x21);
+using Palette::Violet;
+using Palette::Charcoal;
 const QColor SubtitleColor(0x49, 0x45, 0x4F);
 
-std::chrono::milliseconds g_connectTimeout = LearningFileTile::ConnectTimeout;
-std::chrono::milliseconds g_stallTimeout = LearningFileTile::StallTimeout;
+std::chrono::milliseconds g_tileConnectTimeout = LearningFileTile::ConnectTimeout;
+std::chrono::milliseconds g_tileStallTimeout = LearningFileTile::StallTimeout;
 
 // The value's text form, or the fallback when the key is absent or null.
 QString textOr(const Json &map, const char *key, const QString &fallback)
@@ -50,7 +51,7 @@ QString textOr(const Json &map, const char *key, const QString &fallback)
     return DateHelper::textOf(*found);
 }
 
-Json valueOf(const Json &map, const char *key)
+Json tileValue(const Json &map, const char *key)
 {
     if (!map.is_object())
         return nullptr;
@@ -88,8 +89,8 @@ bool LearningFileTile::isDownloadPath(const QString &path)
     return pattern.match(path).hasMatch();
 }
 
-void LearningFileTile::setConnectTimeoutForTests(std::chrono::milliseconds timeout) { g_connectTimeout = timeout; }
-void LearningFileTile::setStallTimeoutForTests(std::chrono::milliseconds timeout) { g_stallTimeout = timeout; }
+void LearningFileTile::setConnectTimeoutForTests(std::chrono::milliseconds timeout) { g_tileConnectTimeout = timeout; }
+void LearningFileTile::setStallTimeoutForTests(std::chrono::milliseconds timeout) { g_tileStallTimeout = timeout; }
 
 LearningFileTile::SizeLimit LearningFileTile::sizeLimit(const QString &path)
 {
@@ -121,10 +122,10 @@ LearningFileTile::LearningFileTile(LearningFileEntry entry, QWidget *parent)
     title->setObjectName(QStringLiteral("learningFileTitle"));
     title->setTextFormat(Qt::PlainText);
     title->setWordWrap(true);
-    FontStyles::style(FontStyles::Regular, 16, TitleColor).applyTo(title);
+    FontStyles::style(FontStyles::Regular, 16, Charcoal).applyTo(title);
 
     const QString subtitleText = textOr(file, "description", QString()) + QLatin1Char('\n') +
-                                 DateHelper::toPersianDateFromIso(valueOf(file, "createDate"));
+                                 DateHelper::toPersianDateFromIso(tileValue(file, "createDate"));
     auto *subtitle = new QLabel(subtitleText);
     subtitle->setObjectName(QStringLiteral("learningFileSubtitle"));
     subtitle->setTextFormat(Qt::PlainText);
@@ -293,10 +294,10 @@ QCoro::Task<> LearningFileTile::open()
             connect(connecting, &QTimer::timeout, reply, &QNetworkReply::abort);
             for (const auto signal : {&QNetworkReply::requestSent, &QNetworkReply::metaDataChanged})
                 connect(reply, signal, connecting, &QTimer::stop);
-            connecting->start(g_connectTimeout);
+            connecting->start(g_tileConnectTimeout);
             const SizeLimit limit = sizeLimit(path);
             AnswerReader *reader =
-                AnswerReader::download(reply, AnswerReader::Download{std::move(target), limit.bytes, g_stallTimeout});
+                AnswerReader::download(reply, AnswerReader::Download{std::move(target), limit.bytes, g_tileStallTimeout});
             // Every arrival counts, not only Qt's own reports, which it sends at most every 100 ms
             // and so can leave out the last chunk.
             connect(reader, &AnswerReader::received, this, [this](qint64 received, qint64 total) {

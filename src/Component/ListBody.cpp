@@ -41,7 +41,13 @@ protected:
     bool viewportEvent(QEvent *event) override
     {
         if (event->type() == QEvent::Resize) {
+            _body->measureHead();
             _body->widthChanged();
+            _body->updateScrollRange();
+            _body->layoutCards();
+        } else if ((event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) &&
+                   _body->measureHead()) {
+            // The head asks for another height (a section opened, a line wrapped).
             _body->updateScrollRange();
             _body->layoutCards();
         }
@@ -114,6 +120,52 @@ void ListBody::setTop(QWidget *top)
     if (top)
         _column->insertWidget(0, top);
     showCurrent();
+}
+
+void ListBody::setHead(QWidget *head)
+{
+    if (_head == head)
+        return;
+    if (_head) {
+        _head->hide();
+        _head->deleteLater();
+    }
+    _head = head;
+    if (head) {
+        head->setParent(_scroll->viewport());
+        // Its parts change while the list is hidden too (a page filling it before showing it).
+        head->installEventFilter(this);
+    }
+    _headHeight = -1;
+    measureHead();
+    updateScrollRange();
+    layoutCards();
+    showCurrent();
+}
+
+bool ListBody::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _head && event->type() == QEvent::LayoutRequest && measureHead()) {
+        updateScrollRange();
+        layoutCards();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool ListBody::measureHead()
+{
+    int height = 0;
+    if (_head) {
+        const int width = _scroll->viewport()->width();
+        height = _head->hasHeightForWidth() ? _head->heightForWidth(width) : _head->sizeHint().height();
+        height = qMax(0, height);
+    }
+    if (height == _headHeight)
+        return false;
+    _headHeight = height;
+    if (_grid.cardHeight == 0)
+        recomputeTops();
+    return true;
 }
 
 void ListBody::rebuildEmptyState()
@@ -231,7 +283,7 @@ void ListBody::showCurrent()
         _stack->setCurrentWidget(_scroll);
         break;
     case Shown::Empty:
-        _stack->setCurrentWidget(_empty);
+        _stack->setCurrentWidget(_head ? static_cast<QWidget *>(_scroll) : _empty);
         break;
     }
 }
@@ -264,11 +316,16 @@ int ListBody::columnWidth() const
     return qMax(1, room / _grid.columns);
 }
 
+int ListBody::cardsTop() const
+{
+    return _grid.margins.top() + qMax(0, _headHeight);
+}
+
 int ListBody::rowTop(int row) const
 {
     if (_grid.cardHeight > 0)
-        return _grid.margins.top() + row * (_grid.cardHeight + _grid.spacing);
-    return row < int(_rowTops.size()) ? _rowTops[row] : _grid.margins.top();
+        return cardsTop() + row * (_grid.cardHeight + _grid.spacing);
+    return row < int(_rowTops.size()) ? _rowTops[row] : cardsTop();
 }
 
 int ListBody::rowHeight(int row) const
@@ -282,7 +339,7 @@ int ListBody::contentHeight() const
 {
     const int rows = rowCount();
     if (rows == 0)
-        return 0;
+        return _head ? qMax(0, _headHeight) + _grid.margins.bottom() : 0;
     return rowTop(rows - 1) + rowHeight(rows - 1) + _grid.margins.bottom();
 }
 
@@ -293,7 +350,7 @@ int ListBody::rowAt(int y) const
         return 0;
     int row = 0;
     if (_grid.cardHeight > 0) {
-        row = (y - _grid.margins.top()) / (_grid.cardHeight + _grid.spacing);
+        row = (y - cardsTop()) / (_grid.cardHeight + _grid.spacing);
     } else {
         // The last row whose top is at or above y.
         const auto after = std::upper_bound(_rowTops.begin(), _rowTops.end(), y);
@@ -305,7 +362,7 @@ int ListBody::rowAt(int y) const
 void ListBody::recomputeTops()
 {
     _rowTops.resize(_rowHeights.size());
-    int top = _grid.margins.top();
+    int top = cardsTop();
     for (size_t row = 0; row < _rowHeights.size(); ++row) {
         _rowTops[row] = top;
         top += _rowHeights[row] + _grid.spacing;
@@ -433,6 +490,11 @@ void ListBody::layoutCards()
         if (card->isHidden())
             card->show();
     }
+    if (_head) {
+        _head->setGeometry(0, -scrolled, viewport->width(), qMax(0, _headHeight));
+        if (_head->isHidden())
+            _head->show();
+    }
     _laying = false;
 }
 
@@ -440,6 +502,18 @@ void ListBody::keepFocusInView(QWidget *focused)
 {
     if (!focused || !_scroll->viewport()->isAncestorOf(focused))
         return;
+    if (_head && (_head == focused || _head->isAncestorOf(focused))) {
+        // The head scrolls with the cards: its field comes into view as a card would.
+        const int top = focused->mapTo(_head, QPoint(0, 0)).y();
+        const int bottom = top + focused->height();
+        QScrollBar *bar = _scroll->verticalScrollBar();
+        const int view = _scroll->viewport()->height();
+        if (top < bar->value())
+            bar->setValue(top);
+        else if (bottom > bar->value() + view)
+            bar->setValue(qMin(top, bottom - view));
+        return;
+    }
     QWidget *card = focused;
     while (card && card->parentWidget() != _scroll->viewport())
         card = card->parentWidget();

@@ -49,6 +49,11 @@ public:
     void setSearching(bool searching);
     // Taken over; stands above the cards and the empty state.
     void setTop(QWidget *top);
+    // Taken over; scrolls with the cards, above the first of them, and is never dropped (a
+    // page's filters and sections that belong to the list). A list with a head shows it when it
+    // has no cards too, in place of the empty state: the head says why the list is empty.
+    void setHead(QWidget *head);
+    QWidget *head() const { return _head; }
 
     // Replaces the list. The built cards go later (one may hold the button whose press led
     // here); the scroll offset stays where it was, as far as the new list reaches.
@@ -65,6 +70,9 @@ public:
     void scrollToIndex(int index);
     QAbstractScrollArea *scrollArea() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     class Scroll;
 
@@ -77,6 +85,7 @@ private:
     int rowCount() const;
     int columnWidth() const;
     int contentHeight() const;
+    int cardsTop() const;
     int rowTop(int row) const;
     int rowHeight(int row) const;
     int rowAt(int y) const;
@@ -84,6 +93,8 @@ private:
     int measure(QWidget *card) const;
     void updateScrollRange();
     void widthChanged();
+    // The head's height at the viewport's width; answers whether it changed (the rows moved).
+    bool measureHead();
     void keepFocusInView(QWidget *focused);
 
     bool _loading = false;
@@ -104,6 +115,8 @@ private:
 
     QVBoxLayout *_column;
     QPointer<QWidget> _top;
+    QPointer<QWidget> _head;
+    int _headHeight = 0;
     QPointer<QWidget> _topFocus;
     QStackedWidget *_stack;
     QWidget *_loadingWidget;

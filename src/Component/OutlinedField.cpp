@@ -11,13 +11,14 @@
 
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
+#include "Component/Palette.h"
 
 namespace {
-const QColor Violet(0x51, 0x32, 0xB8);
-const QColor Faded(0x9E, 0x9E, 0x9E);
+using Palette::Violet;
+using Palette::Grey;
 constexpr int PaddingH = 16;
 constexpr int PaddingV = 10;
-constexpr int FieldPixels = 14;
+constexpr int OutlinedFieldPixels = 14;
 constexpr int IconPixels = 20;
 constexpr qreal FloatingScale = 0.75;
 } // namespace
@@ -82,7 +83,7 @@ void OutlinedField::setLeadingIcon(const QString &icon)
         _icon->setFixedSize(IconPixels, IconPixels);
         _row->insertWidget(0, _icon);
     }
-    _icon->setPixmap(Icons::pixmap(icon, IconPixels, isEnabled() ? Violet : Faded, devicePixelRatioF()));
+    _icon->setPixmap(Icons::pixmap(icon, IconPixels, isEnabled() ? Violet : Grey, devicePixelRatioF()));
 }
 
 void OutlinedField::addTrailing(QWidget *widget)
@@ -115,12 +116,12 @@ void OutlinedField::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QRectF outline = QRectF(rect()).adjusted(0.5, LabelRise + 0.5, -0.5, -0.5);
-    const QColor colour = isEnabled() ? Violet : Faded;
+    const QColor colour = isEnabled() ? Violet : Grey;
 
-    QFont font = FontStyles::style(FontStyles::Regular, FieldPixels, colour).font;
+    QFont font = FontStyles::style(FontStyles::Regular, OutlinedFieldPixels, colour).font;
     const bool up = floating();
     if (up)
-        font.setPixelSize(qRound(FieldPixels * FloatingScale));
+        font.setPixelSize(qRound(OutlinedFieldPixels * FloatingScale));
     const QFontMetrics metrics(font);
     const QString shown = metrics.elidedText(_label, Qt::ElideRight, qMax(0, width() - 2 * PaddingH));
     const int shownWidth = _label.isEmpty() ? 0 : metrics.horizontalAdvance(shown);

@@ -8,11 +8,12 @@
 
 #include "Component/FontStyles.h"
 #include "Component/OutlinedField.h"
+#include "Component/Palette.h"
 
 namespace {
-const QColor TextGrey(0x21, 0x21, 0x21);
-const QColor HintGrey(0x75, 0x75, 0x75);
-constexpr int FieldPixels = 14;
+using Palette::Charcoal;
+using Palette::HintGrey;
+constexpr int TextFieldPixels = 14;
 
 // Drops what the field does not take and then cuts to the limit, so a paste keeps its
 // accepted characters instead of being refused as a whole.
@@ -58,7 +59,7 @@ OutlinedTextField::OutlinedTextField(Inputs inputs, QWidget *parent) : QWidget(p
                                         " color: #212121; lineedit-password-character: %1; }"
                                         "QLineEdit:disabled { color: #9E9E9E; }")
                              .arg(InputStyles::PasswordMask.unicode()));
-    FontStyles::style(FontStyles::Regular, FieldPixels, TextGrey).applyTo(_edit);
+    FontStyles::style(FontStyles::Regular, TextFieldPixels, Charcoal).applyTo(_edit);
     if (_inputs.leftToRight)
         _edit->setLayoutDirection(Qt::LeftToRight);
     Qt::Alignment alignment = _inputs.leftToRight ? Qt::AlignLeft : Qt::AlignRight;

@@ -7,11 +7,12 @@
 
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
+#include "Component/Palette.h"
 #include "Platform/Navigator.h"
 
 namespace {
 
-const QColor BarColor(0x51, 0x32, 0xB8);
+using Palette::Violet;
 
 QToolButton *whiteIconButton(const QString &icon, const QString &tooltip, const QString &objectName)
 {
@@ -74,5 +75,5 @@ QSize PlainAppBar::sizeHint() const { return {QWidget::sizeHint().width(), BarHe
 void PlainAppBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), BarColor);
+    painter.fillRect(rect(), Violet);
 }

@@ -4,6 +4,50 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+namespace {
+// Covers the panel's four corners with the frame behind them. A mask on the panel would clip
+// alike, but Qt blits a scrolled page inside it unaware of that mask and carries the frame's
+// corner pixels into the panel, where they stay as notches along its edge. A masked widget
+// stacked above the page, in their place, makes Qt repaint what scrolls past a corner.
+class PanelCorners : public QWidget
+{
+public:
+    explicit PanelCorners(ResponsiveLayout *frame) : QWidget(frame), _frame(frame)
+    {
+        setObjectName(QStringLiteral("panelCorners"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    void place(const QRect &panel)
+    {
+        setGeometry(panel);
+        const int r = ResponsiveLayout::Radius;
+        QRegion corners;
+        for (const QPoint at : {QPoint(0, 0), QPoint(panel.width() - r, 0), QPoint(0, panel.height() - r),
+                                QPoint(panel.width() - r, panel.height() - r)})
+            corners += QRect(at, QSize(r, r));
+        setMask(corners);
+        raise();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QPainterPath outside;
+        outside.addRect(QRectF(rect()));
+        QPainterPath inside;
+        inside.addRoundedRect(QRectF(rect()), ResponsiveLayout::Radius, ResponsiveLayout::Radius);
+        painter.setClipPath(outside.subtracted(inside));
+        painter.translate(-pos());
+        _frame->paintBackdrop(painter);
+    }
+
+private:
+    ResponsiveLayout *_frame;
+};
+} // namespace
+
 ResponsiveLayout::ResponsiveLayout(QWidget *child, QWidget *parent)
     : QWidget(parent), _panel(new QWidget(this)), _child(child)
 {
@@ -12,6 +56,8 @@ ResponsiveLayout::ResponsiveLayout(QWidget *child, QWidget *parent)
     auto *layout = new QVBoxLayout(_panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(child);
+    _corners = new PanelCorners(this);
+    _corners->hide();
 }
 
 bool ResponsiveLayout::isWide(const QWidget *context)
@@ -34,12 +80,12 @@ void ResponsiveLayout::place()
 {
     const QRect panel = panelRect();
     _panel->setGeometry(panel);
+    auto *corners = static_cast<PanelCorners *>(_corners);
     if (isWide(this)) {
-        QPainterPath path;
-        path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(panel.size())), Radius, Radius);
-        _panel->setMask(QRegion(path.toFillPolygon().toPolygon()));
+        corners->place(panel);
+        corners->show();
     } else {
-        _panel->clearMask();
+        corners->hide();
     }
     update();
 }
@@ -50,23 +96,45 @@ void ResponsiveLayout::resizeEvent(QResizeEvent *event)
     place();
 }
 
+void ResponsiveLayout::paintBackdrop(QPainter &painter) const
+{
+    // Drawn once for each size: every fill below is shared out to the thread pool, and their
+    // start-ups cost more than all the rest of a frame, on every repaint of the window.
+    const qreal ratio = devicePixelRatioF();
+    if (_frame.isNull() || _frame.deviceIndependentSize() != QSizeF(size()) || _frame.devicePixelRatio() != ratio) {
+        _frame = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_RGB32);
+        _frame.setDevicePixelRatio(ratio);
+        QPainter frame(&_frame);
+        frame.setRenderHint(QPainter::Antialiasing);
+        // Where the white panel covers everything, nothing under it is drawn: sixteen
+        // translucent fills of the whole panel cost more than all the rest of a first frame.
+        const QRect covered = panelRect();
+        QRegion band(rect());
+        band -= QRegion(covered.adjusted(Radius, 1, -Radius, -1));
+        band -= QRegion(covered.adjusted(1, Radius, -1, -Radius));
+        frame.setClipRegion(band);
+        frame.fillRect(rect(), QColor(0xEC, 0xEA, 0xF3));
+        // A soft violet shadow under the panel, offset 8 down, spread over about 32.
+        const QRectF panel = QRectF(covered).translated(0, 8);
+        frame.setPen(Qt::NoPen);
+        for (int i = 16; i >= 1; --i) {
+            QColor shadow(0x51, 0x32, 0xB8, qMax(1, 0x15 / 8));
+            frame.setBrush(shadow);
+            frame.drawRoundedRect(panel.adjusted(-i, -i, i, i), Radius + i, Radius + i);
+        }
+        frame.setClipping(false);
+        frame.setBrush(Qt::white);
+        frame.drawRoundedRect(QRectF(covered), Radius, Radius);
+    }
+    painter.drawImage(QPointF(0, 0), _frame);
+}
+
 void ResponsiveLayout::paintEvent(QPaintEvent *)
 {
     if (!isWide(this))
         return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), QColor(0xEC, 0xEA, 0xF3));
-    // A soft violet shadow under the panel, offset 8 down, spread over about 32.
-    const QRectF panel = QRectF(panelRect()).translated(0, 8);
-    painter.setPen(Qt::NoPen);
-    for (int i = 16; i >= 1; --i) {
-        QColor shadow(0x51, 0x32, 0xB8, qMax(1, 0x15 / 8));
-        painter.setBrush(shadow);
-        painter.drawRoundedRect(panel.adjusted(-i, -i, i, i), Radius + i, Radius + i);
-    }
-    painter.setBrush(Qt::white);
-    painter.drawRoundedRect(QRectF(panelRect()), Radius, Radius);
+    paintBackdrop(painter);
 }
 
 namespace {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
+
+class QPainter;
 
 // Frames every page on wide windows: a tinted background, a 20 margin, and a white rounded
 // panel at most 1440 wide in the middle. Narrow windows show the child unframed. The child is
@@ -21,6 +24,8 @@ public:
 
     // Where the child sits, in this widget's coordinates.
     QRect panelRect() const;
+    // The frame as it stands behind the page: the tinted background, the shadow and the panel.
+    void paintBackdrop(QPainter &painter) const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -30,7 +35,9 @@ private:
     void place();
 
     QWidget *_panel;
+    QWidget *_corners;
     QPointer<QWidget> _child;
+    mutable QImage _frame; // the background, the shadow and the panel, for the current size
 };
 
 // The cards of a hub: one column on a narrow window; on a wide one, two or three equal columns

@@ -7,9 +7,10 @@
 
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
+#include "Component/Palette.h"
 
 namespace {
-const QColor IconGrey(0x6B, 0x72, 0x80);
+using Palette::Muted;
 }
 
 SearchBox::SearchBox(Inputs inputs, QWidget *parent) : QWidget(parent), _inputs(std::move(inputs))
@@ -30,7 +31,7 @@ SearchBox::SearchBox(Inputs inputs, QWidget *parent) : QWidget(parent), _inputs(
 
     auto *icon = new QLabel(field);
     icon->setObjectName(QStringLiteral("searchIcon"));
-    icon->setPixmap(Icons::pixmap(QStringLiteral("search"), 20, IconGrey, 2.0));
+    icon->setPixmap(Icons::pixmap(QStringLiteral("search"), 20, Muted, 2.0));
     row->addWidget(icon);
 
     _edit = new QLineEdit(field);
@@ -46,7 +47,7 @@ SearchBox::SearchBox(Inputs inputs, QWidget *parent) : QWidget(parent), _inputs(
 
     auto *clear = new QToolButton(field);
     clear->setObjectName(QStringLiteral("searchClear"));
-    clear->setIcon(Icons::icon(QStringLiteral("close"), 18, IconGrey));
+    clear->setIcon(Icons::icon(QStringLiteral("close"), 18, Muted));
     clear->setIconSize(QSize(18, 18));
     clear->setAutoRaise(true);
     clear->setCursor(Qt::PointingHandCursor);

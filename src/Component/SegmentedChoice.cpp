@@ -7,9 +7,10 @@
 
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
+#include "Component/Palette.h"
 
 namespace {
-const QColor Violet(0x51, 0x32, 0xB8);
+using Palette::Violet;
 } // namespace
 
 SegmentedChoice::SegmentedChoice(const QStringList &segments, int chosen, QWidget *parent)

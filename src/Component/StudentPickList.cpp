@@ -14,15 +14,16 @@
 
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
+#include "Component/Palette.h"
 #include "Component/SearchBox.h"
 
 namespace {
-const QColor Violet(0x51, 0x32, 0xB8);
-const QColor TextDark(0x21, 0x21, 0x21);
-const QColor TextGrey(0x75, 0x75, 0x75);
-const QColor Divider(0xE5, 0xE7, 0xEB);
+using Palette::Violet;
+using Palette::Charcoal;
+using Palette::HintGrey;
+using Palette::Divider;
 constexpr int RowHeight = 60;
-constexpr int Padding = 12;
+constexpr int PickPadding = 12;
 constexpr int Avatar = 36;
 constexpr int CheckBox = 20;
 
@@ -111,11 +112,11 @@ public:
             painter->fillRect(box, QColor(0x51, 0x32, 0xB8, 12));
 
         // Laid out from the right edge leftwards.
-        int right = box.right() - Padding;
+        int right = box.right() - PickPadding;
         const int middle = box.center().y();
         if (look.checked) {
             const QRect check(right - CheckBox, middle - CheckBox / 2, CheckBox, CheckBox);
-            painter->setPen(QPen(*look.checked ? Violet : TextGrey, 2));
+            painter->setPen(QPen(*look.checked ? Violet : HintGrey, 2));
             painter->setBrush(*look.checked ? Violet : Qt::transparent);
             painter->drawRoundedRect(check.adjusted(1, 1, -1, -1), 4, 4);
             if (*look.checked) {
@@ -125,7 +126,7 @@ public:
                                           {check.left() + 15.0, check.top() + 6.5}};
                 painter->drawPolyline(points, 3);
             }
-            right -= CheckBox + Padding;
+            right -= CheckBox + PickPadding;
         }
         const QRect avatar(right - Avatar, middle - Avatar / 2, Avatar, Avatar);
         painter->setPen(Qt::NoPen);
@@ -133,9 +134,9 @@ public:
         painter->drawEllipse(avatar);
         painter->drawPixmap(avatar.adjusted(8, 8, -8, -8),
                             Icons::pixmap(QStringLiteral("person-outline"), Avatar - 16, Violet, painter->device()->devicePixelRatioF()));
-        right -= Avatar + Padding;
+        right -= Avatar + PickPadding;
 
-        int left = box.left() + Padding;
+        int left = box.left() + PickPadding;
         if (!look.endIcon.isEmpty() || !look.endText.isEmpty()) {
             const TextStyle endStyle = FontStyles().bodySmallRegular12(look.endColor);
             if (!look.endIcon.isEmpty()) {
@@ -154,8 +155,8 @@ public:
         }
 
         const int textWidth = std::max(0, right - left);
-        const TextStyle nameStyle = FontStyles().bodyBold14(TextDark);
-        const TextStyle userStyle = FontStyles().bodySmallRegular12(TextGrey);
+        const TextStyle nameStyle = FontStyles().bodyBold14(Charcoal);
+        const TextStyle userStyle = FontStyles().bodySmallRegular12(HintGrey);
         const QFontMetrics nameMetrics(nameStyle.font);
         const QFontMetrics userMetrics(userStyle.font);
         const int top = middle - (nameMetrics.height() + userMetrics.height()) / 2;
@@ -218,7 +219,7 @@ StudentPickList::StudentPickList(Inputs inputs, QWidget *parent) : QWidget(paren
     _count = new QLabel(this);
     _count->setObjectName(QStringLiteral("studentCount"));
     _count->setTextFormat(Qt::PlainText);
-    FontStyles().bodySmallRegular12(TextGrey).applyTo(_count);
+    FontStyles().bodySmallRegular12(HintGrey).applyTo(_count);
     _countLine->addWidget(_count);
     _countLine->addStretch(1);
     column->addLayout(_countLine);
@@ -251,12 +252,12 @@ StudentPickList::StudentPickList(Inputs inputs, QWidget *parent) : QWidget(paren
     auto *emptyColumn = new QVBoxLayout(_empty);
     emptyColumn->addStretch(1);
     auto *emptyIcon = new QLabel(_empty);
-    emptyIcon->setPixmap(Icons::pixmap(QStringLiteral("person-search"), 56, TextGrey, devicePixelRatioF()));
+    emptyIcon->setPixmap(Icons::pixmap(QStringLiteral("person-search"), 56, HintGrey, devicePixelRatioF()));
     emptyColumn->addWidget(emptyIcon, 0, Qt::AlignHCenter);
     auto *emptyText = new QLabel(NoneFoundText, _empty);
     emptyText->setObjectName(QStringLiteral("studentsEmptyText"));
     emptyText->setTextFormat(Qt::PlainText);
-    FontStyles().bodyRegular14(TextGrey).applyTo(emptyText);
+    FontStyles().bodyRegular14(HintGrey).applyTo(emptyText);
     emptyColumn->addWidget(emptyText, 0, Qt::AlignHCenter);
     emptyColumn->addStretch(1);
 

@@ -11,15 +11,16 @@
 #include <QCoro/QCoroFuture>
 
 #include "Component/FontStyles.h"
+#include "Component/Palette.h"
+#include "Component/WheelGuard.h"
 #include "DateConvert/DateHelper.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
-#include "Component/WheelGuard.h"
 
 namespace {
 
-const QColor Violet(0x51, 0x32, 0xB8);
-const QColor DarkGrey(0x21, 0x21, 0x21);
+using Palette::Violet;
+using Palette::Charcoal;
 
 QComboBox *numbers(const QString &objectName, int count, int current)
 {
@@ -28,7 +29,7 @@ QComboBox *numbers(const QString &objectName, int count, int current)
     guardWheel(box);
     box->setMaxVisibleItems(12);
     box->setMinimumHeight(40);
-    FontStyles::style(FontStyles::Regular, 14, DarkGrey).applyTo(box);
+    FontStyles::style(FontStyles::Regular, 14, Charcoal).applyTo(box);
     for (int value = 0; value < count; ++value)
         box->addItem(DateHelper::persianDigits(QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'))), value);
     box->setCurrentIndex(current);

@@ -11,7 +11,7 @@ constexpr qint64 MicrosPerSecond = 1000000;
 constexpr qint64 MicrosPerDay = 86400 * MicrosPerSecond;
 constexpr qint64 EpochJulianDay = 2440588; // 1970-01-01
 
-qint64 floorDiv(qint64 a, qint64 b)
+qint64 floorDivide(qint64 a, qint64 b)
 {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
 }
@@ -185,13 +185,13 @@ Instant Instant::fromDateTime(const QDateTime &dateTime)
 Instant Instant::now()
 {
     const qint64 epochMicros = Clock::nowMicros();
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(floorDiv(epochMicros, 1000), Qt::LocalTime);
-    return Instant(microsOf(local.date(), local.time(), epochMicros - floorDiv(epochMicros, 1000) * 1000), false);
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(floorDivide(epochMicros, 1000), Qt::LocalTime);
+    return Instant(microsOf(local.date(), local.time(), epochMicros - floorDivide(epochMicros, 1000) * 1000), false);
 }
 
 QString Instant::toIso() const
 {
-    const qint64 days = floorDiv(_micros, MicrosPerDay);
+    const qint64 days = floorDivide(_micros, MicrosPerDay);
     const qint64 inDay = _micros - days * MicrosPerDay;
     const QDate date = QDate::fromJulianDay(EpochJulianDay + days);
     const qint64 seconds = inDay / MicrosPerSecond;
@@ -214,7 +214,7 @@ QString Instant::toIso() const
 
 QDateTime Instant::toDateTime() const
 {
-    const qint64 days = floorDiv(_micros, MicrosPerDay);
+    const qint64 days = floorDivide(_micros, MicrosPerDay);
     const qint64 inDay = _micros - days * MicrosPerDay;
     const QDate date = QDate::fromJulianDay(EpochJulianDay + days);
     const QTime time = QTime::fromMSecsSinceStartOfDay(int(inDay / 1000));

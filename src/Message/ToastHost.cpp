@@ -14,17 +14,19 @@ ToastHost *g_host = nullptr;
 
 constexpr int MaxWidth = 400;
 constexpr int Margin = 16;
-constexpr int Padding = 12;
+constexpr int ToastPadding = 12;
 constexpr int MaxLines = 3;
 
 } // namespace
 
-ToastHost::ToastHost(QWidget *window) : QObject(window), _window(window)
+ToastHost::ToastHost(QWidget *window, QWidget *pages) : QObject(window), _window(window), _pages(pages)
 {
     g_host = this;
     _timer.setSingleShot(true);
     connect(&_timer, &QTimer::timeout, this, &ToastHost::dismissAll);
     window->installEventFilter(this);
+    if (pages)
+        pages->installEventFilter(this);
 }
 
 ToastHost::~ToastHost()
@@ -51,7 +53,7 @@ void ToastHost::show(const QString &text, Kind kind)
                                         "QLabel { color: %3; background: transparent; border: none; }")
                              .arg(toast->objectName(), background, accent));
     auto *layout = new QHBoxLayout(toast);
-    layout->setContentsMargins(Padding, Padding, Padding, Padding);
+    layout->setContentsMargins(ToastPadding, ToastPadding, ToastPadding, ToastPadding);
     auto *mark = new QLabel(error ? QStringLiteral("!") : QStringLiteral("✓"), toast);
     mark->setFont(AppFonts::font(QStringLiteral("yekanBakh-Bold"), 15));
     auto *label = new QLabel(toast);
@@ -60,7 +62,7 @@ void ToastHost::show(const QString &text, Kind kind)
     label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     const QFont font = AppFonts::font(QStringLiteral("iranSans-Regular"), 13);
     label->setFont(font);
-    const int textWidth = MaxWidth - 2 * Padding - 24;
+    const int textWidth = MaxWidth - 2 * ToastPadding - 24;
     label->setText(elidedLines(text, font, textWidth, MaxLines).join(QLatin1Char('\n')));
     layout->addWidget(mark, 0, Qt::AlignTop);
     layout->addWidget(label, 1);
@@ -91,18 +93,28 @@ void ToastHost::place()
 {
     if (!_toast)
         return;
-    const int width = qMin(MaxWidth, qMax(0, _window->width() - 2 * Margin));
+    const QRect pages = _pages ? QRect(_pages->mapTo(_window, QPoint()), _pages->size()) : _window->rect();
+    const int width = qMin(MaxWidth, qMax(0, pages.width() - 2 * Margin));
     _toast->setFixedWidth(width);
     _toast->adjustSize();
-    // Just below the app bar, so its controls stay in sight.
-    _toast->move(Margin, AppBarWidget::BarHeight + Margin / 2);
+    // Just below the app bar, so its controls (and the tabs a bar may hold) stay in sight.
+    int bar = AppBarWidget::BarHeight;
+    if (_pages) {
+        for (const AppBarWidget *shown : _pages->findChildren<AppBarWidget *>()) {
+            if (shown->isVisible() && shown->mapTo(_pages, QPoint()).y() == 0)
+                bar = qMax(bar, shown->height());
+        }
+    }
+    _toast->move(pages.topLeft() + QPoint(Margin, bar + Margin / 2));
 }
 
 bool ToastHost::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == _window && event->type() == QEvent::Resize)
+    const QEvent::Type type = event->type();
+    if ((watched == _window && type == QEvent::Resize) ||
+        (watched == _pages && (type == QEvent::Resize || type == QEvent::Move)))
         place();
-    if (watched == _window && event->type() == QEvent::ChildAdded && _toast)
+    if (watched == _window && type == QEvent::ChildAdded && _toast)
         _toast->raise();
     return QObject::eventFilter(watched, event);
 }

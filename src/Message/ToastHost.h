@@ -7,8 +7,8 @@
 class QLabel;
 
 // The layer above the whole window in which toasts appear: at the top left (the end side in
-// right to left) just below the app bar, at most 400 wide, one at a time, each closing after
-// 4 s. A toast takes no click: what stands under it stays usable.
+// right to left) of the pages, just below their app bar, at most 400 wide, one at a time, each
+// closing after 4 s. A toast takes no click: what stands under it stays usable.
 class ToastHost : public QObject
 {
     Q_OBJECT
@@ -16,7 +16,9 @@ class ToastHost : public QObject
 public:
     enum class Kind { Error, Success };
 
-    explicit ToastHost(QWidget *window);
+    // `pages` is where the pages stand in `window` (framed on a wide window); the whole window
+    // when not given.
+    explicit ToastHost(QWidget *window, QWidget *pages = nullptr);
     ~ToastHost() override;
 
     static ToastHost *instance();
@@ -40,6 +42,7 @@ private:
     void place();
 
     QWidget *_window;
+    QPointer<QWidget> _pages;
     QPointer<QWidget> _toast;
     QString _text;
     QTimer _timer;

@@ -3,7 +3,7 @@
 #include <QPromise>
 
 namespace {
-std::unique_ptr<AppMetadata> &installed()
+std::unique_ptr<AppMetadata> &installedAppMetadata()
 {
     static std::unique_ptr<AppMetadata> metadata;
     return metadata;
@@ -12,12 +12,12 @@ std::unique_ptr<AppMetadata> &installed()
 
 AppMetadata &AppMetadata::instance()
 {
-    if (!installed())
-        installed() = std::make_unique<BuiltInAppMetadata>();
-    return *installed();
+    if (!installedAppMetadata())
+        installedAppMetadata() = std::make_unique<BuiltInAppMetadata>();
+    return *installedAppMetadata();
 }
 
-void AppMetadata::install(std::unique_ptr<AppMetadata> metadata) { installed() = std::move(metadata); }
+void AppMetadata::install(std::unique_ptr<AppMetadata> metadata) { installedAppMetadata() = std::move(metadata); }
 
 QFuture<QVariantMap> BuiltInAppMetadata::getAppInfo()
 {

@@ -7,7 +7,7 @@
 #include <QUrl>
 
 namespace {
-std::function<std::unique_ptr<AudioPlayer>()> &factory()
+std::function<std::unique_ptr<AudioPlayer>()> &playerFactory()
 {
     static std::function<std::unique_ptr<AudioPlayer>()> make;
     return make;
@@ -16,8 +16,8 @@ std::function<std::unique_ptr<AudioPlayer>()> &factory()
 
 std::unique_ptr<AudioPlayer> AudioPlayer::create()
 {
-    if (factory())
-        return factory()();
+    if (playerFactory())
+        return playerFactory()();
     // Without an output device Qt's player never gets past loading, or claims to play.
     if (QMediaDevices::audioOutputs().isEmpty())
         return nullptr;
@@ -26,7 +26,7 @@ std::unique_ptr<AudioPlayer> AudioPlayer::create()
 
 void AudioPlayer::installFactory(std::function<std::unique_ptr<AudioPlayer>()> make)
 {
-    factory() = std::move(make);
+    playerFactory() = std::move(make);
 }
 
 MediaAudioPlayer::MediaAudioPlayer(QObject *parent)

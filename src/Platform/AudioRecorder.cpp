@@ -10,7 +10,7 @@
 #include "Platform/WavWriter.h"
 
 namespace {
-std::function<std::unique_ptr<AudioRecorder>()> &factory()
+std::function<std::unique_ptr<AudioRecorder>()> &recorderFactory()
 {
     static std::function<std::unique_ptr<AudioRecorder>()> make;
     return make;
@@ -19,14 +19,14 @@ std::function<std::unique_ptr<AudioRecorder>()> &factory()
 
 std::unique_ptr<AudioRecorder> AudioRecorder::create()
 {
-    if (factory())
-        return factory()();
+    if (recorderFactory())
+        return recorderFactory()();
     return std::make_unique<QtAudioRecorder>();
 }
 
 void AudioRecorder::installFactory(std::function<std::unique_ptr<AudioRecorder>()> make)
 {
-    factory() = std::move(make);
+    recorderFactory() = std::move(make);
 }
 
 QtAudioRecorder::QtAudioRecorder(QObject *parent) : AudioRecorder(parent) {}

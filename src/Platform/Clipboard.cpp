@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 
 namespace {
-std::unique_ptr<Clipboard> &installed()
+std::unique_ptr<Clipboard> &installedClipboard()
 {
     static std::unique_ptr<Clipboard> clipboard;
     return clipboard;
@@ -13,14 +13,14 @@ std::unique_ptr<Clipboard> &installed()
 
 Clipboard &Clipboard::instance()
 {
-    if (!installed())
-        installed() = std::make_unique<SystemClipboard>();
-    return *installed();
+    if (!installedClipboard())
+        installedClipboard() = std::make_unique<SystemClipboard>();
+    return *installedClipboard();
 }
 
 void Clipboard::install(std::unique_ptr<Clipboard> clipboard)
 {
-    installed() = std::move(clipboard);
+    installedClipboard() = std::move(clipboard);
 }
 
 bool SystemClipboard::setText(const QString &text)

@@ -9,7 +9,7 @@
 #include "Platform/StoreFailure.h"
 
 namespace {
-std::unique_ptr<CredentialStore> &installed()
+std::unique_ptr<CredentialStore> &installedCredentialStore()
 {
     static std::unique_ptr<CredentialStore> store;
     return store;
@@ -46,12 +46,12 @@ QFuture<JobOutcome> run(QKeychain::Job *job, bool readsValue)
 
 CredentialStore &CredentialStore::instance()
 {
-    if (!installed())
-        installed() = std::make_unique<KeychainCredentialStore>();
-    return *installed();
+    if (!installedCredentialStore())
+        installedCredentialStore() = std::make_unique<KeychainCredentialStore>();
+    return *installedCredentialStore();
 }
 
-void CredentialStore::install(std::unique_ptr<CredentialStore> store) { installed() = std::move(store); }
+void CredentialStore::install(std::unique_ptr<CredentialStore> store) { installedCredentialStore() = std::move(store); }
 
 KeychainCredentialStore::KeychainCredentialStore(QString service) : _service(std::move(service)) {}
 

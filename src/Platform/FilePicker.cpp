@@ -10,7 +10,7 @@
 #include <QStandardPaths>
 
 namespace {
-std::unique_ptr<FilePicker> &installed()
+std::unique_ptr<FilePicker> &installedFilePicker()
 {
     static std::unique_ptr<FilePicker> picker;
     return picker;
@@ -23,12 +23,12 @@ const QString AllowedFilesLabel = QStringLiteral("فایل\u200Cهای مجاز"
 
 FilePicker &FilePicker::instance()
 {
-    if (!installed())
-        installed() = std::make_unique<QtFilePicker>();
-    return *installed();
+    if (!installedFilePicker())
+        installedFilePicker() = std::make_unique<QtFilePicker>();
+    return *installedFilePicker();
 }
 
-void FilePicker::install(std::unique_ptr<FilePicker> picker) { installed() = std::move(picker); }
+void FilePicker::install(std::unique_ptr<FilePicker> picker) { installedFilePicker() = std::move(picker); }
 
 bool FilePicker::allows(const QStringList &extensions, const QString &fileName)
 {

@@ -3,7 +3,7 @@
 #include <QDesktopServices>
 
 namespace {
-std::unique_ptr<Launcher> &installed()
+std::unique_ptr<Launcher> &installedLauncher()
 {
     static std::unique_ptr<Launcher> launcher;
     return launcher;
@@ -12,14 +12,14 @@ std::unique_ptr<Launcher> &installed()
 
 Launcher &Launcher::instance()
 {
-    if (!installed())
-        installed() = std::make_unique<DesktopLauncher>();
-    return *installed();
+    if (!installedLauncher())
+        installedLauncher() = std::make_unique<DesktopLauncher>();
+    return *installedLauncher();
 }
 
 void Launcher::install(std::unique_ptr<Launcher> launcher)
 {
-    installed() = std::move(launcher);
+    installedLauncher() = std::move(launcher);
 }
 
 bool DesktopLauncher::openUrl(const QUrl &url)

@@ -123,5 +123,18 @@ private:
     QList<Entry> _overlays;
 };
 
+// A page closed with exactly `true` (not any value that converts to it) changed what its opener shows.
+inline bool isExactlyTrue(const QVariant &result)
+{
+    return result.typeId() == QMetaType::Bool && result.toBool();
+}
+
 // The application's navigator, or nothing before the window exists.
 Navigator *navigatorKey();
+
+// Goes back from the page on top, when there is a page to go back to.
+inline void closePage()
+{
+    if (Navigator *navigator = navigatorKey())
+        navigator->maybePop();
+}

@@ -1,7 +1,7 @@
 #include "Platform/ShareFacility.h"
 
 namespace {
-std::unique_ptr<ShareFacility> &installed()
+std::unique_ptr<ShareFacility> &installedShareFacility()
 {
     static std::unique_ptr<ShareFacility> facility;
     return facility;
@@ -10,14 +10,14 @@ std::unique_ptr<ShareFacility> &installed()
 
 ShareFacility &ShareFacility::instance()
 {
-    if (!installed())
-        installed() = std::make_unique<SystemShareFacility>();
-    return *installed();
+    if (!installedShareFacility())
+        installedShareFacility() = std::make_unique<SystemShareFacility>();
+    return *installedShareFacility();
 }
 
 void ShareFacility::install(std::unique_ptr<ShareFacility> facility)
 {
-    installed() = std::move(facility);
+    installedShareFacility() = std::move(facility);
 }
 
 QCoro::Task<> SystemShareFacility::shareText(QString, std::optional<QRect>)

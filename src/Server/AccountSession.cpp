@@ -14,7 +14,7 @@
 #include "Server/AppPreferences.h"
 
 namespace {
-std::optional<QFuture<void>> g_inFlight;
+std::optional<QFuture<void>> g_signOutInFlight;
 AccountSession::Session g_session = 1;
 
 Navigator *navigatorFor(QWidget *context)
@@ -51,7 +51,7 @@ QCoro::Task<> runLogout(QPointer<QWidget> context, std::shared_ptr<QPromise<void
         navigator->pushAndRemoveUntil(FirstPages::loginPage());
     // Whatever answers now was sent with the token just deleted: it must not sign out again.
     ++g_session;
-    g_inFlight.reset();
+    g_signOutInFlight.reset();
     if (failure)
         promise->setException(failure);
     promise->finish();
@@ -62,12 +62,12 @@ namespace AccountSession {
 
 QFuture<void> logout(QWidget *context)
 {
-    if (g_inFlight)
-        return *g_inFlight;
+    if (g_signOutInFlight)
+        return *g_signOutInFlight;
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
-    g_inFlight = promise->future();
-    const QFuture<void> future = *g_inFlight;
+    g_signOutInFlight = promise->future();
+    const QFuture<void> future = *g_signOutInFlight;
     runLogout(QPointer<QWidget>(context), promise);
     return future;
 }

@@ -8,9 +8,9 @@
 
 namespace {
 
-qint64 g_testLimit = 0;
+qint64 g_answerTestLimit = 0;
 
-bool isSuccess(const QNetworkReply &reply)
+bool hasGoodStatus(const QNetworkReply &reply)
 {
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     return status >= 200 && status <= 299;
@@ -25,8 +25,8 @@ void AnswerReader::prepare(QNetworkRequest &request)
     request.setDecompressedSafetyCheckThreshold(-1);
 }
 
-void AnswerReader::setLimitForTests(qint64 bytes) { g_testLimit = bytes; }
-qint64 AnswerReader::jsonLimit() { return g_testLimit > 0 ? g_testLimit : JsonLimit; }
+void AnswerReader::setLimitForTests(qint64 bytes) { g_answerTestLimit = bytes; }
+qint64 AnswerReader::jsonLimit() { return g_answerTestLimit > 0 ? g_answerTestLimit : JsonLimit; }
 
 AnswerReader *AnswerReader::read(QNetworkReply *reply)
 {
@@ -35,7 +35,7 @@ AnswerReader *AnswerReader::read(QNetworkReply *reply)
 
 AnswerReader *AnswerReader::download(QNetworkReply *reply, Download download)
 {
-    const qint64 limit = g_testLimit > 0 ? g_testLimit : download.limit;
+    const qint64 limit = g_answerTestLimit > 0 ? g_answerTestLimit : download.limit;
     return new AnswerReader(reply, limit, std::move(download));
 }
 
@@ -58,7 +58,7 @@ AnswerReader::AnswerReader(QNetworkReply *reply, qint64 limit, Download download
     // a broken transfer; Qt would wait on for the rest of a streamed one, so it ends here.
     connect(reply, &QNetworkReply::errorOccurred, this, [this](QNetworkReply::NetworkError error) {
         if (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError &&
-            isSuccess(*_reply))
+            hasGoodStatus(*_reply))
             stop(nullptr);
     });
     connect(reply, &QNetworkReply::finished, this, &AnswerReader::finish);
@@ -84,7 +84,7 @@ qint64 AnswerReader::limitNow() const
 {
     if (!_isDownload)
         return _limit;
-    const bool toFile = _decided ? _toFile : isSuccess(*_reply);
+    const bool toFile = _decided ? _toFile : hasGoodStatus(*_reply);
     return toFile ? _limit : jsonLimit();
 }
 
@@ -108,7 +108,7 @@ void AnswerReader::readAvailable()
         _stall->start();
     if (!_decided) {
         _decided = true;
-        _toFile = _file && isSuccess(*_reply);
+        _toFile = _file && hasGoodStatus(*_reply);
     }
     if (_received + available > limitNow()) {
         stop(&_tooLarge);
@@ -137,7 +137,7 @@ void AnswerReader::finish()
     if (_stall)
         _stall->stop();
     const bool failed = _tooLarge || _stalled || !_writeFailure.isEmpty();
-    if (failed || !isSuccess(*_reply) || HttpReplies::isTransportFailure(*_reply))
+    if (failed || !hasGoodStatus(*_reply) || HttpReplies::isTransportFailure(*_reply))
         discardFile();
 }
 

@@ -8,7 +8,7 @@
 #include "Platform/StoreFailure.h"
 
 namespace {
-std::unique_ptr<AppPreferences> &installed()
+std::unique_ptr<AppPreferences> &installedAppPreferences()
 {
     static std::unique_ptr<AppPreferences> store;
     return store;
@@ -17,12 +17,12 @@ std::unique_ptr<AppPreferences> &installed()
 
 AppPreferences &AppPreferences::instance()
 {
-    if (!installed())
-        installed() = std::make_unique<IniAppPreferences>();
-    return *installed();
+    if (!installedAppPreferences())
+        installedAppPreferences() = std::make_unique<IniAppPreferences>();
+    return *installedAppPreferences();
 }
 
-void AppPreferences::install(std::unique_ptr<AppPreferences> store) { installed() = std::move(store); }
+void AppPreferences::install(std::unique_ptr<AppPreferences> store) { installedAppPreferences() = std::move(store); }
 
 struct IniAppPreferences::Private {
     explicit Private(const QString &path) : settings(path, QSettings::IniFormat) {}

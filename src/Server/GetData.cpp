@@ -33,7 +33,7 @@ struct TransportFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-struct ReplyDeleter {
+struct GetReplyDeleter {
     void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
 };
 
@@ -156,7 +156,7 @@ QCoro::Task<HttpAnswer> JsonHttpClient::_perform(RequestFactory factory, QWidget
         AnswerReader::prepare(prepared.request);
 
         const bool isMultipart = prepared.multipart != nullptr;
-        std::unique_ptr<QNetworkReply, ReplyDeleter> reply(send(network(), prepared));
+        std::unique_ptr<QNetworkReply, GetReplyDeleter> reply(send(network(), prepared));
         bool timedOut = false;
         QTimer deadline;
         deadline.setSingleShot(true);

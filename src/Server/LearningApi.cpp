@@ -6,7 +6,9 @@
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 
 #include <memory>
@@ -21,6 +23,9 @@ namespace {
 
 std::chrono::milliseconds g_connectTimeout = LearningApi::ConnectTimeout;
 std::chrono::milliseconds g_sendTimeout = LearningApi::SendTimeout;
+
+// From this size an answer is parsed on a worker thread.
+constexpr qsizetype OffThreadFrom = 256 * 1024;
 
 struct ClientFailure : std::runtime_error {
     ClientFailure() : std::runtime_error("the request did not complete") {}
@@ -132,7 +137,17 @@ QCoro::Task<Json> LearningApi::request(QWidget *rawContext, QString method, QStr
         throw LearningFormatError(ConnectionText);
 
     const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 500;
-    const std::optional<Json> answer = decoded(answerBody);
+    std::optional<Json> answer;
+    if (answerBody.size() < OffThreadFrom) {
+        answer = decoded(answerBody);
+    } else {
+        // A large answer is read away from the window (20,000 records take longer than a frame);
+        // shared, so that the wait hands it over without a copy.
+        QFuture<std::shared_ptr<std::optional<Json>>> decoding = QtConcurrent::run(
+            [body = answerBody] { return std::make_shared<std::optional<Json>>(decoded(body)); });
+        const std::shared_ptr<std::optional<Json>> read = co_await decoding;
+        answer = std::move(*read);
+    }
     if (status == 401) {
         co_await expireChatSession(context.data(), credential.session);
         throw LearningFormatError(SessionExpiredText);
@@ -141,5 +156,5 @@ QCoro::Task<Json> LearningApi::request(QWidget *rawContext, QString method, QStr
         throw LearningFormatError(errorText(answer));
     if (!answer || !answer->is_object())
         throw FormatFailure("the answer is not a JSON object");
-    co_return *answer;
+    co_return std::move(*answer);
 }

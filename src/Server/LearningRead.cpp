@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "DateConvert/DateHelper.h"
 #include "Server/LearningApi.h"
@@ -17,29 +18,60 @@ const Json &field(const Json &map, const char *key)
     return found == map.end() ? null : *found;
 }
 
-QList<Json> rows(const Json &value)
+namespace {
+// Checks the shape of a list first, then copies or moves its elements.
+template <typename Value>
+QList<Json> listOf(Value &&value)
 {
     QList<Json> result;
     if (value.is_null())
         return result;
     if (!value.is_array())
         throw FormatFailure("expected a list");
-    result.reserve(qsizetype(value.size()));
-    for (std::size_t i = 0; i < value.size(); ++i) {
+    for (std::size_t i = 0; i < value.size(); ++i)
         if (!value[i].is_object())
             throw FormatFailure("[" + std::to_string(i) + "]: expected an object");
-        result.append(value[i]);
+    result.reserve(qsizetype(value.size()));
+    for (auto &element : value) {
+        if constexpr (std::is_const_v<std::remove_reference_t<Value>>)
+            result.append(element);
+        else
+            result.append(std::move(element));
     }
     return result;
 }
 
-QList<Json> rows(const Json &map, const char *key)
+template <typename Value>
+QList<Json> keyedList(const char *key, Value &&value)
 {
     try {
-        return rows(field(map, key));
+        return listOf(std::forward<Value>(value));
     } catch (const FormatFailure &e) {
         throw FormatFailure(std::string(key) + ": " + e.detail());
     }
+}
+} // namespace
+
+QList<Json> rows(const Json &value)
+{
+    return listOf(value);
+}
+
+QList<Json> rows(const Json &map, const char *key)
+{
+    return keyedList(key, field(map, key));
+}
+
+QList<Json> takeRows(Json &map, const char *key)
+{
+    if (!map.is_object())
+        return {};
+    const auto found = map.find(key);
+    if (found == map.end())
+        return {};
+    QList<Json> result = keyedList(key, std::move(*found));
+    *found = nullptr;
+    return result;
 }
 
 std::optional<QString> text(const Json &map, const char *key)

@@ -20,6 +20,8 @@ const Json &field(const Json &map, const char *key);
 // FormatFailure. The elements are copied, so the answer may go.
 QList<Json> rows(const Json &value);
 QList<Json> rows(const Json &map, const char *key);
+// As rows, moving the elements out of `map` (a large answer is not copied).
+QList<Json> takeRows(Json &map, const char *key);
 
 // The text form of a present, non-null value (a string as it is, a number as its digits),
 // else nothing.

@@ -23,10 +23,10 @@ namespace {
 
 constexpr qint64 YearSeconds = 365LL * 24 * 60 * 60;
 
-std::optional<std::chrono::milliseconds> g_deadline;
-std::optional<std::chrono::milliseconds> g_tick;
+std::optional<std::chrono::milliseconds> g_verificationDeadline;
+std::optional<std::chrono::milliseconds> g_verificationTick;
 
-struct ReplyDeleter {
+struct VerificationReplyDeleter {
     void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
 };
 
@@ -105,9 +105,9 @@ std::optional<QString> newPasswordProblem(const QString &password, const QString
     return std::nullopt;
 }
 
-std::chrono::milliseconds tickInterval() { return g_tick.value_or(std::chrono::milliseconds(1000)); }
-void setTickIntervalForTests(std::optional<std::chrono::milliseconds> interval) { g_tick = interval; }
-void setDeadlineForTests(std::optional<std::chrono::milliseconds> deadline) { g_deadline = deadline; }
+std::chrono::milliseconds tickInterval() { return g_verificationTick.value_or(std::chrono::milliseconds(1000)); }
+void setTickIntervalForTests(std::optional<std::chrono::milliseconds> interval) { g_verificationTick = interval; }
+void setDeadlineForTests(std::optional<std::chrono::milliseconds> deadline) { g_verificationDeadline = deadline; }
 
 QCoro::Task<Json> post(VerificationRoad road, QString path, Json body)
 {
@@ -124,7 +124,7 @@ QCoro::Task<Json> post(VerificationRoad road, QString path, Json body)
     const QByteArray bytes = JsonText::dump(body);
     body = Json(); // the password is not kept longer than the request needs it
 
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(JsonHttpClient::network().post(request, bytes));
+    std::unique_ptr<QNetworkReply, VerificationReplyDeleter> reply(JsonHttpClient::network().post(request, bytes));
     QNetworkReply *watched = reply.get();
     bool timedOut = false;
     QTimer deadline;
@@ -134,7 +134,7 @@ QCoro::Task<Json> post(VerificationRoad road, QString path, Json body)
         watched->abort();
     });
     const AnswerReader *reader = AnswerReader::read(watched);
-    deadline.start(g_deadline.value_or(road.deadline));
+    deadline.start(g_verificationDeadline.value_or(road.deadline));
     co_await qCoro(watched).waitForFinished();
     deadline.stop();
 

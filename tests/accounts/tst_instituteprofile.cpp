@@ -188,6 +188,18 @@ private Q_SLOTS:
         QCOMPARE(edit->text(), QStringLiteral("09123456781"));
         QCOMPARE(findNamed<QLabel>(page, "mobileCounter")->text(), QStringLiteral("11/11"));
     }
+
+    // The save button runs under the field across the form (it stood at the form's left edge).
+    void saveButtonSpansTheForm()
+    {
+        server->on("GET", InstituteProfilePage::ProfilePath, FakeResponse::json(profile()));
+        InstituteProfilePage *page = open();
+        QAbstractButton *save = findButton(page, "saveButton");
+        QWidget *field = findField(page, "mobileField");
+        QTRY_VERIFY(save->isVisible() && field->width() > 300);
+        QCOMPARE(windowRect(save).left(), windowRect(field).left() + InputStyles::SideMargin);
+        QCOMPARE(windowRect(save).right(), windowRect(field).right() - InputStyles::SideMargin);
+    }
 };
 
 QTEST_MAIN(InstituteProfileTest)

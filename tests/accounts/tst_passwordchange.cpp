@@ -179,6 +179,18 @@ private Q_SLOTS:
         app->navigator()->maybePop();
         QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("Hub"));
     }
+
+    // The save button runs across the column under the fields, 52 high (it stood 176 wide at
+    // the column's left edge).
+    void saveButtonSpansTheColumn()
+    {
+        QAbstractButton *save = findButton(page, "saveButton");
+        QWidget *field = findField(page, "repeatPasswordField");
+        QTRY_VERIFY(save->isVisible() && field->width() > 300);
+        QCOMPARE(save->height(), 52);
+        QCOMPARE(windowRect(save).left(), windowRect(field).left());
+        QCOMPARE(windowRect(save).right(), windowRect(field).right());
+    }
 };
 
 QTEST_MAIN(PasswordChangeTest)

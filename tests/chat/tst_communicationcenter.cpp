@@ -196,7 +196,8 @@ private Q_SLOTS:
 
     void twoTabsLoadAtOnce()
     {
-        answers->set("false", FakeResponse::json({{"items", Json::array({portalEntry(1, "کند")})}}).withDelay(600));
+        // The first tab's answer is held until the third tab has settled.
+        answers->set("false", FakeResponse::json({{"items", Json::array({portalEntry(1, "کند")})}}).thenHoldAt(0));
         answers->set("chat", FakeResponse::json({{"items", Json::array({{{"classId", 2}, {"className", "تند"}}})}}));
         CommunicationCenterPage *page = open();
         QTRY_COMPARE(loadsOf(0), 1);
@@ -204,6 +205,7 @@ private Q_SLOTS:
         QTRY_VERIFY(settled(page, 2));
         QVERIFY(page->tab(0).loading);
         QCOMPARE(shownState(page, 0), QStringLiteral("loading"));
+        server->releaseHeld();
         QTRY_VERIFY(settled(page, 0));
         QCOMPARE(findNamed<QLabel>(cardOf(page, 0, 0), "cardTitle")->text(), QStringLiteral("کند"));
         QCOMPARE(findNamed<QLabel>(cardOf(page, 2, 0), "cardTitle")->text(), QStringLiteral("تند"));

@@ -122,6 +122,9 @@ private Q_SLOTS:
         QTest::newRow("no messageId") << QByteArray(R"({"text": "x"})");
         QTest::newRow("item not an object") << QByteArray("3");
         QTest::newRow("size a text") << QByteArray(R"({"messageId": 1, "attachment": {"size": "12"}})");
+        // Answers this large are read on a worker thread.
+        QTest::newRow("large, messageId a text") << QByteArray(20000, ' ') + QByteArray(R"({"messageId": "7"})");
+        QTest::newRow("large, not JSON") << QByteArray(20000, 'x');
     }
     void wrongShapes()
     {
@@ -351,6 +354,97 @@ private Q_SLOTS:
         QCOMPARE(ids.first(), 1);
         QCOMPARE(ids.last(), 403);
         QVERIFY(std::abs(list->topOf(anchor->first) - list->offset() - anchor->second) <= 1);
+    }
+
+    // Texts of many lengths, so that no guess at a row's height is right before it is measured.
+    static Json variedTexts(qint64 from, qint64 to)
+    {
+        Json items = messageRange(from, to);
+        for (Json &item : items) {
+            const int words = int(ChatMessage::id(item) * 37 % 90);
+            item["text"] = (QString(QStringLiteral("کلمه‌ای ")).repeated(words) + QStringLiteral("پایان")).toStdString();
+        }
+        return items;
+    }
+
+    // Built bubbles stand one under the other, each as tall as its row.
+    static void verifyStacked(MessageList *list)
+    {
+        QList<MessageBubble *> built;
+        for (MessageBubble *bubble : list->builtBubbles()) {
+            if (bubble->isVisible())
+                built.append(bubble);
+        }
+        std::sort(built.begin(), built.end(), [](auto *a, auto *b) { return a->y() < b->y(); });
+        QVERIFY(built.size() > 3);
+        for (qsizetype i = 1; i < built.size(); ++i)
+            QCOMPARE(built[i]->y(), built[i - 1]->geometry().bottom() + 1 + MessageList::Spacing);
+    }
+
+    // The conversation of `items` (all on its first page), shown at its end.
+    MessageList *openAtEnd(const Json &items, bool classChat = false)
+    {
+        conversation->pageSize = 1000;
+        conversation->set(items);
+        classChat ? openClass() : openDirect();
+        MessageList *list = page->messageList();
+        const bool shown = QTest::qWaitFor([&] {
+            return page->messages().size() == qsizetype(items.size()) && list->offset() == list->maximum() &&
+                   !page->loadInFlight();
+        });
+        return shown ? list : nullptr;
+    }
+
+    void scrollingBackKeepsTheView()
+    {
+        MessageList *list = openAtEnd(variedTexts(1, 400));
+        QVERIFY(list);
+        // Step by step to the top, as a wheel goes: what is in view moves by the step alone,
+        // however the rows coming into view turn out once measured.
+        while (list->offset() > 0) {
+            const auto seen = list->firstVisible();
+            QVERIFY(seen);
+            const int step = std::min(list->offset(), 350);
+            list->jumpTo(list->offset() - step);
+            QCOMPARE(list->topOf(seen->first) - list->offset(), seen->second + step);
+            verifyStacked(list);
+        }
+        QCOMPARE(list->firstVisible()->first, 1);
+        list->jumpTo(list->maximum());
+        QCOMPARE(list->offset(), list->maximum());
+        QCOMPARE(list->bubble(400)->geometry().bottom() + 1 + MessageList::Padding, list->viewport()->height());
+    }
+
+    void resizeKeepsTheMessageRead()
+    {
+        MessageList *list = openAtEnd(variedTexts(1, 400));
+        QVERIFY(list);
+        list->jumpTo(list->maximum() / 2);
+        // The message at the bottom edge of the view.
+        const int edge = list->offset() + list->viewport()->height();
+        qint64 read = 1;
+        while (!list->bubble(read) || list->topOf(read) + list->bubble(read)->height() <= edge - 1)
+            ++read;
+        const int fromEdge = edge - list->topOf(read);
+        app->window()->resize(600, 700);
+        QTRY_COMPARE(list->window()->width(), 600);
+        QCOMPARE(list->offset() + list->viewport()->height() - list->topOf(read), fromEdge);
+        verifyStacked(list);
+    }
+
+    void editAboveTheViewKeepsIt()
+    {
+        MessageList *list = openAtEnd(messageRange(1, 60), true);
+        QVERIFY(list);
+        list->jumpTo(list->maximum() / 2);
+        const auto seen = list->firstVisible();
+        QVERIFY(seen && seen->first > 3);
+        // The second message grows by many lines.
+        Json edited = messageRange(1, 60);
+        edited[1]["text"] = QString(QStringLiteral("سطر\n")).repeated(12).toStdString();
+        conversation->set(edited);
+        QTRY_VERIFY(ChatMessage::text(page->messages()[1]).startsWith(QStringLiteral("سطر")));
+        QCOMPARE(list->topOf(seen->first) - list->offset(), seen->second);
     }
 
     void gapBehindAFullPage()

@@ -74,7 +74,8 @@ private Q_SLOTS:
     {
         QFETCH(int, branchId);
         ClassesEnvironment env;
-        env.server->on("GET", "/api/Students/Filter", FakeResponse::json(branchFiveStudents()).withDelay(300));
+        // The students' answer is held, so the button is seen disabled while it is on its way.
+        env.server->on("GET", "/api/Students/Filter", FakeResponse::json(branchFiveStudents()).thenHoldAt(0));
         AddClassPage *page = env.open(branchId, nullptr, false);
         QTRY_COMPARE(env.server->requestCount(), 3);
         const QStringList expected =
@@ -104,6 +105,8 @@ private Q_SLOTS:
             QCOMPARE(requestsTo(*env.server, "GET", "/api/Students/Filter")[0].rawQuery,
                      QStringLiteral("instituteBranchId=5"));
         }
+        QVERIFY(!findButton(page, "chooseStudentsButton")->isEnabled());
+        env.server->releaseHeld();
         QTRY_VERIFY(findButton(page, "chooseStudentsButton")->isEnabled());
         QCOMPARE(page->branchStudents().size(), 10);
         QVERIFY(env.app->errorToasts().isEmpty());

@@ -111,7 +111,7 @@ private Q_SLOTS:
 
     void theHubShowsItsRecordAndWaitsForTheStudents()
     {
-        env->server->on("GET", StudentsPath, FakeResponse::json(Json::array()).withDelay(300));
+        env->server->on("GET", StudentsPath, FakeResponse::json(Json::array()).thenHoldAt(0));
         auto *page = open();
         // From its first frame, before the load has even started: no block shows before it.
         QVERIFY(page->isLoading());
@@ -119,6 +119,7 @@ private Q_SLOTS:
         QTRY_COMPARE(requestsTo(*env->server, "GET", StudentsPath).size(), 1);
         QVERIFY(page->isLoading());
         QVERIFY(page->findChild<QStackedWidget *>()->currentWidget()->objectName() != "hubScroll");
+        env->server->releaseHeld();
         QTRY_VERIFY(!page->isLoading());
         QCOMPARE(page->findChild<QStackedWidget *>()->currentWidget()->objectName(), QStringLiteral("hubScroll"));
         QCOMPARE(hubTitle(page), QStringLiteral("مقدماتی - مکالمه <b>۱</b>"));

@@ -123,16 +123,22 @@ private Q_SLOTS:
         field->setFocus(Qt::OtherFocusReason);
         QTRY_VERIFY(field->hasFocus());
         scroll.ensureWidgetVisible(box);
+        QScrollBar *bar = scroll.verticalScrollBar();
+        const int at = bar->value();
+        QVERIFY(at < bar->maximum());
 
         wheelOver(box->comboBox());
         QCOMPARE(box->currentIndex(), 0);
         QVERIFY(chosen.isEmpty());
         QVERIFY(!box->comboBox()->hasFocus());
+        QVERIFY2(bar->value() > at, "the form did not scroll under the wheel");
 
         box->comboBox()->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(box->comboBox()->hasFocus());
+        const int scrolled = bar->value();
         wheelOver(box->comboBox());
         QCOMPARE(box->currentIndex(), 1);
+        QCOMPARE(bar->value(), scrolled);
     }
 
     // The picker starts at the time given and answers the choice; cancel, a tap outside and

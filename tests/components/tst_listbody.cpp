@@ -205,6 +205,53 @@ private Q_SLOTS:
         QVERIFY(search->isVisible());
     }
 
+    void aHeadScrollsWithTheCardsAndFollowsItsHeight()
+    {
+        Window w;
+        auto *head = new QWidget;
+        auto *column = new QVBoxLayout(head);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        auto *filters = new QLineEdit(head);
+        filters->setFixedHeight(100);
+        column->addWidget(filters);
+        auto *section = new QLabel(QStringLiteral("بخش"), head);
+        section->setFixedHeight(300);
+        section->hide();
+        column->addWidget(section);
+        w.body->setHead(head);
+        w.body->setCards(50, w.factory());
+        QCOMPARE(head->parentWidget(), w.body->scrollArea()->viewport());
+        QCOMPARE(head->geometry(), QRect(0, 0, w.body->scrollArea()->viewport()->width(), 100));
+        // The cards start under it, the grid's top margin apart.
+        QCOMPARE(w.body->card(0)->y(), 100 + 8);
+
+        w.bar()->setValue(50);
+        QCOMPARE(head->y(), -50);
+        QCOMPARE(w.body->card(0)->y(), 100 + 8 - 50);
+
+        // A part of it shown moves the cards down; only the cards in view exist all along.
+        section->show();
+        QTRY_COMPARE(head->height(), 400);
+        QCOMPARE(w.body->card(0)->y(), 400 + 8 - 50);
+        QVERIFY(w.body->cards().size() < 30);
+
+        // Its field, focused while scrolled away, comes into view.
+        w.bar()->setValue(w.bar()->maximum());
+        QVERIFY(!head->geometry().intersects(w.body->scrollArea()->viewport()->rect()));
+        filters->setFocus();
+        QTRY_VERIFY(filters->hasFocus());
+        QTRY_COMPARE(w.bar()->value(), 0);
+
+        // With no cards the head stays, in place of the empty state.
+        w.body->setCards(0, w.factory());
+        QCOMPARE(w.body->shown(), ListBody::Shown::Empty);
+        QVERIFY(head->isVisible());
+        QCOMPARE(emptyTitle(w.body), QString());
+        w.body->setLoading(true);
+        QVERIFY(!head->isVisible());
+    }
+
     void clearButtonShowsForAnyText()
     {
         QWidget window;

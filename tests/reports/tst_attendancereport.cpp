@@ -1,8 +1,10 @@
 #include <QtTest>
 
+#include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include "Activity/AttendanceReportPage.h"
@@ -10,6 +12,7 @@
 #include "Component/AppBarWidget.h"
 #include "Component/ChipRow.h"
 #include "Component/ExpandableSection.h"
+#include "Component/IconLines.h"
 #include "Component/ListBody.h"
 #include "FakeServer.h"
 #include "Server/Addresses.h"
@@ -229,8 +232,12 @@ private Q_SLOTS:
             auto *alerts = findNamed<ExpandableSection>(page, "alertsSection");
             QCOMPARE(alerts->title(), alertsTitle);
             QVERIFY(alerts->isExpanded());
-            QCOMPARE(alerts->content()->findChildren<QWidget *>("alertLine").size(), 3);
-            QCOMPARE(findNamed<QLabel>(alerts->content(), "lineEnd")->text(), QStringLiteral("۴ غیبت در مجموع"));
+            auto *lines = qobject_cast<IconLines *>(alerts->content());
+            QVERIFY(lines);
+            QCOMPARE(lines->lines().size(), 3);
+            QCOMPARE(lines->lines().first().title, QStringLiteral("الف"));
+            QCOMPARE(lines->lines().first().end, QStringLiteral("۴ غیبت در مجموع"));
+            QCOMPARE(lines->lines().first().icon, QStringLiteral("person-outline"));
         }
         QCOMPARE(classTexts(page), classes);
         QCOMPARE(findNamed<ChipRow>(page, "dateChips")->height(), 58);
@@ -242,13 +249,16 @@ private Q_SLOTS:
         QCOMPARE(section->isVisibleTo(page), classIndex > 0);
         if (classIndex > 0) {
             QVERIFY(!section->isExpanded());
+            auto *lines = qobject_cast<IconLines *>(section->content());
+            QVERIFY(lines);
             QStringList icons;
-            for (QWidget *line : section->content()->findChildren<QWidget *>("summaryLine"))
-                icons << findNamed<QLabel>(line, "icon")->property("icon").toString();
+            for (const IconLines::Line &line : lines->lines())
+                icons << line.icon;
             QCOMPARE(icons, summary);
-            if (!summary.isEmpty())
-                QCOMPARE(findNamed<QLabel>(section->content(), "lineSubtitle")->text(),
-                         QStringLiteral("۴ غیبت • ۰ تأخیر • مجموع ۰ دقیقه"));
+            if (!summary.isEmpty()) {
+                QCOMPARE(lines->lines().first().title, QStringLiteral("سارا"));
+                QCOMPARE(lines->lines().first().subtitle, QStringLiteral("۴ غیبت • ۰ تأخیر • مجموع ۰ دقیقه"));
+            }
         }
         QTRY_COMPARE(shownRecords(page), records);
         QVERIFY(app->toasts().isEmpty());
@@ -323,6 +333,48 @@ private Q_SLOTS:
         QTRY_COMPARE(shownRecords(page), QStringList{});
         tapChip(page, 0);
         QTRY_COMPARE(shownRecords(page).size(), 2);
+    }
+
+    void theSectionsScrollWithTheRecords()
+    {
+        Json items = Json::array();
+        for (int i = 0; i < 60; ++i)
+            items.push_back(record(1, "مکالمه", "هنرجو " + std::to_string(i), "2024-05-04"));
+        const Json alerts = Json::array({{{"studentName", "الف"}, {"absentCount", 4}}});
+        AttendanceReportPage *page = open({{"items", items}, {"alerts", alerts}});
+        auto *list = findNamed<ListBody>(page, "reportRecords");
+        QWidget *card = findNamed<QWidget>(page, "alertsCard");
+        QVERIFY(list->scrollArea()->viewport()->isAncestorOf(card));
+        QWidget *filter = findNamed<QWidget>(page, "classFilter");
+        const int cardTop = card->mapTo(page, QPoint()).y();
+        const int filterTop = filter->mapTo(page, QPoint()).y();
+        QScrollBar *bar = list->scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 200);
+        bar->setValue(200);
+        QCOMPARE(card->mapTo(page, QPoint()).y(), cardTop - 200);
+        QCOMPARE(filter->mapTo(page, QPoint()).y(), filterTop - 200);
+        // Only the records in view are built.
+        QVERIFY(!list->cards().isEmpty());
+        QVERIFY(list->cards().size() < 60);
+    }
+
+    void onlyTheNewestLoadIsShown()
+    {
+        // The first load's answer comes after the second's.
+        server->on("GET", ReportPath,
+                   FakeResponse::json({{"items", Json::array({record(1, "قدیم", "الف", "2024-05-04")})}}).withDelay(400));
+        auto *page = new AttendanceReportPage;
+        app->navigator()->push(page);
+        QTRY_COMPARE(server->requestCount(), 1);
+        server->on("GET", ReportPath, FakeResponse::json({{"items", Json::array({record(2, "جدید", "ب", "2024-05-05")})}}));
+        page->load();
+        QTRY_VERIFY(!page->isLoading());
+        QCOMPARE(classTexts(page), (QStringList{"همهٔ کلاس\u200Cها", "جدید"}));
+        QVERIFY(waitForRoadsIdle());
+        QCOMPARE(server->requestCount(), 2);
+        QCOMPARE(classTexts(page), (QStringList{"همهٔ کلاس\u200Cها", "جدید"}));
+        QCOMPARE(page->items().size(), 1);
+        QVERIFY(!page->isLoading());
     }
 
     void failuresOfferARetry_data()

@@ -1,6 +1,10 @@
 #include <QtTest>
 
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 
 #include "Component/ResponsiveLayout.h"
 #include "TestApp.h"
@@ -54,6 +58,61 @@ private Q_SLOTS:
         QTRY_COMPARE(app.navigator()->width(), 1260);
         QCOMPARE(app.navigator()->topPage(), page);
         QCOMPARE(field->text(), QStringLiteral("typed"));
+    }
+
+    // A page scrolled in the wide frame is repainted where it passes the panel's rounded corners:
+    // no pixels of the frame behind a corner are carried into the panel, where they stayed as
+    // notches down its edge. What the window holds (not a fresh rendering) is read back.
+    void scrollingCarriesNoCornerIntoThePanel()
+    {
+        TestApp app(QSize(1100, 700));
+        auto *page = new QWidget;
+        page->setObjectName(QStringLiteral("LongPage"));
+        auto *column = new QVBoxLayout(page);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *scroll = new QScrollArea(page);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        auto *content = new QWidget;
+        content->setMinimumHeight(4000);
+        const QColor paper(0xFF, 0xF4, 0xE0);
+        QPalette palette = content->palette();
+        palette.setColor(QPalette::Window, paper);
+        content->setPalette(palette);
+        scroll->setWidget(content); // opaque: Qt blits it when it scrolls
+        column->addWidget(scroll);
+        app.setPage(page);
+        QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+        QTRY_VERIFY(scroll->isVisible() && content->height() >= 4000);
+
+        QScrollBar *bar = scroll->verticalScrollBar();
+        const auto paint = [&app] {
+            QEvent request(QEvent::UpdateRequest);
+            QCoreApplication::sendEvent(app.window(), &request);
+        };
+        paint();
+        for (int step = 0; step < 30; ++step) {
+            bar->setValue(bar->value() + 7);
+            paint();
+        }
+        QCOMPARE(bar->value(), 210);
+
+        const QImage held = app.window()->screen()->grabWindow(app.window()->winId()).toImage();
+        const QRect viewport(scroll->viewport()->mapTo(app.window(), QPoint()), scroll->viewport()->size());
+        const int radius = ResponsiveLayout::Radius;
+        QStringList stale;
+        // The strip along the edge the scroll bar does not cover, between the corners.
+        const int edge = scroll->layoutDirection() == Qt::RightToLeft ? viewport.right() : viewport.left();
+        for (int y = viewport.top() + radius; y < viewport.bottom() - radius; ++y) {
+            for (int inward = 0; inward < radius; ++inward) {
+                const int x = edge == viewport.right() ? edge - inward : edge + inward;
+                if (held.pixelColor(x, y).rgb() != paper.rgb()) {
+                    stale << QStringLiteral("%1,%2").arg(x).arg(y);
+                    break;
+                }
+            }
+        }
+        QVERIFY2(stale.isEmpty(), qPrintable(stale.first(qMin<qsizetype>(stale.size(), 10)).join(QLatin1Char(' '))));
     }
 };
 

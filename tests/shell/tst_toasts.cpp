@@ -2,6 +2,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
+#include <QVBoxLayout>
 
 #include "Component/AppBarWidget.h"
 
@@ -10,6 +12,7 @@
 #include "Platform/Clock.h"
 #include "Platform/PageGuard.h"
 #include "TestApp.h"
+#include "UiHelpers.h"
 
 namespace {
 qint64 g_now = 1'000'000;
@@ -103,9 +106,17 @@ private Q_SLOTS:
         QVERIFY(failure.shown); // marked even though nothing could be shown
     }
 
+    void oneToastAtATimeClosingAfterFourSeconds_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrow window") << 800;
+        QTest::newRow("wide window, the pages framed") << 1000;
+    }
+
     void oneToastAtATimeClosingAfterFourSeconds()
     {
-        TestApp app;
+        QFETCH(int, width);
+        TestApp app(QSize(width, 700));
         QWidget *page = makePlaceholderPage("Page");
         app.setPage(page);
         ShowToastError::showUnSuccess("first", page);
@@ -115,9 +126,34 @@ private Q_SLOTS:
         QVERIFY(toast && toast->isVisible());
         QCOMPARE(toast->objectName(), QStringLiteral("successToast"));
         QVERIFY(toast->width() <= 400);
-        // Top left (the end side in right to left), just below the app bar.
-        QCOMPARE(toast->pos(), QPoint(16, AppBarWidget::BarHeight + 8));
+        // Top left of the pages (the end side in right to left), just below their app bar.
+        QCOMPARE(toast->pos(), app.navigator()->mapTo(app.window(), QPoint(16, AppBarWidget::BarHeight + 8)));
         QTRY_VERIFY_WITH_TIMEOUT(app.window()->toastHost()->current() == nullptr, ToastHost::DurationMs + 2000);
+    }
+
+    // A bar with tabs under it: the toast stands below the tabs, which stay in sight.
+    void aToastLeavesTheTabsOfTheBarInSight()
+    {
+        TestApp app;
+        auto *page = new QWidget;
+        page->setObjectName(QStringLiteral("TabbedPage"));
+        auto *column = new QVBoxLayout(page);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *tabs = new QTabBar;
+        tabs->addTab(QStringLiteral("در حال برگزاری"));
+        tabs->addTab(QStringLiteral("تاریخچه"));
+        AppBarWidget::Inputs inputs;
+        inputs.title = QStringLiteral("کلاس‌ها");
+        inputs.bottom = tabs;
+        auto *bar = new AppBarWidget(inputs, page);
+        column->addWidget(bar);
+        column->addStretch(1);
+        app.setPage(page);
+        QTRY_VERIFY(bar->isVisible() && bar->height() > AppBarWidget::BarHeight);
+        ShowToastError::showUnSuccess(QStringLiteral("خطا"), page);
+        QWidget *toast = app.window()->toastHost()->current();
+        QVERIFY(toast);
+        QCOMPARE(toast->y(), windowRect(bar).bottom() + 1 + 8);
     }
 
     // What stands under a toast keeps its clicks (a retry after a failure is not lost).

@@ -1,9 +1,12 @@
 #include <QtTest>
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QTextEdit>
 
@@ -58,6 +61,14 @@ std::optional<Shown> shownText(QWidget *widget)
     }
     if (auto *clamped = qobject_cast<ClampedLabel *>(widget))
         return Shown{clamped->text(), clamped->alignment()};
+    // A button centres its text unless its style sheet aligns it, in the button's direction.
+    if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+        static const QRegularExpression aligned(QStringLiteral("text-align:\\s*(left|right)"));
+        const QRegularExpressionMatch match = aligned.match(button->styleSheet());
+        if (!match.hasMatch())
+            return std::nullopt;
+        return Shown{button->text(), match.captured(1) == QLatin1String("left") ? Qt::AlignLeft : Qt::AlignRight};
+    }
     return std::nullopt;
 }
 
@@ -121,9 +132,14 @@ private Q_SLOTS:
         option.setTextDirection(Qt::LeftToRight);
         description->document()->setDefaultTextOption(option);
         description->setGeometry(0, 0, 300, 100);
+        auto *entry = new QPushButton(persian, &root);
+        entry->setObjectName(QStringLiteral("entry"));
+        entry->setStyleSheet(QStringLiteral("QPushButton { text-align: right; }"));
+        (new QPushButton(persian, &root))->setStyleSheet(QStringLiteral("QPushButton { text-align: left; }"));
+        new QPushButton(persian, &root);
         root.show();
         QCOMPARE(misplaced(&root), (QStringList{"bare \"شعبه مرکزی\"", "search \"جستجو\"", "clamped \"شعبه مرکزی\"",
-                                                "description \"توضیحات\""}));
+                                                "description \"توضیحات\"", "entry \"شعبه مرکزی\""}));
     }
 
     // On every screen: Persian text at the right, and no drop-down that a passing wheel turns.

@@ -68,14 +68,21 @@ void typeKeys(QWidget *root, const char *fieldName, const QString &text)
         QTest::sendKeyEvent(QTest::KeyAction::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
+QRect windowRect(const QWidget *widget)
+{
+    return {widget->mapTo(widget->window(), QPoint()), widget->size()};
+}
+
 void wheelOver(QWidget *widget, int notches)
 {
     const QPointF middle(widget->width() / 2.0, widget->height() / 2.0);
     QWheelEvent event(middle, widget->mapToGlobal(middle), QPoint(), QPoint(0, -120 * notches), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
-    // Only a spontaneous wheel event is handed on to the parents.
+    // Only a spontaneous wheel event is handed on to the parents, as one from the window
+    // system is; sendEvent would clear the flag, so it goes straight to notify (as QTest's
+    // key clicks do).
     QSpontaneKeyEvent::setSpontaneous(&event);
-    QApplication::sendEvent(widget, &event);
+    qApp->notify(widget, &event);
 }
 
 void runQueued()

@@ -31,6 +31,9 @@ void typeInto(QWidget *root, const char *fieldName, const QString &text);
 // Appends `text` one key after another, through the field's own filter (setText bypasses it).
 void typeKeys(QWidget *root, const char *fieldName, const QString &text);
 
+// Where `widget` stands in the window's coordinates.
+QRect windowRect(const QWidget *widget);
+
 // One turn of the mouse wheel over the middle of `widget`, `notches` down (negative: up), as
 // the window system delivers it: unaccepted, it travels on to the parents.
 void wheelOver(QWidget *widget, int notches = 1);

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QSet>
@@ -307,6 +308,11 @@ private:
 
 QStringList walk(const Visit &visit, QSize size)
 {
+    // Right to left as the client starts: a painter takes its text direction from the
+    // application, not from the widget, so buttons and check boxes would lay out their texts
+    // left to right otherwise.
+    const Qt::LayoutDirection direction = QGuiApplication::layoutDirection();
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
     QStringList problems;
     Walk walk(visit, size, problems);
     const Json seed = readSeed();
@@ -318,6 +324,7 @@ QStringList walk(const Visit &visit, QSize size)
     walk.serve(emptied(seed));
     walk.role("admin", QStringLiteral("admin-empty-"));
     walk.finish();
+    QGuiApplication::setLayoutDirection(direction);
     return problems;
 }
 

@@ -1,0 +1,23 @@
+#include "Component/PlainLabel.h"
+
+#include <QLabel>
+#include <QString>
+
+#include "Component/FontStyles.h"
+
+QLabel *plainLabel(const QString &text, const TextStyle &style, QWidget *parent, const char *name)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    style.applyTo(label);
+    if (name)
+        label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+QLabel *wrappedLabel(const QString &text, const TextStyle &style, QWidget *parent, const char *name)
+{
+    QLabel *label = plainLabel(text, style, parent, name);
+    label->setWordWrap(true);
+    return label;
+}
