@@ -388,10 +388,13 @@ private Q_SLOTS:
         conversation->set(items);
         classChat ? openClass() : openDirect();
         MessageList *list = page->messageList();
-        const bool shown = QTest::qWaitFor([&] {
-            return page->messages().size() == qsizetype(items.size()) && list->offset() == list->maximum() &&
-                   !page->loadInFlight();
-        });
+        // 400 messages under the sanitizers on a loaded machine can take longer than the default.
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                return page->messages().size() == qsizetype(items.size()) && list->offset() == list->maximum() &&
+                       !page->loadInFlight();
+            },
+            30000);
         return shown ? list : nullptr;
     }
 

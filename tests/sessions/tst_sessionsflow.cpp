@@ -153,7 +153,13 @@ private Q_SLOTS:
         QTRY_COMPARE(env->app->navigator()->overlayCount(), 0);
         QTRY_VERIFY(!page->isLoading());
         const qsizetype studentCount = page->detail()->at("students").size();
-        QTRY_COMPARE(findButton(cardTitled(page, QStringLiteral("تمرین جلسهٔ آخر")), "gradeButton")->text(),
+        // The card is built again by the reload: until it stands, there is no button to read.
+        const auto gradeText = [page] {
+            QWidget *card = cardTitled(page, QStringLiteral("تمرین جلسهٔ آخر"));
+            QAbstractButton *button = card ? findButton(card, "gradeButton") : nullptr;
+            return button ? button->text() : QString();
+        };
+        QTRY_COMPARE(gradeText(),
                  QStringLiteral("نمره\u200Cدهی این تکلیف (") + DateHelper::persianDigits(studentCount) +
                      QStringLiteral(" نفر)"));
 
@@ -169,8 +175,12 @@ private Q_SLOTS:
                  QStringLiteral("راهنمای استاد: میانگین تکالیف ۱۸.۵ از ۲۰ است."));
         typeInto(final, "finalScoreField", QStringLiteral("۱۸٫۲۵"));
         findButton(final, "saveButton")->click();
-        QTRY_COMPARE(findNamed<QLabel>(shownCards(page, "finalCard").first(), "finalScore")->text(),
-                     QStringLiteral("۱۸.۲۵ از ۲۰"));
+        const auto finalScore = [page] {
+            const QList<QWidget *> cards = shownCards(page, "finalCard");
+            QLabel *score = cards.isEmpty() ? nullptr : findNamed<QLabel>(cards.first(), "finalScore");
+            return score ? score->text() : QString();
+        };
+        QTRY_COMPARE(finalScore(), QStringLiteral("۱۸.۲۵ از ۲۰"));
         // The class's score sheet carries it as her homework score.
         const std::string homework = store->with([](Json &data) {
             for (const Json &member : data["ClassStudents"])
