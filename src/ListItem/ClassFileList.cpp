@@ -16,10 +16,10 @@ namespace {
 
 // An integer as it is; a text read as a decimal integer; anything else (or a text that holds
 // no integer) 0. Then clamped to the two kinds.
-ClassFileType lenientType(const Json &object)
+ClassFileType lenientType(const Json &object, const char *key)
 {
     qint64 index = 0;
-    const auto found = object.find("classFileType");
+    const auto found = object.find(key);
     if (found != object.end()) {
         if (found->is_number_unsigned())
             index = found->get<std::uint64_t>() > 1 ? 1 : qint64(found->get<std::uint64_t>());
@@ -50,21 +50,21 @@ Instant lenientDate(const Json &object, const char *key)
     return Instant::parseIso(text).value_or(Instant::now());
 }
 
+const JsonFields::Field<ClassFileList> classFileListFields[] = {
+    JsonFields::defaulted<&ClassFileList::classFileId>("classFileId"),
+    JsonFields::defaulted<&ClassFileList::classId>("classId"),
+    JsonFields::defaulted<&ClassFileList::file>("file"),
+    JsonFields::custom<&ClassFileList::classFileType, lenientType>("classFileType"),
+    JsonFields::defaulted<&ClassFileList::title>("title"),
+    JsonFields::defaulted<&ClassFileList::description>("description"),
+    JsonFields::custom<&ClassFileList::createDate, lenientDate>("createDate"),
+    JsonFields::custom<&ClassFileList::updateDate, lenientDate>("updateDate"),
+};
 } // namespace
 
 ClassFileList ClassFileList::fromJson(const Json &json)
 {
-    const Json &object = JsonFields::object(json, "ClassFileList");
-    ClassFileList record;
-    record.classFileId = JsonFields::intOr(object, "classFileId");
-    record.classId = JsonFields::intOr(object, "classId");
-    record.file = JsonFields::textOr(object, "file");
-    record.classFileType = lenientType(object);
-    record.title = JsonFields::textOr(object, "title");
-    record.description = JsonFields::textOr(object, "description");
-    record.createDate = lenientDate(object, "createDate");
-    record.updateDate = lenientDate(object, "updateDate");
-    return record;
+    return JsonFields::read(json, "ClassFileList", classFileListFields);
 }
 
 QList<ClassFileList> ClassFileList::listFromJson(const Json &answer)
@@ -74,14 +74,5 @@ QList<ClassFileList> ClassFileList::listFromJson(const Json &answer)
 
 Json ClassFileList::toJson() const
 {
-    Json json = Json::object();
-    json["classFileId"] = classFileId;
-    json["classId"] = classId;
-    json["file"] = JsonFields::text(file);
-    json["classFileType"] = int(classFileType);
-    json["title"] = JsonFields::text(title);
-    json["description"] = JsonFields::text(description);
-    json["createDate"] = JsonFields::text(createDate.toIso());
-    json["updateDate"] = JsonFields::text(updateDate.toIso());
-    return json;
+    return JsonFields::write(*this, classFileListFields);
 }

@@ -17,30 +17,38 @@ QString classStatusName(ClassStatus status)
     return {};
 }
 
+namespace {
+ClassStatus classStatusOf(const Json &object, const char *key)
+{
+    const int status = JsonFields::intOr(object, key);
+    if (status < 0 || status > 2)
+        JsonFields::fail(key, "an index from 0 to 2");
+    return ClassStatus(status);
+}
+
+const JsonFields::Field<ClassList> classListFields[] = {
+    JsonFields::defaulted<&ClassList::classId>("classId"),
+    JsonFields::defaulted<&ClassList::instituteBranchId>("instituteBranchId"),
+    JsonFields::defaulted<&ClassList::levelId>("levelId"),
+    JsonFields::defaulted<&ClassList::name>("name"),
+    JsonFields::defaulted<&ClassList::employeeId>("employeeId"),
+    JsonFields::custom<&ClassList::classStatus, classStatusOf>("classStatus"),
+    JsonFields::defaulted<&ClassList::startDate>("startDate"),
+    JsonFields::defaulted<&ClassList::endDate>("endDate"),
+    JsonFields::required<&ClassList::createDate>("createDate"),
+    JsonFields::required<&ClassList::updateDate>("updateDate"),
+    JsonFields::defaulted<&ClassList::classTimes>("classTimes"),
+    JsonFields::defaulted<&ClassList::classStudents>("classStudents"),
+    JsonFields::defaulted<&ClassList::classFiles>("classFiles"),
+    JsonFields::defaulted<&ClassList::level>("level"),
+    JsonFields::defaulted<&ClassList::employee>("employee"),
+    JsonFields::defaulted<&ClassList::instituteBranch>("instituteBranch"),
+};
+} // namespace
+
 ClassList ClassList::fromJson(const Json &json)
 {
-    const Json &object = JsonFields::object(json, "ClassList");
-    ClassList record;
-    record.classId = JsonFields::intOr(object, "classId");
-    record.instituteBranchId = JsonFields::intOr(object, "instituteBranchId");
-    record.levelId = JsonFields::intOr(object, "levelId");
-    record.name = JsonFields::textOr(object, "name");
-    record.employeeId = JsonFields::intOr(object, "employeeId");
-    const int status = JsonFields::intOr(object, "classStatus");
-    if (status < 0 || status > 2)
-        JsonFields::fail("classStatus", "an index from 0 to 2");
-    record.classStatus = ClassStatus(status);
-    record.startDate = JsonFields::textOr(object, "startDate");
-    record.endDate = JsonFields::textOr(object, "endDate");
-    record.createDate = JsonFields::requiredDateTime(object, "createDate");
-    record.updateDate = JsonFields::requiredDateTime(object, "updateDate");
-    record.classTimes = JsonFields::listOr<ClassTimeList>(object, "classTimes");
-    record.classStudents = JsonFields::listOr<ClassStudentList>(object, "classStudents");
-    record.classFiles = JsonFields::listOr<ClassFileList>(object, "classFiles");
-    record.level = JsonFields::recordOr<LevelList>(object, "level");
-    record.employee = JsonFields::recordOr<EmployeeList>(object, "employee");
-    record.instituteBranch = JsonFields::recordOr<InstituteBranchList>(object, "instituteBranch");
-    return record;
+    return JsonFields::read(json, "ClassList", classListFields);
 }
 
 QList<ClassList> ClassList::listFromJson(const Json &answer)
@@ -50,22 +58,5 @@ QList<ClassList> ClassList::listFromJson(const Json &answer)
 
 Json ClassList::toJson() const
 {
-    Json json = Json::object();
-    json["classId"] = classId;
-    json["instituteBranchId"] = instituteBranchId;
-    json["levelId"] = levelId;
-    json["name"] = JsonFields::text(name);
-    json["employeeId"] = employeeId;
-    json["classStatus"] = int(classStatus);
-    json["startDate"] = JsonFields::text(startDate);
-    json["endDate"] = JsonFields::text(endDate);
-    json["createDate"] = JsonFields::text(createDate.toIso());
-    json["updateDate"] = JsonFields::text(updateDate.toIso());
-    json["classTimes"] = JsonFields::listJson(classTimes);
-    json["classStudents"] = JsonFields::listJson(classStudents);
-    json["classFiles"] = JsonFields::listJson(classFiles);
-    json["level"] = JsonFields::recordJson(level);
-    json["employee"] = JsonFields::recordJson(employee);
-    json["instituteBranch"] = JsonFields::recordJson(instituteBranch);
-    return json;
+    return JsonFields::write(*this, classListFields);
 }

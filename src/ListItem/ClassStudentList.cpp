@@ -2,22 +2,25 @@
 
 #include "ListItem/JsonFields.h"
 
+namespace {
+const JsonFields::Field<ClassStudentList> classStudentListFields[] = {
+    JsonFields::required<&ClassStudentList::classStudentId>("classStudentId"),
+    JsonFields::required<&ClassStudentList::classId>("classId"),
+    JsonFields::required<&ClassStudentList::studentId>("studentId"),
+    JsonFields::defaulted<&ClassStudentList::mark>("mark"),
+    JsonFields::defaulted<&ClassStudentList::final>("final"),
+    JsonFields::defaulted<&ClassStudentList::quiz>("quiz"),
+    JsonFields::defaulted<&ClassStudentList::homework>("homework"),
+    JsonFields::defaulted<&ClassStudentList::activity>("activity"),
+    JsonFields::required<&ClassStudentList::createDate>("createDate"),
+    JsonFields::required<&ClassStudentList::updateDate>("updateDate"),
+    JsonFields::defaulted<&ClassStudentList::student>("student"),
+};
+} // namespace
+
 ClassStudentList ClassStudentList::fromJson(const Json &json)
 {
-    const Json &object = JsonFields::object(json, "ClassStudentList");
-    ClassStudentList record;
-    record.classStudentId = JsonFields::requiredInt(object, "classStudentId");
-    record.classId = JsonFields::requiredInt(object, "classId");
-    record.studentId = JsonFields::requiredInt(object, "studentId");
-    record.mark = JsonFields::textOr(object, "mark");
-    record.final = JsonFields::textOr(object, "final");
-    record.quiz = JsonFields::textOr(object, "quiz");
-    record.homework = JsonFields::textOr(object, "homework");
-    record.activity = JsonFields::textOr(object, "activity");
-    record.createDate = JsonFields::requiredDateTime(object, "createDate");
-    record.updateDate = JsonFields::requiredDateTime(object, "updateDate");
-    record.student = JsonFields::recordOr<StudentList>(object, "student");
-    return record;
+    return JsonFields::read(json, "ClassStudentList", classStudentListFields);
 }
 
 QList<ClassStudentList> ClassStudentList::listFromJson(const Json &answer)
@@ -27,17 +30,5 @@ QList<ClassStudentList> ClassStudentList::listFromJson(const Json &answer)
 
 Json ClassStudentList::toJson() const
 {
-    Json json = Json::object();
-    json["classStudentId"] = classStudentId;
-    json["classId"] = classId;
-    json["studentId"] = studentId;
-    json["mark"] = JsonFields::text(mark);
-    json["final"] = JsonFields::text(final);
-    json["quiz"] = JsonFields::text(quiz);
-    json["homework"] = JsonFields::text(homework);
-    json["activity"] = JsonFields::text(activity);
-    json["createDate"] = JsonFields::text(createDate.toIso());
-    json["updateDate"] = JsonFields::text(updateDate.toIso());
-    json["student"] = JsonFields::recordJson(student);
-    return json;
+    return JsonFields::write(*this, classStudentListFields);
 }

@@ -2,18 +2,21 @@
 
 #include "ListItem/JsonFields.h"
 
+namespace {
+const JsonFields::Field<ClassTimeList> classTimeListFields[] = {
+    JsonFields::required<&ClassTimeList::classTimeId>("classTimeId"),
+    JsonFields::required<&ClassTimeList::classId>("classId"),
+    JsonFields::required<&ClassTimeList::day>("day"),
+    JsonFields::required<&ClassTimeList::fromTime>("fromTime"),
+    JsonFields::required<&ClassTimeList::toTime>("toTime"),
+    JsonFields::required<&ClassTimeList::createDate>("createDate"),
+    JsonFields::required<&ClassTimeList::updateDate>("updateDate"),
+};
+} // namespace
+
 ClassTimeList ClassTimeList::fromJson(const Json &json)
 {
-    const Json &object = JsonFields::object(json, "ClassTimeList");
-    ClassTimeList record;
-    record.classTimeId = JsonFields::requiredInt(object, "classTimeId");
-    record.classId = JsonFields::requiredInt(object, "classId");
-    record.day = JsonFields::requiredText(object, "day");
-    record.fromTime = JsonFields::requiredText(object, "fromTime");
-    record.toTime = JsonFields::requiredText(object, "toTime");
-    record.createDate = JsonFields::requiredDateTime(object, "createDate");
-    record.updateDate = JsonFields::requiredDateTime(object, "updateDate");
-    return record;
+    return JsonFields::read(json, "ClassTimeList", classTimeListFields);
 }
 
 QList<ClassTimeList> ClassTimeList::listFromJson(const Json &answer)
@@ -23,13 +26,5 @@ QList<ClassTimeList> ClassTimeList::listFromJson(const Json &answer)
 
 Json ClassTimeList::toJson() const
 {
-    Json json = Json::object();
-    json["classTimeId"] = classTimeId;
-    json["classId"] = classId;
-    json["day"] = JsonFields::text(day);
-    json["fromTime"] = JsonFields::text(fromTime);
-    json["toTime"] = JsonFields::text(toTime);
-    json["createDate"] = JsonFields::text(createDate.toIso());
-    json["updateDate"] = JsonFields::text(updateDate.toIso());
-    return json;
+    return JsonFields::write(*this, classTimeListFields);
 }

@@ -2,18 +2,21 @@
 
 #include "ListItem/JsonFields.h"
 
+namespace {
+const JsonFields::Field<InstituteBranchCourseFileList> instituteBranchCourseFileListFields[] = {
+    JsonFields::defaulted<&InstituteBranchCourseFileList::instituteBranchCourseFileId>("instituteBranchCourseFileId"),
+    JsonFields::defaulted<&InstituteBranchCourseFileList::instituteBranchCourseId>("instituteBranchCourseId"),
+    JsonFields::defaulted<&InstituteBranchCourseFileList::file>("file"),
+    JsonFields::defaulted<&InstituteBranchCourseFileList::title>("title"),
+    JsonFields::defaulted<&InstituteBranchCourseFileList::description>("description"),
+    JsonFields::required<&InstituteBranchCourseFileList::createDate>("createDate"),
+    JsonFields::required<&InstituteBranchCourseFileList::updateDate>("updateDate"),
+};
+} // namespace
+
 InstituteBranchCourseFileList InstituteBranchCourseFileList::fromJson(const Json &json)
 {
-    const Json &object = JsonFields::object(json, "InstituteBranchCourseFileList");
-    InstituteBranchCourseFileList record;
-    record.instituteBranchCourseFileId = JsonFields::intOr(object, "instituteBranchCourseFileId");
-    record.instituteBranchCourseId = JsonFields::intOr(object, "instituteBranchCourseId");
-    record.file = JsonFields::textOr(object, "file");
-    record.title = JsonFields::textOr(object, "title");
-    record.description = JsonFields::textOr(object, "description");
-    record.createDate = JsonFields::requiredDateTime(object, "createDate");
-    record.updateDate = JsonFields::requiredDateTime(object, "updateDate");
-    return record;
+    return JsonFields::read(json, "InstituteBranchCourseFileList", instituteBranchCourseFileListFields);
 }
 
 QList<InstituteBranchCourseFileList> InstituteBranchCourseFileList::listFromJson(const Json &answer)
@@ -23,13 +26,5 @@ QList<InstituteBranchCourseFileList> InstituteBranchCourseFileList::listFromJson
 
 Json InstituteBranchCourseFileList::toJson() const
 {
-    Json json = Json::object();
-    json["instituteBranchCourseFileId"] = instituteBranchCourseFileId;
-    json["instituteBranchCourseId"] = instituteBranchCourseId;
-    json["file"] = JsonFields::text(file);
-    json["title"] = JsonFields::text(title);
-    json["description"] = JsonFields::text(description);
-    json["createDate"] = JsonFields::text(createDate.toIso());
-    json["updateDate"] = JsonFields::text(updateDate.toIso());
-    return json;
+    return JsonFields::write(*this, instituteBranchCourseFileListFields);
 }

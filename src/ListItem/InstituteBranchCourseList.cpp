@@ -2,23 +2,25 @@
 
 #include "ListItem/JsonFields.h"
 
+namespace {
+const JsonFields::Field<InstituteBranchCourseList> instituteBranchCourseListFields[] = {
+    JsonFields::defaulted<&InstituteBranchCourseList::instituteBranchCourseId>("instituteBranchCourseId"),
+    JsonFields::defaulted<&InstituteBranchCourseList::employeeId>("employeeId"),
+    JsonFields::defaulted<&InstituteBranchCourseList::instituteBranchId>("instituteBranchId"),
+    JsonFields::defaulted<&InstituteBranchCourseList::title>("title"),
+    JsonFields::defaulted<&InstituteBranchCourseList::description>("description"),
+    JsonFields::defaulted<&InstituteBranchCourseList::priceTotal>("priceTotal"),
+    JsonFields::required<&InstituteBranchCourseList::createDate>("createDate"),
+    JsonFields::required<&InstituteBranchCourseList::updateDate>("updateDate"),
+    JsonFields::defaulted<&InstituteBranchCourseList::employee>("employee"),
+    JsonFields::defaulted<&InstituteBranchCourseList::instituteBranch>("instituteBranch"),
+    JsonFields::defaulted<&InstituteBranchCourseList::instituteBranchCourseFiles>("instituteBranchCourseFiles"),
+};
+} // namespace
+
 InstituteBranchCourseList InstituteBranchCourseList::fromJson(const Json &json)
 {
-    const Json &object = JsonFields::object(json, "InstituteBranchCourseList");
-    InstituteBranchCourseList record;
-    record.instituteBranchCourseId = JsonFields::intOr(object, "instituteBranchCourseId");
-    record.employeeId = JsonFields::intOr(object, "employeeId");
-    record.instituteBranchId = JsonFields::intOr(object, "instituteBranchId");
-    record.title = JsonFields::textOr(object, "title");
-    record.description = JsonFields::textOr(object, "description");
-    record.priceTotal = JsonFields::int64Or(object, "priceTotal");
-    record.createDate = JsonFields::requiredDateTime(object, "createDate");
-    record.updateDate = JsonFields::requiredDateTime(object, "updateDate");
-    record.employee = JsonFields::recordOr<EmployeeList>(object, "employee");
-    record.instituteBranch = JsonFields::recordOr<InstituteBranchList>(object, "instituteBranch");
-    record.instituteBranchCourseFiles =
-        JsonFields::listOr<InstituteBranchCourseFileList>(object, "instituteBranchCourseFiles");
-    return record;
+    return JsonFields::read(json, "InstituteBranchCourseList", instituteBranchCourseListFields);
 }
 
 QList<InstituteBranchCourseList> InstituteBranchCourseList::listFromJson(const Json &answer)
@@ -28,17 +30,5 @@ QList<InstituteBranchCourseList> InstituteBranchCourseList::listFromJson(const J
 
 Json InstituteBranchCourseList::toJson() const
 {
-    Json json = Json::object();
-    json["instituteBranchCourseId"] = instituteBranchCourseId;
-    json["employeeId"] = employeeId;
-    json["instituteBranchId"] = instituteBranchId;
-    json["title"] = JsonFields::text(title);
-    json["description"] = JsonFields::text(description);
-    json["priceTotal"] = priceTotal;
-    json["createDate"] = JsonFields::text(createDate.toIso());
-    json["updateDate"] = JsonFields::text(updateDate.toIso());
-    json["employee"] = JsonFields::recordJson(employee);
-    json["instituteBranch"] = JsonFields::recordJson(instituteBranch);
-    json["instituteBranchCourseFiles"] = JsonFields::listJson(instituteBranchCourseFiles);
-    return json;
+    return JsonFields::write(*this, instituteBranchCourseListFields);
 }

@@ -13,23 +13,26 @@ InstituteBranchList &InstituteBranchList::operator=(const InstituteBranchList &)
 InstituteBranchList &InstituteBranchList::operator=(InstituteBranchList &&) noexcept = default;
 InstituteBranchList::~InstituteBranchList() = default;
 
+namespace {
+const JsonFields::Field<InstituteBranchList> instituteBranchListFields[] = {
+    JsonFields::required<&InstituteBranchList::instituteBranchId>("instituteBranchId"),
+    JsonFields::required<&InstituteBranchList::instituteId>("instituteId"),
+    JsonFields::required<&InstituteBranchList::name>("name"),
+    JsonFields::required<&InstituteBranchList::address>("address"),
+    JsonFields::required<&InstituteBranchList::phone>("phone"),
+    JsonFields::required<&InstituteBranchList::codePosti>("codePosti"),
+    JsonFields::required<&InstituteBranchList::createDate>("createDate"),
+    JsonFields::required<&InstituteBranchList::updateDate>("updateDate"),
+    JsonFields::defaulted<&InstituteBranchList::instituteBranchCourses>("instituteBranchCourses"),
+    JsonFields::defaulted<&InstituteBranchList::employees>("employees"),
+    JsonFields::defaulted<&InstituteBranchList::students>("students"),
+    JsonFields::defaulted<&InstituteBranchList::classes>("classes"),
+};
+} // namespace
+
 InstituteBranchList InstituteBranchList::fromJson(const Json &json)
 {
-    const Json &object = JsonFields::object(json, "InstituteBranchList");
-    InstituteBranchList record;
-    record.instituteBranchId = JsonFields::requiredInt(object, "instituteBranchId");
-    record.instituteId = JsonFields::requiredInt(object, "instituteId");
-    record.name = JsonFields::requiredText(object, "name");
-    record.address = JsonFields::requiredText(object, "address");
-    record.phone = JsonFields::requiredText(object, "phone");
-    record.codePosti = JsonFields::requiredText(object, "codePosti");
-    record.createDate = JsonFields::requiredDateTime(object, "createDate");
-    record.updateDate = JsonFields::requiredDateTime(object, "updateDate");
-    record.instituteBranchCourses = JsonFields::listOr<InstituteBranchCourseList>(object, "instituteBranchCourses");
-    record.employees = JsonFields::listOr<EmployeeList>(object, "employees");
-    record.students = JsonFields::listOr<StudentList>(object, "students");
-    record.classes = JsonFields::listOr<ClassList>(object, "classes");
-    return record;
+    return JsonFields::read(json, "InstituteBranchList", instituteBranchListFields);
 }
 
 QList<InstituteBranchList> InstituteBranchList::listFromJson(const Json &answer)
@@ -39,18 +42,5 @@ QList<InstituteBranchList> InstituteBranchList::listFromJson(const Json &answer)
 
 Json InstituteBranchList::toJson() const
 {
-    Json json = Json::object();
-    json["instituteBranchId"] = instituteBranchId;
-    json["instituteId"] = instituteId;
-    json["name"] = JsonFields::text(name);
-    json["address"] = JsonFields::text(address);
-    json["phone"] = JsonFields::text(phone);
-    json["codePosti"] = JsonFields::text(codePosti);
-    json["createDate"] = JsonFields::text(createDate.toIso());
-    json["updateDate"] = JsonFields::text(updateDate.toIso());
-    json["instituteBranchCourses"] = JsonFields::listJson(instituteBranchCourses);
-    json["employees"] = JsonFields::listJson(employees);
-    json["students"] = JsonFields::listJson(students);
-    json["classes"] = JsonFields::listJson(classes);
-    return json;
+    return JsonFields::write(*this, instituteBranchListFields);
 }

@@ -43,7 +43,7 @@ NestingGuard::~NestingGuard()
 
 namespace {
 
-const Json &required(const Json &object, const char *key, const char *expected)
+const Json &requiredValue(const Json &object, const char *key, const char *expected)
 {
     const Json *value = present(object, key);
     if (!value)
@@ -115,7 +115,7 @@ Instant toDateTime(const Json &value, const char *key)
 
 int requiredInt(const Json &object, const char *key)
 {
-    return toInt(required(object, key, "an integer"), key);
+    return toInt(requiredValue(object, key, "an integer"), key);
 }
 
 int intOr(const Json &object, const char *key, int fallback)
@@ -132,7 +132,7 @@ qint64 int64Or(const Json &object, const char *key, qint64 fallback)
 
 QString requiredText(const Json &object, const char *key)
 {
-    return toText(required(object, key, "a text"), key);
+    return toText(requiredValue(object, key, "a text"), key);
 }
 
 QString textOr(const Json &object, const char *key, const QString &fallback)
@@ -143,7 +143,7 @@ QString textOr(const Json &object, const char *key, const QString &fallback)
 
 bool requiredBool(const Json &object, const char *key)
 {
-    return toBool(required(object, key, "a boolean"), key);
+    return toBool(requiredValue(object, key, "a boolean"), key);
 }
 
 bool boolOr(const Json &object, const char *key, bool fallback)
@@ -154,7 +154,7 @@ bool boolOr(const Json &object, const char *key, bool fallback)
 
 double requiredDouble(const Json &object, const char *key)
 {
-    return toDouble(required(object, key, "a number"), key);
+    return toDouble(requiredValue(object, key, "a number"), key);
 }
 
 double doubleOr(const Json &object, const char *key, double fallback)
@@ -165,7 +165,7 @@ double doubleOr(const Json &object, const char *key, double fallback)
 
 Instant requiredDateTime(const Json &object, const char *key)
 {
-    return toDateTime(required(object, key, "an ISO 8601 date-time"), key);
+    return toDateTime(requiredValue(object, key, "an ISO 8601 date-time"), key);
 }
 
 Instant dateTimeOrNow(const Json &object, const char *key)

@@ -4,7 +4,9 @@
 #include <QString>
 
 #include <optional>
+#include <cstddef>
 #include <string>
+#include <type_traits>
 
 #include "ListItem/Instant.h"
 #include "Server/Json.h"
@@ -105,6 +107,119 @@ template <typename T> Json listJson(const QList<T> &items)
 template <typename T> Json recordJson(const std::optional<T> &record)
 {
     return record ? record->toJson() : Json(nullptr);
+}
+
+// A record's fields as one table that both reads and writes it, so that each record names
+// each field once:
+//   const JsonFields::Field<LevelList> levelListFields[] = {
+//       JsonFields::required<&LevelList::levelId>("levelId"),
+//       JsonFields::defaulted<&LevelList::name>("name"),
+//       JsonFields::custom<&LevelList::kind, readKind>("kind"), ...};
+//   LevelList LevelList::fromJson(const Json &json) { return JsonFields::read(json, "LevelList", levelListFields); }
+//   Json LevelList::toJson() const { return JsonFields::write(*this, levelListFields); }
+// Fields are read in table order (the first bad one fails the record) and written in table
+// order (keys keep their order). A required field must be present and not null; a defaulted
+// one gives its type's default when missing or null (a date-time: now); nested lists and
+// records are always defaulted. Enumerations travel as their index.
+template <typename R> struct Field {
+    const char *key;
+    void (*read)(const Json &object, const char *key, R &record);
+    void (*write)(const R &record, const char *key, Json &json);
+};
+
+template <typename M> struct MemberOf;
+template <typename R, typename V> struct MemberOf<V R::*> {
+    using Record = R;
+    using Value = V;
+};
+
+template <typename T> struct IsList : std::false_type {};
+template <typename T> struct IsList<QList<T>> : std::true_type {};
+template <typename T> struct IsOptional : std::false_type {};
+template <typename T> struct IsOptional<std::optional<T>> : std::true_type {};
+
+template <typename V> V readValue(const Json &object, const char *key, bool isRequired)
+{
+    if constexpr (std::is_same_v<V, int>)
+        return isRequired ? requiredInt(object, key) : intOr(object, key);
+    else if constexpr (std::is_same_v<V, qint64>)
+        return int64Or(object, key);
+    else if constexpr (std::is_same_v<V, QString>)
+        return isRequired ? requiredText(object, key) : textOr(object, key);
+    else if constexpr (std::is_same_v<V, bool>)
+        return isRequired ? requiredBool(object, key) : boolOr(object, key);
+    else if constexpr (std::is_same_v<V, double>)
+        return isRequired ? requiredDouble(object, key) : doubleOr(object, key);
+    else if constexpr (std::is_same_v<V, Instant>)
+        return isRequired ? requiredDateTime(object, key) : dateTimeOrNow(object, key);
+    else if constexpr (IsList<V>::value)
+        return listOr<typename V::value_type>(object, key);
+    else
+        return recordOr<typename V::value_type>(object, key);
+}
+
+template <typename V> Json writeValue(const V &value)
+{
+    if constexpr (std::is_same_v<V, QString>)
+        return text(value);
+    else if constexpr (std::is_same_v<V, Instant>)
+        return text(value.toIso());
+    else if constexpr (std::is_enum_v<V>)
+        return int(value);
+    else if constexpr (IsList<V>::value)
+        return listJson(value);
+    else if constexpr (IsOptional<V>::value)
+        return recordJson(value);
+    else
+        return value;
+}
+
+template <auto Member, bool IsRequired> constexpr auto plainField(const char *key)
+{
+    using R = typename MemberOf<decltype(Member)>::Record;
+    using V = typename MemberOf<decltype(Member)>::Value;
+    static_assert(!IsRequired || !(std::is_same_v<V, qint64> || IsList<V>::value || IsOptional<V>::value),
+                  "amounts, nested lists and nested records are read as defaulted fields");
+    return Field<R>{key, [](const Json &object, const char *name, R &record) {
+                        record.*Member = readValue<V>(object, name, IsRequired);
+                    },
+                    [](const R &record, const char *name, Json &json) { json[name] = writeValue(record.*Member); }};
+}
+
+template <auto Member> constexpr auto required(const char *key)
+{
+    return plainField<Member, true>(key);
+}
+
+template <auto Member> constexpr auto defaulted(const char *key)
+{
+    return plainField<Member, false>(key);
+}
+
+// A field read its own way: Read(object, key) gives the member's value.
+template <auto Member, auto Read> constexpr auto custom(const char *key)
+{
+    using R = typename MemberOf<decltype(Member)>::Record;
+    return Field<R>{key, [](const Json &object, const char *name, R &record) { record.*Member = Read(object, name); },
+                    [](const R &record, const char *name, Json &json) { json[name] = writeValue(record.*Member); }};
+}
+
+// Throws FormatFailure when json is not an object or a field does not fit.
+template <typename R, std::size_t N> R read(const Json &json, const char *what, const Field<R> (&fields)[N])
+{
+    const Json &from = object(json, what);
+    R record;
+    for (const Field<R> &field : fields)
+        field.read(from, field.key, record);
+    return record;
+}
+
+template <typename R, std::size_t N> Json write(const R &record, const Field<R> (&fields)[N])
+{
+    Json json = Json::object();
+    for (const Field<R> &field : fields)
+        field.write(record, field.key, json);
+    return json;
 }
 
 } // namespace JsonFields

@@ -2,16 +2,19 @@
 
 #include "ListItem/JsonFields.h"
 
+namespace {
+const JsonFields::Field<LevelList> levelListFields[] = {
+    JsonFields::required<&LevelList::levelId>("levelId"),
+    JsonFields::required<&LevelList::instituteId>("instituteId"),
+    JsonFields::required<&LevelList::name>("name"),
+    JsonFields::required<&LevelList::createDate>("createDate"),
+    JsonFields::required<&LevelList::updateDate>("updateDate"),
+};
+} // namespace
+
 LevelList LevelList::fromJson(const Json &json)
 {
-    const Json &object = JsonFields::object(json, "LevelList");
-    LevelList record;
-    record.levelId = JsonFields::requiredInt(object, "levelId");
-    record.instituteId = JsonFields::requiredInt(object, "instituteId");
-    record.name = JsonFields::requiredText(object, "name");
-    record.createDate = JsonFields::requiredDateTime(object, "createDate");
-    record.updateDate = JsonFields::requiredDateTime(object, "updateDate");
-    return record;
+    return JsonFields::read(json, "LevelList", levelListFields);
 }
 
 QList<LevelList> LevelList::listFromJson(const Json &answer)
@@ -21,11 +24,5 @@ QList<LevelList> LevelList::listFromJson(const Json &answer)
 
 Json LevelList::toJson() const
 {
-    Json json = Json::object();
-    json["levelId"] = levelId;
-    json["instituteId"] = instituteId;
-    json["name"] = JsonFields::text(name);
-    json["createDate"] = JsonFields::text(createDate.toIso());
-    json["updateDate"] = JsonFields::text(updateDate.toIso());
-    return json;
+    return JsonFields::write(*this, levelListFields);
 }

@@ -2,24 +2,27 @@
 
 #include "ListItem/JsonFields.h"
 
+namespace {
+const JsonFields::Field<StudentList> studentListFields[] = {
+    JsonFields::defaulted<&StudentList::studentId>("studentId"),
+    JsonFields::defaulted<&StudentList::instituteBranchId>("instituteBranchId"),
+    JsonFields::defaulted<&StudentList::name>("name"),
+    JsonFields::defaulted<&StudentList::lastName>("lastName"),
+    JsonFields::defaulted<&StudentList::userName>("userName"),
+    JsonFields::defaulted<&StudentList::password>("password"),
+    JsonFields::defaulted<&StudentList::mobile>("mobile"),
+    JsonFields::defaulted<&StudentList::codePosti>("codePosti"),
+    JsonFields::defaulted<&StudentList::address>("address"),
+    JsonFields::defaulted<&StudentList::createDate>("createDate"),
+    JsonFields::defaulted<&StudentList::updateDate>("updateDate"),
+    JsonFields::defaulted<&StudentList::code>("code"),
+    JsonFields::defaulted<&StudentList::codemeli>("codemeli"),
+};
+} // namespace
+
 StudentList StudentList::fromJson(const Json &json)
 {
-    const Json &object = JsonFields::object(json, "StudentList");
-    StudentList record;
-    record.studentId = JsonFields::intOr(object, "studentId");
-    record.instituteBranchId = JsonFields::intOr(object, "instituteBranchId");
-    record.name = JsonFields::textOr(object, "name");
-    record.lastName = JsonFields::textOr(object, "lastName");
-    record.userName = JsonFields::textOr(object, "userName");
-    record.password = JsonFields::textOr(object, "password");
-    record.mobile = JsonFields::textOr(object, "mobile");
-    record.codePosti = JsonFields::textOr(object, "codePosti");
-    record.address = JsonFields::textOr(object, "address");
-    record.createDate = JsonFields::dateTimeOrNow(object, "createDate");
-    record.updateDate = JsonFields::dateTimeOrNow(object, "updateDate");
-    record.code = JsonFields::intOr(object, "code");
-    record.codemeli = JsonFields::textOr(object, "codemeli");
-    return record;
+    return JsonFields::read(json, "StudentList", studentListFields);
 }
 
 QList<StudentList> StudentList::listFromJson(const Json &answer)
@@ -29,19 +32,5 @@ QList<StudentList> StudentList::listFromJson(const Json &answer)
 
 Json StudentList::toJson() const
 {
-    Json json = Json::object();
-    json["studentId"] = studentId;
-    json["instituteBranchId"] = instituteBranchId;
-    json["name"] = JsonFields::text(name);
-    json["lastName"] = JsonFields::text(lastName);
-    json["userName"] = JsonFields::text(userName);
-    json["password"] = JsonFields::text(password);
-    json["mobile"] = JsonFields::text(mobile);
-    json["codePosti"] = JsonFields::text(codePosti);
-    json["address"] = JsonFields::text(address);
-    json["createDate"] = JsonFields::text(createDate.toIso());
-    json["updateDate"] = JsonFields::text(updateDate.toIso());
-    json["code"] = code;
-    json["codemeli"] = JsonFields::text(codemeli);
-    return json;
+    return JsonFields::write(*this, studentListFields);
 }
