@@ -2,22 +2,17 @@
 
 #include <QPromise>
 
-namespace {
-std::unique_ptr<AppMetadata> &installedAppMetadata()
-{
-    static std::unique_ptr<AppMetadata> metadata;
-    return metadata;
-}
-} // namespace
+#include "Platform/Seam.h"
 
 AppMetadata &AppMetadata::instance()
 {
-    if (!installedAppMetadata())
-        installedAppMetadata() = std::make_unique<BuiltInAppMetadata>();
-    return *installedAppMetadata();
+    return Seam::instance<AppMetadata, BuiltInAppMetadata>();
 }
 
-void AppMetadata::install(std::unique_ptr<AppMetadata> metadata) { installedAppMetadata() = std::move(metadata); }
+void AppMetadata::install(std::unique_ptr<AppMetadata> metadata)
+{
+    Seam::install(std::move(metadata));
+}
 
 QFuture<QVariantMap> BuiltInAppMetadata::getAppInfo()
 {

@@ -3,24 +3,16 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-namespace {
-std::unique_ptr<Clipboard> &installedClipboard()
-{
-    static std::unique_ptr<Clipboard> clipboard;
-    return clipboard;
-}
-} // namespace
+#include "Platform/Seam.h"
 
 Clipboard &Clipboard::instance()
 {
-    if (!installedClipboard())
-        installedClipboard() = std::make_unique<SystemClipboard>();
-    return *installedClipboard();
+    return Seam::instance<Clipboard, SystemClipboard>();
 }
 
 void Clipboard::install(std::unique_ptr<Clipboard> clipboard)
 {
-    installedClipboard() = std::move(clipboard);
+    Seam::install(std::move(clipboard));
 }
 
 bool SystemClipboard::setText(const QString &text)

@@ -6,15 +6,10 @@
 #include <QCoro/QCoroFuture>
 #include <qt6keychain/keychain.h>
 
+#include "Platform/Seam.h"
 #include "Platform/StoreFailure.h"
 
 namespace {
-std::unique_ptr<CredentialStore> &installedCredentialStore()
-{
-    static std::unique_ptr<CredentialStore> store;
-    return store;
-}
-
 struct JobOutcome {
     QKeychain::Error error = QKeychain::NoError;
     QString errorText;
@@ -46,12 +41,13 @@ QFuture<JobOutcome> run(QKeychain::Job *job, bool readsValue)
 
 CredentialStore &CredentialStore::instance()
 {
-    if (!installedCredentialStore())
-        installedCredentialStore() = std::make_unique<KeychainCredentialStore>();
-    return *installedCredentialStore();
+    return Seam::instance<CredentialStore, KeychainCredentialStore>();
 }
 
-void CredentialStore::install(std::unique_ptr<CredentialStore> store) { installedCredentialStore() = std::move(store); }
+void CredentialStore::install(std::unique_ptr<CredentialStore> store)
+{
+    Seam::install(std::move(store));
+}
 
 KeychainCredentialStore::KeychainCredentialStore(QString service) : _service(std::move(service)) {}
 

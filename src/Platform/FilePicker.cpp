@@ -9,13 +9,9 @@
 #include <QPromise>
 #include <QStandardPaths>
 
-namespace {
-std::unique_ptr<FilePicker> &installedFilePicker()
-{
-    static std::unique_ptr<FilePicker> picker;
-    return picker;
-}
+#include "Platform/Seam.h"
 
+namespace {
 const QString UnreadableText = QStringLiteral("فایل انتخاب شده خوانده نشد.");
 const QString NotAllowedText = QStringLiteral("این نوع فایل پذیرفته نیست.");
 const QString AllowedFilesLabel = QStringLiteral("فایل\u200Cهای مجاز");
@@ -23,12 +19,13 @@ const QString AllowedFilesLabel = QStringLiteral("فایل\u200Cهای مجاز"
 
 FilePicker &FilePicker::instance()
 {
-    if (!installedFilePicker())
-        installedFilePicker() = std::make_unique<QtFilePicker>();
-    return *installedFilePicker();
+    return Seam::instance<FilePicker, QtFilePicker>();
 }
 
-void FilePicker::install(std::unique_ptr<FilePicker> picker) { installedFilePicker() = std::move(picker); }
+void FilePicker::install(std::unique_ptr<FilePicker> picker)
+{
+    Seam::install(std::move(picker));
+}
 
 bool FilePicker::allows(const QStringList &extensions, const QString &fileName)
 {

@@ -2,24 +2,16 @@
 
 #include <QDesktopServices>
 
-namespace {
-std::unique_ptr<Launcher> &installedLauncher()
-{
-    static std::unique_ptr<Launcher> launcher;
-    return launcher;
-}
-} // namespace
+#include "Platform/Seam.h"
 
 Launcher &Launcher::instance()
 {
-    if (!installedLauncher())
-        installedLauncher() = std::make_unique<DesktopLauncher>();
-    return *installedLauncher();
+    return Seam::instance<Launcher, DesktopLauncher>();
 }
 
 void Launcher::install(std::unique_ptr<Launcher> launcher)
 {
-    installedLauncher() = std::move(launcher);
+    Seam::install(std::move(launcher));
 }
 
 bool DesktopLauncher::openUrl(const QUrl &url)

@@ -1,23 +1,15 @@
 #include "Platform/ShareFacility.h"
 
-namespace {
-std::unique_ptr<ShareFacility> &installedShareFacility()
-{
-    static std::unique_ptr<ShareFacility> facility;
-    return facility;
-}
-} // namespace
+#include "Platform/Seam.h"
 
 ShareFacility &ShareFacility::instance()
 {
-    if (!installedShareFacility())
-        installedShareFacility() = std::make_unique<SystemShareFacility>();
-    return *installedShareFacility();
+    return Seam::instance<ShareFacility, SystemShareFacility>();
 }
 
 void ShareFacility::install(std::unique_ptr<ShareFacility> facility)
 {
-    installedShareFacility() = std::move(facility);
+    Seam::install(std::move(facility));
 }
 
 QCoro::Task<> SystemShareFacility::shareText(QString, std::optional<QRect>)

@@ -5,24 +5,18 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include "Platform/Seam.h"
 #include "Platform/StoreFailure.h"
-
-namespace {
-std::unique_ptr<AppPreferences> &installedAppPreferences()
-{
-    static std::unique_ptr<AppPreferences> store;
-    return store;
-}
-} // namespace
 
 AppPreferences &AppPreferences::instance()
 {
-    if (!installedAppPreferences())
-        installedAppPreferences() = std::make_unique<IniAppPreferences>();
-    return *installedAppPreferences();
+    return Seam::instance<AppPreferences, IniAppPreferences>();
 }
 
-void AppPreferences::install(std::unique_ptr<AppPreferences> store) { installedAppPreferences() = std::move(store); }
+void AppPreferences::install(std::unique_ptr<AppPreferences> store)
+{
+    Seam::install(std::move(store));
+}
 
 struct IniAppPreferences::Private {
     explicit Private(const QString &path) : settings(path, QSettings::IniFormat) {}
