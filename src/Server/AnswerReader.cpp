@@ -18,6 +18,17 @@ bool hasGoodStatus(const QNetworkReply &reply)
 
 } // namespace
 
+std::optional<Json> AnswerReader::decoded(const QByteArray &body)
+{
+    if (body.isEmpty())
+        return std::nullopt;
+    try {
+        return JsonText::parse(body);
+    } catch (const FormatFailure &) {
+        return std::nullopt;
+    }
+}
+
 void AnswerReader::prepare(QNetworkRequest &request)
 {
     // Qt gives up on a compressed answer that decodes past 10 MiB at a high ratio, however far

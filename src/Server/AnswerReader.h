@@ -6,6 +6,9 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
+
+#include "Server/Json.h"
 
 class QFile;
 class QNetworkReply;
@@ -38,6 +41,8 @@ public:
     // Lets the reader's limit be the one that bounds a compressed answer; call on every
     // request before it is sent.
     static void prepare(QNetworkRequest &request);
+    // A body as the roads read a refusal: its JSON value, or nothing when it is empty or not JSON.
+    static std::optional<Json> decoded(const QByteArray &body);
     // Starts reading at once; call right after the request was sent.
     static AnswerReader *read(QNetworkReply *reply);
     static AnswerReader *download(QNetworkReply *reply, Download download);

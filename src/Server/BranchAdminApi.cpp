@@ -101,20 +101,9 @@ QCoro::Task<Answer> post(QString path, Json body)
     co_return answer;
 }
 
-std::optional<Json> decoded(const QByteArray &body)
-{
-    if (body.isEmpty())
-        return std::nullopt;
-    try {
-        return JsonText::parse(body);
-    } catch (const FormatFailure &) {
-        return std::nullopt;
-    }
-}
-
 QString refusalText(const Answer &answer, const QString &fallback)
 {
-    const std::optional<Json> json = decoded(answer.body);
+    const std::optional<Json> json = AnswerReader::decoded(answer.body);
     return json ? ResultEnvelope::fromJson(*json).messageOr(fallback) : fallback;
 }
 

@@ -99,6 +99,23 @@ QNetworkReply *send(QNetworkAccessManager &network, JsonHttpClient::PreparedRequ
     return network.sendCustomRequest(prepared.request, prepared.method, prepared.body);
 }
 
+// A request of method to address; the caller adds its body.
+JsonHttpClient::PreparedRequest preparedRequestFor(const QByteArray &method, const QUrl &address)
+{
+    JsonHttpClient::PreparedRequest prepared;
+    prepared.method = method;
+    prepared.request = QNetworkRequest(address);
+    return prepared;
+}
+
+// What a sending call answers: the server's JSON object; any other answer fails the call.
+Json objectAnswerOf(Json decoded)
+{
+    if (!decoded.is_object())
+        throw FormatFailure("the answer is not a JSON object");
+    return decoded;
+}
+
 } // namespace
 
 JsonHttpClient::JsonHttpClient(QString url, std::function<void(bool)> onLoading, UploadProgress onUploadProgress)
@@ -317,10 +334,7 @@ QCoro::Task<Json> JsonHttpClient::sendJsonRequestGet(JsonQuery query, QWidget *c
 {
     const QUrl address = mergedQueryUrl(url, query);
     const RequestFactory factory = [address] {
-        PreparedRequest prepared;
-        prepared.method = "GET";
-        prepared.request = QNetworkRequest(address);
-        return prepared;
+        return preparedRequestFor("GET", address);
     };
     const HttpAnswer answer = co_await _perform(factory, context, showLoading);
     co_return _decode(answer.body);
@@ -330,18 +344,13 @@ QCoro::Task<Json> JsonHttpClient::_json(QByteArray method, Json body, QWidget *c
 {
     const QUrl address(url);
     const RequestFactory factory = [address, method, body] {
-        PreparedRequest prepared;
-        prepared.method = method;
-        prepared.request = QNetworkRequest(address);
+        PreparedRequest prepared = preparedRequestFor(method, address);
         prepared.request.setRawHeader("Content-Type", "application/json");
         prepared.body = JsonText::dump(body);
         return prepared;
     };
     const HttpAnswer answer = co_await _perform(factory, context, showLoading);
-    Json decoded = _decode(answer.body);
-    if (!decoded.is_object())
-        throw FormatFailure("the answer is not a JSON object");
-    co_return decoded;
+    co_return objectAnswerOf(_decode(answer.body));
 }
 
 QCoro::Task<Json> JsonHttpClient::sendJsonRequest(Json body, QWidget *context, bool showLoading)
@@ -370,17 +379,12 @@ QCoro::Task<Json> JsonHttpClient::sendMultipart(QByteArray method, QWidget *cont
 {
     const QUrl address(url);
     const RequestFactory factory = [address, method, fields, files] {
-        PreparedRequest prepared;
-        prepared.method = method;
-        prepared.request = QNetworkRequest(address);
+        PreparedRequest prepared = preparedRequestFor(method, address);
         prepared.multipart = HttpReplies::buildMultipart(fields, files);
         return prepared;
     };
     const HttpAnswer answer = co_await _perform(factory, context, showLoading);
-    Json decoded = _decode(answer.body);
-    if (!decoded.is_object())
-        throw FormatFailure("the answer is not a JSON object");
-    co_return decoded;
+    co_return objectAnswerOf(_decode(answer.body));
 }
 
 QCoro::Task<Json> JsonHttpClient::sendMultipartRequest(QWidget *context, TextFields fields,

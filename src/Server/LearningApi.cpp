@@ -31,18 +31,6 @@ struct ClientFailure : std::runtime_error {
     ClientFailure() : std::runtime_error("the request did not complete") {}
 };
 
-// The answer as the road reads it: a JSON value when the body is JSON, else nothing.
-std::optional<Json> decoded(const QByteArray &body)
-{
-    if (body.isEmpty())
-        return std::nullopt;
-    try {
-        return JsonText::parse(body);
-    } catch (const FormatFailure &) {
-        return std::nullopt;
-    }
-}
-
 QString errorText(const std::optional<Json> &answer)
 {
     if (!answer || !answer->is_object())
@@ -157,12 +145,12 @@ QCoro::Task<Json> LearningApi::exchange(QWidget *rawContext, QString method, QSt
     if (handOver) {
         // Read by the caller.
     } else if (answerBody.size() < OffThreadFrom) {
-        answer = decoded(answerBody);
+        answer = AnswerReader::decoded(answerBody);
     } else {
         // A large answer is read away from the window (20,000 records take longer than a frame);
         // shared, so that the wait hands it over without a copy.
         QFuture<std::shared_ptr<std::optional<Json>>> decoding = QtConcurrent::run(
-            [body = answerBody] { return std::make_shared<std::optional<Json>>(decoded(body)); });
+            [body = answerBody] { return std::make_shared<std::optional<Json>>(AnswerReader::decoded(body)); });
         const std::shared_ptr<std::optional<Json>> read = co_await decoding;
         answer = std::move(*read);
     }
