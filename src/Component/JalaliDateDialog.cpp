@@ -2,28 +2,20 @@
 
 #include <QComboBox>
 #include <QDateTime>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <QCoro/QCoroFuture>
-
 #include "Component/FontStyles.h"
 #include "Component/Palette.h"
-#include "Component/WheelGuard.h"
+#include "Component/PickerCard.h"
 #include "DateConvert/DateHelper.h"
 #include "Platform/Clock.h"
-#include "Platform/Navigator.h"
-#include "Platform/PageGuard.h"
 
 namespace {
 
-using Palette::Violet;
 using Palette::Charcoal;
 
 std::optional<int> integer(const QString &text)
@@ -47,17 +39,6 @@ std::optional<QDate> isoDate(const QString &text)
     if (dateTime.timeSpec() != Qt::LocalTime)
         return dateTime.toUTC().date();
     return dateTime.date();
-}
-
-QComboBox *list(const QString &objectName)
-{
-    auto *box = new QComboBox;
-    box->setObjectName(objectName);
-    guardWheel(box);
-    box->setMaxVisibleItems(12);
-    FontStyles::style(FontStyles::Regular, 14, Charcoal).applyTo(box);
-    box->setMinimumHeight(40);
-    return box;
 }
 
 } // namespace
@@ -113,9 +94,9 @@ JalaliDateDialog::JalaliDateDialog(const QString &current, QWidget *parent) : QW
     title->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     FontStyles().titleBold18(Charcoal).applyTo(title);
 
-    _years = list(QStringLiteral("jalaliYear"));
-    _months = list(QStringLiteral("jalaliMonth"));
-    _days = list(QStringLiteral("jalaliDay"));
+    _years = PickerCard::choices(QStringLiteral("jalaliYear"));
+    _months = PickerCard::choices(QStringLiteral("jalaliMonth"));
+    _days = PickerCard::choices(QStringLiteral("jalaliDay"));
 
     auto *fields = new QWidget;
     auto *fieldsLayout = new QVBoxLayout(fields);
@@ -123,16 +104,8 @@ JalaliDateDialog::JalaliDateDialog(const QString &current, QWidget *parent) : QW
     fieldsLayout->setSpacing(12);
     const std::pair<QString, QComboBox *> rows[] = {
         {QStringLiteral("سال"), _years}, {QStringLiteral("ماه"), _months}, {QStringLiteral("روز"), _days}};
-    for (const auto &[name, box] : rows) {
-        auto *label = new QLabel(name);
-        label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-        FontStyles().bodySmallRegular12(Violet).applyTo(label);
-        auto *column = new QVBoxLayout;
-        column->setSpacing(4);
-        column->addWidget(label);
-        column->addWidget(box);
-        fieldsLayout->addLayout(column);
-    }
+    for (const auto &[name, box] : rows)
+        PickerCard::addLabelled(fieldsLayout, name, box);
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("jalaliScroll"));
     scroll->setWidget(fields);
@@ -143,41 +116,16 @@ JalaliDateDialog::JalaliDateDialog(const QString &current, QWidget *parent) : QW
     fields->setAutoFillBackground(false);
     scroll->setMinimumHeight(60);
 
-    auto *cancel = new QPushButton(CancelText);
-    cancel->setObjectName(QStringLiteral("jalaliCancel"));
-    cancel->setCursor(Qt::PointingHandCursor);
-    FontStyles().bodyRegular14(Violet).applyTo(cancel);
-    cancel->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: #5132B8;"
-                                         " padding: 8px 12px; border-radius: 18px; }"
-                                         "QPushButton:hover { background: rgba(81, 50, 184, 20); }"));
-    auto *confirm = new QPushButton(ConfirmText);
-    confirm->setObjectName(QStringLiteral("jalaliConfirm"));
-    confirm->setCursor(Qt::PointingHandCursor);
-    FontStyles().bodyRegular14(Qt::white).applyTo(confirm);
-    confirm->setStyleSheet(QStringLiteral("QPushButton { border: none; background: #5132B8; color: white;"
-                                          " padding: 8px 20px; border-radius: 18px; }"
-                                          "QPushButton:hover { background: #5f42c4; }"));
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        if (Navigator *navigator = navigatorKey())
-            navigator->closeOverlay(this, QVariant());
-    });
-    connect(confirm, &QPushButton::clicked, this, [this] {
-        if (Navigator *navigator = navigatorKey())
-            navigator->closeOverlay(this, selectedText());
-    });
-    _confirm = confirm;
-    auto *actions = new QHBoxLayout;
-    actions->setSpacing(8);
-    actions->addStretch(1);
-    actions->addWidget(cancel);
-    actions->addWidget(confirm);
+    const PickerCard::Actions actions =
+        PickerCard::actions(this, QStringLiteral("jalali"), {CancelText, ConfirmText}, [this] { return selectedText(); });
+    _confirm = actions.confirm;
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 20);
     layout->setSpacing(16);
     layout->addWidget(title);
     layout->addWidget(scroll, 1);
-    layout->addLayout(actions);
+    layout->addLayout(actions.row);
 
     connect(_years, &QComboBox::currentIndexChanged, this, [this] { choose(_years, &_year); });
     connect(_months, &QComboBox::currentIndexChanged, this, [this] { choose(_months, &_month); });
@@ -229,31 +177,19 @@ QString JalaliDateDialog::selectedText() const
 
 QSize JalaliDateDialog::sizeHint() const
 {
-    const QSize natural = QWidget::sizeHint();
-    return {std::max(340, natural.width()), natural.height()};
+    return PickerCard::atLeast(QWidget::sizeHint(), 340);
 }
 
 void JalaliDateDialog::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath card;
-    card.addRoundedRect(QRectF(rect()), 24, 24);
-    painter.fillPath(card, Qt::white);
+    PickerCard::paint(this);
 }
 
 QCoro::Task<std::optional<QString>> showJalaliDateDialog(QWidget *context, QString current)
 {
-    Navigator *navigator = navigatorKey();
-    if (!navigator || !PageGuard::isShown(context))
-        co_return std::nullopt;
     auto *dialog = new JalaliDateDialog(current);
-    OverlayOptions options;
-    options.closeOnTapOutside = true;
-    options.defaultButton = dialog->confirmButton();
-    options.owner = context;
-    const QFuture<QVariant> closed = navigator->showDialog(dialog, options);
-    const QVariant result = co_await closed;
+    QPushButton *confirm = dialog->confirmButton();
+    const QVariant result = co_await PickerCard::show(context, dialog, confirm);
     if (result.typeId() != QMetaType::QString)
         co_return std::nullopt;
     co_return result.toString();
