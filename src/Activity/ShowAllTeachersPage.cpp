@@ -1,55 +1,33 @@
 #include "Activity/ShowAllTeachersPage.h"
 
-#include <QFuture>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimer>
 #include <QVBoxLayout>
 
-#include <QCoro/QCoroFuture>
-
-#include "Activity/AddEmployeePage.h"
-#include "Activity/EditEmployeePage.h"
-#include "Activity/TeacherBranchPickerPage.h"
-#include "Component/AppBarWidget.h"
 #include "Component/BidiText.h"
+#include "Component/ButtonStyles.h"
 #include "Component/ClampedLabel.h"
-#include "Component/ConfirmDialog.h"
-#include "Component/FloatingActionButton.h"
-#include "Component/ListBody.h"
+#include "Component/FontStyles.h"
 #include "Component/Palette.h"
 #include "Component/RecordCard.h"
-#include "Component/RecordWrite.h"
-#include "Component/SearchBox.h"
 #include "ListItem/ClassList.h"
 #include "ListItem/InstituteBranchCourseList.h"
 #include "Platform/Navigator.h"
-#include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
-#include "Server/GetData.h"
 
 namespace {
-using Palette::Violet;
-using Palette::BadgeGrey;
-using Palette::Slate;
-
 const QColor TeacherFrom(0x8B, 0x5C, 0xF6);
 const QColor ClassFrom(0x60, 0xA5, 0xFA);
 const QColor ClassTo(0x25, 0x63, 0xEB);
 const QColor CourseFrom(0x34, 0xD3, 0x99);
 const QColor CourseTo(0x05, 0x96, 0x69);
 
-QString fullName(const EmployeeList &employee)
-{
-    return employee.name + QLatin1Char(' ') + employee.lastName;
-}
-
-// The same for the eye: each part isolated, so neither can reorder the other or the text around.
-QString shownName(const EmployeeList &employee)
+// Each part isolated, so neither can reorder the other or the text around.
+QString teacherShownName(const EmployeeList &employee)
 {
     return BidiText::serverText(employee.name) + QLatin1Char(' ') + BidiText::serverText(employee.lastName);
 }
@@ -117,59 +95,54 @@ ShowAllTeachersPage::ShowAllTeachersPage(int instituteId, int branchId, QWidget 
     : QWidget(parent), instituteId(instituteId), branchId(branchId)
 {
     setObjectName(QStringLiteral("ShowAllTeachersPage"));
-    setLayoutDirection(Qt::RightToLeft);
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, QColor(0xF9, 0xFA, 0xFB));
-    setPalette(background);
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    _appBar = new AppBarWidget(AppBarWidget::Inputs{}, this);
-    column->addWidget(_appBar);
-    _body = new ListBody(_buildEmptyState(false), this);
-    _body->setGrid({.columns = 2, .cardHeight = 220, .spacing = 12});
-    _body->setEmptyStates(_buildEmptyState(false), _buildEmptyState(true));
-    _body->setTop(_buildSearchBox());
-    column->addWidget(_body, 1);
-
-    // Stays available while loading.
-    auto *add = new FloatingActionButton(
-        QStringLiteral("plus"), [this] { _goToAddEmployee(); }, this);
-    add->setObjectName(QStringLiteral("addTeacherButton"));
-
-    showList();
-    // Once the page stands on the navigator.
-    QTimer::singleShot(0, this, [this] { _loadEmployees(); });
-}
-
-QWidget *ShowAllTeachersPage::_buildSearchBox()
-{
-    SearchBox::Inputs inputs;
-    inputs.hint = SearchHint;
-    inputs.onChanged = [this](const QString &text) { _onSearchEdited(text); };
-    inputs.onCleared = [this] { _onSearchCleared(); };
-    _search = new SearchBox(inputs, this);
-    return _search;
-}
-
-EmptyState::Inputs ShowAllTeachersPage::_buildEmptyState(bool searching)
-{
-    EmptyState::Inputs inputs;
-    inputs.icon = Icons::pixmap(searching ? QStringLiteral("search-off") : QStringLiteral("group"), 44, BadgeGrey, 2.0);
-    if (searching) {
-        inputs.title = NoHitTitle;
-        inputs.subtitle = NoHitLine;
-        return inputs;
-    }
-    inputs.title = EmptyTitle;
-    inputs.subtitle = EmptyLine;
-    inputs.actionText = EmptyAction;
-    inputs.actionIcon = QStringLiteral("person-add");
-    inputs.actionHeight = 48;
-    inputs.onAction = [this] { _goToAddEmployee(); };
-    return inputs;
+    RecordList<EmployeeList>::Inputs in;
+    in.look.title = Title;
+    in.look.onBack = [this] {
+        if (Navigator *navigator = navigatorKey())
+            navigator->close(this);
+    };
+    in.look.grid = {.columns = 2, .cardHeight = 220, .spacing = 12};
+    in.look.empty.icon = Icons::pixmap(QStringLiteral("group"), 44, Palette::BadgeGrey, 2.0);
+    in.look.empty.title = EmptyTitle;
+    in.look.empty.subtitle = EmptyLine;
+    in.look.empty.actionText = EmptyAction;
+    in.look.empty.actionIcon = QStringLiteral("person-add");
+    in.look.empty.actionHeight = 48;
+    in.look.noHit = EmptyState::Inputs{};
+    in.look.noHit->icon = Icons::pixmap(QStringLiteral("search-off"), 44, Palette::BadgeGrey, 2.0);
+    in.look.noHit->title = NoHitTitle;
+    in.look.noHit->subtitle = NoHitLine;
+    in.look.searchHint = SearchHint;
+    in.look.addName = QStringLiteral("addTeacherButton");
+    // Without a branch the institute administrator first picks the teacher's branches.
+    in.look.addLink = [instituteId, branchId] {
+        return branchId < 1 ? Links::teacherBranchPickerPage(instituteId)
+                            : Links::addEmployeePage(instituteId, {branchId}, 0);
+    };
+    in.look.deleteLook.title = DeleteTitle;
+    in.look.deleteLook.icon = QStringLiteral("delete");
+    in.look.deleteLook.closeOnTapOutside = true;
+    in.look.deleteWrite.url = Addresses::BaseUrl + Addresses::EmployeesPath + QStringLiteral("Delete");
+    in.look.deleteWrite.successText = DeletedText;
+    in.look.deleteWrite.fallbackText = DeleteFailedText;
+    in.load.url = Addresses::BaseUrl + Addresses::EmployeesPath + QStringLiteral("Filter");
+    // Never the branch: every teacher of the institute, whoever opened the list.
+    in.load.query = JsonQuery{{"instituteId", instituteId}, {"typeEmployee", 0}, {"courseAndClass", true}};
+    in.load.consolePrefix = QStringLiteral("Load Employee Error: ");
+    in.card = [this](const EmployeeList &employee) { return _buildEmployeeCard(employee); };
+    // A text typed before a reload filters the new list too.
+    in.matches = [](const EmployeeList &employee, const QString &needle) {
+        return (employee.name + QLatin1Char(' ') + employee.lastName).toLower().contains(needle) ||
+               employee.userName.toLower().contains(needle);
+    };
+    in.deleteMessage = [](const EmployeeList &employee) {
+        return QStringLiteral("آیا از حذف ") + teacherShownName(employee) + QStringLiteral(" مطمئن هستید؟");
+    };
+    in.deleteBody = [](const EmployeeList &employee) {
+        return DeleteIdsBody::of(DeleteIdsBody::EmployeeIds, employee.employeeId);
+    };
+    in.editLink = [](const EmployeeList &employee) { return Links::editEmployeePage(employee); };
+    _list = new RecordList<EmployeeList>(std::move(in), this);
 }
 
 QWidget *ShowAllTeachersPage::_buildInfoRow(const char *objectName, qsizetype count, Gradient gradient,
@@ -184,7 +157,7 @@ QWidget *ShowAllTeachersPage::_buildInfoRow(const char *objectName, qsizetype co
     auto *inside = new QHBoxLayout(chip);
     inside->setContentsMargins(10, 4, 10, 4);
     // The count in ASCII digits, as the server sent it.
-    auto *text = new ClampedLabel(QString::number(count) + QLatin1Char(' ') + word, _fontStyles.bodySmallRegular12(Slate),
+    auto *text = new ClampedLabel(QString::number(count) + QLatin1Char(' ') + word, FontStyles().bodySmallRegular12(Palette::Slate),
                                   1, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, chip);
     text->setObjectName(QString::fromLatin1(objectName));
     inside->addWidget(text);
@@ -200,9 +173,9 @@ QWidget *ShowAllTeachersPage::_buildEmployeeCard(const EmployeeList &employee)
     rows->setSpacing(10);
     auto *top = new QHBoxLayout;
     top->setSpacing(10);
-    top->addWidget(badgeLabel(gradientBadge(QStringLiteral("teacher.png"), 44, TeacherFrom, Violet), 44, content), 0,
+    top->addWidget(badgeLabel(gradientBadge(QStringLiteral("teacher.png"), 44, TeacherFrom, Palette::Violet), 44, content), 0,
                    Qt::AlignVCenter);
-    auto *name = new ClampedLabel(shownName(employee), _fontStyles.labelRegular16(Violet), 1,
+    auto *name = new ClampedLabel(teacherShownName(employee), FontStyles().labelRegular16(Palette::Violet), 1,
                                   Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, content);
     name->setObjectName(QStringLiteral("teacherName"));
     top->addWidget(name, 1);
@@ -213,158 +186,13 @@ QWidget *ShowAllTeachersPage::_buildEmployeeCard(const EmployeeList &employee)
                                   QStringLiteral("course.png"), CoursesWord, content));
     rows->addStretch(1);
 
-    auto *remove = _buttonStyles.deleteByIconButton10Bold([this, employee] { _showDeleteEmployeeDialog(employee); });
+    const ButtonStyles buttons;
+    auto *remove = buttons.deleteByIconButton10Bold([this, employee] { _list->remove(employee); });
     remove->setObjectName(QStringLiteral("deleteButton"));
-    auto *edit = _buttonStyles.editByIconButton10Bold([this, employee] { _goToEditEmployee(employee); });
+    auto *edit = buttons.editByIconButton10Bold([this, employee] { _list->edit(employee); });
     edit->setObjectName(QStringLiteral("editButton"));
     // Right to left: delete at the right, edit beside it.
     auto *card = new RecordCard(content, {{remove, 0}, {edit, 0}});
     card->setObjectName(QStringLiteral("teacherCard"));
     return card;
-}
-
-void ShowAllTeachersPage::rebuild()
-{
-    _body->setSearching(_searching);
-    _body->setLoading(_loads.isLoading());
-
-    AppBarWidget::Inputs bar;
-    bar.title = Title;
-    bar.logoAsset = QStringLiteral("assets/images/logo.png");
-    bar.showProfile = true;
-    bar.onProfile = [] {};
-    bar.onBack = [this] {
-        if (Navigator *navigator = navigatorKey())
-            navigator->close(this);
-    };
-    // The grid's refresh; neither the loading indicator nor the empty state offers one.
-    if (_body->shown() == ListBody::Shown::Cards)
-        bar.onRefresh = [this] { _loadEmployees(); };
-    _appBar->setInputs(std::move(bar));
-}
-
-void ShowAllTeachersPage::showList()
-{
-    // Cards are made as they come into view, from the list as it is then.
-    _body->setCards(int(_shownEmployees.size()),
-                    [this](int index) { return _buildEmployeeCard(_shownEmployees.at(index)); });
-    rebuild();
-}
-
-void ShowAllTeachersPage::_onSearchEdited(const QString &text)
-{
-    _searching = !text.trimmed().isEmpty();
-    rebuild();
-    _applySearch();
-}
-
-void ShowAllTeachersPage::_onSearchCleared()
-{
-    _searching = false;
-    rebuild();
-    _applySearch();
-}
-
-void ShowAllTeachersPage::_applySearch()
-{
-    const QString needle = _search->text().trimmed().toLower();
-    if (needle.isEmpty()) {
-        _shownEmployees = _allEmployees;
-    } else {
-        _shownEmployees.clear();
-        for (const EmployeeList &employee : std::as_const(_allEmployees)) {
-            if (fullName(employee).toLower().contains(needle) || employee.userName.toLower().contains(needle))
-                _shownEmployees.append(employee);
-        }
-    }
-    showList();
-}
-
-void ShowAllTeachersPage::_toggleLoading(bool value)
-{
-    _loads.count(value);
-    rebuild();
-}
-
-QCoro::Task<> ShowAllTeachersPage::_loadEmployees()
-{
-    const PageGuard guard(this);
-    RecordLoad load;
-    load.url = Addresses::BaseUrl + Addresses::EmployeesPath + QStringLiteral("Filter");
-    // Never the branch: every teacher of the institute, whoever opened the list.
-    load.query = JsonQuery{{"instituteId", instituteId}, {"typeEmployee", 0}, {"courseAndClass", true}};
-    load.consolePrefix = QStringLiteral("Load Employee Error: ");
-    load.showLoading = true;
-    load.loads = &_loads;
-    const std::function<void(bool)> onLoading = guard.callback(&ShowAllTeachersPage::_toggleLoading);
-    std::optional<QList<EmployeeList>> loaded = co_await loadRecords<EmployeeList>(load, this, onLoading);
-    if (!guard || !loaded)
-        co_return;
-    _allEmployees = std::move(*loaded);
-    // A text typed before the reload filters the new list too.
-    _applySearch();
-}
-
-QCoro::Task<> ShowAllTeachersPage::_showDeleteEmployeeDialog(EmployeeList employee)
-{
-    const PageGuard guard(this);
-    ConfirmDialogLook look;
-    look.title = DeleteTitle;
-    look.message = QStringLiteral("آیا از حذف ") + shownName(employee) + QStringLiteral(" مطمئن هستید؟");
-    look.cancelText = QStringLiteral("انصراف");
-    look.confirmText = ButtonStyles::DeleteText;
-    look.icon = QStringLiteral("delete");
-    look.outlinedCancel = false;
-    look.closeOnTapOutside = true;
-    look.destructive = true;
-    const bool confirmed = co_await askConfirmation(look);
-    if (!guard || !confirmed)
-        co_return;
-    _deleteEmployee(employee);
-}
-
-QCoro::Task<> ShowAllTeachersPage::_deleteEmployee(EmployeeList employee)
-{
-    const PageGuard guard(this);
-    RecordWrite action;
-    action.verb = RecordWrite::Verb::Delete;
-    action.url = Addresses::BaseUrl + Addresses::EmployeesPath + QStringLiteral("Delete");
-    action.body = DeleteIdsBody::of(DeleteIdsBody::EmployeeIds, employee.employeeId);
-    action.successText = DeletedText;
-    action.fallbackText = DeleteFailedText;
-    action.showLoading = true;
-    const std::function<void(bool)> onLoading = guard.callback(&ShowAllTeachersPage::_toggleLoading);
-    const WriteOutcome deleted = co_await writeRecord(action, this, onLoading);
-    if (!guard || !deleted)
-        co_return;
-    co_await _loadEmployees();
-}
-
-QCoro::Task<> ShowAllTeachersPage::_goToAddEmployee()
-{
-    const PageGuard guard(this);
-    Navigator *navigator = navigatorKey();
-    if (!navigator)
-        co_return;
-    // Without a branch the institute administrator first picks the teacher's branches.
-    QWidget *next = branchId < 1 ? static_cast<QWidget *>(new TeacherBranchPickerPage(instituteId))
-                                 : static_cast<QWidget *>(new AddEmployeePage(instituteId, {branchId}, 0));
-    const QFuture<QVariant> closed = navigator->push(next);
-    const QVariant result = co_await closed;
-    if (!guard || !isExactlyTrue(result))
-        co_return;
-    co_await _loadEmployees();
-}
-
-QCoro::Task<> ShowAllTeachersPage::_goToEditEmployee(EmployeeList employee)
-{
-    const PageGuard guard(this);
-    Navigator *navigator = navigatorKey();
-    if (!navigator)
-        co_return;
-    const QFuture<QVariant> closed = navigator->push(new EditEmployeePage(employee));
-    const QVariant result = co_await closed;
-    if (!guard || !isExactlyTrue(result))
-        co_return;
-    co_await _loadEmployees();
 }

@@ -124,10 +124,9 @@ void RecordListPage::setAddShown(bool shown)
         _add->setVisible(shown);
 }
 
-void RecordListPage::setEmptyStates(EmptyState::Inputs empty, std::optional<EmptyState::Inputs> noHit)
+void RecordListPage::setEmptyState(EmptyState::Inputs empty)
 {
     _look.empty = std::move(empty);
-    _look.noHit = std::move(noHit);
     _body->setEmptyStates(withAdd(_look.empty), _look.noHit);
 }
 

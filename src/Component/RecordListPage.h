@@ -81,7 +81,7 @@ public:
     QString needle() const;
 
     void setAddShown(bool shown);
-    void setEmptyStates(EmptyState::Inputs empty, std::optional<EmptyState::Inputs> noHit);
+    void setEmptyState(EmptyState::Inputs empty);
 
     // Opens the page of `link` and reloads when it closes with true.
     QCoro::Task<> openAndReload(Links::PageLink link);
@@ -186,6 +186,8 @@ public:
 
     const QList<T> &records() const { return _all; }
     const QList<T> &shown() const { return _shown; }
+    // Makes the cards again (what they show changed).
+    void showAgain() { show(_shown); }
 
     QCoro::Task<> load()
     {
