@@ -28,23 +28,23 @@ ShowAllBranchesPage::ShowAllBranchesPage(int instituteId, QWidget *parent) : QWi
 {
     setObjectName(QStringLiteral("ShowAllBranchesPage"));
     RecordList<InstituteBranchList>::Inputs in;
-    in.look.title = Title;
+    in.look.title = QStringLiteral("وسک موسسه");
     in.look.empty.icon = Icons::pixmap(QStringLiteral("office-building"), 44, Palette::BadgeGrey, 2.0);
     in.look.empty.title = EmptyTitle;
-    in.look.empty.subtitle = EmptySubtitle;
-    in.look.empty.actionText = EmptyAction;
+    in.look.empty.subtitle = QStringLiteral("برای شروع، اولین شعبه موسسه را اضافه کنید.");
+    in.look.empty.actionText = QStringLiteral("افزودن شعبه");
     in.look.addName = QStringLiteral("addBranchButton");
     in.look.addLink = [instituteId] { return Links::addInstituteBranchPage(instituteId); };
-    in.look.deleteLook.title = DeleteTitle;
+    in.look.deleteLook.title = QStringLiteral("حذف شعبه");
     in.look.deleteLook.closeOnTapOutside = true;
     in.look.deleteWrite.url = Addresses::BaseUrl + Addresses::InstituteBranchesPath + QStringLiteral("Delete");
-    in.look.deleteWrite.successText = DeletedText;
-    in.look.deleteWrite.fallbackText = DeleteFailedText;
+    in.look.deleteWrite.successText = QStringLiteral("شعبه حذف شد");
+    in.look.deleteWrite.fallbackText = QStringLiteral("خطا در حذف شعبه");
     in.load.url = Addresses::BaseUrl + Addresses::InstituteBranchesPath + QStringLiteral("filter");
     // The road leaves the null out: "InstituteId" is the only parameter sent.
     in.load.query["InstituteBranchIds"] = nullptr;
     in.load.query["InstituteId"] = instituteId;
-    in.load.consolePrefix = LoadErrorPrefix;
+    in.load.consolePrefix = QStringLiteral("errorr = ");
     in.card = [this](const InstituteBranchList &branch) { return _buildBranchCard(branch); };
     in.deleteMessage = [](const InstituteBranchList &branch) {
         return QStringLiteral("آیا از حذف ") + BidiText::serverText(branch.name) + QStringLiteral(" مطمئن هستید؟");
@@ -70,7 +70,7 @@ QWidget *ShowAllBranchesPage::_buildBranchCard(const InstituteBranchList &branch
     auto *picture = new QLabel(content);
     picture->setPixmap(branchImage(QStringLiteral("branch.png"), 40));
     titleRow->addWidget(picture, 0, Qt::AlignTop);
-    auto *title = new ClampedLabel(CardTitlePrefix + BidiText::serverText(branch.name), fonts.titleBold18(Palette::Ink),
+    auto *title = new ClampedLabel(QStringLiteral("شعبه ") + BidiText::serverText(branch.name), fonts.titleBold18(Palette::Ink),
                                    2, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, content);
     title->setObjectName(QStringLiteral("branchName"));
     titleRow->addWidget(title, 1);
@@ -100,15 +100,15 @@ QWidget *ShowAllBranchesPage::_buildBranchCard(const InstituteBranchList &branch
         row->addWidget(second, 1);
         rows->addLayout(row);
     };
-    counterRow(counter("coursesCount", QStringLiteral("course.png"), branch.instituteBranchCourses.size(), CoursesWord),
-               counter("teachersCount", QStringLiteral("teacher.png"), branch.employees.size(), TeachersWord));
-    counterRow(counter("classesCount", QStringLiteral("class.png"), branch.classes.size(), ClassesWord),
-               counter("studentsCount", QStringLiteral("student.png"), branch.students.size(), StudentsWord));
+    counterRow(counter("coursesCount", QStringLiteral("course.png"), branch.instituteBranchCourses.size(), QStringLiteral(" دوره")),
+               counter("teachersCount", QStringLiteral("teacher.png"), branch.employees.size(), QStringLiteral(" استاد")));
+    counterRow(counter("classesCount", QStringLiteral("class.png"), branch.classes.size(), QStringLiteral(" کلاس")),
+               counter("studentsCount", QStringLiteral("student.png"), branch.students.size(), QStringLiteral(" هنرجو")));
 
     auto *edit = buttons.editByIconButton12Bold(ButtonStyles::EditText, [this, branch] { _list->edit(branch); });
     edit->setObjectName(QStringLiteral("editButton"));
     // Nothing waits for the staff page: the list is not reloaded on return.
-    auto *staff = buttons.editByIconButton12Bold(EmployeesText, [this, branch] {
+    auto *staff = buttons.editByIconButton12Bold(QStringLiteral("کارمندان"), [this, branch] {
         Links::open(Links::branchEmployeesPage(branch.instituteBranchId, branch.name), this);
     });
     staff->setObjectName(QStringLiteral("employeesButton"));

@@ -2,8 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include "Component/BidiText.h"
@@ -20,28 +18,6 @@ QPixmap cardImage(const QString &path, int size)
     const QPixmap pixmap(QStringLiteral(":/") + path);
     return pixmap.isNull() ? QPixmap() : pixmap.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
-
-// A class's card: a press anywhere on it that no button took is a press of its view button,
-// which does nothing while the class's hub cannot be opened.
-class ClassCard : public RecordCard
-{
-public:
-    ClassCard(QWidget *content, const QList<Action> &actions, QAbstractButton *view)
-        : RecordCard(content, actions), _view(view)
-    {
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _view)
-            _view->click();
-        RecordCard::mouseReleaseEvent(event);
-    }
-
-private:
-    QPointer<QAbstractButton> _view;
-};
 } // namespace
 
 ShowAllClassesPage::ShowAllClassesPage(int branchId, int instituteId, int employeeId, QWidget *parent)
@@ -49,31 +25,31 @@ ShowAllClassesPage::ShowAllClassesPage(int branchId, int instituteId, int employ
 {
     setObjectName(QStringLiteral("ShowAllClassesPage"));
     RecordList<std::shared_ptr<ClassList>>::Inputs in;
-    in.look.title = Title;
+    in.look.title = QStringLiteral("وسک موسسه");
     // The refresh stands for the pull gesture: with the list and with the empty state alike.
     in.look.refreshOverEmpty = true;
     in.look.grid = {.columns = 1, .cardHeight = 0, .spacing = 12};
     in.look.empty.icon = Icons::pixmap(QStringLiteral("school"), 44, Palette::BadgeGrey, 2.0);
-    in.look.empty.title = EmptyTitle;
+    in.look.empty.title = QStringLiteral("هیچ کلاسی وجود ندارد");
     // The line about "+" stands in the teachers' view too, where no add button exists.
-    in.look.empty.subtitle = EmptySubtitle;
+    in.look.empty.subtitle = QStringLiteral("برای اضافه کردن کلاس جدید، روی + بزنید");
     in.look.noHit = EmptyState::Inputs{};
     in.look.noHit->icon = Icons::pixmap(QStringLiteral("search-off"), 44, Palette::BadgeGrey, 2.0);
-    in.look.noHit->title = NotFoundTitle;
-    in.look.noHit->subtitle = NotFoundSubtitle;
-    in.look.searchHint = SearchHint;
+    in.look.noHit->title = QStringLiteral("کلاسی یافت نشد");
+    in.look.noHit->subtitle = QStringLiteral("عبارت دیگری را جستجو کنید");
+    in.look.searchHint = QStringLiteral("جستجوی نام کلاس یا سطح");
     // The managers' add button stays available while the list loads.
     if (manages()) {
-        in.look.empty.actionText = AddText;
+        in.look.empty.actionText = QStringLiteral("افزودن کلاس");
         in.look.addName = QStringLiteral("addClassButton");
     }
     in.look.addLink = [branchId, instituteId] { return Links::addClassPage(branchId, instituteId); };
-    in.look.deleteLook.title = DeleteTitle;
+    in.look.deleteLook.title = QStringLiteral("حذف کلاس");
     in.look.deleteLook.icon = QStringLiteral("delete");
     in.look.deleteWrite.url = Addresses::BaseUrl + Addresses::ClassesPath + QStringLiteral("delete");
-    in.look.deleteWrite.successText = DeletedText;
-    in.look.deleteWrite.fallbackText = DeleteFailedText;
-    in.look.deleteWrite.failurePrefix = DeleteErrorPrefix;
+    in.look.deleteWrite.successText = QStringLiteral("کلاس با موفقیت حذف شد");
+    in.look.deleteWrite.fallbackText = QStringLiteral("خطا در حذف کلاس");
+    in.look.deleteWrite.failurePrefix = QStringLiteral("Delete Class Error : ");
     in.load.url = Addresses::BaseUrl + Addresses::ClassesPath + QStringLiteral("filter");
     in.load.query = filterQuery(branchId, instituteId, employeeId);
     in.load.consolePrefix = LoadErrorPrefix;
@@ -110,7 +86,7 @@ JsonQuery ShowAllClassesPage::filterQuery(int branchId, int instituteId, int emp
 QString ShowAllClassesPage::getClassTimesText(const QList<ClassTimeList> &times)
 {
     if (times.isEmpty())
-        return NoTimesText;
+        return QStringLiteral("زمان کلاس مشخص نشده");
     QStringList lines;
     for (const ClassTimeList &time : times)
         lines << time.day + QStringLiteral(" ها  ") + time.fromTime + QStringLiteral(" تا ") + time.toTime;
@@ -125,7 +101,7 @@ QString ShowAllClassesPage::teacherText(const ClassList &classItem)
             if (!part.trimmed().isEmpty())
                 parts << BidiText::serverText(part);
     }
-    return parts.isEmpty() ? NoTeacherText : QStringLiteral("استاد ") + parts.join(QLatin1Char(' '));
+    return parts.isEmpty() ? QStringLiteral("استاد مشخص نشده") : QStringLiteral("استاد ") + parts.join(QLatin1Char(' '));
 }
 
 QString ShowAllClassesPage::titleText(const ClassList &classItem)
@@ -187,7 +163,7 @@ QWidget *ShowAllClassesPage::_buildClassCard(const std::shared_ptr<ClassList> &c
     look.text = fonts.bodyBold14(Palette::Violet);
     look.image = Icons::pixmap(QStringLiteral("eye"), 18, Palette::Violet, 2.0);
     look.imageSize = 18;
-    auto *view = new StyledButton(ViewText, look, content);
+    auto *view = new StyledButton(QStringLiteral("مشاهده"), look, content);
     view->setObjectName(QStringLiteral("viewButton"));
     view->setCursor(Qt::PointingHandCursor);
     // Disabled while the class's hub is not built; then a tap on the card does nothing either.
@@ -204,7 +180,9 @@ QWidget *ShowAllClassesPage::_buildClassCard(const std::shared_ptr<ClassList> &c
         remove->setObjectName(QStringLiteral("deleteButton"));
         actions = {{edit, 0}, {remove, 0}};
     }
-    auto *card = new ClassCard(content, actions, view);
+    auto *card = new RecordCard(content, actions);
+    // A press anywhere on the card that no button took is a press of its view button.
+    card->setPressButton(view);
     card->setObjectName(QStringLiteral("classCard"));
     card->setCursor(Qt::PointingHandCursor);
     return card;

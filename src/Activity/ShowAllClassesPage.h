@@ -40,21 +40,7 @@ public:
     // The class's name and, when it has one, " - " and its level's name.
     static QString titleText(const ClassList &classItem);
 
-    inline static const QString Title = QStringLiteral("وسک موسسه");
-    inline static const QString SearchHint = QStringLiteral("جستجوی نام کلاس یا سطح");
-    inline static const QString NotFoundTitle = QStringLiteral("کلاسی یافت نشد");
-    inline static const QString NotFoundSubtitle = QStringLiteral("عبارت دیگری را جستجو کنید");
-    inline static const QString EmptyTitle = QStringLiteral("هیچ کلاسی وجود ندارد");
-    inline static const QString EmptySubtitle = QStringLiteral("برای اضافه کردن کلاس جدید، روی + بزنید");
-    inline static const QString AddText = QStringLiteral("افزودن کلاس");
-    inline static const QString ViewText = QStringLiteral("مشاهده");
-    inline static const QString DeleteTitle = QStringLiteral("حذف کلاس");
-    inline static const QString DeletedText = QStringLiteral("کلاس با موفقیت حذف شد");
-    inline static const QString DeleteFailedText = QStringLiteral("خطا در حذف کلاس");
-    inline static const QString NoTimesText = QStringLiteral("زمان کلاس مشخص نشده");
-    inline static const QString NoTeacherText = QStringLiteral("استاد مشخص نشده");
     inline static const QString LoadErrorPrefix = QStringLiteral("Load Class Error : ");
-    inline static const QString DeleteErrorPrefix = QStringLiteral("Delete Class Error : ");
 
 private:
     QWidget *_buildClassCard(const std::shared_ptr<ClassList> &classItem);

@@ -3,7 +3,6 @@
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include "Component/BidiText.h"
@@ -17,49 +16,26 @@
 #include "Server/Addresses.h"
 #include "Server/AppPreferences.h"
 
-namespace {
-// A course's card: a press anywhere on it that no button took opens the course.
-class CourseCard : public RecordCard
-{
-public:
-    CourseCard(QWidget *content, const QList<Action> &actions, QAbstractButton *view)
-        : RecordCard(content, actions), _view(view)
-    {
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _view)
-            _view->click();
-        RecordCard::mouseReleaseEvent(event);
-    }
-
-private:
-    QPointer<QAbstractButton> _view;
-};
-} // namespace
-
 ShowAllInstituteBranchCoursePage::ShowAllInstituteBranchCoursePage(int branchId, int instituteId, int employeeId,
                                                                    QWidget *parent)
     : QWidget(parent), branchId(branchId), instituteId(instituteId), employeeId(employeeId)
 {
     setObjectName(QStringLiteral("ShowAllInstituteBranchCoursePage"));
     RecordList<InstituteBranchCourseList>::Inputs in;
-    in.look.title = Title;
+    in.look.title = QStringLiteral("وسک موسسه");
     in.look.empty = emptyState();
     in.look.noHit = EmptyState::Inputs{};
     in.look.noHit->icon = Icons::pixmap(QStringLiteral("search"), 44, QColor(0x9C, 0xA3, 0xAF), 2.0);
-    in.look.noHit->title = NotFoundTitle;
-    in.look.noHit->subtitle = NotFoundSubtitle;
-    in.look.searchHint = SearchHint;
+    in.look.noHit->title = QStringLiteral("دوره ای پیدا نشد");
+    in.look.noHit->subtitle = QStringLiteral("عبارت دیگری برای جستجو امتحان کنید");
+    in.look.searchHint = QStringLiteral("جستجوی اسم دوره");
     in.look.addName = QStringLiteral("addCourseButton");
     in.look.addLink = [branchId, instituteId] { return Links::addInstituteBranchCoursePage(branchId, instituteId); };
-    in.look.deleteLook.title = DeleteTitle;
+    in.look.deleteLook.title = QStringLiteral("حذف دوره");
     in.look.deleteLook.icon = QStringLiteral(":/assets/images/delete.png");
     in.look.deleteWrite.url = Addresses::BaseUrl + Addresses::InstituteBranchCoursesPath + QStringLiteral("delete");
-    in.look.deleteWrite.successText = DeletedText;
-    in.look.deleteWrite.fallbackText = DeleteFailedText;
+    in.look.deleteWrite.successText = QStringLiteral("دوره با موفقیت حذف شد");
+    in.look.deleteWrite.fallbackText = QStringLiteral("خطا در حذف دوره");
     in.load.url = Addresses::BaseUrl + Addresses::InstituteBranchCoursesPath + QStringLiteral("filter");
     in.load.query = filterQuery(branchId, employeeId);
     in.card = [this](const InstituteBranchCourseList &course) { return _buildCourseCard(course); };
@@ -110,10 +86,10 @@ EmptyState::Inputs ShowAllInstituteBranchCoursePage::emptyState() const
 {
     EmptyState::Inputs inputs;
     inputs.icon = Icons::pixmap(QStringLiteral("school"), 44, QColor(0x9C, 0xA3, 0xAF), 2.0);
-    inputs.title = EmptyTitle;
-    inputs.subtitle = _manage ? EmptyManageSubtitle : EmptyTeacherSubtitle;
+    inputs.title = QStringLiteral("هنوز دوره ای ثبت نشده");
+    inputs.subtitle = _manage ? QStringLiteral("برای شروع، اولین دوره را اضافه کنید") : QStringLiteral("هنوز دوره‌ای به شما اختصاص داده نشده است");
     if (_manage)
-        inputs.actionText = AddText;
+        inputs.actionText = QStringLiteral("افزودن دوره");
     return inputs;
 }
 
@@ -162,7 +138,7 @@ QWidget *ShowAllInstituteBranchCoursePage::_buildCourseCard(const InstituteBranc
     StyledButton::Look look;
     look.background = Qt::transparent;
     look.text = fonts.bodyBold14(Palette::Violet);
-    auto *view = new StyledButton(DetailsText, look, content);
+    auto *view = new StyledButton(QStringLiteral("مشاهده جزئیات و فایل‌ها"), look, content);
     view->setObjectName(QStringLiteral("viewButton"));
     view->setCursor(Qt::PointingHandCursor);
     connect(view, &QAbstractButton::clicked, this, [this, course] {
@@ -179,7 +155,9 @@ QWidget *ShowAllInstituteBranchCoursePage::_buildCourseCard(const InstituteBranc
         remove->setObjectName(QStringLiteral("deleteButton"));
         actions = {{edit, 0}, {remove, 0}};
     }
-    auto *card = new CourseCard(content, actions, view);
+    auto *card = new RecordCard(content, actions);
+    // A press anywhere on the card that no button took is a press of its view button.
+    card->setPressButton(view);
     card->setObjectName(QStringLiteral("courseCard"));
     card->setCursor(Qt::PointingHandCursor);
     return card;

@@ -27,18 +27,6 @@ public:
     // The filter's query: the branch, then the teacher, each only when above 0.
     static JsonQuery filterQuery(int branchId, int employeeId);
 
-    inline static const QString Title = QStringLiteral("وسک موسسه");
-    inline static const QString SearchHint = QStringLiteral("جستجوی اسم دوره");
-    inline static const QString DetailsText = QStringLiteral("مشاهده جزئیات و فایل‌ها");
-    inline static const QString NotFoundTitle = QStringLiteral("دوره ای پیدا نشد");
-    inline static const QString NotFoundSubtitle = QStringLiteral("عبارت دیگری برای جستجو امتحان کنید");
-    inline static const QString EmptyTitle = QStringLiteral("هنوز دوره ای ثبت نشده");
-    inline static const QString EmptyManageSubtitle = QStringLiteral("برای شروع، اولین دوره را اضافه کنید");
-    inline static const QString EmptyTeacherSubtitle = QStringLiteral("هنوز دوره‌ای به شما اختصاص داده نشده است");
-    inline static const QString AddText = QStringLiteral("افزودن دوره");
-    inline static const QString DeleteTitle = QStringLiteral("حذف دوره");
-    inline static const QString DeletedText = QStringLiteral("دوره با موفقیت حذف شد");
-    inline static const QString DeleteFailedText = QStringLiteral("خطا در حذف دوره");
     inline static const QString NoneText = QStringLiteral("—");
 
 private:

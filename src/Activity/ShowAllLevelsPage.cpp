@@ -45,25 +45,25 @@ ShowAllLevelsPage::ShowAllLevelsPage(int instituteId, QWidget *parent) : QWidget
 {
     setObjectName(QStringLiteral("ShowAllLevelsPage"));
     RecordList<LevelList>::Inputs in;
-    in.look.title = Title;
+    in.look.title = QStringLiteral("سطح کلاس");
     in.look.showProfile = false;
-    in.look.header = RecordListPage::Header{QStringLiteral("levels"), HeaderTitle, HeaderSubtitle, CountWord,
+    in.look.header = RecordListPage::Header{QStringLiteral("levels"), QStringLiteral("مقاطع آموزشی"), QStringLiteral("مدیریت مقاطع موسسه"), QStringLiteral("مقطع"),
                                             layersIcon(18, Palette::Violet)};
     in.look.empty.icon = layersIcon(44, QColor(0x9C, 0xA3, 0xAF));
-    in.look.empty.title = EmptyTitle;
-    in.look.empty.subtitle = EmptySubtitle;
-    in.look.empty.actionText = EmptyAction;
+    in.look.empty.title = QStringLiteral("هیچ مقطعی وجود ندارد");
+    in.look.empty.subtitle = QStringLiteral("برای شروع یک مقطع جدید اضافه کنید");
+    in.look.empty.actionText = QStringLiteral("افزودن مقطع");
     in.look.addName = QStringLiteral("addLevelButton");
     in.look.addLink = [instituteId] { return Links::addLevelPage(instituteId); };
-    in.look.deleteLook.title = DeleteTitle;
+    in.look.deleteLook.title = QStringLiteral("حذف مقطع");
     in.look.deleteLook.icon = QStringLiteral(":/assets/images/delete.png");
     in.look.deleteLook.closeOnTapOutside = true;
     in.look.deleteWrite.url = Addresses::BaseUrl + Addresses::LevelsPath + QStringLiteral("delete");
-    in.look.deleteWrite.successText = DeletedText;
-    in.look.deleteWrite.fallbackText = DeleteFailedText;
+    in.look.deleteWrite.successText = QStringLiteral("مقطع با موفقیت حذف شد");
+    in.look.deleteWrite.fallbackText = QStringLiteral("خطا در حذف");
     in.load.url = Addresses::BaseUrl + Addresses::LevelsPath + QStringLiteral("filter");
     in.load.query = JsonQuery{{"instituteId", instituteId}};
-    in.load.consolePrefix = LoadErrorPrefix;
+    in.load.consolePrefix = QStringLiteral("Load Level Error : ");
     // A name of two lines makes a taller card.
     in.card = [this](const LevelList &level) { return _buildLevelCard(level); };
     in.deleteMessage = [](const LevelList &level) {

@@ -23,16 +23,6 @@ public:
     bool isLoading() const { return _list->isLoading(); }
     QCoro::Task<> _loadStudents() { return _list->load(); }
 
-    inline static const QString Title = QStringLiteral("وسک موسسه");
-    inline static const QString SearchHint = QStringLiteral("جستجوی نام، نام خانوادگی یا نام کاربری");
-    inline static const QString NoHitTitle = QStringLiteral("هنرجویی پیدا نشد");
-    inline static const QString NoHitLine = QStringLiteral("عبارت دیگری برای جستجو امتحان کنید");
-    inline static const QString EmptyTitle = QStringLiteral("هنوز هنرجویی ثبت نشده");
-    inline static const QString EmptyLine = QStringLiteral("برای شروع، اولین هنرجو را اضافه کنید");
-    inline static const QString EmptyAction = QStringLiteral("افزودن هنرجو");
-    inline static const QString DeleteTitle = QStringLiteral("حذف دانش آموز");
-    inline static const QString DeletedText = QStringLiteral("هنرجو با موفقیت حذف شد");
-    inline static const QString DeleteFailedText = QStringLiteral("خطا در حذف هنرجو");
 
 private:
     QWidget *_buildStudentCard(const StudentList &student);

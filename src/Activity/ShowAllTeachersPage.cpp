@@ -1,9 +1,7 @@
 #include "Activity/ShowAllTeachersPage.h"
 
 #include <QHBoxLayout>
-#include <QHash>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -32,45 +30,9 @@ QString teacherShownName(const EmployeeList &employee)
     return BidiText::serverText(employee.name) + QLatin1Char(' ') + BidiText::serverText(employee.lastName);
 }
 
-// An image of the client on a small rounded gradient square. Painted once per kind and size:
-// the grid makes cards while it scrolls.
-QPixmap gradientBadge(const QString &image, int size, const QColor &from, const QColor &to)
+QPixmap teacherBadge(const QString &image, int size, const QColor &from, const QColor &to)
 {
-    static QHash<QString, QPixmap> made;
-    const QString key = image + QLatin1Char('/') + QString::number(size);
-    if (const auto found = made.constFind(key); found != made.constEnd())
-        return *found;
-    const qreal ratio = 2.0;
-    QPixmap pixmap(qRound(size * ratio), qRound(size * ratio));
-    pixmap.fill(Qt::transparent);
-    pixmap.setDevicePixelRatio(ratio);
-    {
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QLinearGradient fill(0, 0, size, size);
-        fill.setColorAt(0, from);
-        fill.setColorAt(1, to);
-        QPainterPath box;
-        box.addRoundedRect(QRectF(0, 0, size, size), size / 4.0, size / 4.0);
-        painter.fillPath(box, fill);
-        const QImage picture(QStringLiteral(":/assets/images/") + image);
-        if (!picture.isNull()) {
-            const qreal inset = size / 5.0;
-            const QRectF inner(inset, inset, size - 2 * inset, size - 2 * inset);
-            painter.drawImage(inner, picture.scaled(QSize(qRound(inner.width() * ratio), qRound(inner.height() * ratio)),
-                                                    Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        }
-    }
-    made.insert(key, pixmap);
-    return pixmap;
-}
-
-QLabel *badgeLabel(const QPixmap &pixmap, int size, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setPixmap(pixmap);
-    label->setFixedSize(size, size);
-    return label;
+    return RecordCard::gradientBadge(image, size, from, to, size / 4.0, size / 5.0);
 }
 
 // The light grey rounded label of an info row, painted rather than style-sheeted.
@@ -96,35 +58,35 @@ ShowAllTeachersPage::ShowAllTeachersPage(int instituteId, int branchId, QWidget 
 {
     setObjectName(QStringLiteral("ShowAllTeachersPage"));
     RecordList<EmployeeList>::Inputs in;
-    in.look.title = Title;
+    in.look.title = QStringLiteral("وسک موسسه");
     in.look.onBack = [this] {
         if (Navigator *navigator = navigatorKey())
             navigator->close(this);
     };
     in.look.grid = {.columns = 2, .cardHeight = 220, .spacing = 12};
     in.look.empty.icon = Icons::pixmap(QStringLiteral("group"), 44, Palette::BadgeGrey, 2.0);
-    in.look.empty.title = EmptyTitle;
-    in.look.empty.subtitle = EmptyLine;
-    in.look.empty.actionText = EmptyAction;
+    in.look.empty.title = QStringLiteral("هنوز کارمندی ثبت نشده");
+    in.look.empty.subtitle = QStringLiteral("برای شروع، اولین کارمند را اضافه کنید");
+    in.look.empty.actionText = QStringLiteral("افزودن کارمند");
     in.look.empty.actionIcon = QStringLiteral("person-add");
     in.look.empty.actionHeight = 48;
     in.look.noHit = EmptyState::Inputs{};
     in.look.noHit->icon = Icons::pixmap(QStringLiteral("search-off"), 44, Palette::BadgeGrey, 2.0);
-    in.look.noHit->title = NoHitTitle;
-    in.look.noHit->subtitle = NoHitLine;
-    in.look.searchHint = SearchHint;
+    in.look.noHit->title = QStringLiteral("کارمندی پیدا نشد");
+    in.look.noHit->subtitle = QStringLiteral("عبارت دیگری برای جستجو امتحان کنید");
+    in.look.searchHint = QStringLiteral("جستجوی نام، نام خانوادگی یا نام کاربری");
     in.look.addName = QStringLiteral("addTeacherButton");
     // Without a branch the institute administrator first picks the teacher's branches.
     in.look.addLink = [instituteId, branchId] {
         return branchId < 1 ? Links::teacherBranchPickerPage(instituteId)
                             : Links::addEmployeePage(instituteId, {branchId}, 0);
     };
-    in.look.deleteLook.title = DeleteTitle;
+    in.look.deleteLook.title = QStringLiteral("حذف کارمند");
     in.look.deleteLook.icon = QStringLiteral("delete");
     in.look.deleteLook.closeOnTapOutside = true;
     in.look.deleteWrite.url = Addresses::BaseUrl + Addresses::EmployeesPath + QStringLiteral("Delete");
-    in.look.deleteWrite.successText = DeletedText;
-    in.look.deleteWrite.fallbackText = DeleteFailedText;
+    in.look.deleteWrite.successText = QStringLiteral("کارمند با موفقیت حذف شد");
+    in.look.deleteWrite.fallbackText = QStringLiteral("خطا در حذف کارمند");
     in.load.url = Addresses::BaseUrl + Addresses::EmployeesPath + QStringLiteral("Filter");
     // Never the branch: every teacher of the institute, whoever opened the list.
     in.load.query = JsonQuery{{"instituteId", instituteId}, {"typeEmployee", 0}, {"courseAndClass", true}};
@@ -152,7 +114,7 @@ QWidget *ShowAllTeachersPage::_buildInfoRow(const char *objectName, qsizetype co
     auto *row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(badgeLabel(gradientBadge(image, 28, gradient.from, gradient.to), 28, line), 0, Qt::AlignVCenter);
+    row->addWidget(RecordCard::badgeLabel(teacherBadge(image, 28, gradient.from, gradient.to), 28, line), 0, Qt::AlignVCenter);
     auto *chip = new GreyChip(line);
     auto *inside = new QHBoxLayout(chip);
     inside->setContentsMargins(10, 4, 10, 4);
@@ -173,7 +135,7 @@ QWidget *ShowAllTeachersPage::_buildEmployeeCard(const EmployeeList &employee)
     rows->setSpacing(10);
     auto *top = new QHBoxLayout;
     top->setSpacing(10);
-    top->addWidget(badgeLabel(gradientBadge(QStringLiteral("teacher.png"), 44, TeacherFrom, Palette::Violet), 44, content), 0,
+    top->addWidget(RecordCard::badgeLabel(teacherBadge(QStringLiteral("teacher.png"), 44, TeacherFrom, Palette::Violet), 44, content), 0,
                    Qt::AlignVCenter);
     auto *name = new ClampedLabel(teacherShownName(employee), FontStyles().labelRegular16(Palette::Violet), 1,
                                   Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, content);
@@ -181,9 +143,9 @@ QWidget *ShowAllTeachersPage::_buildEmployeeCard(const EmployeeList &employee)
     top->addWidget(name, 1);
     rows->addLayout(top);
     rows->addWidget(_buildInfoRow("classesCount", employee.classes.size(), {ClassFrom, ClassTo},
-                                  QStringLiteral("class.png"), ClassesWord, content));
+                                  QStringLiteral("class.png"), QStringLiteral("کلاس"), content));
     rows->addWidget(_buildInfoRow("coursesCount", employee.instituteBranchCourses.size(), {CourseFrom, CourseTo},
-                                  QStringLiteral("course.png"), CoursesWord, content));
+                                  QStringLiteral("course.png"), QStringLiteral("دوره"), content));
     rows->addStretch(1);
 
     const ButtonStyles buttons;

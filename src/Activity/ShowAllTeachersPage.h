@@ -24,18 +24,6 @@ public:
     bool isLoading() const { return _list->isLoading(); }
     QCoro::Task<> _loadEmployees() { return _list->load(); }
 
-    inline static const QString Title = QStringLiteral("وسک موسسه");
-    inline static const QString SearchHint = QStringLiteral("جستجوی نام، نام خانوادگی یا نام کاربری");
-    inline static const QString NoHitTitle = QStringLiteral("کارمندی پیدا نشد");
-    inline static const QString NoHitLine = QStringLiteral("عبارت دیگری برای جستجو امتحان کنید");
-    inline static const QString EmptyTitle = QStringLiteral("هنوز کارمندی ثبت نشده");
-    inline static const QString EmptyLine = QStringLiteral("برای شروع، اولین کارمند را اضافه کنید");
-    inline static const QString EmptyAction = QStringLiteral("افزودن کارمند");
-    inline static const QString DeleteTitle = QStringLiteral("حذف کارمند");
-    inline static const QString DeletedText = QStringLiteral("کارمند با موفقیت حذف شد");
-    inline static const QString DeleteFailedText = QStringLiteral("خطا در حذف کارمند");
-    inline static const QString ClassesWord = QStringLiteral("کلاس");
-    inline static const QString CoursesWord = QStringLiteral("دوره");
 
 private:
     // The two colours of an image's badge, top left to bottom right.
