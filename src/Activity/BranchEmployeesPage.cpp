@@ -6,11 +6,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "Component/BidiText.h"
-#include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
 #include "Component/Palette.h"
-#include "Component/RecordCard.h"
 #include "Message/ShowToastError.h"
 #include "Server/Addresses.h"
 #include "Server/AppPreferences.h"
@@ -33,25 +30,23 @@ BranchEmployeesPage::BranchEmployeesPage(int branchId, QString branchName, QWidg
     in.look.title = QStringLiteral("کارمندان شعبه");
     // The refresh stands over the cards and over the empty view alike.
     in.look.refreshOverEmpty = true;
-    in.look.empty.icon = Icons::pixmap(QStringLiteral("badge"), 44, QColor(0x9C, 0xA3, 0xAF), 2.0);
-    in.look.empty.title = QStringLiteral("هنوز کارمندی برای این شعبه ثبت نشده");
+    in.look.empty = RecordListPage::state(Icons::pixmap(QStringLiteral("badge"), 44, QColor(0x9C, 0xA3, 0xAF), 2.0),
+                                          QStringLiteral("هنوز کارمندی برای این شعبه ثبت نشده"));
     in.look.addIcon = QStringLiteral("person-add");
     in.look.addName = QStringLiteral("addEmployeeButton");
     // The branch shown, which the first load may have settled.
     in.look.addLink = [this] { return Links::addBranchEmployeePage(_branchId, this->branchName); };
-    in.look.deleteLook.title = QStringLiteral("حذف کارمند");
-    in.look.deleteLook.icon = QStringLiteral(":/assets/images/delete.png");
-    in.look.deleteLook.closeOnTapOutside = true;
-    in.look.deleteWrite.url = Addresses::BaseUrl + Addresses::EmployeesPath + QStringLiteral("Delete");
-    in.look.deleteWrite.successText = QStringLiteral("کارمند با موفقیت حذف شد");
-    in.look.deleteWrite.fallbackText = QStringLiteral("حذف کارمند انجام نشد");
+    in.look.deleteLook =
+        RecordListPage::question(QStringLiteral("حذف کارمند"), QStringLiteral(":/assets/images/delete.png"), true);
+    in.look.deleteWrite =
+        RecordListPage::deleteAt(Addresses::BaseUrl + Addresses::EmployeesPath + QStringLiteral("Delete"),
+                                 QStringLiteral("کارمند با موفقیت حذف شد"), QStringLiteral("حذف کارمند انجام نشد"));
     // The list stays in view while the delete runs.
     in.look.deleteWrite.showLoading = false;
     in.fetch = [this] { return _fetch(); };
     in.card = [this](const EmployeeList &employee) { return _buildEmployeeCard(employee); };
     in.deleteMessage = [](const EmployeeList &employee) {
-        return QStringLiteral("آیا از حذف ") + BidiText::serverText(employee.name) + QLatin1Char(' ') +
-               BidiText::serverText(employee.lastName) + QStringLiteral(" مطمئن هستید؟");
+        return QStringLiteral("آیا از حذف ") + personName(employee) + QStringLiteral(" مطمئن هستید؟");
     };
     in.deleteBody = [](const EmployeeList &employee) {
         return DeleteIdsBody::of(DeleteIdsBody::EmployeeIds, employee.employeeId);

@@ -25,7 +25,6 @@ public:
     bool isBranchAdmin() const { return _isBranchAdmin; }
     QCoro::Task<> _load() { return _list->load(); }
 
-
 private:
     // One load of the staff; answers nothing on a failure it reported.
     QCoro::Task<std::optional<QList<EmployeeList>>> _fetch();

@@ -4,12 +4,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "Component/BidiText.h"
-#include "Component/ButtonStyles.h"
 #include "Component/ClampedLabel.h"
 #include "Component/FontStyles.h"
 #include "Component/Palette.h"
-#include "Component/RecordCard.h"
 #include "ListItem/ClassList.h"
 #include "ListItem/EmployeeList.h"
 #include "ListItem/InstituteBranchCourseList.h"
@@ -28,18 +25,15 @@ ShowAllBranchesPage::ShowAllBranchesPage(int instituteId, QWidget *parent) : QWi
 {
     setObjectName(QStringLiteral("ShowAllBranchesPage"));
     RecordList<InstituteBranchList>::Inputs in;
-    in.look.title = QStringLiteral("وسک موسسه");
-    in.look.empty.icon = Icons::pixmap(QStringLiteral("office-building"), 44, Palette::BadgeGrey, 2.0);
-    in.look.empty.title = EmptyTitle;
-    in.look.empty.subtitle = QStringLiteral("برای شروع، اولین شعبه موسسه را اضافه کنید.");
-    in.look.empty.actionText = QStringLiteral("افزودن شعبه");
+    in.look.empty = RecordListPage::state(Icons::pixmap(QStringLiteral("office-building"), 44, Palette::BadgeGrey, 2.0),
+                                          EmptyTitle, QStringLiteral("برای شروع، اولین شعبه موسسه را اضافه کنید."),
+                                          QStringLiteral("افزودن شعبه"));
     in.look.addName = QStringLiteral("addBranchButton");
     in.look.addLink = [instituteId] { return Links::addInstituteBranchPage(instituteId); };
-    in.look.deleteLook.title = QStringLiteral("حذف شعبه");
-    in.look.deleteLook.closeOnTapOutside = true;
-    in.look.deleteWrite.url = Addresses::BaseUrl + Addresses::InstituteBranchesPath + QStringLiteral("Delete");
-    in.look.deleteWrite.successText = QStringLiteral("شعبه حذف شد");
-    in.look.deleteWrite.fallbackText = QStringLiteral("خطا در حذف شعبه");
+    in.look.deleteLook = RecordListPage::question(QStringLiteral("حذف شعبه"), {}, true);
+    in.look.deleteWrite =
+        RecordListPage::deleteAt(Addresses::BaseUrl + Addresses::InstituteBranchesPath + QStringLiteral("Delete"),
+                                 QStringLiteral("شعبه حذف شد"), QStringLiteral("خطا در حذف شعبه"));
     in.load.url = Addresses::BaseUrl + Addresses::InstituteBranchesPath + QStringLiteral("filter");
     // The road leaves the null out: "InstituteId" is the only parameter sent.
     in.load.query["InstituteBranchIds"] = nullptr;
@@ -70,8 +64,9 @@ QWidget *ShowAllBranchesPage::_buildBranchCard(const InstituteBranchList &branch
     auto *picture = new QLabel(content);
     picture->setPixmap(branchImage(QStringLiteral("branch.png"), 40));
     titleRow->addWidget(picture, 0, Qt::AlignTop);
-    auto *title = new ClampedLabel(QStringLiteral("شعبه ") + BidiText::serverText(branch.name), fonts.titleBold18(Palette::Ink),
-                                   2, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, content);
+    auto *title =
+        new ClampedLabel(QStringLiteral("شعبه ") + BidiText::serverText(branch.name), fonts.titleBold18(Palette::Ink),
+                         2, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, content);
     title->setObjectName(QStringLiteral("branchName"));
     titleRow->addWidget(title, 1);
     rows->addLayout(titleRow);
@@ -100,10 +95,13 @@ QWidget *ShowAllBranchesPage::_buildBranchCard(const InstituteBranchList &branch
         row->addWidget(second, 1);
         rows->addLayout(row);
     };
-    counterRow(counter("coursesCount", QStringLiteral("course.png"), branch.instituteBranchCourses.size(), QStringLiteral(" دوره")),
-               counter("teachersCount", QStringLiteral("teacher.png"), branch.employees.size(), QStringLiteral(" استاد")));
-    counterRow(counter("classesCount", QStringLiteral("class.png"), branch.classes.size(), QStringLiteral(" کلاس")),
-               counter("studentsCount", QStringLiteral("student.png"), branch.students.size(), QStringLiteral(" هنرجو")));
+    counterRow(
+        counter("coursesCount", QStringLiteral("course.png"), branch.instituteBranchCourses.size(),
+                QStringLiteral(" دوره")),
+        counter("teachersCount", QStringLiteral("teacher.png"), branch.employees.size(), QStringLiteral(" استاد")));
+    counterRow(
+        counter("classesCount", QStringLiteral("class.png"), branch.classes.size(), QStringLiteral(" کلاس")),
+        counter("studentsCount", QStringLiteral("student.png"), branch.students.size(), QStringLiteral(" هنرجو")));
 
     auto *edit = buttons.editByIconButton12Bold(ButtonStyles::EditText, [this, branch] { _list->edit(branch); });
     edit->setObjectName(QStringLiteral("editButton"));

@@ -4,12 +4,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "Component/BidiText.h"
-#include "Component/ButtonStyles.h"
 #include "Component/ClampedLabel.h"
 #include "Component/FontStyles.h"
 #include "Component/Palette.h"
-#include "Component/RecordCard.h"
 #include "Server/Addresses.h"
 
 namespace {
@@ -25,18 +22,16 @@ ShowAllClassesPage::ShowAllClassesPage(int branchId, int instituteId, int employ
 {
     setObjectName(QStringLiteral("ShowAllClassesPage"));
     RecordList<std::shared_ptr<ClassList>>::Inputs in;
-    in.look.title = QStringLiteral("وسک موسسه");
     // The refresh stands for the pull gesture: with the list and with the empty state alike.
     in.look.refreshOverEmpty = true;
     in.look.grid = {.columns = 1, .cardHeight = 0, .spacing = 12};
-    in.look.empty.icon = Icons::pixmap(QStringLiteral("school"), 44, Palette::BadgeGrey, 2.0);
-    in.look.empty.title = QStringLiteral("هیچ کلاسی وجود ندارد");
+    in.look.empty = RecordListPage::state(Icons::pixmap(QStringLiteral("school"), 44, Palette::BadgeGrey, 2.0),
+                                          QStringLiteral("هیچ کلاسی وجود ندارد"));
     // The line about "+" stands in the teachers' view too, where no add button exists.
     in.look.empty.subtitle = QStringLiteral("برای اضافه کردن کلاس جدید، روی + بزنید");
-    in.look.noHit = EmptyState::Inputs{};
-    in.look.noHit->icon = Icons::pixmap(QStringLiteral("search-off"), 44, Palette::BadgeGrey, 2.0);
-    in.look.noHit->title = QStringLiteral("کلاسی یافت نشد");
-    in.look.noHit->subtitle = QStringLiteral("عبارت دیگری را جستجو کنید");
+    in.look.noHit =
+        RecordListPage::state(Icons::pixmap(QStringLiteral("search-off"), 44, Palette::BadgeGrey, 2.0),
+                              QStringLiteral("کلاسی یافت نشد"), QStringLiteral("عبارت دیگری را جستجو کنید"));
     in.look.searchHint = QStringLiteral("جستجوی نام کلاس یا سطح");
     // The managers' add button stays available while the list loads.
     if (manages()) {
@@ -44,11 +39,10 @@ ShowAllClassesPage::ShowAllClassesPage(int branchId, int instituteId, int employ
         in.look.addName = QStringLiteral("addClassButton");
     }
     in.look.addLink = [branchId, instituteId] { return Links::addClassPage(branchId, instituteId); };
-    in.look.deleteLook.title = QStringLiteral("حذف کلاس");
-    in.look.deleteLook.icon = QStringLiteral("delete");
-    in.look.deleteWrite.url = Addresses::BaseUrl + Addresses::ClassesPath + QStringLiteral("delete");
-    in.look.deleteWrite.successText = QStringLiteral("کلاس با موفقیت حذف شد");
-    in.look.deleteWrite.fallbackText = QStringLiteral("خطا در حذف کلاس");
+    in.look.deleteLook = RecordListPage::question(QStringLiteral("حذف کلاس"), QStringLiteral("delete"), false);
+    in.look.deleteWrite =
+        RecordListPage::deleteAt(Addresses::BaseUrl + Addresses::ClassesPath + QStringLiteral("delete"),
+                                 QStringLiteral("کلاس با موفقیت حذف شد"), QStringLiteral("خطا در حذف کلاس"));
     in.look.deleteWrite.failurePrefix = QStringLiteral("Delete Class Error : ");
     in.load.url = Addresses::BaseUrl + Addresses::ClassesPath + QStringLiteral("filter");
     in.load.query = filterQuery(branchId, instituteId, employeeId);
@@ -101,7 +95,8 @@ QString ShowAllClassesPage::teacherText(const ClassList &classItem)
             if (!part.trimmed().isEmpty())
                 parts << BidiText::serverText(part);
     }
-    return parts.isEmpty() ? QStringLiteral("استاد مشخص نشده") : QStringLiteral("استاد ") + parts.join(QLatin1Char(' '));
+    return parts.isEmpty() ? QStringLiteral("استاد مشخص نشده")
+                           : QStringLiteral("استاد ") + parts.join(QLatin1Char(' '));
 }
 
 QString ShowAllClassesPage::titleText(const ClassList &classItem)
@@ -150,7 +145,8 @@ QWidget *ShowAllClassesPage::_buildClassCard(const std::shared_ptr<ClassList> &c
     const QString branch = shown.instituteBranch ? shown.instituteBranch->name : QString();
     column->addWidget(_buildInfoRow(QStringLiteral("assets/images/branch.png"),
                                     QStringLiteral("شعبه ") + BidiText::serverText(branch), "classBranch", 2));
-    column->addWidget(_buildInfoRow(QStringLiteral("assets/images/teacher.png"), teacherText(shown), "classTeacher", 2));
+    column->addWidget(
+        _buildInfoRow(QStringLiteral("assets/images/teacher.png"), teacherText(shown), "classTeacher", 2));
     column->addWidget(_buildInfoRow(QStringLiteral("assets/images/student.png"),
                                     QString::number(shown.classStudents.size()) + QStringLiteral(" دانشجو"),
                                     "classStudentCount", 2));
@@ -173,11 +169,7 @@ QWidget *ShowAllClassesPage::_buildClassCard(const std::shared_ptr<ClassList> &c
 
     QList<RecordCard::Action> actions;
     if (manages()) {
-        const ButtonStyles buttons;
-        auto *edit = buttons.editByIconButton10Bold([this, classItem] { _list->edit(classItem); });
-        edit->setObjectName(QStringLiteral("editButton"));
-        auto *remove = buttons.deleteByIconButton10Bold([this, classItem] { _list->remove(classItem); });
-        remove->setObjectName(QStringLiteral("deleteButton"));
+        const auto [edit, remove] = _list->cardButtons(classItem, false);
         actions = {{edit, 0}, {remove, 0}};
     }
     auto *card = new RecordCard(content, actions);

@@ -5,13 +5,10 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "Component/BidiText.h"
-#include "Component/ButtonStyles.h"
 #include "Component/ClampedLabel.h"
 #include "Component/FontStyles.h"
 #include "Component/Palette.h"
 #include "Component/PlainLabel.h"
-#include "Component/RecordCard.h"
 #include "Platform/StoreFailure.h"
 #include "Server/Addresses.h"
 #include "Server/AppPreferences.h"
@@ -22,20 +19,18 @@ ShowAllInstituteBranchCoursePage::ShowAllInstituteBranchCoursePage(int branchId,
 {
     setObjectName(QStringLiteral("ShowAllInstituteBranchCoursePage"));
     RecordList<InstituteBranchCourseList>::Inputs in;
-    in.look.title = QStringLiteral("وسک موسسه");
     in.look.empty = emptyState();
-    in.look.noHit = EmptyState::Inputs{};
-    in.look.noHit->icon = Icons::pixmap(QStringLiteral("search"), 44, QColor(0x9C, 0xA3, 0xAF), 2.0);
-    in.look.noHit->title = QStringLiteral("دوره ای پیدا نشد");
-    in.look.noHit->subtitle = QStringLiteral("عبارت دیگری برای جستجو امتحان کنید");
+    in.look.noHit =
+        RecordListPage::state(Icons::pixmap(QStringLiteral("search"), 44, QColor(0x9C, 0xA3, 0xAF), 2.0),
+                              QStringLiteral("دوره ای پیدا نشد"), QStringLiteral("عبارت دیگری برای جستجو امتحان کنید"));
     in.look.searchHint = QStringLiteral("جستجوی اسم دوره");
     in.look.addName = QStringLiteral("addCourseButton");
     in.look.addLink = [branchId, instituteId] { return Links::addInstituteBranchCoursePage(branchId, instituteId); };
-    in.look.deleteLook.title = QStringLiteral("حذف دوره");
-    in.look.deleteLook.icon = QStringLiteral(":/assets/images/delete.png");
-    in.look.deleteWrite.url = Addresses::BaseUrl + Addresses::InstituteBranchCoursesPath + QStringLiteral("delete");
-    in.look.deleteWrite.successText = QStringLiteral("دوره با موفقیت حذف شد");
-    in.look.deleteWrite.fallbackText = QStringLiteral("خطا در حذف دوره");
+    in.look.deleteLook =
+        RecordListPage::question(QStringLiteral("حذف دوره"), QStringLiteral(":/assets/images/delete.png"), false);
+    in.look.deleteWrite =
+        RecordListPage::deleteAt(Addresses::BaseUrl + Addresses::InstituteBranchCoursesPath + QStringLiteral("delete"),
+                                 QStringLiteral("دوره با موفقیت حذف شد"), QStringLiteral("خطا در حذف دوره"));
     in.load.url = Addresses::BaseUrl + Addresses::InstituteBranchCoursesPath + QStringLiteral("filter");
     in.load.query = filterQuery(branchId, employeeId);
     in.card = [this](const InstituteBranchCourseList &course) { return _buildCourseCard(course); };
@@ -87,7 +82,9 @@ EmptyState::Inputs ShowAllInstituteBranchCoursePage::emptyState() const
     EmptyState::Inputs inputs;
     inputs.icon = Icons::pixmap(QStringLiteral("school"), 44, QColor(0x9C, 0xA3, 0xAF), 2.0);
     inputs.title = QStringLiteral("هنوز دوره ای ثبت نشده");
-    inputs.subtitle = _manage ? QStringLiteral("برای شروع، اولین دوره را اضافه کنید") : QStringLiteral("هنوز دوره‌ای به شما اختصاص داده نشده است");
+    inputs.subtitle =
+        _manage ? QStringLiteral("برای شروع، اولین دوره را اضافه کنید")
+                : QStringLiteral("هنوز دوره‌ای به شما اختصاص داده نشده است");
     if (_manage)
         inputs.actionText = QStringLiteral("افزودن دوره");
     return inputs;
@@ -104,13 +101,13 @@ QWidget *ShowAllInstituteBranchCoursePage::_buildCourseCard(const InstituteBranc
     auto *top = new QHBoxLayout;
     top->setSpacing(12);
     QPixmap image(QStringLiteral(":/assets/images/course.png"));
-    top->addWidget(RecordCard::iconTile(image.isNull() ? QPixmap() : image.scaled(28, 28, Qt::KeepAspectRatio,
-                                                                                   Qt::SmoothTransformation),
-                                        44, Palette::TileGrey, 12, content),
+    top->addWidget(RecordCard::iconTile(
+                       image.isNull() ? QPixmap() : image.scaled(28, 28, Qt::KeepAspectRatio, Qt::SmoothTransformation),
+                       44, Palette::TileGrey, 12, content),
                    0, Qt::AlignTop);
     auto *title =
-        new ClampedLabel(QStringLiteral("دوره ") + BidiText::serverText(course.title), fonts.titleBold18(Palette::Ink), 1,
-                         Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, content);
+        new ClampedLabel(QStringLiteral("دوره ") + BidiText::serverText(course.title), fonts.titleBold18(Palette::Ink),
+                         1, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, content);
     title->setObjectName(QStringLiteral("courseTitle"));
     top->addWidget(title, 1);
     column->addLayout(top);
@@ -148,11 +145,7 @@ QWidget *ShowAllInstituteBranchCoursePage::_buildCourseCard(const InstituteBranc
 
     QList<RecordCard::Action> actions;
     if (_manage) {
-        const ButtonStyles buttons;
-        auto *edit = buttons.editByIconButton10Bold([this, course] { _list->edit(course); });
-        edit->setObjectName(QStringLiteral("editButton"));
-        auto *remove = buttons.deleteByIconButton10Bold([this, course] { _list->remove(course); });
-        remove->setObjectName(QStringLiteral("deleteButton"));
+        const auto [edit, remove] = _list->cardButtons(course, false);
         actions = {{edit, 0}, {remove, 0}};
     }
     auto *card = new RecordCard(content, actions);

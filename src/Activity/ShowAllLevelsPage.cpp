@@ -5,12 +5,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "Component/BidiText.h"
-#include "Component/ButtonStyles.h"
 #include "Component/ClampedLabel.h"
 #include "Component/FontStyles.h"
 #include "Component/Palette.h"
-#include "Component/RecordCard.h"
 #include "Server/Addresses.h"
 
 namespace {
@@ -47,20 +44,19 @@ ShowAllLevelsPage::ShowAllLevelsPage(int instituteId, QWidget *parent) : QWidget
     RecordList<LevelList>::Inputs in;
     in.look.title = QStringLiteral("سطح کلاس");
     in.look.showProfile = false;
-    in.look.header = RecordListPage::Header{QStringLiteral("levels"), QStringLiteral("مقاطع آموزشی"), QStringLiteral("مدیریت مقاطع موسسه"), QStringLiteral("مقطع"),
+    in.look.header = RecordListPage::Header{QStringLiteral("levels"), QStringLiteral("مقاطع آموزشی"),
+                                            QStringLiteral("مدیریت مقاطع موسسه"), QStringLiteral("مقطع"),
                                             layersIcon(18, Palette::Violet)};
-    in.look.empty.icon = layersIcon(44, QColor(0x9C, 0xA3, 0xAF));
-    in.look.empty.title = QStringLiteral("هیچ مقطعی وجود ندارد");
-    in.look.empty.subtitle = QStringLiteral("برای شروع یک مقطع جدید اضافه کنید");
-    in.look.empty.actionText = QStringLiteral("افزودن مقطع");
+    in.look.empty =
+        RecordListPage::state(layersIcon(44, QColor(0x9C, 0xA3, 0xAF)), QStringLiteral("هیچ مقطعی وجود ندارد"),
+                              QStringLiteral("برای شروع یک مقطع جدید اضافه کنید"), QStringLiteral("افزودن مقطع"));
     in.look.addName = QStringLiteral("addLevelButton");
     in.look.addLink = [instituteId] { return Links::addLevelPage(instituteId); };
-    in.look.deleteLook.title = QStringLiteral("حذف مقطع");
-    in.look.deleteLook.icon = QStringLiteral(":/assets/images/delete.png");
-    in.look.deleteLook.closeOnTapOutside = true;
-    in.look.deleteWrite.url = Addresses::BaseUrl + Addresses::LevelsPath + QStringLiteral("delete");
-    in.look.deleteWrite.successText = QStringLiteral("مقطع با موفقیت حذف شد");
-    in.look.deleteWrite.fallbackText = QStringLiteral("خطا در حذف");
+    in.look.deleteLook =
+        RecordListPage::question(QStringLiteral("حذف مقطع"), QStringLiteral(":/assets/images/delete.png"), true);
+    in.look.deleteWrite =
+        RecordListPage::deleteAt(Addresses::BaseUrl + Addresses::LevelsPath + QStringLiteral("delete"),
+                                 QStringLiteral("مقطع با موفقیت حذف شد"), QStringLiteral("خطا در حذف"));
     in.load.url = Addresses::BaseUrl + Addresses::LevelsPath + QStringLiteral("filter");
     in.load.query = JsonQuery{{"instituteId", instituteId}};
     in.load.consolePrefix = QStringLiteral("Load Level Error : ");
@@ -78,7 +74,6 @@ ShowAllLevelsPage::ShowAllLevelsPage(int instituteId, QWidget *parent) : QWidget
 QWidget *ShowAllLevelsPage::_buildLevelCard(const LevelList &level)
 {
     const FontStyles fonts;
-    const ButtonStyles buttons;
     auto *content = new QWidget;
     auto *row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
@@ -89,10 +84,7 @@ QWidget *ShowAllLevelsPage::_buildLevelCard(const LevelList &level)
     name->setObjectName(QStringLiteral("levelName"));
     row->addWidget(name, 1);
 
-    auto *edit = buttons.editByIconButton12Bold(ButtonStyles::EditText, [this, level] { _list->edit(level); });
-    edit->setObjectName(QStringLiteral("editButton"));
-    auto *remove = buttons.deleteByIconButton12Bold([this, level] { _list->remove(level); });
-    remove->setObjectName(QStringLiteral("deleteButton"));
+    const auto [edit, remove] = _list->cardButtons(level, true);
     auto *card = new RecordCard(content, {{edit, 0}, {remove, 0}});
     card->setObjectName(QStringLiteral("levelCard"));
     return card;

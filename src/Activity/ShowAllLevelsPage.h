@@ -20,7 +20,6 @@ public:
     bool isLoading() const { return _list->isLoading(); }
     QCoro::Task<> _loadLevels() { return _list->load(); }
 
-
 private:
     QWidget *_buildLevelCard(const LevelList &level);
 

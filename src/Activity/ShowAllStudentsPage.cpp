@@ -3,67 +3,45 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-#include "Component/BidiText.h"
-#include "Component/ButtonStyles.h"
 #include "Component/ClampedLabel.h"
 #include "Component/FontStyles.h"
 #include "Component/Palette.h"
-#include "Component/RecordCard.h"
-#include "Platform/Navigator.h"
 #include "Server/Addresses.h"
-
-namespace {
-// Each part isolated, so neither can reorder the other or the text around.
-QString studentShownName(const StudentList &student)
-{
-    return BidiText::serverText(student.name) + QLatin1Char(' ') + BidiText::serverText(student.lastName);
-}
-} // namespace
 
 ShowAllStudentsPage::ShowAllStudentsPage(int branchId, int instituteId, QWidget *parent)
     : QWidget(parent), branchId(branchId), instituteId(instituteId)
 {
     setObjectName(QStringLiteral("ShowAllStudentsPage"));
     RecordList<StudentList>::Inputs in;
-    in.look.title = QStringLiteral("وسک موسسه");
-    in.look.onBack = [this] {
-        if (Navigator *navigator = navigatorKey())
-            navigator->close(this);
-    };
+    in.look.backClosesPage = true;
     in.look.grid = {.columns = 2, .cardHeight = 220, .spacing = 12};
-    in.look.empty.icon = Icons::pixmap(QStringLiteral("group"), 44, Palette::BadgeGrey, 2.0);
-    in.look.empty.title = QStringLiteral("هنوز هنرجویی ثبت نشده");
-    in.look.empty.subtitle = QStringLiteral("برای شروع، اولین هنرجو را اضافه کنید");
-    in.look.empty.actionText = QStringLiteral("افزودن هنرجو");
+    in.look.empty = RecordListPage::state(
+        Icons::pixmap(QStringLiteral("group"), 44, Palette::BadgeGrey, 2.0), QStringLiteral("هنوز هنرجویی ثبت نشده"),
+        QStringLiteral("برای شروع، اولین هنرجو را اضافه کنید"), QStringLiteral("افزودن هنرجو"));
     in.look.empty.actionIcon = QStringLiteral("person-add");
     in.look.empty.actionHeight = 48;
-    in.look.noHit = EmptyState::Inputs{};
-    in.look.noHit->icon = Icons::pixmap(QStringLiteral("search-off"), 44, Palette::BadgeGrey, 2.0);
-    in.look.noHit->title = QStringLiteral("هنرجویی پیدا نشد");
-    in.look.noHit->subtitle = QStringLiteral("عبارت دیگری برای جستجو امتحان کنید");
+    in.look.noHit =
+        RecordListPage::state(Icons::pixmap(QStringLiteral("search-off"), 44, Palette::BadgeGrey, 2.0),
+                              QStringLiteral("هنرجویی پیدا نشد"), QStringLiteral("عبارت دیگری برای جستجو امتحان کنید"));
     in.look.searchHint = QStringLiteral("جستجوی نام، نام خانوادگی یا نام کاربری");
     in.look.addName = QStringLiteral("addStudentButton");
     in.look.addLink = [branchId, instituteId] {
         return branchId > 0 ? Links::addStudentPage(branchId) : Links::studentBranchPickerPage(instituteId);
     };
-    in.look.deleteLook.title = QStringLiteral("حذف دانش آموز");
-    in.look.deleteLook.closeOnTapOutside = true;
-    in.look.deleteWrite.url = Addresses::BaseUrl + Addresses::StudentsPath + QStringLiteral("Delete");
-    in.look.deleteWrite.successText = QStringLiteral("هنرجو با موفقیت حذف شد");
-    in.look.deleteWrite.fallbackText = QStringLiteral("خطا در حذف هنرجو");
+    in.look.deleteLook = RecordListPage::question(QStringLiteral("حذف دانش آموز"), {}, true);
+    in.look.deleteWrite =
+        RecordListPage::deleteAt(Addresses::BaseUrl + Addresses::StudentsPath + QStringLiteral("Delete"),
+                                 QStringLiteral("هنرجو با موفقیت حذف شد"), QStringLiteral("خطا در حذف هنرجو"));
     in.load.url = Addresses::BaseUrl + Addresses::StudentsPath + QStringLiteral("Filter");
     in.load.query = JsonQuery{{"instituteBranchId", branchId}};
     // No console line: the toast is the whole report of a failed load here.
     in.load.consolePrefix = std::nullopt;
     in.card = [this](const StudentList &student) { return _buildStudentCard(student); };
-    in.matches = [](const StudentList &student, const QString &needle) {
-        return (student.name + QLatin1Char(' ') + student.lastName).toLower().contains(needle) ||
-               student.userName.toLower().contains(needle);
-    };
+    in.matches = personMatches<StudentList>;
     // The box keeps its text, but a reload shows every student until the text changes again.
     in.reloadKeepsSearch = false;
     in.deleteMessage = [](const StudentList &student) {
-        return QStringLiteral("آیا از حذف ") + studentShownName(student) + QStringLiteral(" مطمئن هستید؟");
+        return QStringLiteral("آیا از حذف ") + personName(student) + QStringLiteral(" مطمئن هستید؟");
     };
     in.deleteBody = [](const StudentList &student) {
         return DeleteIdsBody::of(DeleteIdsBody::StudentIds, student.studentId);
@@ -74,7 +52,6 @@ ShowAllStudentsPage::ShowAllStudentsPage(int branchId, int instituteId, QWidget 
 
 QWidget *ShowAllStudentsPage::_buildStudentCard(const StudentList &student)
 {
-    const ButtonStyles buttons;
     auto *content = new QWidget;
     auto *row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
@@ -82,15 +59,12 @@ QWidget *ShowAllStudentsPage::_buildStudentCard(const StudentList &student)
     const QPixmap badge =
         RecordCard::gradientBadge(QStringLiteral("student.png"), 44, QColor(0x8B, 0x5C, 0xF6), Palette::Violet, 12, 7);
     row->addWidget(RecordCard::badgeLabel(badge, 44, content), 0, Qt::AlignVCenter);
-    auto *name = new ClampedLabel(studentShownName(student), FontStyles().labelRegular16(Palette::Violet), 1,
+    auto *name = new ClampedLabel(personName(student), FontStyles().labelRegular16(Palette::Violet), 1,
                                   Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, content);
     name->setObjectName(QStringLiteral("studentName"));
     row->addWidget(name, 1);
 
-    auto *edit = buttons.editByIconButton10Bold([this, student] { _list->edit(student); });
-    edit->setObjectName(QStringLiteral("editButton"));
-    auto *remove = buttons.deleteByIconButton10Bold([this, student] { _list->remove(student); });
-    remove->setObjectName(QStringLiteral("deleteButton"));
+    const auto [edit, remove] = _list->cardButtons(student, false);
     auto *card = new RecordCard(content, {{edit, 0}, {remove, 0}});
     card->setObjectName(QStringLiteral("studentCard"));
     return card;

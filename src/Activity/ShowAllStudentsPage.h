@@ -23,7 +23,6 @@ public:
     bool isLoading() const { return _list->isLoading(); }
     QCoro::Task<> _loadStudents() { return _list->load(); }
 
-
 private:
     QWidget *_buildStudentCard(const StudentList &student);
 

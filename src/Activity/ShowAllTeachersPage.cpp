@@ -6,15 +6,11 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "Component/BidiText.h"
-#include "Component/ButtonStyles.h"
 #include "Component/ClampedLabel.h"
 #include "Component/FontStyles.h"
 #include "Component/Palette.h"
-#include "Component/RecordCard.h"
 #include "ListItem/ClassList.h"
 #include "ListItem/InstituteBranchCourseList.h"
-#include "Platform/Navigator.h"
 #include "Server/Addresses.h"
 
 namespace {
@@ -23,12 +19,6 @@ const QColor ClassFrom(0x60, 0xA5, 0xFA);
 const QColor ClassTo(0x25, 0x63, 0xEB);
 const QColor CourseFrom(0x34, 0xD3, 0x99);
 const QColor CourseTo(0x05, 0x96, 0x69);
-
-// Each part isolated, so neither can reorder the other or the text around.
-QString teacherShownName(const EmployeeList &employee)
-{
-    return BidiText::serverText(employee.name) + QLatin1Char(' ') + BidiText::serverText(employee.lastName);
-}
 
 QPixmap teacherBadge(const QString &image, int size, const QColor &from, const QColor &to)
 {
@@ -58,22 +48,16 @@ ShowAllTeachersPage::ShowAllTeachersPage(int instituteId, int branchId, QWidget 
 {
     setObjectName(QStringLiteral("ShowAllTeachersPage"));
     RecordList<EmployeeList>::Inputs in;
-    in.look.title = QStringLiteral("وسک موسسه");
-    in.look.onBack = [this] {
-        if (Navigator *navigator = navigatorKey())
-            navigator->close(this);
-    };
+    in.look.backClosesPage = true;
     in.look.grid = {.columns = 2, .cardHeight = 220, .spacing = 12};
-    in.look.empty.icon = Icons::pixmap(QStringLiteral("group"), 44, Palette::BadgeGrey, 2.0);
-    in.look.empty.title = QStringLiteral("هنوز کارمندی ثبت نشده");
-    in.look.empty.subtitle = QStringLiteral("برای شروع، اولین کارمند را اضافه کنید");
-    in.look.empty.actionText = QStringLiteral("افزودن کارمند");
+    in.look.empty = RecordListPage::state(
+        Icons::pixmap(QStringLiteral("group"), 44, Palette::BadgeGrey, 2.0), QStringLiteral("هنوز کارمندی ثبت نشده"),
+        QStringLiteral("برای شروع، اولین کارمند را اضافه کنید"), QStringLiteral("افزودن کارمند"));
     in.look.empty.actionIcon = QStringLiteral("person-add");
     in.look.empty.actionHeight = 48;
-    in.look.noHit = EmptyState::Inputs{};
-    in.look.noHit->icon = Icons::pixmap(QStringLiteral("search-off"), 44, Palette::BadgeGrey, 2.0);
-    in.look.noHit->title = QStringLiteral("کارمندی پیدا نشد");
-    in.look.noHit->subtitle = QStringLiteral("عبارت دیگری برای جستجو امتحان کنید");
+    in.look.noHit =
+        RecordListPage::state(Icons::pixmap(QStringLiteral("search-off"), 44, Palette::BadgeGrey, 2.0),
+                              QStringLiteral("کارمندی پیدا نشد"), QStringLiteral("عبارت دیگری برای جستجو امتحان کنید"));
     in.look.searchHint = QStringLiteral("جستجوی نام، نام خانوادگی یا نام کاربری");
     in.look.addName = QStringLiteral("addTeacherButton");
     // Without a branch the institute administrator first picks the teacher's branches.
@@ -81,24 +65,19 @@ ShowAllTeachersPage::ShowAllTeachersPage(int instituteId, int branchId, QWidget 
         return branchId < 1 ? Links::teacherBranchPickerPage(instituteId)
                             : Links::addEmployeePage(instituteId, {branchId}, 0);
     };
-    in.look.deleteLook.title = QStringLiteral("حذف کارمند");
-    in.look.deleteLook.icon = QStringLiteral("delete");
-    in.look.deleteLook.closeOnTapOutside = true;
-    in.look.deleteWrite.url = Addresses::BaseUrl + Addresses::EmployeesPath + QStringLiteral("Delete");
-    in.look.deleteWrite.successText = QStringLiteral("کارمند با موفقیت حذف شد");
-    in.look.deleteWrite.fallbackText = QStringLiteral("خطا در حذف کارمند");
+    in.look.deleteLook = RecordListPage::question(QStringLiteral("حذف کارمند"), QStringLiteral("delete"), true);
+    in.look.deleteWrite =
+        RecordListPage::deleteAt(Addresses::BaseUrl + Addresses::EmployeesPath + QStringLiteral("Delete"),
+                                 QStringLiteral("کارمند با موفقیت حذف شد"), QStringLiteral("خطا در حذف کارمند"));
     in.load.url = Addresses::BaseUrl + Addresses::EmployeesPath + QStringLiteral("Filter");
     // Never the branch: every teacher of the institute, whoever opened the list.
     in.load.query = JsonQuery{{"instituteId", instituteId}, {"typeEmployee", 0}, {"courseAndClass", true}};
     in.load.consolePrefix = QStringLiteral("Load Employee Error: ");
     in.card = [this](const EmployeeList &employee) { return _buildEmployeeCard(employee); };
     // A text typed before a reload filters the new list too.
-    in.matches = [](const EmployeeList &employee, const QString &needle) {
-        return (employee.name + QLatin1Char(' ') + employee.lastName).toLower().contains(needle) ||
-               employee.userName.toLower().contains(needle);
-    };
+    in.matches = personMatches<EmployeeList>;
     in.deleteMessage = [](const EmployeeList &employee) {
-        return QStringLiteral("آیا از حذف ") + teacherShownName(employee) + QStringLiteral(" مطمئن هستید؟");
+        return QStringLiteral("آیا از حذف ") + personName(employee) + QStringLiteral(" مطمئن هستید؟");
     };
     in.deleteBody = [](const EmployeeList &employee) {
         return DeleteIdsBody::of(DeleteIdsBody::EmployeeIds, employee.employeeId);
@@ -114,13 +93,15 @@ QWidget *ShowAllTeachersPage::_buildInfoRow(const char *objectName, qsizetype co
     auto *row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(RecordCard::badgeLabel(teacherBadge(image, 28, gradient.from, gradient.to), 28, line), 0, Qt::AlignVCenter);
+    row->addWidget(RecordCard::badgeLabel(teacherBadge(image, 28, gradient.from, gradient.to), 28, line), 0,
+                   Qt::AlignVCenter);
     auto *chip = new GreyChip(line);
     auto *inside = new QHBoxLayout(chip);
     inside->setContentsMargins(10, 4, 10, 4);
     // The count in ASCII digits, as the server sent it.
-    auto *text = new ClampedLabel(QString::number(count) + QLatin1Char(' ') + word, FontStyles().bodySmallRegular12(Palette::Slate),
-                                  1, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, chip);
+    auto *text = new ClampedLabel(QString::number(count) + QLatin1Char(' ') + word,
+                                  FontStyles().bodySmallRegular12(Palette::Slate), 1,
+                                  Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, chip);
     text->setObjectName(QString::fromLatin1(objectName));
     inside->addWidget(text);
     row->addWidget(chip, 1);
@@ -135,9 +116,10 @@ QWidget *ShowAllTeachersPage::_buildEmployeeCard(const EmployeeList &employee)
     rows->setSpacing(10);
     auto *top = new QHBoxLayout;
     top->setSpacing(10);
-    top->addWidget(RecordCard::badgeLabel(teacherBadge(QStringLiteral("teacher.png"), 44, TeacherFrom, Palette::Violet), 44, content), 0,
-                   Qt::AlignVCenter);
-    auto *name = new ClampedLabel(teacherShownName(employee), FontStyles().labelRegular16(Palette::Violet), 1,
+    top->addWidget(RecordCard::badgeLabel(teacherBadge(QStringLiteral("teacher.png"), 44, TeacherFrom, Palette::Violet),
+                                          44, content),
+                   0, Qt::AlignVCenter);
+    auto *name = new ClampedLabel(personName(employee), FontStyles().labelRegular16(Palette::Violet), 1,
                                   Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, content);
     name->setObjectName(QStringLiteral("teacherName"));
     top->addWidget(name, 1);
@@ -148,11 +130,7 @@ QWidget *ShowAllTeachersPage::_buildEmployeeCard(const EmployeeList &employee)
                                   QStringLiteral("course.png"), QStringLiteral("دوره"), content));
     rows->addStretch(1);
 
-    const ButtonStyles buttons;
-    auto *remove = buttons.deleteByIconButton10Bold([this, employee] { _list->remove(employee); });
-    remove->setObjectName(QStringLiteral("deleteButton"));
-    auto *edit = buttons.editByIconButton10Bold([this, employee] { _list->edit(employee); });
-    edit->setObjectName(QStringLiteral("editButton"));
+    const auto [edit, remove] = _list->cardButtons(employee, false);
     // Right to left: delete at the right, edit beside it.
     auto *card = new RecordCard(content, {{remove, 0}, {edit, 0}});
     card->setObjectName(QStringLiteral("teacherCard"));

@@ -24,7 +24,6 @@ public:
     bool isLoading() const { return _list->isLoading(); }
     QCoro::Task<> _loadEmployees() { return _list->load(); }
 
-
 private:
     // The two colours of an image's badge, top left to bottom right.
     struct Gradient {

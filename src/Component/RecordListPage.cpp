@@ -51,7 +51,8 @@ RecordListPage::RecordListPage(Look look, QWidget *page) : QWidget(page), _look(
 
     // Stays available while the list loads.
     if (!_look.addName.isEmpty()) {
-        _add = new FloatingActionButton(_look.addIcon, [this] { add(); }, this);
+        _add = new FloatingActionButton(
+            _look.addIcon, [this] { add(); }, this);
         _add->setObjectName(_look.addName);
     }
 }
@@ -106,6 +107,34 @@ EmptyState::Inputs RecordListPage::withAdd(EmptyState::Inputs inputs)
     if (!inputs.actionText.isEmpty() && !inputs.onAction)
         inputs.onAction = [this] { add(); };
     return inputs;
+}
+
+EmptyState::Inputs RecordListPage::state(QPixmap icon, QString title, QString subtitle, QString actionText)
+{
+    EmptyState::Inputs inputs;
+    inputs.icon = std::move(icon);
+    inputs.title = std::move(title);
+    inputs.subtitle = std::move(subtitle);
+    inputs.actionText = std::move(actionText);
+    return inputs;
+}
+
+ConfirmDialogLook RecordListPage::question(QString title, QString icon, bool closeOnTapOutside)
+{
+    ConfirmDialogLook look;
+    look.title = std::move(title);
+    look.icon = std::move(icon);
+    look.closeOnTapOutside = closeOnTapOutside;
+    return look;
+}
+
+RecordWrite RecordListPage::deleteAt(QString url, QString doneText, QString refusedText)
+{
+    RecordWrite write;
+    write.url = std::move(url);
+    write.successText = std::move(doneText);
+    write.fallbackText = std::move(refusedText);
+    return write;
 }
 
 bool RecordListPage::isSearching() const
@@ -174,7 +203,11 @@ void RecordListPage::rebuild()
     bar.title = _look.title;
     bar.showProfile = _look.showProfile;
     bar.onProfile = [] {};
-    bar.onBack = _look.onBack;
+    if (_look.backClosesPage)
+        bar.onBack = [this] {
+            if (Navigator *navigator = navigatorKey())
+                navigator->close(parentWidget());
+        };
     const ListBody::Shown shown = _body->shown();
     if (shown == ListBody::Shown::Cards || shown == ListBody::Shown::Failed ||
         (shown == ListBody::Shown::Empty && _look.refreshOverEmpty))
@@ -218,8 +251,8 @@ QCoro::Task<> RecordListPage::confirmAndDelete(QString message, Json body)
     RecordWrite write = _look.deleteWrite;
     write.verb = RecordWrite::Verb::Delete;
     write.body = std::move(body);
-    const std::function<void(bool)> onLoading = write.showLoading ? guard.callback(&RecordListPage::countLoading)
-                                                                  : std::function<void(bool)>([](bool) {});
+    const std::function<void(bool)> onLoading =
+        write.showLoading ? guard.callback(&RecordListPage::countLoading) : std::function<void(bool)>([](bool) {});
     const WriteOutcome deleted = co_await writeRecord(write, this, onLoading);
     if (!guard || !deleted)
         co_return;

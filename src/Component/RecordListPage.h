@@ -15,9 +15,12 @@
 
 #include "Activity/Links.h"
 #include "Component/AppBarWidget.h"
+#include "Component/BidiText.h"
+#include "Component/ButtonStyles.h"
 #include "Component/ConfirmDialog.h"
 #include "Component/EmptyState.h"
 #include "Component/ListBody.h"
+#include "Component/RecordCard.h"
 #include "Component/RecordLoad.h"
 #include "Component/RecordWrite.h"
 #include "Platform/PageGuard.h"
@@ -54,7 +57,7 @@ public:
     struct Look {
         QString title = AppTitle;
         bool showProfile = true;
-        std::function<void()> onBack; // absent: a back request
+        bool backClosesPage = false; // the page, by its identity; else a back request
         bool refreshOverEmpty = false;
         std::optional<Header> header;
         ListBody::Grid grid;
@@ -91,6 +94,12 @@ public:
 
     // The road's loading callback.
     void countLoading(bool started);
+
+    // An empty or no-hit state in one line.
+    static EmptyState::Inputs state(QPixmap icon, QString title, QString subtitle = {}, QString actionText = {});
+    // The delete's question and its write, in one line each.
+    static ConfirmDialogLook question(QString title, QString icon, bool closeOnTapOutside);
+    static RecordWrite deleteAt(QString url, QString doneText, QString refusedText);
 
     static inline const QString CancelText = QStringLiteral("انصراف");
 
@@ -135,14 +144,12 @@ private:
 
 // How a list stores the records it loads: as read, or each behind a shared pointer (the list
 // hands the very record to the page it opens).
-template <typename T>
-struct RecordListElement {
+template <typename T> struct RecordListElement {
     using Read = T;
     static QList<T> stored(QList<T> read) { return read; }
 };
 
-template <typename T>
-struct RecordListElement<std::shared_ptr<T>> {
+template <typename T> struct RecordListElement<std::shared_ptr<T>> {
     using Read = T;
     static QList<std::shared_ptr<T>> stored(QList<T> read)
     {
@@ -156,8 +163,7 @@ struct RecordListElement<std::shared_ptr<T>> {
 
 // The list page of records of type T. The page makes it in its constructor, as its only child;
 // it loads once the page stands on the navigator.
-template <typename T>
-class RecordList : public RecordListPage
+template <typename T> class RecordList : public RecordListPage
 {
 public:
     using Read = typename RecordListElement<T>::Read;
@@ -223,6 +229,26 @@ public:
         return confirmAndDelete(_inputs.deleteMessage(record), _inputs.deleteBody(record));
     }
 
+    // A card's edit and delete buttons ("editButton", "deleteButton"): small ones, or with the
+    // edit text beside its icon.
+    struct CardButtons {
+        QWidget *edit;
+        QWidget *remove;
+    };
+    CardButtons cardButtons(const T &record, bool withText)
+    {
+        const ButtonStyles buttons;
+        const auto onEdit = [this, record] { edit(record); };
+        const auto onRemove = [this, record] { remove(record); };
+        QWidget *editButton = withText ? buttons.editByIconButton12Bold(ButtonStyles::EditText, onEdit)
+                                       : buttons.editByIconButton10Bold(onEdit);
+        QWidget *removeButton =
+            withText ? buttons.deleteByIconButton12Bold(onRemove) : buttons.deleteByIconButton10Bold(onRemove);
+        editButton->setObjectName(QStringLiteral("editButton"));
+        removeButton->setObjectName(QStringLiteral("deleteButton"));
+        return {editButton, removeButton};
+    }
+
 private:
     void applySearch()
     {
@@ -249,3 +275,17 @@ private:
     QList<T> _all;
     QList<T> _shown;
 };
+
+// A person's name and last name, each isolated, so neither can reorder the other or the text
+// around.
+template <typename Person> QString personName(const Person &person)
+{
+    return BidiText::serverText(person.name) + QLatin1Char(' ') + BidiText::serverText(person.lastName);
+}
+
+// Whether the needle stands in the person's full name or user name.
+template <typename Person> bool personMatches(const Person &person, const QString &needle)
+{
+    return (person.name + QLatin1Char(' ') + person.lastName).toLower().contains(needle) ||
+           person.userName.toLower().contains(needle);
+}

@@ -38,41 +38,71 @@ struct ListPage {
 ListPage listPage(const QString &name)
 {
     if (name == QLatin1String("levels"))
-        return {[] { return new ShowAllLevelsPage(12); }, dated({{"levelId", 1}, {"instituteId", 12}, {"name", "الف"}})};
+        return {[] { return new ShowAllLevelsPage(12); },
+                dated({{"levelId", 1}, {"instituteId", 12}, {"name", "الف"}})};
     if (name == QLatin1String("branches"))
-        return {[] { return new ShowAllBranchesPage(12); },
-                dated({{"instituteBranchId", 3}, {"instituteId", 12}, {"name", "مرکزی"}, {"address", "یک"},
-                       {"phone", "021"}, {"codePosti", "123"}})};
+        return {[] { return new ShowAllBranchesPage(12); }, dated({{"instituteBranchId", 3},
+                                                                   {"instituteId", 12},
+                                                                   {"name", "مرکزی"},
+                                                                   {"address", "یک"},
+                                                                   {"phone", "021"},
+                                                                   {"codePosti", "123"}})};
     if (name == QLatin1String("students"))
-        return {[] { return new ShowAllStudentsPage(5, 12); },
-                dated({{"studentId", 1}, {"instituteBranchId", 5}, {"name", "سارا"}, {"lastName", "کریمی"},
-                       {"userName", "sara"}, {"password", ""}, {"mobile", "0912"}, {"codePosti", "1"},
-                       {"address", "تهران"}, {"code", 7}, {"codemeli", "001"}})};
+        return {[] { return new ShowAllStudentsPage(5, 12); }, dated({{"studentId", 1},
+                                                                      {"instituteBranchId", 5},
+                                                                      {"name", "سارا"},
+                                                                      {"lastName", "کریمی"},
+                                                                      {"userName", "sara"},
+                                                                      {"password", ""},
+                                                                      {"mobile", "0912"},
+                                                                      {"codePosti", "1"},
+                                                                      {"address", "تهران"},
+                                                                      {"code", 7},
+                                                                      {"codemeli", "001"}})};
     if (name == QLatin1String("teachers"))
-        return {[] { return new ShowAllTeachersPage(12, 5); },
-                dated({{"employeeId", 1}, {"instituteId", 12}, {"code", 1}, {"name", "علی"}, {"lastName", "رضایی"},
-                       {"userName", "ali"}, {"password", ""}, {"mobile", "0912"}, {"salt", ""},
-                       {"codemeli", "001"}, {"typeEmployee", 0}})};
+        return {[] { return new ShowAllTeachersPage(12, 5); }, dated({{"employeeId", 1},
+                                                                      {"instituteId", 12},
+                                                                      {"code", 1},
+                                                                      {"name", "علی"},
+                                                                      {"lastName", "رضایی"},
+                                                                      {"userName", "ali"},
+                                                                      {"password", ""},
+                                                                      {"mobile", "0912"},
+                                                                      {"salt", ""},
+                                                                      {"codemeli", "001"},
+                                                                      {"typeEmployee", 0}})};
     if (name == QLatin1String("classes"))
-        return {[] { return new ShowAllClassesPage(5, 12, 0); },
-                dated({{"classId", 21}, {"instituteBranchId", 5}, {"levelId", 7}, {"name", "کلاس الف"},
-                       {"employeeId", 3}, {"classStatus", 1}, {"startDate", "1403/07/01"},
-                       {"endDate", "1403/10/30"}})};
+        return {[] { return new ShowAllClassesPage(5, 12, 0); }, dated({{"classId", 21},
+                                                                        {"instituteBranchId", 5},
+                                                                        {"levelId", 7},
+                                                                        {"name", "کلاس الف"},
+                                                                        {"employeeId", 3},
+                                                                        {"classStatus", 1},
+                                                                        {"startDate", "1403/07/01"},
+                                                                        {"endDate", "1403/10/30"}})};
     if (name == QLatin1String("courses"))
-        return {[] { return new ShowAllInstituteBranchCoursePage(3, 12, 0); },
-                dated({{"instituteBranchCourseId", 1}, {"employeeId", 5}, {"instituteBranchId", 3}, {"title", "پایتون"},
-                       {"description", "توضیح"}, {"priceTotal", 1500000}})};
+        return {[] { return new ShowAllInstituteBranchCoursePage(3, 12, 0); }, dated({{"instituteBranchCourseId", 1},
+                                                                                      {"employeeId", 5},
+                                                                                      {"instituteBranchId", 3},
+                                                                                      {"title", "پایتون"},
+                                                                                      {"description", "توضیح"},
+                                                                                      {"priceTotal", 1500000}})};
     return {[] { return new BranchEmployeesPage(3, QStringLiteral("مرکزی")); },
-            {{"instituteBranchId", 3}, {"employeeId", 1}, {"name", "علی"}, {"lastName", "رضایی"}, {"userName", "ali"},
-             {"mobile", "0912"}, {"typeEmployee", 1}}};
+            {{"instituteBranchId", 3},
+             {"employeeId", 1},
+             {"name", "علی"},
+             {"lastName", "رضایی"},
+             {"userName", "ali"},
+             {"mobile", "0912"},
+             {"typeEmployee", 1}}};
 }
 
 struct ListEnvironment : ServerApp {
     ListEnvironment()
     {
         openWindow(QSize(700, 900));
-        app->preferences().values = {{"isLogin", "true"}, {"instituteId", "12"}, {"isBranchAdmin", "false"},
-                                     {"isTeacher", "false"}};
+        app->preferences().values = {
+            {"isLogin", "true"}, {"instituteId", "12"}, {"isBranchAdmin", "false"}, {"isTeacher", "false"}};
         app->credentials().values = {{"access_token", "tok-1"}};
     }
 
@@ -84,9 +114,18 @@ struct ListEnvironment : ServerApp {
     }
 };
 
-ListBody *bodyOf(QWidget *page) { return page->findChild<ListBody *>(); }
-RecordListPage *listOf(QWidget *page) { return page->findChild<RecordListPage *>(); }
-std::function<void()> refreshOf(QWidget *page) { return page->findChild<AppBarWidget *>()->inputs().onRefresh; }
+ListBody *bodyOf(QWidget *page)
+{
+    return page->findChild<ListBody *>();
+}
+RecordListPage *listOf(QWidget *page)
+{
+    return page->findChild<RecordListPage *>();
+}
+std::function<void()> refreshOf(QWidget *page)
+{
+    return page->findChild<AppBarWidget *>()->inputs().onRefresh;
+}
 
 bool showsEmptyState(QWidget *page)
 {
@@ -104,13 +143,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("address");
-        QTest::newRow("levels") << "levels" << "/api/Levels/filter";
-        QTest::newRow("branches") << "branches" << "/api/InstituteBranches/filter";
-        QTest::newRow("students") << "students" << "/api/Students/Filter";
-        QTest::newRow("teachers") << "teachers" << "/api/Employees/Filter";
-        QTest::newRow("classes") << "classes" << "/api/Classes/filter";
-        QTest::newRow("courses") << "courses" << "/api/InstituteBranchCourses/filter";
-        QTest::newRow("branch staff") << "staff" << "/api/branch-admin/employees";
+        QTest::newRow("levels") << "levels"
+                                << "/api/Levels/filter";
+        QTest::newRow("branches") << "branches"
+                                  << "/api/InstituteBranches/filter";
+        QTest::newRow("students") << "students"
+                                  << "/api/Students/Filter";
+        QTest::newRow("teachers") << "teachers"
+                                  << "/api/Employees/Filter";
+        QTest::newRow("classes") << "classes"
+                                 << "/api/Classes/filter";
+        QTest::newRow("courses") << "courses"
+                                 << "/api/InstituteBranchCourses/filter";
+        QTest::newRow("branch staff") << "staff"
+                                      << "/api/branch-admin/employees";
     }
 
     // An empty answer shows the empty state; a failed first load the failed state with its retry;
