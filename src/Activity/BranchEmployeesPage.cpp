@@ -30,8 +30,8 @@ BranchEmployeesPage::BranchEmployeesPage(int branchId, QString branchName, QWidg
     in.look.title = QStringLiteral("کارمندان شعبه");
     // The refresh stands over the cards and over the empty view alike.
     in.look.refreshOverEmpty = true;
-    in.look.empty = RecordListPage::state(Icons::pixmap(QStringLiteral("badge"), 44, QColor(0x9C, 0xA3, 0xAF), 2.0),
-                                          QStringLiteral("هنوز کارمندی برای این شعبه ثبت نشده"));
+    in.look.empty =
+        RecordListPage::state(QStringLiteral("badge"), QStringLiteral("هنوز کارمندی برای این شعبه ثبت نشده"));
     in.look.addIcon = QStringLiteral("person-add");
     in.look.addName = QStringLiteral("addEmployeeButton");
     // The branch shown, which the first load may have settled.
@@ -46,7 +46,7 @@ BranchEmployeesPage::BranchEmployeesPage(int branchId, QString branchName, QWidg
     in.fetch = [this] { return _fetch(); };
     in.card = [this](const EmployeeList &employee) { return _buildEmployeeCard(employee); };
     in.deleteMessage = [](const EmployeeList &employee) {
-        return QStringLiteral("آیا از حذف ") + personName(employee) + QStringLiteral(" مطمئن هستید؟");
+        return RecordListPage::deleteQuestion(personName(employee));
     };
     in.deleteBody = [](const EmployeeList &employee) {
         return DeleteIdsBody::of(DeleteIdsBody::EmployeeIds, employee.employeeId);

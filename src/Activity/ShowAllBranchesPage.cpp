@@ -25,8 +25,8 @@ ShowAllBranchesPage::ShowAllBranchesPage(int instituteId, QWidget *parent) : QWi
 {
     setObjectName(QStringLiteral("ShowAllBranchesPage"));
     RecordList<InstituteBranchList>::Inputs in;
-    in.look.empty = RecordListPage::state(Icons::pixmap(QStringLiteral("office-building"), 44, Palette::BadgeGrey, 2.0),
-                                          EmptyTitle, QStringLiteral("برای شروع، اولین شعبه موسسه را اضافه کنید."),
+    in.look.empty = RecordListPage::state(QStringLiteral("office-building"), EmptyTitle,
+                                          QStringLiteral("برای شروع، اولین شعبه موسسه را اضافه کنید."),
                                           QStringLiteral("افزودن شعبه"));
     in.look.addName = QStringLiteral("addBranchButton");
     in.look.addLink = [instituteId] { return Links::addInstituteBranchPage(instituteId); };
@@ -41,7 +41,7 @@ ShowAllBranchesPage::ShowAllBranchesPage(int instituteId, QWidget *parent) : QWi
     in.load.consolePrefix = QStringLiteral("errorr = ");
     in.card = [this](const InstituteBranchList &branch) { return _buildBranchCard(branch); };
     in.deleteMessage = [](const InstituteBranchList &branch) {
-        return QStringLiteral("آیا از حذف ") + BidiText::serverText(branch.name) + QStringLiteral(" مطمئن هستید؟");
+        return RecordListPage::deleteQuestion(BidiText::serverText(branch.name));
     };
     in.deleteBody = [](const InstituteBranchList &branch) {
         return DeleteIdsBody::of(DeleteIdsBody::InstituteBranchIds, branch.instituteBranchId);

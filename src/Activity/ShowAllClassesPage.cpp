@@ -25,13 +25,11 @@ ShowAllClassesPage::ShowAllClassesPage(int branchId, int instituteId, int employ
     // The refresh stands for the pull gesture: with the list and with the empty state alike.
     in.look.refreshOverEmpty = true;
     in.look.grid = {.columns = 1, .cardHeight = 0, .spacing = 12};
-    in.look.empty = RecordListPage::state(Icons::pixmap(QStringLiteral("school"), 44, Palette::BadgeGrey, 2.0),
-                                          QStringLiteral("هیچ کلاسی وجود ندارد"));
+    in.look.empty = RecordListPage::state(QStringLiteral("school"), QStringLiteral("هیچ کلاسی وجود ندارد"));
     // The line about "+" stands in the teachers' view too, where no add button exists.
     in.look.empty.subtitle = QStringLiteral("برای اضافه کردن کلاس جدید، روی + بزنید");
-    in.look.noHit =
-        RecordListPage::state(Icons::pixmap(QStringLiteral("search-off"), 44, Palette::BadgeGrey, 2.0),
-                              QStringLiteral("کلاسی یافت نشد"), QStringLiteral("عبارت دیگری را جستجو کنید"));
+    in.look.noHit = RecordListPage::state(QStringLiteral("search-off"), QStringLiteral("کلاسی یافت نشد"),
+                                          QStringLiteral("عبارت دیگری را جستجو کنید"));
     in.look.searchHint = QStringLiteral("جستجوی نام کلاس یا سطح");
     // The managers' add button stays available while the list loads.
     if (manages()) {
@@ -54,8 +52,8 @@ ShowAllClassesPage::ShowAllClassesPage(int branchId, int instituteId, int employ
         return (classItem->name.toLower() + QLatin1Char(' ') + level.toLower()).contains(needle);
     };
     in.deleteMessage = [](const std::shared_ptr<ClassList> &classItem) {
-        return QStringLiteral("آیا از حذف کلاس «") + BidiText::serverText(classItem->name) +
-               QStringLiteral("» مطمئن هستید؟");
+        return RecordListPage::deleteQuestion(QStringLiteral("کلاس «") + BidiText::serverText(classItem->name) +
+                                              QStringLiteral("»"));
     };
     in.deleteBody = [](const std::shared_ptr<ClassList> &classItem) {
         return DeleteIdsBody::of(DeleteIdsBody::ClassIds, classItem->classId);
@@ -125,7 +123,6 @@ QWidget *ShowAllClassesPage::_buildInfoRow(const QString &imagePath, const QStri
 QWidget *ShowAllClassesPage::_buildClassCard(const std::shared_ptr<ClassList> &classItem)
 {
     const ClassList &shown = *classItem;
-    const FontStyles fonts;
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -154,34 +151,10 @@ QWidget *ShowAllClassesPage::_buildClassCard(const std::shared_ptr<ClassList> &c
     const QString times = getClassTimesText(shown.classTimes).replace(QLatin1Char('\n'), QChar::LineSeparator);
     column->addWidget(_buildInfoRow(QStringLiteral("assets/images/time.png"), times, "classTimes", 4));
 
-    StyledButton::Look look;
-    look.background = Qt::transparent;
-    look.text = fonts.bodyBold14(Palette::Violet);
-    look.image = Icons::pixmap(QStringLiteral("eye"), 18, Palette::Violet, 2.0);
-    look.imageSize = 18;
-    auto *view = new StyledButton(QStringLiteral("مشاهده"), look, content);
-    view->setObjectName(QStringLiteral("viewButton"));
-    view->setCursor(Qt::PointingHandCursor);
-    // Disabled while the class's hub is not built; then a tap on the card does nothing either.
-    view->setEnabled(bool(Links::showOneClassPage(classItem)));
-    connect(view, &QAbstractButton::clicked, this, [this, classItem] { open(classItem); });
+    // Disabled while the class's hub is not built; then a tap on the card does nothing either. The
+    // hub gets the list's own record: what it reloads into it, the list shows.
+    QAbstractButton *view = RecordListPage::viewButton(QStringLiteral("مشاهده"), QStringLiteral("eye"),
+                                                       Links::showOneClassPage(classItem), content);
     column->addWidget(view, 0, Qt::AlignLeft);
-
-    QList<RecordCard::Action> actions;
-    if (manages()) {
-        const auto [edit, remove] = _list->cardButtons(classItem, false);
-        actions = {{edit, 0}, {remove, 0}};
-    }
-    auto *card = new RecordCard(content, actions);
-    // A press anywhere on the card that no button took is a press of its view button.
-    card->setPressButton(view);
-    card->setObjectName(QStringLiteral("classCard"));
-    card->setCursor(Qt::PointingHandCursor);
-    return card;
-}
-
-// The hub gets the list's own record: what it reloads into it, the list shows.
-void ShowAllClassesPage::open(std::shared_ptr<ClassList> classItem)
-{
-    Links::open(Links::showOneClassPage(std::move(classItem)), this);
+    return _list->openingCard(classItem, content, view, manages(), QStringLiteral("classCard"));
 }

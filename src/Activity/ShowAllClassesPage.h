@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QWidget>
-
 #include <memory>
 
 #include "Component/RecordListPage.h"
@@ -28,7 +26,6 @@ public:
     bool isLoading() const { return _list->isLoading(); }
     bool manages() const { return employeeId == 0; }
     QCoro::Task<> _loadClasses() { return _list->load(); }
-    void open(std::shared_ptr<ClassList> classItem);
 
     // The filter's query: the branch, the institute, the teacher, in this order; the branch and
     // the teacher only when not 0.

@@ -20,9 +20,8 @@ ShowAllInstituteBranchCoursePage::ShowAllInstituteBranchCoursePage(int branchId,
     setObjectName(QStringLiteral("ShowAllInstituteBranchCoursePage"));
     RecordList<InstituteBranchCourseList>::Inputs in;
     in.look.empty = emptyState();
-    in.look.noHit =
-        RecordListPage::state(Icons::pixmap(QStringLiteral("search"), 44, QColor(0x9C, 0xA3, 0xAF), 2.0),
-                              QStringLiteral("دوره ای پیدا نشد"), QStringLiteral("عبارت دیگری برای جستجو امتحان کنید"));
+    in.look.noHit = RecordListPage::state(QStringLiteral("search"), QStringLiteral("دوره ای پیدا نشد"),
+                                          QStringLiteral("عبارت دیگری برای جستجو امتحان کنید"));
     in.look.searchHint = QStringLiteral("جستجوی اسم دوره");
     in.look.addName = QStringLiteral("addCourseButton");
     in.look.addLink = [branchId, instituteId] { return Links::addInstituteBranchCoursePage(branchId, instituteId); };
@@ -40,7 +39,8 @@ ShowAllInstituteBranchCoursePage::ShowAllInstituteBranchCoursePage(int branchId,
     // The search is not applied again: every loaded course shows until the text next changes.
     in.reloadKeepsSearch = false;
     in.deleteMessage = [](const InstituteBranchCourseList &course) {
-        return QStringLiteral("آیا از حذف «") + BidiText::serverText(course.title) + QStringLiteral("» مطمئن هستید؟");
+        return RecordListPage::deleteQuestion(QStringLiteral("«") + BidiText::serverText(course.title) +
+                                              QStringLiteral("»"));
     };
     in.deleteBody = [](const InstituteBranchCourseList &course) {
         return DeleteIdsBody::of(DeleteIdsBody::InstituteBranchCourseIds, course.instituteBranchCourseId);
@@ -80,7 +80,7 @@ void ShowAllInstituteBranchCoursePage::_readManageFlag()
 EmptyState::Inputs ShowAllInstituteBranchCoursePage::emptyState() const
 {
     EmptyState::Inputs inputs;
-    inputs.icon = Icons::pixmap(QStringLiteral("school"), 44, QColor(0x9C, 0xA3, 0xAF), 2.0);
+    inputs.icon = RecordListPage::stateIcon(QStringLiteral("school"));
     inputs.title = QStringLiteral("هنوز دوره ای ثبت نشده");
     inputs.subtitle =
         _manage ? QStringLiteral("برای شروع، اولین دوره را اضافه کنید")
@@ -132,26 +132,9 @@ QWidget *ShowAllInstituteBranchCoursePage::_buildCourseCard(const InstituteBranc
     labels->addStretch(1);
     column->addLayout(labels);
 
-    StyledButton::Look look;
-    look.background = Qt::transparent;
-    look.text = fonts.bodyBold14(Palette::Violet);
-    auto *view = new StyledButton(QStringLiteral("مشاهده جزئیات و فایل‌ها"), look, content);
-    view->setObjectName(QStringLiteral("viewButton"));
-    view->setCursor(Qt::PointingHandCursor);
-    connect(view, &QAbstractButton::clicked, this, [this, course] {
-        Links::open(Links::showOneInstituteBranchCoursePage(course.instituteBranchCourseId, course.title), this);
-    });
+    QAbstractButton *view = RecordListPage::viewButton(
+        QStringLiteral("مشاهده جزئیات و فایل‌ها"), QString(),
+        Links::showOneInstituteBranchCoursePage(course.instituteBranchCourseId, course.title), content);
     column->addWidget(view, 0, Qt::AlignLeft);
-
-    QList<RecordCard::Action> actions;
-    if (_manage) {
-        const auto [edit, remove] = _list->cardButtons(course, false);
-        actions = {{edit, 0}, {remove, 0}};
-    }
-    auto *card = new RecordCard(content, actions);
-    // A press anywhere on the card that no button took is a press of its view button.
-    card->setPressButton(view);
-    card->setObjectName(QStringLiteral("courseCard"));
-    card->setCursor(Qt::PointingHandCursor);
-    return card;
+    return _list->openingCard(course, content, view, _manage, QStringLiteral("courseCard"));
 }

@@ -48,8 +48,9 @@ ShowAllLevelsPage::ShowAllLevelsPage(int instituteId, QWidget *parent) : QWidget
                                             QStringLiteral("مدیریت مقاطع موسسه"), QStringLiteral("مقطع"),
                                             layersIcon(18, Palette::Violet)};
     in.look.empty =
-        RecordListPage::state(layersIcon(44, QColor(0x9C, 0xA3, 0xAF)), QStringLiteral("هیچ مقطعی وجود ندارد"),
+        RecordListPage::state(QString(), QStringLiteral("هیچ مقطعی وجود ندارد"),
                               QStringLiteral("برای شروع یک مقطع جدید اضافه کنید"), QStringLiteral("افزودن مقطع"));
+    in.look.empty.icon = layersIcon(44, Palette::BadgeGrey);
     in.look.addName = QStringLiteral("addLevelButton");
     in.look.addLink = [instituteId] { return Links::addLevelPage(instituteId); };
     in.look.deleteLook =
@@ -63,7 +64,8 @@ ShowAllLevelsPage::ShowAllLevelsPage(int instituteId, QWidget *parent) : QWidget
     // A name of two lines makes a taller card.
     in.card = [this](const LevelList &level) { return _buildLevelCard(level); };
     in.deleteMessage = [](const LevelList &level) {
-        return QStringLiteral("آیا از حذف «") + BidiText::serverText(level.name) + QStringLiteral("» مطمئن هستید؟") +
+        return RecordListPage::deleteQuestion(QStringLiteral("«") + BidiText::serverText(level.name) +
+                                              QStringLiteral("»")) +
                QLatin1Char('\n') + QStringLiteral("این عملیات قابل بازگشت نیست.");
     };
     in.deleteBody = [](const LevelList &level) { return DeleteIdsBody::of(DeleteIdsBody::LevelIds, level.levelId); };

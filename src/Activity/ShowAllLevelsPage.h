@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QWidget>
-
 #include "Component/RecordListPage.h"
 #include "ListItem/LevelList.h"
 

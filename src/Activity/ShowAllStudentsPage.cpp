@@ -15,14 +15,13 @@ ShowAllStudentsPage::ShowAllStudentsPage(int branchId, int instituteId, QWidget 
     RecordList<StudentList>::Inputs in;
     in.look.backClosesPage = true;
     in.look.grid = {.columns = 2, .cardHeight = 220, .spacing = 12};
-    in.look.empty = RecordListPage::state(
-        Icons::pixmap(QStringLiteral("group"), 44, Palette::BadgeGrey, 2.0), QStringLiteral("هنوز هنرجویی ثبت نشده"),
-        QStringLiteral("برای شروع، اولین هنرجو را اضافه کنید"), QStringLiteral("افزودن هنرجو"));
+    in.look.empty =
+        RecordListPage::state(QStringLiteral("group"), QStringLiteral("هنوز هنرجویی ثبت نشده"),
+                              QStringLiteral("برای شروع، اولین هنرجو را اضافه کنید"), QStringLiteral("افزودن هنرجو"));
     in.look.empty.actionIcon = QStringLiteral("person-add");
     in.look.empty.actionHeight = 48;
-    in.look.noHit =
-        RecordListPage::state(Icons::pixmap(QStringLiteral("search-off"), 44, Palette::BadgeGrey, 2.0),
-                              QStringLiteral("هنرجویی پیدا نشد"), QStringLiteral("عبارت دیگری برای جستجو امتحان کنید"));
+    in.look.noHit = RecordListPage::state(QStringLiteral("search-off"), QStringLiteral("هنرجویی پیدا نشد"),
+                                          QStringLiteral("عبارت دیگری برای جستجو امتحان کنید"));
     in.look.searchHint = QStringLiteral("جستجوی نام، نام خانوادگی یا نام کاربری");
     in.look.addName = QStringLiteral("addStudentButton");
     in.look.addLink = [branchId, instituteId] {
@@ -40,9 +39,7 @@ ShowAllStudentsPage::ShowAllStudentsPage(int branchId, int instituteId, QWidget 
     in.matches = personMatches<StudentList>;
     // The box keeps its text, but a reload shows every student until the text changes again.
     in.reloadKeepsSearch = false;
-    in.deleteMessage = [](const StudentList &student) {
-        return QStringLiteral("آیا از حذف ") + personName(student) + QStringLiteral(" مطمئن هستید؟");
-    };
+    in.deleteMessage = [](const StudentList &student) { return RecordListPage::deleteQuestion(personName(student)); };
     in.deleteBody = [](const StudentList &student) {
         return DeleteIdsBody::of(DeleteIdsBody::StudentIds, student.studentId);
     };

@@ -50,14 +50,13 @@ ShowAllTeachersPage::ShowAllTeachersPage(int instituteId, int branchId, QWidget 
     RecordList<EmployeeList>::Inputs in;
     in.look.backClosesPage = true;
     in.look.grid = {.columns = 2, .cardHeight = 220, .spacing = 12};
-    in.look.empty = RecordListPage::state(
-        Icons::pixmap(QStringLiteral("group"), 44, Palette::BadgeGrey, 2.0), QStringLiteral("هنوز کارمندی ثبت نشده"),
-        QStringLiteral("برای شروع، اولین کارمند را اضافه کنید"), QStringLiteral("افزودن کارمند"));
+    in.look.empty =
+        RecordListPage::state(QStringLiteral("group"), QStringLiteral("هنوز کارمندی ثبت نشده"),
+                              QStringLiteral("برای شروع، اولین کارمند را اضافه کنید"), QStringLiteral("افزودن کارمند"));
     in.look.empty.actionIcon = QStringLiteral("person-add");
     in.look.empty.actionHeight = 48;
-    in.look.noHit =
-        RecordListPage::state(Icons::pixmap(QStringLiteral("search-off"), 44, Palette::BadgeGrey, 2.0),
-                              QStringLiteral("کارمندی پیدا نشد"), QStringLiteral("عبارت دیگری برای جستجو امتحان کنید"));
+    in.look.noHit = RecordListPage::state(QStringLiteral("search-off"), QStringLiteral("کارمندی پیدا نشد"),
+                                          QStringLiteral("عبارت دیگری برای جستجو امتحان کنید"));
     in.look.searchHint = QStringLiteral("جستجوی نام، نام خانوادگی یا نام کاربری");
     in.look.addName = QStringLiteral("addTeacherButton");
     // Without a branch the institute administrator first picks the teacher's branches.
@@ -77,7 +76,7 @@ ShowAllTeachersPage::ShowAllTeachersPage(int instituteId, int branchId, QWidget 
     // A text typed before a reload filters the new list too.
     in.matches = personMatches<EmployeeList>;
     in.deleteMessage = [](const EmployeeList &employee) {
-        return QStringLiteral("آیا از حذف ") + personName(employee) + QStringLiteral(" مطمئن هستید؟");
+        return RecordListPage::deleteQuestion(personName(employee));
     };
     in.deleteBody = [](const EmployeeList &employee) {
         return DeleteIdsBody::of(DeleteIdsBody::EmployeeIds, employee.employeeId);

@@ -109,10 +109,16 @@ EmptyState::Inputs RecordListPage::withAdd(EmptyState::Inputs inputs)
     return inputs;
 }
 
-EmptyState::Inputs RecordListPage::state(QPixmap icon, QString title, QString subtitle, QString actionText)
+QPixmap RecordListPage::stateIcon(const QString &icon)
+{
+    return Icons::pixmap(icon, 44, Palette::BadgeGrey, 2.0);
+}
+
+EmptyState::Inputs RecordListPage::state(const QString &icon, QString title, QString subtitle, QString actionText)
 {
     EmptyState::Inputs inputs;
-    inputs.icon = std::move(icon);
+    if (!icon.isEmpty())
+        inputs.icon = stateIcon(icon);
     inputs.title = std::move(title);
     inputs.subtitle = std::move(subtitle);
     inputs.actionText = std::move(actionText);
@@ -135,6 +141,28 @@ RecordWrite RecordListPage::deleteAt(QString url, QString doneText, QString refu
     write.successText = std::move(doneText);
     write.fallbackText = std::move(refusedText);
     return write;
+}
+
+QString RecordListPage::deleteQuestion(const QString &name)
+{
+    return QStringLiteral("آیا از حذف ") + name + QStringLiteral(" مطمئن هستید؟");
+}
+
+QAbstractButton *RecordListPage::viewButton(const QString &text, const QString &icon, Links::PageLink link,
+                                            QWidget *parent)
+{
+    StyledButton::Look look;
+    look.background = Qt::transparent;
+    look.text = FontStyles().bodyBold14(Palette::Violet);
+    if (!icon.isEmpty()) {
+        look.image = Icons::pixmap(icon, 18, Palette::Violet, 2.0);
+        look.imageSize = 18;
+    }
+    auto *view = new StyledButton(text, look, parent);
+    view->setObjectName(QStringLiteral("viewButton"));
+    view->setCursor(Qt::PointingHandCursor);
+    Links::bind(view, std::move(link));
+    return view;
 }
 
 bool RecordListPage::isSearching() const

@@ -95,11 +95,17 @@ public:
     // The road's loading callback.
     void countLoading(bool started);
 
-    // An empty or no-hit state in one line.
-    static EmptyState::Inputs state(QPixmap icon, QString title, QString subtitle = {}, QString actionText = {});
+    // An empty or no-hit state in one line; its icon, of the icon set, as the lists show them.
+    static EmptyState::Inputs state(const QString &icon, QString title, QString subtitle = {}, QString actionText = {});
+    static QPixmap stateIcon(const QString &icon);
     // The delete's question and its write, in one line each.
     static ConfirmDialogLook question(QString title, QString icon, bool closeOnTapOutside);
     static RecordWrite deleteAt(QString url, QString doneText, QString refusedText);
+    // "آیا از حذف " `name` " مطمئن هستید؟"
+    static QString deleteQuestion(const QString &name);
+    // A card's view button ("viewButton"): violet bold text on nothing, after an icon when given.
+    // It opens `link`; an empty link leaves it disabled.
+    static QAbstractButton *viewButton(const QString &text, const QString &icon, Links::PageLink link, QWidget *parent);
 
     static inline const QString CancelText = QStringLiteral("انصراف");
 
@@ -247,6 +253,22 @@ public:
         editButton->setObjectName(QStringLiteral("editButton"));
         removeButton->setObjectName(QStringLiteral("deleteButton"));
         return {editButton, removeButton};
+    }
+
+    // The card of a record that opens on a press anywhere on it no button took (a press of
+    // `view`), with its edit and delete when `editable`.
+    QWidget *openingCard(const T &record, QWidget *content, QAbstractButton *view, bool editable, const QString &name)
+    {
+        QList<RecordCard::Action> actions;
+        if (editable) {
+            const auto [editButton, removeButton] = cardButtons(record, false);
+            actions = {{editButton, 0}, {removeButton, 0}};
+        }
+        auto *card = new RecordCard(content, actions);
+        card->setPressButton(view);
+        card->setObjectName(name);
+        card->setCursor(Qt::PointingHandCursor);
+        return card;
     }
 
 private:
