@@ -80,6 +80,7 @@ PageLink showAllInstituteBranchCoursePage(int branchId, int instituteId, int emp
 PageLink addInstituteBranchCoursePage(int branchId, int instituteId);
 PageLink editInstituteBranchCoursePage(const InstituteBranchCourseList &course);
 PageLink showOneInstituteBranchCoursePage(int courseId, const QString &title);
+PageLink courseFileFormPage(int courseId);
 PageLink showAllLevelsPage(int instituteId);
 PageLink addLevelPage(int instituteId);
 PageLink editLevelPage(const LevelList &level);
