@@ -1,8 +1,11 @@
 #include "Component/ClassFormParts.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
+#include <QPainter>
+#include <QPainterPath>
 #include <QToolButton>
 
 #include "ListItem/EmployeeList.h"
@@ -25,6 +28,38 @@ StyledButton *outlined(const QString &text, const QString &icon, std::function<v
     button->setMinimumHeight(44);
     QObject::connect(button, &QAbstractButton::clicked, button, [onPressed = std::move(onPressed)] { onPressed(); });
     return button;
+}
+
+StyledButton *filled(const QString &text)
+{
+    StyledButton::Look look;
+    look.background = Violet;
+    look.radius = 8;
+    look.text = FontStyles().bodyRegular14(Qt::white);
+    auto *button = new StyledButton(text, look);
+    button->setMinimumHeight(44);
+    return button;
+}
+
+QHBoxLayout *dialogTitle(const QString &icon, const QString &text)
+{
+    auto *title = new QHBoxLayout;
+    title->setSpacing(8);
+    auto *iconLabel = new QLabel;
+    iconLabel->setPixmap(Icons::pixmap(icon, 24, Violet, 2.0));
+    title->addWidget(iconLabel);
+    title->addWidget(plainLabel(text, FontStyles().titleBold18(Charcoal)));
+    title->addStretch(1);
+    return title;
+}
+
+void paintDialogBox(QWidget *dialog)
+{
+    QPainter painter(dialog);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath box;
+    box.addRoundedRect(QRectF(dialog->rect()), 24, 24);
+    painter.fillPath(box, Qt::white);
 }
 
 QToolButton *iconButton(const QString &icon, QColor color, const QString &tooltip)

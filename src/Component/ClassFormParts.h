@@ -10,6 +10,7 @@
 #include "Component/Palette.h"
 
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLayout;
 class QToolButton;
@@ -26,6 +27,12 @@ using Palette::Violet;
 
 // A white button outlined in violet, with an optional icon (dates, times, the sections' buttons).
 StyledButton *outlined(const QString &text, const QString &icon, std::function<void()> onPressed);
+// A violet button with white text (a dialog's confirm).
+StyledButton *filled(const QString &text);
+// A dialog's title line: a violet icon and the title.
+QHBoxLayout *dialogTitle(const QString &icon, const QString &text);
+// The white rounded box of the class dialogs, for their paintEvent.
+void paintDialogBox(QWidget *dialog);
 // A teacher as the forms name them: first name and last name.
 QString teacherName(const EmployeeList &teacher);
 // A flat icon button with a tooltip (a row's edit or delete).

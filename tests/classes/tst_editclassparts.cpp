@@ -44,15 +44,15 @@ void acceptAdds(EditClassEnvironment &env)
     });
 }
 
-ClassStudentSelectorDialog *openSelector(TestApp &app, EditClassPage *page)
+StudentSelectorDialog *openSelector(TestApp &app, EditClassPage *page)
 {
     QAbstractButton *add = findButton(page, "addStudentButton");
     if (!add || !add->isEnabled())
         return nullptr;
     add->click();
-    if (!QTest::qWaitFor([&app] { return bool(overlay<ClassStudentSelectorDialog>(app)); }, 3000))
+    if (!QTest::qWaitFor([&app] { return bool(overlay<StudentSelectorDialog>(app)); }, 3000))
         return nullptr;
-    auto *dialog = overlay<ClassStudentSelectorDialog>(app);
+    auto *dialog = overlay<StudentSelectorDialog>(app);
     if (!QTest::qWaitFor([dialog] { return dialog->list()->rows()->isVisible(); }, 3000))
         return nullptr;
     return dialog;
@@ -142,7 +142,7 @@ private Q_SLOTS:
         acceptAdds(env);
         EditClassPage *page = env.openEditor();
         const int reads = sent(*env.server, "GET", StudentsFilter);
-        ClassStudentSelectorDialog *dialog = openSelector(*env.app, page);
+        StudentSelectorDialog *dialog = openSelector(*env.app, page);
         QVERIFY(dialog);
         QCOMPARE(dialog->list()->countText(), QStringLiteral("10 دانش آموز"));
         QAbstractItemModel *rows = dialog->list()->rows()->model();
@@ -150,7 +150,7 @@ private Q_SLOTS:
         QVERIFY(rows->flags(rows->index(2, 0)) & Qt::ItemIsEnabled);
         clickStudentRow(dialog->list(), 0);
         QCoreApplication::processEvents();
-        QCOMPARE(overlay<ClassStudentSelectorDialog>(*env.app), dialog);
+        QCOMPARE(overlay<StudentSelectorDialog>(*env.app), dialog);
 
         clickStudentRow(dialog->list(), 2);
         QTRY_VERIFY(!env.app->navigator()->topOverlay());
@@ -180,7 +180,7 @@ private Q_SLOTS:
                        FakeResponse::json({{"isSuccess", false}, {"message", "این دانش آموز عضو کلاس است"}}));
         EditClassPage *page = env.openEditor();
         const int reads = sent(*env.server, "GET", StudentsFilter);
-        ClassStudentSelectorDialog *dialog = openSelector(*env.app, page);
+        StudentSelectorDialog *dialog = openSelector(*env.app, page);
         QVERIFY(dialog);
         clickStudentRow(dialog->list(), 3);
         QTRY_COMPARE(env.app->errorToasts(), QStringList{"این دانش آموز عضو کلاس است"});
@@ -200,7 +200,7 @@ private Q_SLOTS:
         env.server->on("GET", StudentsFilter,
                        FakeResponse::held(QByteArray::fromStdString(Json::array({classStudentJson(11, 21, 1)}).dump()), 0,
                                           true, "application/json"));
-        ClassStudentSelectorDialog *dialog = openSelector(*env.app, page);
+        StudentSelectorDialog *dialog = openSelector(*env.app, page);
         QVERIFY(dialog);
         clickStudentRow(dialog->list(), 2);
         QTRY_COMPARE(sent(*env.server, "GET", StudentsFilter), reads + 1);

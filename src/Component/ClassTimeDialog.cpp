@@ -1,0 +1,146 @@
+#include <QCoro/QCoroFuture>
+
+#include "Component/ClassTimeDialog.h"
+
+#include <QHBoxLayout>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+#include "Component/ClassForm.h"
+#include "Component/ClassFormParts.h"
+#include "Component/LabeledDropdown.h"
+#include "Component/TimePicker.h"
+#include "DateConvert/ClassDates.h"
+#include "DateConvert/DateHelper.h"
+#include "Message/ShowToastError.h"
+#include "Platform/Clock.h"
+#include "Platform/Navigator.h"
+#include "Platform/PageGuard.h"
+
+using namespace ClassFormParts;
+
+namespace {
+
+QTime classTimeNowToTheMinute()
+{
+    const QTime now = Clock::now().time();
+    return QTime(now.hour(), now.minute());
+}
+
+} // namespace
+
+ClassTimeDialog::ClassTimeDialog(Mode mode, QString day, std::optional<QTime> fromTime, std::optional<QTime> toTime,
+                                 QWidget *parent)
+    : QWidget(parent), _mode(mode), _day(std::move(day)), _fromTime(fromTime), _toTime(toTime)
+{
+    setObjectName(QStringLiteral("classTimeDialog"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setLayoutDirection(Qt::RightToLeft);
+    setFixedWidth(450);
+
+    // A stored day that is none of the seven shows nothing chosen and is sent back as it is.
+    auto *dayBox = new LabeledDropdown({ClassForm::DayLabel, QStringLiteral("calendar"), [this](int index) {
+                                            if (index >= 0 && index < ClassDates::WeekDays.size())
+                                                _day = ClassDates::WeekDays[index];
+                                        }});
+    dayBox->setObjectName(QStringLiteral("timeDialogDay"));
+    dayBox->setItems(ClassDates::WeekDays, int(ClassDates::WeekDays.indexOf(_day)));
+
+    auto *times = new QHBoxLayout;
+    times->setSpacing(12);
+    _from = outlined(ClassForm::FromTimeText, QStringLiteral("clock"), [this] { _pickTime(true); });
+    _from->setObjectName(QStringLiteral("timeDialogFrom"));
+    _to = outlined(ClassForm::ToTimeText, QStringLiteral("clock"), [this] { _pickTime(false); });
+    _to->setObjectName(QStringLiteral("timeDialogTo"));
+    times->addWidget(_from, 1);
+    times->addWidget(_to, 1);
+
+    auto *cancel = outlined(CancelText, QString(), [this] {
+        if (Navigator *navigator = navigatorKey())
+            navigator->closeOverlay(this, QVariant());
+    });
+    cancel->setObjectName(QStringLiteral("timeDialogCancel"));
+    _confirm = filled(mode == Mode::Add ? AddText : SaveText);
+    _confirm->setObjectName(QStringLiteral("timeDialogConfirm"));
+    connect(_confirm, &QAbstractButton::clicked, this, [this] { confirm(); });
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(12);
+    actions->addWidget(cancel, 1);
+    actions->addWidget(_confirm, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 20);
+    layout->setSpacing(16);
+    layout->addLayout(mode == Mode::Add ? dialogTitle(QStringLiteral("plus"), ClassForm::AddTimeText)
+                                        : dialogTitle(QStringLiteral("calendar"), EditTimeText));
+    layout->addWidget(dayBox);
+    layout->addLayout(times);
+    layout->addLayout(actions);
+    _refreshTimes();
+}
+
+QFuture<QVariant> ClassTimeDialog::open(Navigator &navigator, Mode mode, QString day, std::optional<QTime> fromTime,
+                                        std::optional<QTime> toTime)
+{
+    auto *dialog = new ClassTimeDialog(mode, std::move(day), fromTime, toTime);
+    OverlayOptions options;
+    options.closeOnTapOutside = true;
+    options.defaultButton = dialog->confirmButton();
+    return navigator.showDialog(dialog, options);
+}
+
+QTime ClassTimeDialog::storedTime(const QString &text)
+{
+    static const QRegularExpression timePattern(QStringLiteral("([0-9]{1,2}):([0-9]{2})"));
+    const auto match = timePattern.match(DateHelper::englishDigits(text));
+    if (match.hasMatch()) {
+        const int hour = match.captured(1).toInt();
+        const int minute = match.captured(2).toInt();
+        if (hour <= 23 && minute <= 59)
+            return QTime(hour, minute);
+    }
+    return classTimeNowToTheMinute();
+}
+
+void ClassTimeDialog::_refreshTimes()
+{
+    _from->setText(_fromTime ? ClassDates::_timeToString(*_fromTime) : ClassForm::FromTimeText);
+    _to->setText(_toTime ? ClassDates::_timeToString(*_toTime) : ClassForm::ToTimeText);
+}
+
+QCoro::Task<> ClassTimeDialog::_pickTime(bool isStart)
+{
+    const PageGuard guard(this);
+    const std::optional<QTime> current = isStart ? _fromTime : _toTime;
+    const QTime initial = current ? *current : classTimeNowToTheMinute();
+    const std::optional<QTime> picked = co_await showTimePicker(this, initial);
+    if (!guard || !picked)
+        co_return;
+    (isStart ? _fromTime : _toTime) = *picked;
+    _refreshTimes();
+}
+
+void ClassTimeDialog::confirm()
+{
+    if (_mode == Mode::Add && !_fromTime) {
+        ShowToastError::showUnSuccess(NoStartText, this);
+        return;
+    }
+    if (_mode == Mode::Add && !_toTime) {
+        ShowToastError::showUnSuccess(NoEndText, this);
+        return;
+    }
+    const QTime from = _fromTime.value_or(QTime(0, 0));
+    const QTime to = _toTime.value_or(QTime(0, 0));
+    if (from.hour() * 60 + from.minute() >= to.hour() * 60 + to.minute()) {
+        ShowToastError::showUnSuccess(EndBeforeStartText, this);
+        return;
+    }
+    // Closed before the page sends anything: a second press finds no dialog and does nothing.
+    if (Navigator *navigator = navigatorKey())
+        navigator->closeOverlay(this, QVariant::fromValue(ClassTimeChoice{_day, from, to}));
+}
+
+QSize ClassTimeDialog::sizeHint() const { return QSize(450, QWidget::sizeHint().height()); }
+
+void ClassTimeDialog::paintEvent(QPaintEvent *) { paintDialogBox(this); }

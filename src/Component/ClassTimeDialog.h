@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QFuture>
+#include <QString>
+#include <QTime>
+#include <QVariant>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class Navigator;
+class QAbstractButton;
+
+// What the weekly time dialog answers: the day and the two times.
+struct ClassTimeChoice {
+    QString day;
+    QTime fromTime;
+    QTime toTime;
+};
+
+// The add and the edit dialog of one weekly time of a class: a day and two times of day. Its
+// confirm button checks, and on success closes the dialog and answers a ClassTimeChoice; the
+// checks' toasts are shown on the dialog, which stays open.
+//
+//     const QFuture<QVariant> closed = ClassTimeDialog::open(*navigator, ClassTimeDialog::Mode::Add, day, {}, {});
+class ClassTimeDialog : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class Mode { Add, Edit };
+    ClassTimeDialog(Mode mode, QString day, std::optional<QTime> fromTime, std::optional<QTime> toTime,
+                    QWidget *parent = nullptr);
+
+    // Shows the dialog over the window; the future ends with its answer.
+    static QFuture<QVariant> open(Navigator &navigator, Mode mode, QString day, std::optional<QTime> fromTime,
+                                  std::optional<QTime> toTime);
+    // A stored time of day: its first hour and minute ("16:00:00" gives 16:00); the time of day
+    // now when the text holds none, or an hour above 23 or a minute above 59.
+    static QTime storedTime(const QString &text);
+
+    QString day() const { return _day; }
+    std::optional<QTime> fromTime() const { return _fromTime; }
+    std::optional<QTime> toTime() const { return _toTime; }
+    QAbstractButton *confirmButton() const { return _confirm; }
+
+    // Opens the time picker on the chosen time, or on the time of day now.
+    QCoro::Task<> _pickTime(bool isStart);
+    void confirm();
+
+    QSize sizeHint() const override;
+
+    inline static const QString EditTimeText = QStringLiteral("ویرایش زمان کلاس");
+    inline static const QString CancelText = QStringLiteral("انصراف");
+    inline static const QString AddText = QStringLiteral("افزودن");
+    inline static const QString SaveText = QStringLiteral("ذخیره تغییرات");
+    inline static const QString NoStartText = QStringLiteral("لطفاً ساعت شروع را انتخاب کنید");
+    inline static const QString NoEndText = QStringLiteral("لطفاً ساعت پایان را انتخاب کنید");
+    inline static const QString EndBeforeStartText = QStringLiteral("ساعت پایان باید بعد از ساعت شروع باشد");
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void _refreshTimes();
+
+    const Mode _mode;
+    QString _day;
+    std::optional<QTime> _fromTime;
+    std::optional<QTime> _toTime;
+    QAbstractButton *_from = nullptr;
+    QAbstractButton *_to = nullptr;
+    QAbstractButton *_confirm = nullptr;
+};

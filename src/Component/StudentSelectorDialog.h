@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QFuture>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include "ListItem/StudentList.h"
+
+class QAbstractButton;
+class Navigator;
+class QLabel;
+class StudentPickList;
+
+// The branch's students to choose from for a class, in one of two ways:
+// - Many (a new class): ticks work on the dialog's own copy of the selection, with "انتخاب همه"
+//   (the shown ones) and "حذف همه"; "تأیید انتخاب" answers the selection (a QList<StudentList>).
+// - One (an existing class): its members are greyed with "عضو کلاس" and not pressable; a press
+//   on another row closes the dialog and answers that student (a StudentList).
+// "انصراف" / "بستن" and a tap outside answer nothing.
+//
+//     StudentSelectorDialog::Inputs inputs{StudentSelectorDialog::Mode::One, branchStudents, memberIds};
+//     const QFuture<QVariant> closed = StudentSelectorDialog::open(*navigator, inputs);
+class StudentSelectorDialog : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class Mode { Many, One };
+    struct Inputs {
+        Mode mode = Mode::Many;
+        QList<StudentList> students;
+        // Many: the selection the dialog starts from; One: the class's members.
+        QList<StudentList> chosen;
+    };
+
+    explicit StudentSelectorDialog(Inputs inputs, QWidget *parent = nullptr);
+
+    // Shows the dialog over the window; the future ends with its answer.
+    static QFuture<QVariant> open(Navigator &navigator, Inputs inputs);
+
+    QList<StudentList> selection() const { return _chosen; }
+    StudentPickList *list() const { return _list; }
+    // Confirm (Many) or close (One): the button that takes the focus.
+    QAbstractButton *defaultButton() const { return _default; }
+    // Ticked (Many) or a member (One).
+    bool isChosen(const StudentList &student) const;
+    void toggleStudent(const StudentList &student);
+    void selectAllShown();
+    void removeAll();
+
+    QSize sizeHint() const override;
+
+    inline static const QString ManyTitle = QStringLiteral("انتخاب دانش\u200Cآموزان");
+    inline static const QString OneTitle = QStringLiteral("افزودن دانش\u200Cآموز");
+    inline static const QString SelectAllText = QStringLiteral("انتخاب همه");
+    inline static const QString RemoveAllText = QStringLiteral("حذف همه");
+    inline static const QString CancelText = QStringLiteral("انصراف");
+    inline static const QString ConfirmText = QStringLiteral("تأیید انتخاب");
+    inline static const QString MemberText = QStringLiteral("عضو کلاس");
+    inline static const QString CloseText = QStringLiteral("بستن");
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void _closeWith(const QVariant &answer);
+    QLayout *_buildMany();
+    void _rebuild();
+
+    const Mode _mode;
+    QList<StudentList> _chosen;
+    StudentPickList *_list = nullptr;
+    QLabel *_chip = nullptr;
+    QAbstractButton *_selectAll = nullptr;
+    QAbstractButton *_removeAll = nullptr;
+    QAbstractButton *_default = nullptr;
+};
