@@ -42,8 +42,8 @@ AddClassPage::AddClassPage(int branchId, int instituteId, QWidget *parent)
     using Part = ClassForm::Part;
     ClassForm::Inputs form;
     form.instituteId = instituteId;
-    form.parts = {Part::Name, Part::Level, Part::Teacher, Part::Students, Part::Status, Part::Dates, Part::TimeRows,
-                  Part::Save};
+    form.parts = {Part::Name,   Part::Level, Part::Teacher,  Part::Students,
+                  Part::Status, Part::Dates, Part::TimeRows, Part::Save};
     if (branchId == 0)
         form.parts.insert(1, Part::Branch);
     _students = new ClassSection(QStringLiteral("studentSection"));
@@ -79,9 +79,15 @@ void AddClassPage::toggle(bool value)
     _showBody();
 }
 
-void AddClassPage::_showBody() { _form->setLoading(_loading || _saving); }
+void AddClassPage::_showBody()
+{
+    _form->setLoading(_loading || _saving);
+}
 
-bool AddClassPage::handleBackRequest() { return _saving; }
+bool AddClassPage::handleBackRequest()
+{
+    return _saving;
+}
 
 // ---- Students ---------------------------------------------------------------------------------
 
@@ -103,8 +109,12 @@ void AddClassPage::_refreshStudentSection()
     look.headingName = QStringLiteral("selectedHeading");
     for (const StudentList &student : std::as_const(_selectedStudents)) {
         const int studentId = student.studentId;
-        ClassSection::Action remove{QStringLiteral("close"), Palette::ErrorRed, ClassForm::RemoveStudentTooltip,
-                                    QStringLiteral("removeStudentButton"), true, [this, studentId] {
+        ClassSection::Action remove{QStringLiteral("close"),
+                                    Palette::ErrorRed,
+                                    ClassForm::RemoveStudentTooltip,
+                                    QStringLiteral("removeStudentButton"),
+                                    true,
+                                    [this, studentId] {
                                         _selectedStudents.removeIf(
                                             [studentId](const StudentList &s) { return s.studentId == studentId; });
                                         _refreshStudentSection();

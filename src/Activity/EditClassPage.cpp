@@ -129,7 +129,8 @@ QCoro::Task<> EditClassPage::_reloadClassTimes()
     RecordLoad load;
     load.url = Addresses::BaseUrl + Addresses::ClassTimesPath + QStringLiteral("filter");
     load.query = JsonQuery{{"classIds", Json::array({classItem.classId})}};
-    std::optional<QList<ClassTimeList>> loaded = co_await loadRecords<ClassTimeList>(load, this, ClassEditorNoIndicator);
+    std::optional<QList<ClassTimeList>> loaded =
+        co_await loadRecords<ClassTimeList>(load, this, ClassEditorNoIndicator);
     if (!guard || !loaded)
         co_return;
     _classTimes = std::move(*loaded);
@@ -248,8 +249,11 @@ void EditClassPage::_refreshStudentSection()
         if (classStudent.student && !classStudent.student->userName.isEmpty())
             row.subLine = classStudent.student->userName;
         row.subLineName = QStringLiteral("classStudentUserName");
-        row.actions << ClassSection::Action{QStringLiteral("delete"), Palette::ErrorRed, ClassForm::RemoveStudentTooltip,
-                                            QStringLiteral("deleteClassStudentButton"), !_studentsBusy,
+        row.actions << ClassSection::Action{QStringLiteral("delete"),
+                                            Palette::ErrorRed,
+                                            ClassForm::RemoveStudentTooltip,
+                                            QStringLiteral("deleteClassStudentButton"),
+                                            !_studentsBusy,
                                             [this, classStudent] { _deleteStudent(classStudent); }};
         look.rows << row;
     }
@@ -329,11 +333,17 @@ void EditClassPage::_refreshClassTimesSection()
         row.lineName = QStringLiteral("classTimeDay");
         row.subLine = classTime.fromTime + QStringLiteral(" تا ") + classTime.toTime;
         row.subLineName = QStringLiteral("classTimeRange");
-        row.actions << ClassSection::Action{QStringLiteral("pencil"), Palette::Violet, ButtonStyles::EditText,
-                                            QStringLiteral("editClassTimeButton"), !_timesBusy,
+        row.actions << ClassSection::Action{QStringLiteral("pencil"),
+                                            Palette::Violet,
+                                            ButtonStyles::EditText,
+                                            QStringLiteral("editClassTimeButton"),
+                                            !_timesBusy,
                                             [this, classTime] { _showTimeDialog(classTime); }}
-                    << ClassSection::Action{QStringLiteral("delete"), Palette::ErrorRed, ButtonStyles::DeleteText,
-                                            QStringLiteral("deleteClassTimeButton"), !_timesBusy,
+                    << ClassSection::Action{QStringLiteral("delete"),
+                                            Palette::ErrorRed,
+                                            ButtonStyles::DeleteText,
+                                            QStringLiteral("deleteClassTimeButton"),
+                                            !_timesBusy,
                                             [this, classTime] { _deleteClassTime(classTime); }};
         look.rows << row;
     }
@@ -365,10 +375,13 @@ QCoro::Task<> EditClassPage::_showTimeDialog(std::optional<ClassTimeList> stored
     record["toTime"] = JsonText::toStd(ClassDates::_timeToString(choice.toTime));
     RecordWrite action;
     action.verb = stored ? RecordWrite::Verb::Put : RecordWrite::Verb::Post;
-    action.url = Addresses::BaseUrl + Addresses::ClassTimesPath + (stored ? QStringLiteral("update") : QStringLiteral("add"));
+    action.url =
+        Addresses::BaseUrl + Addresses::ClassTimesPath + (stored ? QStringLiteral("update") : QStringLiteral("add"));
     action.body = ItemsEnvelope::of(record);
-    action.successText = stored ? QStringLiteral("زمان کلاس با موفقیت ویرایش شد") : QStringLiteral("زمان کلاس با موفقیت اضافه شد");
-    action.fallbackText = stored ? QStringLiteral("خطا در ویرایش زمان کلاس") : QStringLiteral("خطا در افزودن زمان کلاس");
+    action.successText =
+        stored ? QStringLiteral("زمان کلاس با موفقیت ویرایش شد") : QStringLiteral("زمان کلاس با موفقیت اضافه شد");
+    action.fallbackText =
+        stored ? QStringLiteral("خطا در ویرایش زمان کلاس") : QStringLiteral("خطا در افزودن زمان کلاس");
     QCoro::Task<> change = _change(List::Times, action);
     co_await change;
 }
@@ -381,9 +394,9 @@ QCoro::Task<> EditClassPage::_deleteClassTime(ClassTimeList classTime)
     action.body = DeleteIdsBody::of(DeleteIdsBody::ClassTimeIds, classTime.classTimeId);
     action.successText = QStringLiteral("زمان کلاس حذف شد");
     action.fallbackText = QStringLiteral("خطا در حذف زمان کلاس");
-    QCoro::Task<> change = _change(List::Times, action, QStringLiteral("حذف زمان کلاس"),
-                                   QStringLiteral("آیا از حذف زمان ") + classTime.day + QStringLiteral("، ") +
-                                       classTime.fromTime + QStringLiteral(" تا ") + classTime.toTime +
-                                       QStringLiteral(" اطمینان دارید؟"));
+    QCoro::Task<> change =
+        _change(List::Times, action, QStringLiteral("حذف زمان کلاس"),
+                QStringLiteral("آیا از حذف زمان ") + classTime.day + QStringLiteral("، ") + classTime.fromTime +
+                    QStringLiteral(" تا ") + classTime.toTime + QStringLiteral(" اطمینان دارید؟"));
     co_await change;
 }

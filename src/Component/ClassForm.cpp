@@ -21,13 +21,12 @@
 #include "Platform/Clock.h"
 #include "Server/Addresses.h"
 
-using namespace ClassFormParts;
+namespace ClassParts = ClassFormParts;
 
 namespace {
 
 // The entry of `list` that is still chosen, by its id; -1 for none.
-template <class T, class Id>
-int classFormIndexOf(const QList<T> &list, const std::optional<T> &chosen, Id T::*id)
+template <class T, class Id> int classFormIndexOf(const QList<T> &list, const std::optional<T> &chosen, Id T::*id)
 {
     if (!chosen)
         return -1;
@@ -115,9 +114,9 @@ void ClassForm::_addPart(Part part, QVBoxLayout *form)
     case Part::Dates: {
         auto *dates = new QHBoxLayout;
         dates->setSpacing(12);
-        _startButton = outlined(StartDateText, QStringLiteral("calendar"), [this] { _pickDate(true); });
+        _startButton = ClassParts::outlined(StartDateText, QStringLiteral("calendar"), [this] { _pickDate(true); });
         _startButton->setObjectName(QStringLiteral("startDateButton"));
-        _endButton = outlined(EndDateText, QStringLiteral("calendar"), [this] { _pickDate(false); });
+        _endButton = ClassParts::outlined(EndDateText, QStringLiteral("calendar"), [this] { _pickDate(false); });
         _endButton->setObjectName(QStringLiteral("endDateButton"));
         dates->addWidget(_startButton, 1);
         dates->addWidget(_endButton, 1);
@@ -131,13 +130,13 @@ void ClassForm::_addPart(Part part, QVBoxLayout *form)
         form->addWidget(_inputs.times);
         break;
     case Part::TimeRows: {
-        auto *heading = plainLabel(ScheduleHeading, FontStyles().bodyBold14(Charcoal));
+        auto *heading = ClassParts::plainLabel(ScheduleHeading, FontStyles().bodyBold14(ClassParts::Charcoal));
         heading->setObjectName(QStringLiteral("scheduleHeading"));
         form->addWidget(heading);
         _timeRows = new QVBoxLayout;
         _timeRows->setSpacing(12);
         form->addLayout(_timeRows);
-        auto *addTime = outlined(AddTimeText, QStringLiteral("plus"), [this] {
+        auto *addTime = ClassParts::outlined(AddTimeText, QStringLiteral("plus"), [this] {
             _timeItems.append(std::make_shared<ClassTimeItem>());
             _refreshTimeRows();
         });
@@ -156,7 +155,10 @@ void ClassForm::_addPart(Part part, QVBoxLayout *form)
     }
 }
 
-void ClassForm::setLoading(bool loading) { _body->setLoading(loading); }
+void ClassForm::setLoading(bool loading)
+{
+    _body->setLoading(loading);
+}
 
 // ---- Loads ------------------------------------------------------------------------------------
 
@@ -249,7 +251,7 @@ void ClassForm::_refreshLists()
     if (_teacherDropdown) {
         QStringList teachers;
         for (const EmployeeList &teacher : std::as_const(_teachers))
-            teachers << teacherName(teacher);
+            teachers << ClassParts::teacherName(teacher);
         _teacherDropdown->setItems(teachers, classFormIndexOf(_teachers, _teacher, &EmployeeList::employeeId));
     }
 }
@@ -299,7 +301,7 @@ QList<ClassTimeItem> ClassForm::timeItems() const
 
 QWidget *ClassForm::_buildTimeItem(const std::shared_ptr<ClassTimeItem> &item, int index)
 {
-    auto *row = card(QStringLiteral("timeRow"));
+    auto *row = ClassParts::card(QStringLiteral("timeRow"));
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(16, 12, 12, 12);
     line->setSpacing(8);
@@ -315,11 +317,11 @@ QWidget *ClassForm::_buildTimeItem(const std::shared_ptr<ClassTimeItem> &item, i
     column->addWidget(day);
     auto *times = new QHBoxLayout;
     times->setSpacing(12);
-    auto *from = outlined(item->fromTime ? ClassDates::timeLabel(*item->fromTime) : FromTimeText, QStringLiteral("clock"),
-                          [this, weak] { _pickTime(true, weak.lock()); });
+    auto *from = ClassParts::outlined(item->fromTime ? ClassDates::timeLabel(*item->fromTime) : FromTimeText,
+                                      QStringLiteral("clock"), [this, weak] { _pickTime(true, weak.lock()); });
     from->setObjectName(QStringLiteral("fromTimeButton"));
-    auto *to = outlined(item->toTime ? ClassDates::timeLabel(*item->toTime) : ToTimeText, QStringLiteral("clock"),
-                        [this, weak] { _pickTime(false, weak.lock()); });
+    auto *to = ClassParts::outlined(item->toTime ? ClassDates::timeLabel(*item->toTime) : ToTimeText,
+                                    QStringLiteral("clock"), [this, weak] { _pickTime(false, weak.lock()); });
     to->setObjectName(QStringLiteral("toTimeButton"));
     times->addWidget(from, 1);
     times->addWidget(to, 1);
@@ -327,7 +329,7 @@ QWidget *ClassForm::_buildTimeItem(const std::shared_ptr<ClassTimeItem> &item, i
     line->addLayout(column, 1);
     // The first row stays, so the class always keeps one weekly time.
     if (index > 0) {
-        auto *remove = iconButton(QStringLiteral("delete"), ErrorRed, QString());
+        auto *remove = ClassParts::iconButton(QStringLiteral("delete"), ClassParts::ErrorRed, QString());
         remove->setObjectName(QStringLiteral("deleteTimeButton"));
         connect(remove, &QToolButton::clicked, this, [this, weak] {
             const auto held = weak.lock();
@@ -342,7 +344,7 @@ QWidget *ClassForm::_buildTimeItem(const std::shared_ptr<ClassTimeItem> &item, i
 void ClassForm::_refreshTimeRows()
 {
     // A row's own delete button may have led here: rows go later, never at once.
-    clearLayout(_timeRows);
+    ClassParts::clearLayout(_timeRows);
     for (int i = 0; i < _timeItems.size(); ++i)
         _timeRows->addWidget(_buildTimeItem(_timeItems[i], i));
 }

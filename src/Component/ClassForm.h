@@ -56,7 +56,7 @@ public:
         Students, // Inputs::students
         Status,
         Dates,
-        TimeRows,    // the weekly times edited in place and sent with the form
+        TimeRows,     // the weekly times edited in place and sent with the form
         TimesSection, // Inputs::times: the page's own section of stored times
         Save,
     };

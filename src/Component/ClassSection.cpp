@@ -8,7 +8,7 @@
 #include "Component/ClampedLabel.h"
 #include "Component/ClassFormParts.h"
 
-using namespace ClassFormParts;
+namespace ClassParts = ClassFormParts;
 
 namespace {
 
@@ -20,10 +20,10 @@ QWidget *classSectionHeader(const ClassSection::Look &look)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     auto *icon = new QLabel;
-    icon->setPixmap(Icons::pixmap(look.icon, 24, Violet, 2.0));
+    icon->setPixmap(Icons::pixmap(look.icon, 24, ClassParts::Violet, 2.0));
     icon->setStyleSheet(QStringLiteral("border: none;"));
     row->addWidget(icon);
-    auto *title = plainLabel(look.title, fonts.bodyBold14(Charcoal));
+    auto *title = ClassParts::plainLabel(look.title, fonts.bodyBold14(ClassParts::Charcoal));
     title->setStyleSheet(QStringLiteral("border: none;"));
     row->addWidget(title);
     row->addStretch(1);
@@ -31,7 +31,7 @@ QWidget *classSectionHeader(const ClassSection::Look &look)
     chip->setObjectName(look.chipName);
     chip->setTextFormat(Qt::PlainText);
     fonts.bodySmallRegular12(Qt::white).applyTo(chip);
-    styleChip(chip, look.chipText, look.chipFilled);
+    ClassParts::styleChip(chip, look.chipText, look.chipFilled);
     row->addWidget(chip);
     return header;
 }
@@ -47,23 +47,25 @@ QWidget *classSectionRow(const ClassSection::Row &data)
     auto *icon = new QLabel;
     icon->setFixedSize(36, 36);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(Icons::pixmap(data.icon, 20, Violet, 2.0));
-    icon->setStyleSheet(QStringLiteral("QLabel { background: rgba(81, 50, 184, 30); border-radius: 18px; border: none; }"));
+    icon->setPixmap(Icons::pixmap(data.icon, 20, ClassParts::Violet, 2.0));
+    icon->setStyleSheet(
+        QStringLiteral("QLabel { background: rgba(81, 50, 184, 30); border-radius: 18px; border: none; }"));
     line->addWidget(icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto *first = new ClampedLabel(data.line, fonts.bodyBold14(Charcoal), 1, Qt::AlignRight | Qt::AlignAbsolute);
+    auto *first =
+        new ClampedLabel(data.line, fonts.bodyBold14(ClassParts::Charcoal), 1, Qt::AlignRight | Qt::AlignAbsolute);
     first->setObjectName(data.lineName);
     texts->addWidget(first);
     if (data.subLine) {
-        auto *second =
-            new ClampedLabel(*data.subLine, fonts.bodySmallRegular12(HintGrey), 1, Qt::AlignRight | Qt::AlignAbsolute);
+        auto *second = new ClampedLabel(*data.subLine, fonts.bodySmallRegular12(ClassParts::HintGrey), 1,
+                                        Qt::AlignRight | Qt::AlignAbsolute);
         second->setObjectName(data.subLineName);
         texts->addWidget(second);
     }
     line->addLayout(texts, 1);
     for (const ClassSection::Action &action : data.actions) {
-        auto *button = iconButton(action.icon, action.color, action.tooltip);
+        auto *button = ClassParts::iconButton(action.icon, action.color, action.tooltip);
         button->setObjectName(action.objectName);
         button->setEnabled(action.enabled);
         QObject::connect(button, &QToolButton::clicked, button, [onPressed = action.onPressed] { onPressed(); });
@@ -76,13 +78,14 @@ QWidget *classSectionEmptyBox(const ClassSection::Look &look)
 {
     auto *none = new QFrame;
     none->setObjectName(look.emptyName);
-    none->setStyleSheet(QStringLiteral("QFrame#%1 { background: #F3F4F6; border-radius: 10px; border: none; }").arg(look.emptyName));
+    none->setStyleSheet(
+        QStringLiteral("QFrame#%1 { background: #F3F4F6; border-radius: 10px; border: none; }").arg(look.emptyName));
     auto *line = new QHBoxLayout(none);
     line->setContentsMargins(12, 12, 12, 12);
     auto *icon = new QLabel;
-    icon->setPixmap(Icons::pixmap(look.emptyIcon, 20, HintGrey, 2.0));
+    icon->setPixmap(Icons::pixmap(look.emptyIcon, 20, ClassParts::HintGrey, 2.0));
     line->addWidget(icon);
-    auto *text = plainLabel(look.emptyText, FontStyles().bodySmallRegular12(HintGrey));
+    auto *text = ClassParts::plainLabel(look.emptyText, FontStyles().bodySmallRegular12(ClassParts::HintGrey));
     text->setObjectName(look.emptyName + QStringLiteral("Text"));
     line->addWidget(text, 1);
     return none;
@@ -103,14 +106,14 @@ ClassSection::ClassSection(const QString &objectName, QWidget *parent) : QFrame(
 void ClassSection::setLook(const Look &look)
 {
     auto *column = static_cast<QVBoxLayout *>(layout());
-    clearLayout(column);
+    ClassParts::clearLayout(column);
     column->addWidget(classSectionHeader(look));
-    auto *hint = plainLabel(look.hint, FontStyles().bodySmallRegular12(HintGrey));
+    auto *hint = ClassParts::plainLabel(look.hint, FontStyles().bodySmallRegular12(ClassParts::HintGrey));
     hint->setWordWrap(true);
     hint->setStyleSheet(QStringLiteral("border: none;"));
     column->addWidget(hint);
 
-    auto *button = outlined(look.buttonText, look.buttonIcon, look.onButton);
+    auto *button = ClassParts::outlined(look.buttonText, look.buttonIcon, look.onButton);
     button->setObjectName(look.buttonName);
     button->setEnabled(look.buttonEnabled);
     column->addWidget(button);
@@ -121,7 +124,7 @@ void ClassSection::setLook(const Look &look)
         return;
     }
     if (!look.heading.isEmpty()) {
-        auto *heading = plainLabel(look.heading, FontStyles().bodyBold14(Charcoal));
+        auto *heading = ClassParts::plainLabel(look.heading, FontStyles().bodyBold14(ClassParts::Charcoal));
         heading->setObjectName(look.headingName);
         heading->setStyleSheet(QStringLiteral("border: none;"));
         column->addWidget(heading);

@@ -17,7 +17,7 @@
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 
-using namespace ClassFormParts;
+namespace ClassParts = ClassFormParts;
 
 namespace {
 
@@ -48,19 +48,19 @@ ClassTimeDialog::ClassTimeDialog(Mode mode, QString day, std::optional<QTime> fr
 
     auto *times = new QHBoxLayout;
     times->setSpacing(12);
-    _from = outlined(ClassForm::FromTimeText, QStringLiteral("clock"), [this] { _pickTime(true); });
+    _from = ClassParts::outlined(ClassForm::FromTimeText, QStringLiteral("clock"), [this] { _pickTime(true); });
     _from->setObjectName(QStringLiteral("timeDialogFrom"));
-    _to = outlined(ClassForm::ToTimeText, QStringLiteral("clock"), [this] { _pickTime(false); });
+    _to = ClassParts::outlined(ClassForm::ToTimeText, QStringLiteral("clock"), [this] { _pickTime(false); });
     _to->setObjectName(QStringLiteral("timeDialogTo"));
     times->addWidget(_from, 1);
     times->addWidget(_to, 1);
 
-    auto *cancel = outlined(CancelText, QString(), [this] {
+    auto *cancel = ClassParts::outlined(CancelText, QString(), [this] {
         if (Navigator *navigator = navigatorKey())
             navigator->closeOverlay(this, QVariant());
     });
     cancel->setObjectName(QStringLiteral("timeDialogCancel"));
-    _confirm = filled(mode == Mode::Add ? AddText : SaveText);
+    _confirm = ClassParts::filled(mode == Mode::Add ? AddText : SaveText);
     _confirm->setObjectName(QStringLiteral("timeDialogConfirm"));
     connect(_confirm, &QAbstractButton::clicked, this, [this] { confirm(); });
     auto *actions = new QHBoxLayout;
@@ -71,8 +71,8 @@ ClassTimeDialog::ClassTimeDialog(Mode mode, QString day, std::optional<QTime> fr
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 20);
     layout->setSpacing(16);
-    layout->addLayout(mode == Mode::Add ? dialogTitle(QStringLiteral("plus"), ClassForm::AddTimeText)
-                                        : dialogTitle(QStringLiteral("calendar"), EditTimeText));
+    layout->addLayout(mode == Mode::Add ? ClassParts::dialogTitle(QStringLiteral("plus"), ClassForm::AddTimeText)
+                                        : ClassParts::dialogTitle(QStringLiteral("calendar"), EditTimeText));
     layout->addWidget(dayBox);
     layout->addLayout(times);
     layout->addLayout(actions);
@@ -141,6 +141,12 @@ void ClassTimeDialog::confirm()
         navigator->closeOverlay(this, QVariant::fromValue(ClassTimeChoice{_day, from, to}));
 }
 
-QSize ClassTimeDialog::sizeHint() const { return QSize(450, QWidget::sizeHint().height()); }
+QSize ClassTimeDialog::sizeHint() const
+{
+    return QSize(450, QWidget::sizeHint().height());
+}
 
-void ClassTimeDialog::paintEvent(QPaintEvent *) { paintDialogBox(this); }
+void ClassTimeDialog::paintEvent(QPaintEvent *)
+{
+    ClassParts::paintDialogBox(this);
+}

@@ -10,7 +10,7 @@
 #include "Component/StudentPickList.h"
 #include "Platform/Navigator.h"
 
-using namespace ClassFormParts;
+namespace ClassParts = ClassFormParts;
 
 namespace {
 
@@ -43,11 +43,11 @@ StudentSelectorDialog::StudentSelectorDialog(Inputs inputs, QWidget *parent)
         } else if (isChosen(student)) {
             look.enabled = false;
             look.endIcon = QStringLiteral("check-circle");
-            look.endColor = HintGrey;
+            look.endColor = ClassParts::HintGrey;
             look.endText = MemberText;
         } else {
             look.endIcon = QStringLiteral("plus");
-            look.endColor = Violet;
+            look.endColor = ClassParts::Violet;
         }
         return look;
     };
@@ -69,9 +69,9 @@ StudentSelectorDialog::StudentSelectorDialog(Inputs inputs, QWidget *parent)
     if (many) {
         layout->addLayout(_buildMany());
     } else {
-        layout->addLayout(dialogTitle(QStringLiteral("person-add"), OneTitle));
+        layout->addLayout(ClassParts::dialogTitle(QStringLiteral("person-add"), OneTitle));
         layout->addWidget(_list, 1);
-        _default = outlined(CloseText, QString(), [this] { _closeWith(QVariant()); });
+        _default = ClassParts::outlined(CloseText, QString(), [this] { _closeWith(QVariant()); });
         _default->setObjectName(QStringLiteral("selectorClose"));
         layout->addWidget(_default);
     }
@@ -84,7 +84,7 @@ QLayout *StudentSelectorDialog::_buildMany()
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    QHBoxLayout *title = dialogTitle(QStringLiteral("group"), ManyTitle);
+    QHBoxLayout *title = ClassParts::dialogTitle(QStringLiteral("group"), ManyTitle);
     _chip = new QLabel;
     _chip->setObjectName(QStringLiteral("selectionChip"));
     _chip->setTextFormat(Qt::PlainText);
@@ -92,9 +92,9 @@ QLayout *StudentSelectorDialog::_buildMany()
     title->addWidget(_chip);
     column->addLayout(title);
 
-    auto *selectAll = selectorLinkButton(SelectAllText, QStringLiteral("selectAllButton"), Violet);
+    auto *selectAll = selectorLinkButton(SelectAllText, QStringLiteral("selectAllButton"), ClassParts::Violet);
     connect(selectAll, &QPushButton::clicked, this, [this] { selectAllShown(); });
-    auto *clear = selectorLinkButton(RemoveAllText, QStringLiteral("removeAllButton"), ErrorRed);
+    auto *clear = selectorLinkButton(RemoveAllText, QStringLiteral("removeAllButton"), ClassParts::ErrorRed);
     connect(clear, &QPushButton::clicked, this, [this] { removeAll(); });
     _selectAll = selectAll;
     _removeAll = clear;
@@ -102,9 +102,9 @@ QLayout *StudentSelectorDialog::_buildMany()
     _list->addCountLineWidget(clear);
     column->addWidget(_list, 1);
 
-    auto *cancel = outlined(CancelText, QString(), [this] { _closeWith(QVariant()); });
+    auto *cancel = ClassParts::outlined(CancelText, QString(), [this] { _closeWith(QVariant()); });
     cancel->setObjectName(QStringLiteral("selectorCancel"));
-    _default = filled(ConfirmText);
+    _default = ClassParts::filled(ConfirmText);
     _default->setObjectName(QStringLiteral("selectorConfirm"));
     connect(_default, &QAbstractButton::clicked, this, [this] { _closeWith(QVariant::fromValue(_chosen)); });
     auto *actions = new QHBoxLayout;
@@ -167,12 +167,18 @@ void StudentSelectorDialog::_rebuild()
     // Called once while the list is being made, before the buttons exist; One has none.
     if (!_list || !_chip || !_selectAll || !_removeAll)
         return;
-    styleChip(_chip, QString::number(_chosen.size()) + ClassForm::PeopleSuffix, !_chosen.isEmpty());
+    ClassParts::styleChip(_chip, QString::number(_chosen.size()) + ClassForm::PeopleSuffix, !_chosen.isEmpty());
     _selectAll->setEnabled(!_list->shown().isEmpty());
     _removeAll->setEnabled(!_chosen.isEmpty());
     _list->refreshRows();
 }
 
-QSize StudentSelectorDialog::sizeHint() const { return QWidget::sizeHint().expandedTo(QSize(548, 0)); }
+QSize StudentSelectorDialog::sizeHint() const
+{
+    return QWidget::sizeHint().expandedTo(QSize(548, 0));
+}
 
-void StudentSelectorDialog::paintEvent(QPaintEvent *) { paintDialogBox(this); }
+void StudentSelectorDialog::paintEvent(QPaintEvent *)
+{
+    ClassParts::paintDialogBox(this);
+}
