@@ -93,13 +93,9 @@ bool AddClassPage::handleBackRequest()
 
 void AddClassPage::_refreshStudentSection()
 {
-    ClassSection::Look look;
-    look.icon = QStringLiteral("group");
-    look.title = ClassForm::StudentsTitle;
-    look.chipName = QStringLiteral("studentCountChip");
-    look.chipText = QString::number(_selectedStudents.size()) + ClassForm::PeopleSuffix;
-    look.chipFilled = !_selectedStudents.isEmpty();
-    look.hint = StudentsHint;
+    ClassSection::Look look =
+        ClassSection::headed(QStringLiteral("group"), ClassForm::StudentsTitle, QStringLiteral("studentCountChip"),
+                             _selectedStudents.size(), ClassForm::PeopleSuffix, StudentsHint);
     look.buttonText = _selectedStudents.isEmpty() ? ChooseStudentsText : EditStudentsText;
     look.buttonIcon = QStringLiteral("person-add");
     look.buttonName = QStringLiteral("chooseStudentsButton");

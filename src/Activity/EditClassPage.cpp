@@ -226,13 +226,9 @@ void EditClassPage::_setBusy(List list, bool busy)
 
 void EditClassPage::_refreshStudentSection()
 {
-    ClassSection::Look look;
-    look.icon = QStringLiteral("group");
-    look.title = ClassForm::StudentsTitle;
-    look.chipName = QStringLiteral("studentCountChip");
-    look.chipText = QString::number(_classStudents.size()) + ClassForm::PeopleSuffix;
-    look.chipFilled = !_classStudents.isEmpty();
-    look.hint = StudentsHint;
+    ClassSection::Look look =
+        ClassSection::headed(QStringLiteral("group"), ClassForm::StudentsTitle, QStringLiteral("studentCountChip"),
+                             _classStudents.size(), ClassForm::PeopleSuffix, StudentsHint);
     look.buttonText = AddStudentText;
     look.buttonIcon = QStringLiteral("person-add");
     look.buttonName = QStringLiteral("addStudentButton");
@@ -310,13 +306,9 @@ QCoro::Task<> EditClassPage::_showStudentSelector()
 
 void EditClassPage::_refreshClassTimesSection()
 {
-    ClassSection::Look look;
-    look.icon = QStringLiteral("clock");
-    look.title = ClassForm::ScheduleHeading;
-    look.chipName = QStringLiteral("classTimeCountChip");
-    look.chipText = QString::number(_classTimes.size()) + TimesSuffix;
-    look.chipFilled = !_classTimes.isEmpty();
-    look.hint = TimesHint;
+    ClassSection::Look look =
+        ClassSection::headed(QStringLiteral("clock"), ClassForm::ScheduleHeading, QStringLiteral("classTimeCountChip"),
+                             _classTimes.size(), TimesSuffix, TimesHint);
     look.buttonText = ClassForm::AddTimeText;
     look.buttonIcon = QStringLiteral("plus");
     look.buttonName = QStringLiteral("addClassTimeButton");

@@ -162,20 +162,21 @@ void ClassForm::setLoading(bool loading)
 
 // ---- Loads ------------------------------------------------------------------------------------
 
-std::optional<QString> ClassForm::_prefix(const char *what) const
+RecordLoad ClassForm::_load(const QString &path, JsonQuery query, const char *what) const
 {
-    if (!_inputs.logsLoadFailures)
-        return std::nullopt;
-    return QStringLiteral("Load %1 Error : ").arg(QLatin1String(what));
+    RecordLoad load;
+    load.url = Addresses::BaseUrl + path;
+    load.query = std::move(query);
+    if (_inputs.logsLoadFailures)
+        load.consolePrefix = QStringLiteral("Load %1 Error : ").arg(QLatin1String(what));
+    return load;
 }
 
 QCoro::Task<> ClassForm::loadBranches()
 {
     const PageGuard guard(this);
-    RecordLoad load;
-    load.url = Addresses::BaseUrl + Addresses::InstituteBranchesPath + QStringLiteral("filter");
-    load.query = JsonQuery{{"instituteId", _inputs.instituteId}};
-    load.consolePrefix = _prefix("Branch");
+    const RecordLoad load = _load(Addresses::InstituteBranchesPath + QStringLiteral("filter"),
+                                  JsonQuery{{"instituteId", _inputs.instituteId}}, "Branch");
     std::optional<QList<InstituteBranchList>> loaded =
         co_await loadRecords<InstituteBranchList>(load, this, _inputs.onLoading);
     if (!guard || !loaded)
@@ -187,10 +188,8 @@ QCoro::Task<> ClassForm::loadBranches()
 QCoro::Task<> ClassForm::loadLevels()
 {
     const PageGuard guard(this);
-    RecordLoad load;
-    load.url = Addresses::BaseUrl + Addresses::LevelsPath + QStringLiteral("filter");
-    load.query = JsonQuery{{"instituteId", _inputs.instituteId}};
-    load.consolePrefix = _prefix("Level");
+    const RecordLoad load = _load(Addresses::LevelsPath + QStringLiteral("filter"),
+                                  JsonQuery{{"instituteId", _inputs.instituteId}}, "Level");
     std::optional<QList<LevelList>> loaded = co_await loadRecords<LevelList>(load, this, _inputs.onLoading);
     if (!guard || !loaded)
         co_return;
@@ -203,10 +202,8 @@ QCoro::Task<> ClassForm::loadLevels()
 QCoro::Task<> ClassForm::loadTeachers()
 {
     const PageGuard guard(this);
-    RecordLoad load;
-    load.url = Addresses::BaseUrl + Addresses::EmployeesPath + QStringLiteral("filter");
-    load.query = JsonQuery{{"instituteId", _inputs.instituteId}, {"typeEmployee", 0}};
-    load.consolePrefix = _prefix("Teacher");
+    const RecordLoad load = _load(Addresses::EmployeesPath + QStringLiteral("filter"),
+                                  JsonQuery{{"instituteId", _inputs.instituteId}, {"typeEmployee", 0}}, "Teacher");
     std::optional<QList<EmployeeList>> loaded = co_await loadRecords<EmployeeList>(load, this, _inputs.onLoading);
     if (!guard || !loaded)
         co_return;
@@ -219,10 +216,8 @@ QCoro::Task<> ClassForm::loadTeachers()
 QCoro::Task<> ClassForm::loadStudents(int branchId)
 {
     const PageGuard guard(this);
-    RecordLoad load;
-    load.url = Addresses::BaseUrl + Addresses::StudentsPath + QStringLiteral("Filter");
-    load.query = JsonQuery{{"instituteBranchId", branchId}};
-    load.consolePrefix = _prefix("Student");
+    RecordLoad load = _load(Addresses::StudentsPath + QStringLiteral("Filter"),
+                            JsonQuery{{"instituteBranchId", branchId}}, "Student");
     // An answer for a branch no longer chosen would offer another branch's students.
     load.loads = &_studentLoads;
     std::optional<QList<StudentList>> loaded = co_await loadRecords<StudentList>(load, this, _inputs.onLoading);

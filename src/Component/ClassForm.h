@@ -136,7 +136,7 @@ private:
     void _refreshTimeRows();
     QCoro::Task<> _pickTime(bool isFrom, std::shared_ptr<ClassTimeItem> item);
     QString _timeRowsError() const;
-    std::optional<QString> _prefix(const char *what) const;
+    RecordLoad _load(const QString &path, JsonQuery query, const char *what) const;
 
     Inputs _inputs;
     QString _name;

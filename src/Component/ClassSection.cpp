@@ -103,6 +103,19 @@ ClassSection::ClassSection(const QString &objectName, QWidget *parent) : QFrame(
     column->setSpacing(10);
 }
 
+ClassSection::Look ClassSection::headed(const QString &icon, const QString &title, const QString &chipName,
+                                        qsizetype count, const QString &suffix, const QString &hint)
+{
+    Look look;
+    look.icon = icon;
+    look.title = title;
+    look.chipName = chipName;
+    look.chipText = QString::number(count) + suffix;
+    look.chipFilled = count > 0;
+    look.hint = hint;
+    return look;
+}
+
 void ClassSection::setLook(const Look &look)
 {
     auto *column = static_cast<QVBoxLayout *>(layout());

@@ -61,5 +61,9 @@ public:
 
     explicit ClassSection(const QString &objectName, QWidget *parent = nullptr);
 
+    // A look with its header and hint; the chip counts `count` with `suffix`, filled while any.
+    static Look headed(const QString &icon, const QString &title, const QString &chipName, qsizetype count,
+                       const QString &suffix, const QString &hint);
+
     void setLook(const Look &look);
 };
