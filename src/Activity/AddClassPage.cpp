@@ -133,11 +133,8 @@ QCoro::Task<> AddClassPage::_showStudentSelector()
         ShowToastError::showUnSuccess(NoBranchStudentsText, this);
         co_return;
     }
-    Navigator *navigator = navigatorKey();
-    if (!navigator)
-        co_return;
-    const QFuture<QVariant> closed = StudentSelectorDialog::open(
-        *navigator, {StudentSelectorDialog::Mode::Many, _form->branchStudents(), _selectedStudents});
+    const QFuture<QVariant> closed =
+        StudentSelectorDialog::open({StudentSelectorDialog::Mode::Many, _form->branchStudents(), _selectedStudents});
     const QVariant answer = co_await closed;
     if (!guard || !answer.canConvert<QList<StudentList>>())
         co_return;

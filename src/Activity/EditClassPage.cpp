@@ -274,8 +274,7 @@ QCoro::Task<> EditClassPage::_deleteStudent(ClassStudentList classStudent)
 QCoro::Task<> EditClassPage::_showStudentSelector()
 {
     const PageGuard guard(this);
-    Navigator *navigator = navigatorKey();
-    if (!navigator || _studentsBusy || _form->branchStudents().isEmpty() || !_classStudentsLoaded)
+    if (_studentsBusy || _form->branchStudents().isEmpty() || !_classStudentsLoaded)
         co_return;
     StudentSelectorDialog::Inputs inputs{StudentSelectorDialog::Mode::One, _form->branchStudents(), {}};
     for (const ClassStudentList &member : std::as_const(_classStudents)) {
@@ -283,7 +282,7 @@ QCoro::Task<> EditClassPage::_showStudentSelector()
         student.studentId = member.studentId;
         inputs.chosen << student;
     }
-    const QFuture<QVariant> closed = StudentSelectorDialog::open(*navigator, inputs);
+    const QFuture<QVariant> closed = StudentSelectorDialog::open(inputs);
     const QVariant answer = co_await closed;
     if (!guard || !answer.canConvert<StudentList>())
         co_return;
@@ -345,15 +344,14 @@ void EditClassPage::_refreshClassTimesSection()
 QCoro::Task<> EditClassPage::_showTimeDialog(std::optional<ClassTimeList> stored)
 {
     const PageGuard guard(this);
-    Navigator *navigator = navigatorKey();
-    if (!navigator || _timesBusy)
+    if (_timesBusy)
         co_return;
     const QFuture<QVariant> closed =
-        stored ? ClassTimeDialog::open(*navigator, ClassTimeDialog::Mode::Edit, stored->day,
+        stored ? ClassTimeDialog::open(ClassTimeDialog::Mode::Edit, stored->day,
                                        ClassTimeDialog::storedTime(stored->fromTime),
                                        ClassTimeDialog::storedTime(stored->toTime))
-               : ClassTimeDialog::open(*navigator, ClassTimeDialog::Mode::Add, ClassDates::WeekDays.first(),
-                                       std::nullopt, std::nullopt);
+               : ClassTimeDialog::open(ClassTimeDialog::Mode::Add, ClassDates::WeekDays.first(), std::nullopt,
+                                       std::nullopt);
     const QVariant answer = co_await closed;
     if (!guard || !answer.canConvert<ClassTimeChoice>())
         co_return;

@@ -8,13 +8,13 @@
 
 #include "Component/ClassForm.h"
 #include "Component/ClassFormParts.h"
+#include "Component/FormDialog.h"
 #include "Component/LabeledDropdown.h"
 #include "Component/TimePicker.h"
 #include "DateConvert/ClassDates.h"
 #include "DateConvert/DateHelper.h"
 #include "Message/ShowToastError.h"
 #include "Platform/Clock.h"
-#include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 
 namespace ClassParts = ClassFormParts;
@@ -33,10 +33,30 @@ ClassTimeDialog::ClassTimeDialog(Mode mode, QString day, std::optional<QTime> fr
                                  QWidget *parent)
     : QWidget(parent), _mode(mode), _day(std::move(day)), _fromTime(fromTime), _toTime(toTime)
 {
-    setObjectName(QStringLiteral("classTimeDialog"));
-    setAttribute(Qt::WA_TranslucentBackground);
-    setLayoutDirection(Qt::RightToLeft);
-    setFixedWidth(450);
+    setObjectName(QStringLiteral("classTimeDialogBody"));
+    FormDialog::Inputs inputs;
+    inputs.name = QStringLiteral("classTimeDialog");
+    inputs.title = mode == Mode::Add ? ClassForm::AddTimeText : EditTimeText;
+    inputs.titleIcon = mode == Mode::Add ? QStringLiteral("plus") : QStringLiteral("calendar");
+    inputs.titleStyle = FontStyles().titleBold18(ClassParts::Charcoal);
+    inputs.margins = QMargins(24, 24, 24, 20);
+    inputs.spacing = 16;
+    inputs.radius = 24;
+    inputs.width = 450;
+    inputs.halves = true;
+    inputs.closeOnTapOutside = true;
+    inputs.cancelButton = ClassParts::outlined(CancelText, QString(), [] {});
+    inputs.cancelButton->setObjectName(QStringLiteral("timeDialogCancel"));
+    inputs.saveButton = ClassParts::filled(mode == Mode::Add ? AddText : SaveText);
+    inputs.saveButton->setObjectName(QStringLiteral("timeDialogConfirm"));
+    inputs.check = [this] { return _check(); };
+    // Closed before the page sends anything: a second press finds no dialog and does nothing.
+    inputs.result = [this] {
+        return QVariant::fromValue(
+            ClassTimeChoice{_day, _fromTime.value_or(QTime(0, 0)), _toTime.value_or(QTime(0, 0))});
+    };
+    _form = new FormDialog(std::move(inputs));
+    _form->setFixedWidth(450);
 
     // A stored day that is none of the seven shows nothing chosen and is sent back as it is.
     auto *dayBox = new LabeledDropdown({ClassForm::DayLabel, QStringLiteral("calendar"), [this](int index) {
@@ -55,38 +75,20 @@ ClassTimeDialog::ClassTimeDialog(Mode mode, QString day, std::optional<QTime> fr
     times->addWidget(_from, 1);
     times->addWidget(_to, 1);
 
-    auto *cancel = ClassParts::outlined(CancelText, QString(), [this] {
-        if (Navigator *navigator = navigatorKey())
-            navigator->closeOverlay(this, QVariant());
-    });
-    cancel->setObjectName(QStringLiteral("timeDialogCancel"));
-    _confirm = ClassParts::filled(mode == Mode::Add ? AddText : SaveText);
-    _confirm->setObjectName(QStringLiteral("timeDialogConfirm"));
-    connect(_confirm, &QAbstractButton::clicked, this, [this] { confirm(); });
-    auto *actions = new QHBoxLayout;
-    actions->setSpacing(12);
-    actions->addWidget(cancel, 1);
-    actions->addWidget(_confirm, 1);
-
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 20);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
-    layout->addLayout(mode == Mode::Add ? ClassParts::dialogTitle(QStringLiteral("plus"), ClassForm::AddTimeText)
-                                        : ClassParts::dialogTitle(QStringLiteral("calendar"), EditTimeText));
     layout->addWidget(dayBox);
     layout->addLayout(times);
-    layout->addLayout(actions);
     _refreshTimes();
+    _form->setBody(this);
 }
 
-QFuture<QVariant> ClassTimeDialog::open(Navigator &navigator, Mode mode, QString day, std::optional<QTime> fromTime,
+QFuture<QVariant> ClassTimeDialog::open(Mode mode, QString day, std::optional<QTime> fromTime,
                                         std::optional<QTime> toTime)
 {
     auto *dialog = new ClassTimeDialog(mode, std::move(day), fromTime, toTime);
-    OverlayOptions options;
-    options.closeOnTapOutside = true;
-    options.defaultButton = dialog->confirmButton();
-    return navigator.showDialog(dialog, options);
+    return dialog->form()->show();
 }
 
 QTime ClassTimeDialog::storedTime(const QString &text)
@@ -120,33 +122,19 @@ QCoro::Task<> ClassTimeDialog::_pickTime(bool isStart)
     _refreshTimes();
 }
 
-void ClassTimeDialog::confirm()
+std::optional<QString> ClassTimeDialog::_check()
 {
-    if (_mode == Mode::Add && !_fromTime) {
-        ShowToastError::showUnSuccess(NoStartText, this);
-        return;
-    }
-    if (_mode == Mode::Add && !_toTime) {
-        ShowToastError::showUnSuccess(NoEndText, this);
-        return;
-    }
+    const auto refuse = [this](const QString &text) {
+        ShowToastError::showUnSuccess(text, this);
+        return std::optional<QString>(QString());
+    };
+    if (_mode == Mode::Add && !_fromTime)
+        return refuse(NoStartText);
+    if (_mode == Mode::Add && !_toTime)
+        return refuse(NoEndText);
     const QTime from = _fromTime.value_or(QTime(0, 0));
     const QTime to = _toTime.value_or(QTime(0, 0));
-    if (from.hour() * 60 + from.minute() >= to.hour() * 60 + to.minute()) {
-        ShowToastError::showUnSuccess(EndBeforeStartText, this);
-        return;
-    }
-    // Closed before the page sends anything: a second press finds no dialog and does nothing.
-    if (Navigator *navigator = navigatorKey())
-        navigator->closeOverlay(this, QVariant::fromValue(ClassTimeChoice{_day, from, to}));
-}
-
-QSize ClassTimeDialog::sizeHint() const
-{
-    return QSize(450, QWidget::sizeHint().height());
-}
-
-void ClassTimeDialog::paintEvent(QPaintEvent *)
-{
-    ClassParts::paintDialogBox(this);
+    if (from.hour() * 60 + from.minute() >= to.hour() * 60 + to.minute())
+        return refuse(EndBeforeStartText);
+    return std::nullopt;
 }

@@ -10,7 +10,7 @@
 
 #include <optional>
 
-class Navigator;
+class FormDialog;
 class QAbstractButton;
 
 // What the weekly time dialog answers: the day and the two times.
@@ -20,11 +20,11 @@ struct ClassTimeChoice {
     QTime toTime;
 };
 
-// The add and the edit dialog of one weekly time of a class: a day and two times of day. Its
-// confirm button checks, and on success closes the dialog and answers a ClassTimeChoice; the
-// checks' toasts are shown on the dialog, which stays open.
+// The add and the edit dialog of one weekly time of a class: a day and two times of day, the
+// body of a FormDialog. Its confirm button checks, and on success closes the dialog and answers
+// a ClassTimeChoice; the checks' toasts are shown on the dialog, which stays open.
 //
-//     const QFuture<QVariant> closed = ClassTimeDialog::open(*navigator, ClassTimeDialog::Mode::Add, day, {}, {});
+//     const QFuture<QVariant> closed = ClassTimeDialog::open(ClassTimeDialog::Mode::Add, day, {}, {});
 class ClassTimeDialog : public QWidget
 {
     Q_OBJECT
@@ -35,8 +35,7 @@ public:
                     QWidget *parent = nullptr);
 
     // Shows the dialog over the window; the future ends with its answer.
-    static QFuture<QVariant> open(Navigator &navigator, Mode mode, QString day, std::optional<QTime> fromTime,
-                                  std::optional<QTime> toTime);
+    static QFuture<QVariant> open(Mode mode, QString day, std::optional<QTime> fromTime, std::optional<QTime> toTime);
     // A stored time of day: its first hour and minute ("16:00:00" gives 16:00); the time of day
     // now when the text holds none, or an hour above 23 or a minute above 59.
     static QTime storedTime(const QString &text);
@@ -44,13 +43,10 @@ public:
     QString day() const { return _day; }
     std::optional<QTime> fromTime() const { return _fromTime; }
     std::optional<QTime> toTime() const { return _toTime; }
-    QAbstractButton *confirmButton() const { return _confirm; }
+    FormDialog *form() const { return _form; }
 
     // Opens the time picker on the chosen time, or on the time of day now.
     QCoro::Task<> _pickTime(bool isStart);
-    void confirm();
-
-    QSize sizeHint() const override;
 
     inline static const QString EditTimeText = QStringLiteral("ویرایش زمان کلاس");
     inline static const QString CancelText = QStringLiteral("انصراف");
@@ -60,10 +56,9 @@ public:
     inline static const QString NoEndText = QStringLiteral("لطفاً ساعت پایان را انتخاب کنید");
     inline static const QString EndBeforeStartText = QStringLiteral("ساعت پایان باید بعد از ساعت شروع باشد");
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
 private:
+    // The toast of the first check that fails, and an empty refusal; nothing when all pass.
+    std::optional<QString> _check();
     void _refreshTimes();
 
     const Mode _mode;
@@ -72,5 +67,5 @@ private:
     std::optional<QTime> _toTime;
     QAbstractButton *_from = nullptr;
     QAbstractButton *_to = nullptr;
-    QAbstractButton *_confirm = nullptr;
+    FormDialog *_form = nullptr;
 };

@@ -7,8 +7,8 @@
 
 #include "Component/ClassForm.h"
 #include "Component/ClassFormParts.h"
+#include "Component/FormDialog.h"
 #include "Component/StudentPickList.h"
-#include "Platform/Navigator.h"
 
 namespace ClassParts = ClassFormParts;
 
@@ -31,8 +31,28 @@ StudentSelectorDialog::StudentSelectorDialog(Inputs inputs, QWidget *parent)
 {
     const bool many = _mode == Mode::Many;
     setObjectName(many ? QStringLiteral("studentSelectorDialog") : QStringLiteral("classStudentSelectorDialog"));
-    setAttribute(Qt::WA_TranslucentBackground);
-    setLayoutDirection(Qt::RightToLeft);
+    FormDialog::Inputs form;
+    form.name = objectName() + QStringLiteral("Frame");
+    form.margins = QMargins(24, 24, 24, 20);
+    form.spacing = 16;
+    form.radius = 24;
+    form.width = 548;
+    form.halves = true;
+    form.closeOnTapOutside = true;
+    form.cancelButton = ClassParts::outlined(many ? CancelText : CloseText, QString(), [] {});
+    form.cancelButton->setObjectName(many ? QStringLiteral("selectorCancel") : QStringLiteral("selectorClose"));
+    _close = form.cancelButton;
+    if (many) {
+        form.saveButton = ClassParts::filled(ConfirmText);
+        form.saveButton->setObjectName(QStringLiteral("selectorConfirm"));
+        form.result = [this] { return QVariant::fromValue(_chosen); };
+    } else {
+        form.title = OneTitle;
+        form.titleIcon = QStringLiteral("person-add");
+        form.titleStyle = FontStyles().titleBold18(ClassParts::Charcoal);
+        form.saveText.clear();
+    }
+    _form = new FormDialog(std::move(form));
 
     StudentPickList::Inputs list;
     list.students = std::move(inputs.students);
@@ -56,7 +76,7 @@ StudentSelectorDialog::StudentSelectorDialog(Inputs inputs, QWidget *parent)
         if (many)
             toggleStudent(student);
         else
-            _closeWith(QVariant::fromValue(student));
+            _form->closeWith(QVariant::fromValue(student));
     };
     if (many)
         list.onShownChanged = [this] { _rebuild(); };
@@ -64,33 +84,24 @@ StudentSelectorDialog::StudentSelectorDialog(Inputs inputs, QWidget *parent)
     _list->setFixedSize(500, 500);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 20);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
-    if (many) {
-        layout->addLayout(_buildMany());
-    } else {
-        layout->addLayout(ClassParts::dialogTitle(QStringLiteral("person-add"), OneTitle));
-        layout->addWidget(_list, 1);
-        _default = ClassParts::outlined(CloseText, QString(), [this] { _closeWith(QVariant()); });
-        _default->setObjectName(QStringLiteral("selectorClose"));
-        layout->addWidget(_default);
-    }
+    if (many)
+        layout->addLayout(_buildTitle());
+    layout->addWidget(_list, 1);
     _rebuild();
+    _form->setBody(this);
 }
 
-// The title with its count chip, the list with the two bulk buttons, cancel and confirm.
-QLayout *StudentSelectorDialog::_buildMany()
+// The title with its count chip, and the two bulk buttons on the list's count line.
+QLayout *StudentSelectorDialog::_buildTitle()
 {
-    auto *column = new QVBoxLayout;
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
     QHBoxLayout *title = ClassParts::dialogTitle(QStringLiteral("group"), ManyTitle);
     _chip = new QLabel;
     _chip->setObjectName(QStringLiteral("selectionChip"));
     _chip->setTextFormat(Qt::PlainText);
     FontStyles().bodySmallRegular12(Qt::white).applyTo(_chip);
     title->addWidget(_chip);
-    column->addLayout(title);
 
     auto *selectAll = selectorLinkButton(SelectAllText, QStringLiteral("selectAllButton"), ClassParts::Violet);
     connect(selectAll, &QPushButton::clicked, this, [this] { selectAllShown(); });
@@ -100,34 +111,15 @@ QLayout *StudentSelectorDialog::_buildMany()
     _removeAll = clear;
     _list->addCountLineWidget(selectAll);
     _list->addCountLineWidget(clear);
-    column->addWidget(_list, 1);
-
-    auto *cancel = ClassParts::outlined(CancelText, QString(), [this] { _closeWith(QVariant()); });
-    cancel->setObjectName(QStringLiteral("selectorCancel"));
-    _default = ClassParts::filled(ConfirmText);
-    _default->setObjectName(QStringLiteral("selectorConfirm"));
-    connect(_default, &QAbstractButton::clicked, this, [this] { _closeWith(QVariant::fromValue(_chosen)); });
-    auto *actions = new QHBoxLayout;
-    actions->setSpacing(12);
-    actions->addWidget(cancel, 1);
-    actions->addWidget(_default, 1);
-    column->addLayout(actions);
-    return column;
+    return title;
 }
 
-QFuture<QVariant> StudentSelectorDialog::open(Navigator &navigator, Inputs inputs)
+QFuture<QVariant> StudentSelectorDialog::open(Inputs inputs)
 {
+    const bool many = inputs.mode == Mode::Many;
     auto *dialog = new StudentSelectorDialog(std::move(inputs));
-    OverlayOptions options;
-    options.closeOnTapOutside = true;
-    options.defaultButton = dialog->defaultButton();
-    return navigator.showDialog(dialog, options);
-}
-
-void StudentSelectorDialog::_closeWith(const QVariant &answer)
-{
-    if (Navigator *navigator = navigatorKey())
-        navigator->closeOverlay(this, answer);
+    // Enter confirms the selection; the one-student list has only its close button to focus.
+    return dialog->form()->show(many ? nullptr : dialog->_close);
 }
 
 bool StudentSelectorDialog::isChosen(const StudentList &student) const
@@ -171,14 +163,4 @@ void StudentSelectorDialog::_rebuild()
     _selectAll->setEnabled(!_list->shown().isEmpty());
     _removeAll->setEnabled(!_chosen.isEmpty());
     _list->refreshRows();
-}
-
-QSize StudentSelectorDialog::sizeHint() const
-{
-    return QWidget::sizeHint().expandedTo(QSize(548, 0));
-}
-
-void StudentSelectorDialog::paintEvent(QPaintEvent *)
-{
-    ClassParts::paintDialogBox(this);
 }

@@ -8,8 +8,8 @@
 
 #include "ListItem/StudentList.h"
 
+class FormDialog;
 class QAbstractButton;
-class Navigator;
 class QLabel;
 class StudentPickList;
 
@@ -18,10 +18,10 @@ class StudentPickList;
 //   (the shown ones) and "حذف همه"; "تأیید انتخاب" answers the selection (a QList<StudentList>).
 // - One (an existing class): its members are greyed with "عضو کلاس" and not pressable; a press
 //   on another row closes the dialog and answers that student (a StudentList).
-// "انصراف" / "بستن" and a tap outside answer nothing.
+// "انصراف" / "بستن" and a tap outside answer nothing. It is the body of a FormDialog.
 //
-//     StudentSelectorDialog::Inputs inputs{StudentSelectorDialog::Mode::One, branchStudents, memberIds};
-//     const QFuture<QVariant> closed = StudentSelectorDialog::open(*navigator, inputs);
+//     StudentSelectorDialog::Inputs inputs{StudentSelectorDialog::Mode::One, branchStudents, members};
+//     const QFuture<QVariant> closed = StudentSelectorDialog::open(inputs);
 class StudentSelectorDialog : public QWidget
 {
     Q_OBJECT
@@ -38,19 +38,16 @@ public:
     explicit StudentSelectorDialog(Inputs inputs, QWidget *parent = nullptr);
 
     // Shows the dialog over the window; the future ends with its answer.
-    static QFuture<QVariant> open(Navigator &navigator, Inputs inputs);
+    static QFuture<QVariant> open(Inputs inputs);
 
     QList<StudentList> selection() const { return _chosen; }
     StudentPickList *list() const { return _list; }
-    // Confirm (Many) or close (One): the button that takes the focus.
-    QAbstractButton *defaultButton() const { return _default; }
+    FormDialog *form() const { return _form; }
     // Ticked (Many) or a member (One).
     bool isChosen(const StudentList &student) const;
     void toggleStudent(const StudentList &student);
     void selectAllShown();
     void removeAll();
-
-    QSize sizeHint() const override;
 
     inline static const QString ManyTitle = QStringLiteral("انتخاب دانش\u200Cآموزان");
     inline static const QString OneTitle = QStringLiteral("افزودن دانش\u200Cآموز");
@@ -61,12 +58,8 @@ public:
     inline static const QString MemberText = QStringLiteral("عضو کلاس");
     inline static const QString CloseText = QStringLiteral("بستن");
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
 private:
-    void _closeWith(const QVariant &answer);
-    QLayout *_buildMany();
+    QLayout *_buildTitle();
     void _rebuild();
 
     const Mode _mode;
@@ -75,5 +68,6 @@ private:
     QLabel *_chip = nullptr;
     QAbstractButton *_selectAll = nullptr;
     QAbstractButton *_removeAll = nullptr;
-    QAbstractButton *_default = nullptr;
+    QAbstractButton *_close = nullptr;
+    FormDialog *_form = nullptr;
 };

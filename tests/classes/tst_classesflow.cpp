@@ -120,7 +120,7 @@ private Q_SLOTS:
             QTRY_COMPARE(QString::fromLatin1(button) == "timeDialogFrom" ? times->fromTime() : times->toTime(),
                          std::optional<QTime>(QTime(hour, 0)));
         }
-        findButton(times, "timeDialogConfirm")->click();
+        findButton(times->form(), "timeDialogConfirm")->click();
         QTRY_COMPARE(editor->classTimes().size(), 3);
         QTRY_VERIFY(!editor->timesBusy());
 

@@ -168,7 +168,7 @@ private Q_SLOTS:
         QVERIFY(dialog);
         rows = dialog->list()->rows()->model();
         QVERIFY(!(rows->flags(rows->index(2, 0)) & Qt::ItemIsEnabled));
-        findButton(dialog, "selectorClose")->click();
+        findButton(dialog->form(), "selectorClose")->click();
         QTRY_VERIFY(!env.app->navigator()->topOverlay());
         QCOMPARE(sent(*env.server, "POST", "/api/ClassStudents/add"), 1);
     }
@@ -275,14 +275,14 @@ private Q_SLOTS:
         findButton(page, "addClassTimeButton")->click();
         QTRY_VERIFY(timeDialog(*env.app));
         ClassTimeDialog *dialog = timeDialog(*env.app);
-        QCOMPARE(dialog->width(), 450);
+        QCOMPARE(dialog->form()->width(), 450);
         QCOMPARE(dropdown(dialog, "timeDialogDay")->currentText(), QStringLiteral("شنبه"));
         QCOMPARE(findButton(dialog, "timeDialogFrom")->text(), QStringLiteral("از ساعت"));
         if (times.size() >= 2)
             pickDialogTime(*env.app, dialog, true, times[0], times[1]);
         if (times.size() >= 4)
             pickDialogTime(*env.app, dialog, false, times[2], times[3]);
-        findButton(dialog, "timeDialogConfirm")->click();
+        findButton(dialog->form(), "timeDialogConfirm")->click();
         QTRY_COMPARE(env.app->errorToasts(), QStringList{toast});
         QCOMPARE(timeDialog(*env.app), dialog);
         QCOMPARE(sent(*env.server, "POST", "/api/ClassTimes/add"), 0);
@@ -302,7 +302,7 @@ private Q_SLOTS:
         pickDialogTime(*env.app, dialog, true, 9, 5);
         pickDialogTime(*env.app, dialog, false, 14, 30);
         QCOMPARE(findButton(dialog, "timeDialogFrom")->text(), QStringLiteral("09:05"));
-        QAbstractButton *confirm = findButton(dialog, "timeDialogConfirm");
+        QAbstractButton *confirm = findButton(dialog->form(), "timeDialogConfirm");
         confirm->click();
         confirm->click();
         QTRY_VERIFY(!env.app->navigator()->topOverlay());
@@ -329,8 +329,8 @@ private Q_SLOTS:
         QCOMPARE(dropdown(dialog, "timeDialogDay")->currentIndex(), -1);
         QCOMPARE(findButton(dialog, "timeDialogFrom")->text(), QStringLiteral("18:00"));
         QCOMPARE(findButton(dialog, "timeDialogTo")->text(), QStringLiteral("19:30"));
-        QCOMPARE(findButton(dialog, "timeDialogConfirm")->text(), QStringLiteral("ذخیره تغییرات"));
-        findButton(dialog, "timeDialogConfirm")->click();
+        QCOMPARE(findButton(dialog->form(), "timeDialogConfirm")->text(), QStringLiteral("ذخیره تغییرات"));
+        findButton(dialog->form(), "timeDialogConfirm")->click();
         QTRY_COMPARE(sent(*env.server, "PUT", "/api/ClassTimes/update"), 1);
         QCOMPARE(requestsTo(*env.server, "PUT", "/api/ClassTimes/update")[0].body,
                  QByteArray(R"({"items":[{"classTimeId":32,"classId":21,"day":"سه)"
@@ -346,7 +346,7 @@ private Q_SLOTS:
         QTRY_VERIFY(timeDialog(*env.app));
         dialog = timeDialog(*env.app);
         pickDialogTime(*env.app, dialog, false, 15, 0);
-        findButton(dialog, "timeDialogConfirm")->click();
+        findButton(dialog->form(), "timeDialogConfirm")->click();
         QTRY_VERIFY(env.app->errorToasts().contains("ساعت پایان باید بعد از ساعت شروع باشد"));
         QCOMPARE(timeDialog(*env.app), dialog);
         QCOMPARE(sent(*env.server, "PUT", "/api/ClassTimes/update"), 1);
