@@ -4,8 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
-#include <QPainter>
-#include <QPainterPath>
 #include <QToolButton>
 
 #include "ListItem/EmployeeList.h"
@@ -53,13 +51,20 @@ QHBoxLayout *dialogTitle(const QString &icon, const QString &text)
     return title;
 }
 
-void paintDialogBox(QWidget *dialog)
+FormDialog::Inputs dialogInputs(const QString &name, int width, const QString &cancelText, const QString &cancelName)
 {
-    QPainter painter(dialog);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath box;
-    box.addRoundedRect(QRectF(dialog->rect()), 24, 24);
-    painter.fillPath(box, Qt::white);
+    FormDialog::Inputs inputs;
+    inputs.name = name;
+    inputs.titleStyle = FontStyles().titleBold18(Charcoal);
+    inputs.margins = QMargins(24, 24, 24, 20);
+    inputs.spacing = 16;
+    inputs.radius = 24;
+    inputs.width = width;
+    inputs.halves = true;
+    inputs.closeOnTapOutside = true;
+    inputs.cancelButton = outlined(cancelText, QString(), [] {});
+    inputs.cancelButton->setObjectName(cancelName);
+    return inputs;
 }
 
 QToolButton *iconButton(const QString &icon, QColor color, const QString &tooltip)
@@ -73,7 +78,10 @@ QToolButton *iconButton(const QString &icon, QColor color, const QString &toolti
     return button;
 }
 
-QString teacherName(const EmployeeList &teacher) { return teacher.name + QLatin1Char(' ') + teacher.lastName; }
+QString teacherName(const EmployeeList &teacher)
+{
+    return teacher.name + QLatin1Char(' ') + teacher.lastName;
+}
 
 QLabel *plainLabel(const QString &text, const TextStyle &style)
 {
@@ -87,16 +95,18 @@ QLabel *plainLabel(const QString &text, const TextStyle &style)
 void styleChip(QLabel *chip, const QString &text, bool filled)
 {
     chip->setText(text);
-    chip->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: 10px; padding: 2px 10px; }")
-                            .arg(filled ? QStringLiteral("#5132B8") : QStringLiteral("#9E9E9E")));
+    chip->setStyleSheet(
+        QStringLiteral("QLabel { color: white; background: %1; border-radius: 10px; padding: 2px 10px; }")
+            .arg(filled ? QStringLiteral("#5132B8") : QStringLiteral("#9E9E9E")));
 }
 
 QFrame *card(const QString &objectName)
 {
     auto *frame = new QFrame;
     frame->setObjectName(objectName);
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid #E5E7EB; border-radius: 12px; }")
-                             .arg(objectName));
+    frame->setStyleSheet(
+        QStringLiteral("QFrame#%1 { background: white; border: 1px solid #E5E7EB; border-radius: 12px; }")
+            .arg(objectName));
     return frame;
 }
 

@@ -7,6 +7,7 @@
 
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
+#include "Component/FormDialog.h"
 #include "Component/Palette.h"
 
 class QFrame;
@@ -31,8 +32,9 @@ StyledButton *outlined(const QString &text, const QString &icon, std::function<v
 StyledButton *filled(const QString &text);
 // A dialog's title line: a violet icon and the title.
 QHBoxLayout *dialogTitle(const QString &icon, const QString &text);
-// The white rounded box of the class dialogs, for their paintEvent.
-void paintDialogBox(QWidget *dialog);
+// The look of the class dialogs on FormDialog: the white box, its margins, an outlined cancel
+// named `cancelName` and the action row in halves; a tap outside closes it.
+FormDialog::Inputs dialogInputs(const QString &name, int width, const QString &cancelText, const QString &cancelName);
 // A teacher as the forms name them: first name and last name.
 QString teacherName(const EmployeeList &teacher);
 // A flat icon button with a tooltip (a row's edit or delete).

@@ -34,19 +34,10 @@ ClassTimeDialog::ClassTimeDialog(Mode mode, QString day, std::optional<QTime> fr
     : QWidget(parent), _mode(mode), _day(std::move(day)), _fromTime(fromTime), _toTime(toTime)
 {
     setObjectName(QStringLiteral("classTimeDialogBody"));
-    FormDialog::Inputs inputs;
-    inputs.name = QStringLiteral("classTimeDialog");
+    FormDialog::Inputs inputs = ClassParts::dialogInputs(QStringLiteral("classTimeDialog"), 450, CancelText,
+                                                         QStringLiteral("timeDialogCancel"));
     inputs.title = mode == Mode::Add ? ClassForm::AddTimeText : EditTimeText;
     inputs.titleIcon = mode == Mode::Add ? QStringLiteral("plus") : QStringLiteral("calendar");
-    inputs.titleStyle = FontStyles().titleBold18(ClassParts::Charcoal);
-    inputs.margins = QMargins(24, 24, 24, 20);
-    inputs.spacing = 16;
-    inputs.radius = 24;
-    inputs.width = 450;
-    inputs.halves = true;
-    inputs.closeOnTapOutside = true;
-    inputs.cancelButton = ClassParts::outlined(CancelText, QString(), [] {});
-    inputs.cancelButton->setObjectName(QStringLiteral("timeDialogCancel"));
     inputs.saveButton = ClassParts::filled(mode == Mode::Add ? AddText : SaveText);
     inputs.saveButton->setObjectName(QStringLiteral("timeDialogConfirm"));
     inputs.check = [this] { return _check(); };

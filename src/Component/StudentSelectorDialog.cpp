@@ -31,16 +31,9 @@ StudentSelectorDialog::StudentSelectorDialog(Inputs inputs, QWidget *parent)
 {
     const bool many = _mode == Mode::Many;
     setObjectName(many ? QStringLiteral("studentSelectorDialog") : QStringLiteral("classStudentSelectorDialog"));
-    FormDialog::Inputs form;
-    form.name = objectName() + QStringLiteral("Frame");
-    form.margins = QMargins(24, 24, 24, 20);
-    form.spacing = 16;
-    form.radius = 24;
-    form.width = 548;
-    form.halves = true;
-    form.closeOnTapOutside = true;
-    form.cancelButton = ClassParts::outlined(many ? CancelText : CloseText, QString(), [] {});
-    form.cancelButton->setObjectName(many ? QStringLiteral("selectorCancel") : QStringLiteral("selectorClose"));
+    FormDialog::Inputs form =
+        ClassParts::dialogInputs(objectName() + QStringLiteral("Frame"), 548, many ? CancelText : CloseText,
+                                 many ? QStringLiteral("selectorCancel") : QStringLiteral("selectorClose"));
     _close = form.cancelButton;
     if (many) {
         form.saveButton = ClassParts::filled(ConfirmText);
@@ -49,7 +42,6 @@ StudentSelectorDialog::StudentSelectorDialog(Inputs inputs, QWidget *parent)
     } else {
         form.title = OneTitle;
         form.titleIcon = QStringLiteral("person-add");
-        form.titleStyle = FontStyles().titleBold18(ClassParts::Charcoal);
         form.saveText.clear();
     }
     _form = new FormDialog(std::move(form));
