@@ -29,7 +29,7 @@ AddClassPage::AddClassPage(int branchId, int instituteId, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     AppBarWidget::Inputs bar;
-    bar.title = Title;
+    bar.title = QStringLiteral("وسک موسسه");
     bar.logoAsset = QStringLiteral("assets/images/logo.png");
     bar.showProfile = true;
     bar.onProfile = [] {};
@@ -48,7 +48,7 @@ AddClassPage::AddClassPage(int branchId, int instituteId, QWidget *parent)
         form.parts.insert(1, Part::Branch);
     _students = new ClassSection(QStringLiteral("studentSection"));
     form.students = _students;
-    form.saveText = SaveText;
+    form.saveText = QStringLiteral("ذخیره");
     form.onSave = [this] { add(); };
     form.onLoading = PageGuard(this).callback(&AddClassPage::toggle);
     form.logsLoadFailures = true;
@@ -93,15 +93,16 @@ bool AddClassPage::handleBackRequest()
 
 void AddClassPage::_refreshStudentSection()
 {
-    ClassSection::Look look =
-        ClassSection::headed(QStringLiteral("group"), ClassForm::StudentsTitle, QStringLiteral("studentCountChip"),
-                             _selectedStudents.size(), ClassForm::PeopleSuffix, StudentsHint);
-    look.buttonText = _selectedStudents.isEmpty() ? ChooseStudentsText : EditStudentsText;
+    ClassSection::Look look = ClassSection::headed(
+        QStringLiteral("group"), ClassForm::StudentsTitle, QStringLiteral("studentCountChip"), _selectedStudents.size(),
+        ClassForm::PeopleSuffix, QStringLiteral("دانش\u200Cآموزان موردنظر را برای این کلاس انتخاب کنید"));
+    look.buttonText = _selectedStudents.isEmpty() ? QStringLiteral("انتخاب دانش\u200Cآموزان")
+                                                  : QStringLiteral("ویرایش دانش\u200Cآموزان");
     look.buttonIcon = QStringLiteral("person-add");
     look.buttonName = QStringLiteral("chooseStudentsButton");
     look.buttonEnabled = !_form->branchStudents().isEmpty();
     look.onButton = [this] { _showStudentSelector(); };
-    look.heading = SelectedHeading;
+    look.heading = QStringLiteral("دانش\u200Cآموزان انتخاب\u200Cشده");
     look.headingName = QStringLiteral("selectedHeading");
     for (const StudentList &student : std::as_const(_selectedStudents)) {
         const int studentId = student.studentId;
@@ -130,7 +131,7 @@ QCoro::Task<> AddClassPage::_showStudentSelector()
 {
     const PageGuard guard(this);
     if (_form->branchStudents().isEmpty()) {
-        ShowToastError::showUnSuccess(NoBranchStudentsText, this);
+        ShowToastError::showUnSuccess(QStringLiteral("دانش آموزی برای این شعبه وجود ندارد"), this);
         co_return;
     }
     const QFuture<QVariant> closed =
@@ -177,8 +178,8 @@ QCoro::Task<> AddClassPage::add()
     save.url = Addresses::BaseUrl + Addresses::ClassesPath + QStringLiteral("add");
     save.verb = RecordWrite::Verb::Post;
     save.body = ItemsEnvelope::of(record);
-    save.successText = AddedText;
-    save.fallbackText = AddFailedText;
+    save.successText = QStringLiteral("کلاس با موفقیت اضافه شد");
+    save.fallbackText = QStringLiteral("خطا در ثبت کلاس");
     _saving = true;
     _showBody();
     const std::function<void(bool)> onLoading = guard.callback(&AddClassPage::toggle);

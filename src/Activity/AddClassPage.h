@@ -45,16 +45,6 @@ public:
     QString startDate() const { return _form->startDate(); }
     QString endDate() const { return _form->endDate(); }
 
-    inline static const QString Title = QStringLiteral("وسک موسسه");
-    inline static const QString SaveText = QStringLiteral("ذخیره");
-    inline static const QString StudentsHint = QStringLiteral("دانش\u200Cآموزان موردنظر را برای این کلاس انتخاب کنید");
-    inline static const QString ChooseStudentsText = QStringLiteral("انتخاب دانش\u200Cآموزان");
-    inline static const QString EditStudentsText = QStringLiteral("ویرایش دانش\u200Cآموزان");
-    inline static const QString SelectedHeading = QStringLiteral("دانش\u200Cآموزان انتخاب\u200Cشده");
-    inline static const QString NoBranchStudentsText = QStringLiteral("دانش آموزی برای این شعبه وجود ندارد");
-    inline static const QString AddedText = QStringLiteral("کلاس با موفقیت اضافه شد");
-    inline static const QString AddFailedText = QStringLiteral("خطا در ثبت کلاس");
-
 private:
     void _refreshStudentSection();
     void _showBody();

@@ -47,7 +47,7 @@ EditClassPage::EditClassPage(ClassList classItem, int instituteId, QWidget *pare
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     AppBarWidget::Inputs bar;
-    bar.title = Title;
+    bar.title = QStringLiteral("وسک موسسه");
     bar.logoAsset = QStringLiteral("assets/images/logo.png");
     bar.showProfile = true;
     bar.onProfile = [] {};
@@ -72,7 +72,7 @@ EditClassPage::EditClassPage(ClassList classItem, int instituteId, QWidget *pare
     _times = new ClassSection(QStringLiteral("classTimesSection"));
     form.students = _students;
     form.times = _times;
-    form.saveText = SaveText;
+    form.saveText = QStringLiteral("ویرایش کلاس");
     form.onSave = [this] { _editClass(); };
     form.onLoading = ClassEditorNoIndicator;
     form.onStudentsLoaded = [this] { _refreshStudentSection(); };
@@ -167,8 +167,8 @@ QCoro::Task<> EditClassPage::_editClass()
     save.url = Addresses::BaseUrl + Addresses::ClassesPath + QStringLiteral("update");
     save.verb = RecordWrite::Verb::Put;
     save.body = ItemsEnvelope::of(record);
-    save.successText = EditedText;
-    save.fallbackText = EditFailedText;
+    save.successText = QStringLiteral("کلاس با موفقیت ویرایش شد");
+    save.fallbackText = QStringLiteral("خطا در ویرایش کلاس");
     const std::function<void(bool)> onLoading = guard.callback(&EditClassPage::_toggleLoading);
     const WriteOutcome saved = co_await writeRecord(save, this, onLoading);
     if (!guard || !saved)
@@ -226,15 +226,15 @@ void EditClassPage::_setBusy(List list, bool busy)
 
 void EditClassPage::_refreshStudentSection()
 {
-    ClassSection::Look look =
-        ClassSection::headed(QStringLiteral("group"), ClassForm::StudentsTitle, QStringLiteral("studentCountChip"),
-                             _classStudents.size(), ClassForm::PeopleSuffix, StudentsHint);
-    look.buttonText = AddStudentText;
+    ClassSection::Look look = ClassSection::headed(
+        QStringLiteral("group"), ClassForm::StudentsTitle, QStringLiteral("studentCountChip"), _classStudents.size(),
+        ClassForm::PeopleSuffix, QStringLiteral("دانش\u200Cآموزان این کلاس را مدیریت کنید"));
+    look.buttonText = QStringLiteral("افزودن دانش\u200Cآموز");
     look.buttonIcon = QStringLiteral("person-add");
     look.buttonName = QStringLiteral("addStudentButton");
     look.buttonEnabled = !_form->branchStudents().isEmpty() && _classStudentsLoaded && !_studentsBusy;
     look.onButton = [this] { _showStudentSelector(); };
-    look.heading = CurrentStudentsHeading;
+    look.heading = QStringLiteral("دانش\u200Cآموزان فعلی");
     look.headingName = QStringLiteral("currentStudentsHeading");
     for (const ClassStudentList &classStudent : std::as_const(_classStudents)) {
         ClassSection::Row row;
@@ -305,15 +305,15 @@ QCoro::Task<> EditClassPage::_showStudentSelector()
 
 void EditClassPage::_refreshClassTimesSection()
 {
-    ClassSection::Look look =
-        ClassSection::headed(QStringLiteral("clock"), ClassForm::ScheduleHeading, QStringLiteral("classTimeCountChip"),
-                             _classTimes.size(), TimesSuffix, TimesHint);
+    ClassSection::Look look = ClassSection::headed(
+        QStringLiteral("clock"), ClassForm::ScheduleHeading, QStringLiteral("classTimeCountChip"), _classTimes.size(),
+        QStringLiteral(" زمان"), QStringLiteral("روز و ساعت برگزاری کلاس را مدیریت کنید"));
     look.buttonText = ClassForm::AddTimeText;
     look.buttonIcon = QStringLiteral("plus");
     look.buttonName = QStringLiteral("addClassTimeButton");
     look.buttonEnabled = !_timesBusy;
     look.onButton = [this] { _showTimeDialog(std::nullopt); };
-    look.emptyText = NoTimesText;
+    look.emptyText = QStringLiteral("هنوز زمانی برای کلاس ثبت نشده است");
     look.emptyName = QStringLiteral("noClassTimes");
     look.emptyIcon = QStringLiteral("clock");
     for (const ClassTimeList &classTime : std::as_const(_classTimes)) {

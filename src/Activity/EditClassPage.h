@@ -54,17 +54,6 @@ public:
     QCoro::Task<> _showTimeDialog(std::optional<ClassTimeList> stored);
     QCoro::Task<> _deleteClassTime(ClassTimeList classTime);
 
-    inline static const QString Title = QStringLiteral("وسک موسسه");
-    inline static const QString SaveText = QStringLiteral("ویرایش کلاس");
-    inline static const QString EditedText = QStringLiteral("کلاس با موفقیت ویرایش شد");
-    inline static const QString EditFailedText = QStringLiteral("خطا در ویرایش کلاس");
-    inline static const QString StudentsHint = QStringLiteral("دانش\u200Cآموزان این کلاس را مدیریت کنید");
-    inline static const QString AddStudentText = QStringLiteral("افزودن دانش\u200Cآموز");
-    inline static const QString CurrentStudentsHeading = QStringLiteral("دانش\u200Cآموزان فعلی");
-    inline static const QString TimesHint = QStringLiteral("روز و ساعت برگزاری کلاس را مدیریت کنید");
-    inline static const QString TimesSuffix = QStringLiteral(" زمان");
-    inline static const QString NoTimesText = QStringLiteral("هنوز زمانی برای کلاس ثبت نشده است");
-
 private:
     enum class List { Students, Times };
     // One change of the students or the times: after the red question when `askTitle` is

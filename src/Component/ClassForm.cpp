@@ -83,8 +83,8 @@ void ClassForm::_addPart(Part part, QVBoxLayout *form)
     switch (part) {
     case Part::Name: {
         InputStyles::Inputs name;
-        name.label = NameLabel;
-        name.errorText = NameError;
+        name.label = QStringLiteral("نام کلاس");
+        name.errorText = QStringLiteral("نام کلاس را وارد کنید");
         name.keyboardType = KeyboardKind::text;
         name.initialValue = _name;
         name.onChanged = [this](const QString &text) { _name = text; };
@@ -94,22 +94,25 @@ void ClassForm::_addPart(Part part, QVBoxLayout *form)
         break;
     }
     case Part::Branch:
-        _branchDropdown = dropdown(BranchLabel, QStringLiteral("office-building"), QStringLiteral("branchDropdown"),
-                                   [this](int index) { _chooseBranch(index); });
+        _branchDropdown = dropdown(QStringLiteral("شعبه"), QStringLiteral("office-building"),
+                                   QStringLiteral("branchDropdown"), [this](int index) { _chooseBranch(index); });
         break;
     case Part::Level:
-        _levelDropdown = dropdown(LevelLabel, QStringLiteral("school"), QStringLiteral("levelDropdown"),
+        _levelDropdown = dropdown(QStringLiteral("مقطع"), QStringLiteral("school"), QStringLiteral("levelDropdown"),
                                   [this](int index) { classFormChoose(_levels, index, _level); });
         break;
     case Part::Teacher:
-        _teacherDropdown = dropdown(TeacherLabel, QStringLiteral("person-outline"), QStringLiteral("teacherDropdown"),
-                                    [this](int index) { classFormChoose(_teachers, index, _teacher); });
+        _teacherDropdown =
+            dropdown(QStringLiteral("استاد"), QStringLiteral("person-outline"), QStringLiteral("teacherDropdown"),
+                     [this](int index) { classFormChoose(_teachers, index, _teacher); });
         break;
     case Part::Status:
-        dropdown(StatusLabel, QStringLiteral("info"), QStringLiteral("statusDropdown"), [this](int index) {
-            if (index >= 0 && index < ClassStatusLabels.size())
-                _status = index;
-        })->setItems(ClassStatusLabels, _status);
+        dropdown(QStringLiteral("وضعیت کلاس"), QStringLiteral("info"), QStringLiteral("statusDropdown"),
+                 [this](int index) {
+                     if (index >= 0 && index < ClassStatusLabels.size())
+                         _status = index;
+                 })
+            ->setItems(ClassStatusLabels, _status);
         break;
     case Part::Dates: {
         auto *dates = new QHBoxLayout;

@@ -109,12 +109,6 @@ public:
     const QList<StudentList> &branchStudents() const { return _branchStudents; }
     QList<ClassTimeItem> timeItems() const;
 
-    inline static const QString NameLabel = QStringLiteral("نام کلاس");
-    inline static const QString NameError = QStringLiteral("نام کلاس را وارد کنید");
-    inline static const QString BranchLabel = QStringLiteral("شعبه");
-    inline static const QString LevelLabel = QStringLiteral("مقطع");
-    inline static const QString TeacherLabel = QStringLiteral("استاد");
-    inline static const QString StatusLabel = QStringLiteral("وضعیت کلاس");
     inline static const QString StartDateText = QStringLiteral("تاریخ شروع");
     inline static const QString EndDateText = QStringLiteral("تاریخ پایان");
     inline static const QString ScheduleHeading = QStringLiteral("زمان\u200Cبندی کلاس");

@@ -34,11 +34,12 @@ ClassTimeDialog::ClassTimeDialog(Mode mode, QString day, std::optional<QTime> fr
     : QWidget(parent), _mode(mode), _day(std::move(day)), _fromTime(fromTime), _toTime(toTime)
 {
     setObjectName(QStringLiteral("classTimeDialogBody"));
-    FormDialog::Inputs inputs = ClassParts::dialogInputs(QStringLiteral("classTimeDialog"), 450, CancelText,
-                                                         QStringLiteral("timeDialogCancel"));
-    inputs.title = mode == Mode::Add ? ClassForm::AddTimeText : EditTimeText;
+    FormDialog::Inputs inputs = ClassParts::dialogInputs(QStringLiteral("classTimeDialog"), 450,
+                                                         QStringLiteral("انصراف"), QStringLiteral("timeDialogCancel"));
+    inputs.title = mode == Mode::Add ? ClassForm::AddTimeText : QStringLiteral("ویرایش زمان کلاس");
     inputs.titleIcon = mode == Mode::Add ? QStringLiteral("plus") : QStringLiteral("calendar");
-    inputs.saveButton = ClassParts::filled(mode == Mode::Add ? AddText : SaveText);
+    inputs.saveButton =
+        ClassParts::filled(mode == Mode::Add ? QStringLiteral("افزودن") : QStringLiteral("ذخیره تغییرات"));
     inputs.saveButton->setObjectName(QStringLiteral("timeDialogConfirm"));
     inputs.check = [this] { return _check(); };
     // Closed before the page sends anything: a second press finds no dialog and does nothing.
@@ -120,12 +121,12 @@ std::optional<QString> ClassTimeDialog::_check()
         return std::optional<QString>(QString());
     };
     if (_mode == Mode::Add && !_fromTime)
-        return refuse(NoStartText);
+        return refuse(QStringLiteral("لطفاً ساعت شروع را انتخاب کنید"));
     if (_mode == Mode::Add && !_toTime)
-        return refuse(NoEndText);
+        return refuse(QStringLiteral("لطفاً ساعت پایان را انتخاب کنید"));
     const QTime from = _fromTime.value_or(QTime(0, 0));
     const QTime to = _toTime.value_or(QTime(0, 0));
     if (from.hour() * 60 + from.minute() >= to.hour() * 60 + to.minute())
-        return refuse(EndBeforeStartText);
+        return refuse(QStringLiteral("ساعت پایان باید بعد از ساعت شروع باشد"));
     return std::nullopt;
 }

@@ -48,14 +48,6 @@ public:
     // Opens the time picker on the chosen time, or on the time of day now.
     QCoro::Task<> _pickTime(bool isStart);
 
-    inline static const QString EditTimeText = QStringLiteral("ویرایش زمان کلاس");
-    inline static const QString CancelText = QStringLiteral("انصراف");
-    inline static const QString AddText = QStringLiteral("افزودن");
-    inline static const QString SaveText = QStringLiteral("ذخیره تغییرات");
-    inline static const QString NoStartText = QStringLiteral("لطفاً ساعت شروع را انتخاب کنید");
-    inline static const QString NoEndText = QStringLiteral("لطفاً ساعت پایان را انتخاب کنید");
-    inline static const QString EndBeforeStartText = QStringLiteral("ساعت پایان باید بعد از ساعت شروع باشد");
-
 private:
     // The toast of the first check that fails, and an empty refusal; nothing when all pass.
     std::optional<QString> _check();

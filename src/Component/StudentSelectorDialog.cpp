@@ -31,16 +31,16 @@ StudentSelectorDialog::StudentSelectorDialog(Inputs inputs, QWidget *parent)
 {
     const bool many = _mode == Mode::Many;
     setObjectName(many ? QStringLiteral("studentSelectorDialog") : QStringLiteral("classStudentSelectorDialog"));
-    FormDialog::Inputs form =
-        ClassParts::dialogInputs(objectName() + QStringLiteral("Frame"), 548, many ? CancelText : CloseText,
-                                 many ? QStringLiteral("selectorCancel") : QStringLiteral("selectorClose"));
+    FormDialog::Inputs form = ClassParts::dialogInputs(
+        objectName() + QStringLiteral("Frame"), 548, many ? QStringLiteral("انصراف") : QStringLiteral("بستن"),
+        many ? QStringLiteral("selectorCancel") : QStringLiteral("selectorClose"));
     _close = form.cancelButton;
     if (many) {
-        form.saveButton = ClassParts::filled(ConfirmText);
+        form.saveButton = ClassParts::filled(QStringLiteral("تأیید انتخاب"));
         form.saveButton->setObjectName(QStringLiteral("selectorConfirm"));
         form.result = [this] { return QVariant::fromValue(_chosen); };
     } else {
-        form.title = OneTitle;
+        form.title = QStringLiteral("افزودن دانش\u200Cآموز");
         form.titleIcon = QStringLiteral("person-add");
         form.saveText.clear();
     }
@@ -56,7 +56,7 @@ StudentSelectorDialog::StudentSelectorDialog(Inputs inputs, QWidget *parent)
             look.enabled = false;
             look.endIcon = QStringLiteral("check-circle");
             look.endColor = ClassParts::HintGrey;
-            look.endText = MemberText;
+            look.endText = QStringLiteral("عضو کلاس");
         } else {
             look.endIcon = QStringLiteral("plus");
             look.endColor = ClassParts::Violet;
@@ -88,16 +88,18 @@ StudentSelectorDialog::StudentSelectorDialog(Inputs inputs, QWidget *parent)
 // The title with its count chip, and the two bulk buttons on the list's count line.
 QLayout *StudentSelectorDialog::_buildTitle()
 {
-    QHBoxLayout *title = ClassParts::dialogTitle(QStringLiteral("group"), ManyTitle);
+    QHBoxLayout *title = ClassParts::dialogTitle(QStringLiteral("group"), QStringLiteral("انتخاب دانش\u200Cآموزان"));
     _chip = new QLabel;
     _chip->setObjectName(QStringLiteral("selectionChip"));
     _chip->setTextFormat(Qt::PlainText);
     FontStyles().bodySmallRegular12(Qt::white).applyTo(_chip);
     title->addWidget(_chip);
 
-    auto *selectAll = selectorLinkButton(SelectAllText, QStringLiteral("selectAllButton"), ClassParts::Violet);
+    auto *selectAll =
+        selectorLinkButton(QStringLiteral("انتخاب همه"), QStringLiteral("selectAllButton"), ClassParts::Violet);
     connect(selectAll, &QPushButton::clicked, this, [this] { selectAllShown(); });
-    auto *clear = selectorLinkButton(RemoveAllText, QStringLiteral("removeAllButton"), ClassParts::ErrorRed);
+    auto *clear =
+        selectorLinkButton(QStringLiteral("حذف همه"), QStringLiteral("removeAllButton"), ClassParts::ErrorRed);
     connect(clear, &QPushButton::clicked, this, [this] { removeAll(); });
     _selectAll = selectAll;
     _removeAll = clear;

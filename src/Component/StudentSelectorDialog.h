@@ -49,15 +49,6 @@ public:
     void selectAllShown();
     void removeAll();
 
-    inline static const QString ManyTitle = QStringLiteral("انتخاب دانش\u200Cآموزان");
-    inline static const QString OneTitle = QStringLiteral("افزودن دانش\u200Cآموز");
-    inline static const QString SelectAllText = QStringLiteral("انتخاب همه");
-    inline static const QString RemoveAllText = QStringLiteral("حذف همه");
-    inline static const QString CancelText = QStringLiteral("انصراف");
-    inline static const QString ConfirmText = QStringLiteral("تأیید انتخاب");
-    inline static const QString MemberText = QStringLiteral("عضو کلاس");
-    inline static const QString CloseText = QStringLiteral("بستن");
-
 private:
     QLayout *_buildTitle();
     void _rebuild();
