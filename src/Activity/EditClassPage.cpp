@@ -28,6 +28,15 @@ QString classMemberLine(const ClassStudentList &classStudent)
     return QStringLiteral("دانش آموز ") + QString::number(classStudent.studentId);
 }
 
+// The class's own members or times.
+RecordLoad classEditorLoad(const QString &path, int classId)
+{
+    RecordLoad load;
+    load.url = Addresses::BaseUrl + path + QStringLiteral("filter");
+    load.query = JsonQuery{{"classIds", Json::array({classId})}};
+    return load;
+}
+
 // The initial loads keep no indicator of their own: the page shows one until all have ended.
 const std::function<void(bool)> ClassEditorNoIndicator = [](bool) {};
 
@@ -109,9 +118,7 @@ QCoro::Task<> EditClassPage::_loadData()
 QCoro::Task<> EditClassPage::_reloadClassStudents()
 {
     const PageGuard guard(this);
-    RecordLoad load;
-    load.url = Addresses::BaseUrl + Addresses::ClassStudentsPath + QStringLiteral("filter");
-    load.query = JsonQuery{{"classIds", Json::array({classItem.classId})}};
+    const RecordLoad load = classEditorLoad(Addresses::ClassStudentsPath, classItem.classId);
     std::optional<QList<ClassStudentList>> loaded =
         co_await loadRecords<ClassStudentList>(load, this, ClassEditorNoIndicator);
     if (!guard)
@@ -126,9 +133,7 @@ QCoro::Task<> EditClassPage::_reloadClassStudents()
 QCoro::Task<> EditClassPage::_reloadClassTimes()
 {
     const PageGuard guard(this);
-    RecordLoad load;
-    load.url = Addresses::BaseUrl + Addresses::ClassTimesPath + QStringLiteral("filter");
-    load.query = JsonQuery{{"classIds", Json::array({classItem.classId})}};
+    const RecordLoad load = classEditorLoad(Addresses::ClassTimesPath, classItem.classId);
     std::optional<QList<ClassTimeList>> loaded =
         co_await loadRecords<ClassTimeList>(load, this, ClassEditorNoIndicator);
     if (!guard || !loaded)
