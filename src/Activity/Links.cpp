@@ -213,6 +213,11 @@ PageLink showOneInstituteBranchCoursePage(int courseId, const QString &title)
     return [courseId, title] { return new ShowOneInstituteBranchCoursePage(courseId, title); };
 }
 
+PageLink courseFileFormPage(int courseId)
+{
+    return [courseId] { return new CourseFileFormPage(courseId); };
+}
+
 PageLink showAllLevelsPage(int instituteId)
 {
     return [instituteId] { return new ShowAllLevelsPage(instituteId); };

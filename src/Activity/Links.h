@@ -69,6 +69,7 @@ PageLink excelImportPage();
 PageLink showAllInstituteBranchCoursePage(int branchId, int instituteId, int employeeId);
 PageLink addInstituteBranchCoursePage(int branchId, int instituteId);
 PageLink showOneInstituteBranchCoursePage(int courseId, const QString &title);
+PageLink courseFileFormPage(int courseId);
 PageLink showAllLevelsPage(int instituteId);
 PageLink addLevelPage(int instituteId);
 

@@ -13,12 +13,12 @@
 #include <QVBoxLayout>
 
 #include "Activity/Links.h"
-#include "Activity/ShowMenuListPage.h"
-#include "Component/AppBarWidget.h"
 #include "Component/BidiText.h"
 #include "Component/ClampedLabel.h"
 #include "Component/DesktopHomeFrame.h"
 #include "Component/HorizontalCardRow.h"
+#include "Component/HubFrame.h"
+#include "Component/PageFrame.h"
 #include "Component/Palette.h"
 #include "Component/RecordCard.h"
 #include "Component/RecordLoad.h"
@@ -114,22 +114,13 @@ JsonQuery teacherQuery(int employeeId)
 ShowTeacherMenuPage::ShowTeacherMenuPage(int instituteId, int employeeId, QWidget *parent)
     : QWidget(parent), instituteId(instituteId), employeeId(employeeId)
 {
-    setObjectName(QStringLiteral("ShowTeacherMenuPage"));
-    setLayoutDirection(Qt::RightToLeft);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    _appBar = new AppBarWidget(AppBarWidget::Inputs{}, this);
-    column->addWidget(_appBar);
+    _frame = PageFrame(this, HubFrame::inputs(this, QStringLiteral("ShowTeacherMenuPage")));
 
     _body = new QStackedWidget;
     _body->setObjectName(QStringLiteral("teacherHubBody"));
     _body->addWidget(new LoadingWidget);
 
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("teacherHubScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea *scroll = PageFrame::scrollArea(nullptr, QStringLiteral("teacherHubScroll"));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *holder = new QWidget;
     _rows = new QVBoxLayout(holder);
@@ -151,7 +142,7 @@ ShowTeacherMenuPage::ShowTeacherMenuPage(int instituteId, int employeeId, QWidge
     scroll->setWidget(holder);
     _body->addWidget(scroll);
 
-    column->addWidget(new DesktopHomeFrame(_body, instituteId, 0, employeeId, true, false, this), 1);
+    _frame.addBody(new DesktopHomeFrame(_body, instituteId, 0, employeeId, true, false, this));
 
     rebuild();
     // Once the page stands on the navigator.
@@ -160,7 +151,7 @@ ShowTeacherMenuPage::ShowTeacherMenuPage(int instituteId, int employeeId, QWidge
 
 bool ShowTeacherMenuPage::handleBackRequest()
 {
-    ShowMenuListPage::_exitApplication(this);
+    HubFrame::signOut(this);
     return true;
 }
 
@@ -204,20 +195,9 @@ QString ShowTeacherMenuPage::filesLine(const InstituteBranchCourseList &course)
 void ShowTeacherMenuPage::rebuild()
 {
     _body->setCurrentIndex(_loading ? 0 : 1);
-
-    AppBarWidget::Inputs bar;
-    bar.title = Title;
-    bar.logoAsset = QStringLiteral("assets/images/logo.png");
-    bar.showProfile = true;
-    bar.onProfile = Links::opener(Links::accountCenterPage(), this);
-    bar.showNotifications = true;
-    bar.onNotifications = Links::opener(Links::teacherNotificationsPage(), this);
-    bar.onBack = [this] { ShowMenuListPage::_exitApplication(this); };
     // The rows' refresh, whenever they are shown (empty ones too); absent while loading, so
     // no two loads overlap.
-    if (!_loading)
-        bar.onRefresh = [this] { _loadData(); };
-    _appBar->setInputs(std::move(bar));
+    _frame.appBar()->setRefresh(_loading ? nullptr : std::function<void()>([this] { _loadData(); }));
 }
 
 void ShowTeacherMenuPage::_toggleLoading(bool value)

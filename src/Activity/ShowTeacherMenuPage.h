@@ -10,11 +10,11 @@
 #include "Component/ButtonStyles.h"
 #include "Component/ColorStyles.h"
 #include "Component/FontStyles.h"
+#include "Component/PageFrame.h"
 #include "ListItem/ClassList.h"
 #include "ListItem/InstituteBranchCourseList.h"
 #include "Platform/Navigator.h"
 
-class AppBarWidget;
 class HorizontalCardRow;
 class QStackedWidget;
 class QVBoxLayout;
@@ -58,7 +58,6 @@ public:
     static constexpr int CourseCardHeight = 235;
     static constexpr int CourseRowHeight = 250;
 
-    inline static const QString Title = QStringLiteral("وسک موسسه");
     inline static const QString ClassesLabel = QStringLiteral("کلاس های من");
     inline static const QString CoursesLabel = QStringLiteral("دوره های من");
     inline static const QString SeeAllText = QStringLiteral("مشاهده همه");
@@ -91,7 +90,7 @@ private:
     ColorStyles _colorStyles;
     ButtonStyles _buttonStyles;
 
-    AppBarWidget *_appBar;
+    PageFrame _frame;
     QStackedWidget *_body;
     QVBoxLayout *_rows;
     QWidget *_classRow = nullptr;
