@@ -4,8 +4,8 @@
 
 #include <QVBoxLayout>
 
-#include "Component/AppBarWidget.h"
 #include "Component/ClassSection.h"
+#include "Component/PageFrame.h"
 #include "Component/Palette.h"
 #include "Component/RecordWrite.h"
 #include "Component/StudentSelectorDialog.h"
@@ -18,26 +18,11 @@
 AddClassPage::AddClassPage(int branchId, int instituteId, QWidget *parent)
     : QWidget(parent), branchId(branchId), instituteId(instituteId)
 {
-    setObjectName(QStringLiteral("AddClassPage"));
-    setLayoutDirection(Qt::RightToLeft);
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, QColor(0xF9, 0xFA, 0xFB));
-    setPalette(background);
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    AppBarWidget::Inputs bar;
-    bar.title = QStringLiteral("وسک موسسه");
-    bar.logoAsset = QStringLiteral("assets/images/logo.png");
-    bar.showProfile = true;
-    bar.onProfile = [] {};
-    bar.onBack = [] {
-        if (Navigator *navigator = navigatorKey())
-            navigator->maybePop();
-    };
-    column->addWidget(new AppBarWidget(bar, this));
+    PageFrame::Inputs frame;
+    frame.objectName = QStringLiteral("AddClassPage");
+    frame.bar.title = QStringLiteral("وسک موسسه");
+    frame.bar.onProfile = [] {};
+    const PageFrame pageFrame(this, std::move(frame));
 
     using Part = ClassForm::Part;
     ClassForm::Inputs form;
@@ -61,7 +46,7 @@ AddClassPage::AddClassPage(int branchId, int instituteId, QWidget *parent)
         return _selectedStudents.isEmpty() ? QStringLiteral("لطفاً حداقل یک دانش آموز را انتخاب کنید") : QString();
     };
     _form = new ClassForm(form, this);
-    column->addWidget(_form, 1);
+    pageFrame.addBody(_form);
     _refreshStudentSection();
 
     // The loads run side by side; none waits for another.

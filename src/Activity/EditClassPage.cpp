@@ -4,10 +4,10 @@
 
 #include <QVBoxLayout>
 
-#include "Component/AppBarWidget.h"
 #include "Component/BidiText.h"
 #include "Component/ButtonStyles.h"
 #include "Component/ClassSection.h"
+#include "Component/PageFrame.h"
 #include "Component/ClassTimeDialog.h"
 #include "Component/ConfirmDialog.h"
 #include "Component/Palette.h"
@@ -45,26 +45,11 @@ const std::function<void(bool)> ClassEditorNoIndicator = [](bool) {};
 EditClassPage::EditClassPage(ClassList classItem, int instituteId, QWidget *parent)
     : QWidget(parent), classItem(std::move(classItem)), instituteId(instituteId)
 {
-    setObjectName(QStringLiteral("EditClassPage"));
-    setLayoutDirection(Qt::RightToLeft);
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, QColor(0xF9, 0xFA, 0xFB));
-    setPalette(background);
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    AppBarWidget::Inputs bar;
-    bar.title = QStringLiteral("وسک موسسه");
-    bar.logoAsset = QStringLiteral("assets/images/logo.png");
-    bar.showProfile = true;
-    bar.onProfile = [] {};
-    bar.onBack = [] {
-        if (Navigator *navigator = navigatorKey())
-            navigator->maybePop();
-    };
-    column->addWidget(new AppBarWidget(bar, this));
+    PageFrame::Inputs frame;
+    frame.objectName = QStringLiteral("EditClassPage");
+    frame.bar.title = QStringLiteral("وسک موسسه");
+    frame.bar.onProfile = [] {};
+    const PageFrame pageFrame(this, std::move(frame));
 
     using Part = ClassForm::Part;
     ClassForm::Inputs form;
@@ -86,7 +71,7 @@ EditClassPage::EditClassPage(ClassList classItem, int instituteId, QWidget *pare
     form.onLoading = ClassEditorNoIndicator;
     form.onStudentsLoaded = [this] { _refreshStudentSection(); };
     _form = new ClassForm(form, this);
-    column->addWidget(_form, 1);
+    pageFrame.addBody(_form);
     _refreshStudentSection();
     _refreshClassTimesSection();
     _loadData();
