@@ -18,6 +18,7 @@
 #include "Component/JalaliDateDialog.h"
 #include "Component/OutlinedField.h"
 #include "Component/OutlinedTextField.h"
+#include "Component/PageParts.h"
 #include "Component/Palette.h"
 #include "Component/PlainLabel.h"
 #include "Component/RecordCard.h"
@@ -194,10 +195,7 @@ AttendancePage::AttendancePage(std::shared_ptr<ClassList> classItem, std::option
     empty->setAlignment(Qt::AlignCenter);
     empty->setWordWrap(true);
     _roster->addWidget(empty);
-    auto *scroll = new QScrollArea(_roster);
-    scroll->setObjectName(QStringLiteral("rosterScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea *scroll = PageParts::scrollArea(_roster, "rosterScroll");
     _cardHolder = new QWidget(scroll);
     _cardColumn = new QVBoxLayout(_cardHolder);
     _cardColumn->setContentsMargins(0, 0, 0, 0);

@@ -12,9 +12,10 @@
 
 #include <algorithm>
 
-#include "Activity/ClassSessionsPage.h"
+#include "Component/ClassLearning.h"
 #include "Component/AppBarWidget.h"
 #include "Component/ClampedLabel.h"
+#include "Component/PageParts.h"
 #include "Component/Palette.h"
 #include "Component/PlainLabel.h"
 #include "Component/RecordCard.h"
@@ -40,25 +41,6 @@ QPixmap arrowPixmap(bool open, qreal ratio)
         .transformed(QTransform().rotate(open ? 90 : -90));
 }
 
-// A header row that reports a left click released on it.
-class TapRow : public QWidget
-{
-public:
-    explicit TapRow(std::function<void()> onTap, QWidget *parent = nullptr) : QWidget(parent), _onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            _onTap();
-    }
-
-private:
-    std::function<void()> _onTap;
-};
 } // namespace
 
 ScoreValidator::ScoreValidator(QLineEdit *edit) : QValidator(edit), _accepted(edit->text())
@@ -107,11 +89,7 @@ EditStudentScorePage::EditStudentScorePage(std::shared_ptr<ClassList> classItem,
     _stack = new QStackedWidget(this);
     _loadingView = new LoadingWidget;
     _stack->addWidget(_loadingView);
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("scoresScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea *scroll = PageParts::scrollArea(nullptr, "scoresScroll");
     auto *content = new QWidget;
     auto *list = new QVBoxLayout(content);
     list->setContentsMargins(16, 16, 16, 12);
@@ -153,7 +131,9 @@ QWidget *EditStudentScorePage::_buildSection(int section)
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(12, 0, 12, 0);
     column->setSpacing(0);
-    auto *head = new TapRow([this, section] { toggleSection(section); }, box);
+    auto *head = new PageParts::TapFrame(box);
+    head->setCursor(Qt::PointingHandCursor);
+    head->onTap = [this, section] { toggleSection(section); };
     head->setObjectName(QStringLiteral("sectionHead"));
     head->setFixedHeight(56);
     auto *headRow = new QHBoxLayout(head);

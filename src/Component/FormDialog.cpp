@@ -25,19 +25,22 @@ FormDialog::FormDialog(Inputs inputs, QWidget *parent) : QFrame(parent), _inputs
     _column->setContentsMargins(_inputs.margins);
     _column->setSpacing(_inputs.spacing);
     if (!_inputs.title.isEmpty()) {
-        QLabel *title =
-            wrappedLabel(_inputs.title, _inputs.titleStyle.value_or(fonts.titleBold18(Palette::TextDark)), this,
-                         "dialogTitle");
-        if (_inputs.titleIcon.isEmpty()) {
+        QLabel *title = wrappedLabel(_inputs.title, _inputs.titleStyle.value_or(fonts.titleBold18(Palette::TextDark)),
+                                     this, "dialogTitle");
+        if (_inputs.titleIcon.isEmpty() && !_inputs.titleEnd) {
             _column->addWidget(title);
         } else {
             auto *line = new QHBoxLayout;
             line->setSpacing(8);
-            auto *icon = new QLabel(this);
-            icon->setObjectName(QStringLiteral("dialogTitleIcon"));
-            icon->setPixmap(Icons::pixmap(_inputs.titleIcon, 24, Palette::Violet, devicePixelRatioF()));
-            line->addWidget(icon);
+            if (!_inputs.titleIcon.isEmpty()) {
+                auto *icon = new QLabel(this);
+                icon->setObjectName(QStringLiteral("dialogTitleIcon"));
+                icon->setPixmap(Icons::pixmap(_inputs.titleIcon, 24, Palette::Violet, devicePixelRatioF()));
+                line->addWidget(icon);
+            }
             line->addWidget(title, 1);
+            if (_inputs.titleEnd)
+                line->addWidget(_inputs.titleEnd);
             _column->addLayout(line);
         }
     }

@@ -64,6 +64,7 @@ public:
         QString name = QStringLiteral("formDialog"); // the dialog's objectName
         QString title;                               // none when empty
         QString titleIcon;                           // an icon before the title; none when empty
+        QWidget *titleEnd = nullptr;                 // a widget at the title line's end (a count chip)
         std::optional<TextStyle> titleStyle;         // FontStyles().titleBold18(TextDark) when unset
         QMargins margins{24, 22, 24, 18};
         int spacing = 12;
@@ -75,7 +76,7 @@ public:
 
         QString cancelText = QStringLiteral("انصراف"); // no cancel button when empty
         QString saveText = QStringLiteral("ذخیره");    // no save button when empty
-        QString saveIcon;                               // a white icon on save, hidden while busy
+        QString saveIcon;                              // a white icon on save, hidden while busy
         // Buttons of the caller's look instead of the text cancel and the filled busy save; the
         // dialog takes them over, wires their clicks and names nothing.
         QAbstractButton *cancelButton = nullptr;
