@@ -36,34 +36,15 @@
 #include "Server/LearningApi.h"
 #include "Server/LearningRead.h"
 
-using LearningRead::field;
-using LearningRead::textOr;
 
 namespace {
 
 using Palette::TextDark;
 using Palette::Muted;
-const QColor AttendanceReportDeepOrange(0xE6, 0x4A, 0x19);
 const QColor Orange(0xF5, 0x9E, 0x0B);
 using Palette::Red;
 const QColor AttendanceReportGreen(0x16, 0xA3, 0x4A);
 using Palette::Violet;
-
-std::optional<qint64> classIdOf(const Json &record)
-{
-    return LearningRead::wholeNumber(field(record, "classId"));
-}
-
-// A count or a minutes value in Persian digits, as the server wrote it.
-QString digits(const Json &map, const char *key)
-{
-    return DateHelper::persianDigits(textOr(map, key));
-}
-
-bool isAbove(const Json &value, double limit)
-{
-    return value.is_number() && value.get<double>() > limit;
-}
 
 QLabel *iconLabel(const QString &icon, QColor color, QWidget *parent)
 {
@@ -157,111 +138,7 @@ IconLines::Styles lineStyles(const FontStyles &fonts)
     return {fonts.bodyBold14(TextDark), fonts.bodySmallRegular12(Muted), fonts.bodyRegular14(TextDark)};
 }
 
-// The lines of a class's summary section, in answer order.
-IconLines::Line summaryLine(const Json &summary)
-{
-    const bool marked = isAbove(field(summary, "absentCount"), 3);
-    const QString totals = digits(summary, "absentCount") + QStringLiteral(" غیبت • ") + digits(summary, "lateCount") +
-                           QStringLiteral(" تأخیر • مجموع ") + digits(summary, "lateMinutes") +
-                           QStringLiteral(" دقیقه");
-    return {marked ? QStringLiteral("warning") : QStringLiteral("person-outline"), marked ? AttendanceReportDeepOrange : Muted,
-            textOr(summary, "studentName"), totals, QString()};
-}
-
 } // namespace
-
-QString attendanceRecordDay(const Json &record)
-{
-    const QString date = textOr(record, "sessionDate");
-    const qsizetype cut = date.indexOf(QLatin1Char('T'));
-    return cut < 0 ? date : date.left(cut);
-}
-
-AttendanceReportIndex::AttendanceReportIndex(const QList<Json> &items)
-{
-    QHash<qint64, qsizetype> choiceAt;
-    QSet<QString> allDays;
-    QHash<qint64, QSet<QString>> classDays;
-    _days.reserve(items.size());
-    _all.records.reserve(items.size());
-    for (int index = 0; index < items.size(); ++index) {
-        const Json &record = items.at(index);
-        // A day compared whole: "2024-5-1" must not also show the 10th to the 19th.
-        const QString day = attendanceRecordDay(record);
-        _days.append(day);
-        _all.records.append(index);
-        if (!day.isEmpty())
-            allDays.insert(day);
-        const std::optional<qint64> classId = classIdOf(record);
-        if (!classId)
-            continue;
-        const QString name = textOr(record, "className");
-        const auto known = choiceAt.constFind(*classId);
-        if (known == choiceAt.cend()) {
-            choiceAt.insert(*classId, _choices.size());
-            _choices.append({*classId, name});
-        } else {
-            _choices[*known].second = name;
-        }
-        _classes[*classId].records.append(index);
-        if (!day.isEmpty())
-            classDays[*classId].insert(day);
-    }
-    const auto latestFirst = [](const QSet<QString> &days) {
-        QStringList sorted(days.begin(), days.end());
-        std::sort(sorted.begin(), sorted.end(), std::greater<QString>());
-        return sorted;
-    };
-    _all.days = latestFirst(allDays);
-    for (auto group = _classes.begin(); group != _classes.end(); ++group)
-        group->days = latestFirst(classDays.value(group.key()));
-}
-
-AttendanceReportLists AttendanceReportIndex::lists(std::optional<qint64> selectedClassId,
-                                                   const std::optional<QString> &selectedDate) const
-{
-    static const Group none;
-    const Group *group = &_all;
-    if (selectedClassId) {
-        const auto found = _classes.constFind(*selectedClassId);
-        group = found == _classes.cend() ? &none : &found.value();
-    }
-    AttendanceReportLists lists;
-    lists.classChoices = _choices;
-    lists.classRecords = group->records;
-    lists.dateChips = group->days;
-    if (!selectedDate) {
-        lists.shownRecords = group->records;
-        return lists;
-    }
-    for (const int index : group->records)
-        if (_days.at(index) == *selectedDate)
-            lists.shownRecords.append(index);
-    return lists;
-}
-
-AttendanceReportLists attendanceReportLists(const QList<Json> &items, std::optional<qint64> selectedClassId,
-                                            const std::optional<QString> &selectedDate)
-{
-    return AttendanceReportIndex(items).lists(selectedClassId, selectedDate);
-}
-
-AttendanceReport AttendanceReport::read(Json answer)
-{
-    AttendanceReport report;
-    report.items = LearningRead::takeRows(answer, "items");
-    report.summaries = LearningRead::takeRows(answer, "summaries");
-    report.alerts = LearningRead::takeRows(answer, "alerts");
-    report.index = AttendanceReportIndex(report.items);
-    report.alertLines.reserve(report.alerts.size());
-    for (const Json &alert : std::as_const(report.alerts))
-        report.alertLines.append({QStringLiteral("person-outline"), AttendanceReportDeepOrange, textOr(alert, "studentName"), QString(),
-                                  digits(alert, "absentCount") + QStringLiteral(" غیبت در مجموع")});
-    for (const Json &summary : std::as_const(report.summaries))
-        if (const std::optional<qint64> classId = classIdOf(summary))
-            report.summaryLines[*classId].append(summaryLine(summary));
-    return report;
-}
 
 AttendanceReportPage::AttendanceReportPage(QWidget *parent) : QWidget(parent)
 {
@@ -348,10 +225,11 @@ QCoro::Task<> AttendanceReportPage::load()
     std::optional<QString> failure;
     std::optional<AttendanceReport> report;
     try {
-        Json answer = co_await LearningApi::request(this, method, path);
+        QByteArray body = co_await LearningApi::requestBody(this, method, path);
         if (guard && mine == _loadNumber) {
             // Read away from the window; a read that fails throws out of the wait.
-            QFuture<AttendanceReport> reading = QtConcurrent::run(&AttendanceReport::read, std::move(answer));
+            QFuture<AttendanceReport> reading =
+                QtConcurrent::run([body = std::move(body)] { return AttendanceReport::read(body); });
             report = co_await reading;
         }
     } catch (const std::exception &e) {
@@ -450,7 +328,7 @@ QWidget *AttendanceReportPage::buildAlerts()
     section.title = DateHelper::persianDigits(qint64(_alerts.size())) + QStringLiteral(" هنرجو با بیش از سه جلسه غیبت");
     section.icon = QStringLiteral("warning");
     section.expanded = true;
-    section.titleStyle = _fontStyles.bodyBold14(AttendanceReportDeepOrange);
+    section.titleStyle = _fontStyles.bodyBold14(AttendanceReport::AlertColor);
     auto *alerts = new ExpandableSection(section, content, card);
     alerts->setObjectName(QStringLiteral("alertsSection"));
     layout->addWidget(alerts);
@@ -492,9 +370,9 @@ void AttendanceReportPage::redrawFilters(bool refillClasses)
                        [this](int index) { return buildRecordCard(_items.at(_lists.shownRecords.at(index))); });
 }
 
-QWidget *AttendanceReportPage::buildRecordCard(const Json &record)
+QWidget *AttendanceReportPage::buildRecordCard(const AttendanceRecord &record)
 {
-    const QString status = textOr(record, "status");
+    const QString &status = record.status;
     QString icon = QStringLiteral("check-circle");
     QColor color = AttendanceReportGreen;
     QString end = QStringLiteral("حاضر");
@@ -505,15 +383,14 @@ QWidget *AttendanceReportPage::buildRecordCard(const Json &record)
     } else if (status == QStringLiteral("Late")) {
         icon = QStringLiteral("clock");
         color = Orange;
-        const std::optional<QString> minutes = LearningRead::text(record, "lateMinutes");
-        end = (minutes ? DateHelper::persianDigits(*minutes) : QStringLiteral("نامشخص")) + QStringLiteral(" دقیقه");
+        end = (record.lateMinutes ? DateHelper::persianDigits(*record.lateMinutes) : QStringLiteral("نامشخص")) + QStringLiteral(" دقیقه");
     }
-    const QString when = DateHelper::toPersianDateFromIso(field(record, "sessionDate"));
+    const QString when = DateHelper::toPersianDateFromIso(record.sessionDate);
     auto *card = new RecordTapCard([this, record] { openRecord(record); });
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(12, 8, 12, 8);
-    layout->addWidget(line(icon, color, textOr(record, "studentName"),
-                           textOr(record, "className") + QStringLiteral(" • ") + when, end, _fontStyles, card));
+    layout->addWidget(line(icon, color, record.studentName,
+                           record.className + QStringLiteral(" • ") + when, end, _fontStyles, card));
     return card;
 }
 
@@ -538,15 +415,15 @@ void AttendanceReportPage::chooseChip(int index)
     redrawFilters(false);
 }
 
-void AttendanceReportPage::openRecord(const Json &record)
+void AttendanceReportPage::openRecord(const AttendanceRecord &record)
 {
     // Without a class id as a whole number there are no sessions to open.
-    const std::optional<qint64> classId = classIdOf(record);
+    const std::optional<qint64> classId = record.classId;
     if (!classId || *classId <= 0 || *classId > std::numeric_limits<int>::max())
         return;
-    const QString day = attendanceRecordDay(record);
-    const std::optional<QString> initialDate = day.isEmpty() ? std::nullopt : std::optional<QString>(day);
-    Links::open(Links::classSessionsPage(int(*classId), textOr(record, "className"), true, initialDate, 0,
+    const std::optional<QString> initialDate =
+        record.day.isEmpty() ? std::nullopt : std::optional<QString>(record.day);
+    Links::open(Links::classSessionsPage(int(*classId), record.className, true, initialDate, 0,
                                          Links::AttendanceOpener{}),
                 this);
 }

@@ -30,10 +30,18 @@ void IconLines::setLines(QList<Line> lines)
     update();
 }
 
-int IconLines::textHeight(const QFontMetrics &metrics, const QString &text, int width)
+int IconLines::advance(QHash<QString, int> &advances, const QFontMetrics &metrics, const QString &text)
 {
-    // Most lines fit: measuring the advance is far cheaper than breaking the text.
-    if (metrics.horizontalAdvance(text) <= width)
+    auto known = advances.constFind(text);
+    if (known == advances.cend())
+        known = advances.insert(text, metrics.horizontalAdvance(text));
+    return *known;
+}
+
+int IconLines::textHeight(const QFontMetrics &metrics, int advance, const QString &text, int width)
+{
+    // Most lines fit: knowing the advance is far cheaper than breaking the text.
+    if (advance <= width)
         return metrics.height();
     return metrics.boundingRect(QRect(0, 0, width, std::numeric_limits<int>::max() / 2), Qt::TextWordWrap, text)
         .height();
@@ -54,15 +62,16 @@ const std::vector<IconLines::Placed> &IconLines::placedAt(int width) const
         Placed placed;
         placed.top = top;
         if (!line.end.isNull())
-            placed.endWidth = qMax(1, qMin(end.horizontalAdvance(line.end) + 1, width / 3));
+            placed.endWidth = qMax(1, qMin(advance(_endAdvances, end, line.end) + 1, width / 3));
         placed.textWidth = qMax(1, width - IconBox - LineGap - (line.end.isNull() ? 0 : placed.endWidth + LineGap));
-        placed.titleHeight = textHeight(title, line.title, placed.textWidth);
+        placed.titleHeight = textHeight(title, advance(_titleAdvances, title, line.title), line.title, placed.textWidth);
         int texts = placed.titleHeight;
         if (!line.subtitle.isNull()) {
-            placed.subtitleHeight = textHeight(subtitle, line.subtitle, placed.textWidth);
+            placed.subtitleHeight = textHeight(subtitle, advance(_subtitleAdvances, subtitle, line.subtitle), line.subtitle,
+                                                 placed.textWidth);
             texts += TextSpacing + placed.subtitleHeight;
         }
-        const int endHeight = line.end.isNull() ? 0 : textHeight(end, line.end, placed.endWidth);
+        const int endHeight = line.end.isNull() ? 0 : textHeight(end, advance(_endAdvances, end, line.end), line.end, placed.endWidth);
         placed.height = std::max({IconBox, texts, endHeight}) + 2 * LinePadding;
         top += placed.height + Spacing;
         _placed.push_back(placed);

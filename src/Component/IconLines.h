@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -59,10 +60,15 @@ private:
         int endWidth = 0;
     };
     const std::vector<Placed> &placedAt(int width) const;
-    static int textHeight(const QFontMetrics &metrics, const QString &text, int width);
+    // A text's advance, measured once per font: a long list repeats its names and counts, and
+    // shaping a text costs far more than a look-up.
+    static int advance(QHash<QString, int> &advances, const QFontMetrics &metrics, const QString &text);
+    static int textHeight(const QFontMetrics &metrics, int advance, const QString &text, int width);
 
     Styles _styles;
     QList<Line> _lines;
     mutable std::vector<Placed> _placed;
     mutable int _placedWidth = -1;
+    // By text: the title's, the second line's and the end text's advance in their fonts.
+    mutable QHash<QString, int> _titleAdvances, _subtitleAdvances, _endAdvances;
 };

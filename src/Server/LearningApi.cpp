@@ -77,8 +77,23 @@ QCoro::Task<Json> LearningApi::request(QWidget *context, QString method, QString
     return request(context, std::move(method), std::move(path), std::move(data), UploadProgress());
 }
 
-QCoro::Task<Json> LearningApi::request(QWidget *rawContext, QString method, QString path, LearningData data,
+QCoro::Task<Json> LearningApi::request(QWidget *context, QString method, QString path, LearningData data,
                                        UploadProgress onProgress)
+{
+    return exchange(context, std::move(method), std::move(path), std::move(data), std::move(onProgress), nullptr);
+}
+
+QCoro::Task<QByteArray> LearningApi::requestBody(QWidget *context, QString method, QString path)
+{
+    QByteArray body;
+    const LearningData noData;
+    const UploadProgress noProgress;
+    co_await exchange(context, std::move(method), std::move(path), noData, noProgress, &body);
+    co_return body;
+}
+
+QCoro::Task<Json> LearningApi::exchange(QWidget *rawContext, QString method, QString path, LearningData data,
+                                        UploadProgress onProgress, QByteArray *goodBody)
 {
     const RoadActivity::Request counted;
     const QPointer<QWidget> context(rawContext);
@@ -137,8 +152,11 @@ QCoro::Task<Json> LearningApi::request(QWidget *rawContext, QString method, QStr
         throw LearningFormatError(ConnectionText);
 
     const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 500;
+    const bool handOver = goodBody && status < 400;
     std::optional<Json> answer;
-    if (answerBody.size() < OffThreadFrom) {
+    if (handOver) {
+        // Read by the caller.
+    } else if (answerBody.size() < OffThreadFrom) {
         answer = decoded(answerBody);
     } else {
         // A large answer is read away from the window (20,000 records take longer than a frame);
@@ -154,6 +172,10 @@ QCoro::Task<Json> LearningApi::request(QWidget *rawContext, QString method, QStr
     }
     if (status >= 400)
         throw LearningFormatError(errorText(answer));
+    if (handOver) {
+        *goodBody = answerBody;
+        co_return Json();
+    }
     if (!answer || !answer->is_object())
         throw FormatFailure("the answer is not a JSON object");
     co_return std::move(*answer);

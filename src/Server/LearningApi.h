@@ -53,6 +53,9 @@ public:
                                      UploadProgress onProgress);
     static QCoro::Task<Json> request(QWidget *context, QString method, QString path, LearningData data);
     static QCoro::Task<Json> request(QWidget *context, QString method, QString path);
+    // The same road without a body, for an answer too large to read here: a good answer's body
+    // as it came, for the caller to read away from the window; the failures are request's.
+    static QCoro::Task<QByteArray> requestBody(QWidget *context, QString method, QString path);
 
     // Connecting (TLS included) and sending the request each have a bound; reading has none.
     static constexpr std::chrono::milliseconds ConnectTimeout{20000};
@@ -64,4 +67,10 @@ public:
     static inline const QString ForbiddenText = QStringLiteral("اجازهٔ انجام این عملیات را ندارید.");
     static inline const QString FailedText = QStringLiteral("انجام درخواست ممکن نشد.");
     static inline const QString ConnectionText = QStringLiteral("ارتباط با سرور کامل نشد؛ دوباره تلاش کنید.");
+
+private:
+    // The one way of every request: with `goodBody`, a good answer's body is handed over unread
+    // and the Json answered is null.
+    static QCoro::Task<Json> exchange(QWidget *context, QString method, QString path, LearningData data,
+                                      UploadProgress onProgress, QByteArray *goodBody);
 };

@@ -47,6 +47,35 @@ QList<Json> twoClasses()
             record(1, "مکالمه ۱", "سارا", "2024-05-01")};
 }
 
+// What a read report holds, as one value to compare: every record's fields, the other two
+// lists, the class choices and the lines; "fails" when the read threw.
+Json described(const std::function<AttendanceReport()> &read)
+{
+    AttendanceReport report;
+    try {
+        report = read();
+    } catch (const FormatFailure &) {
+        return "fails";
+    }
+    const auto optional = [](const auto &value) { return value ? Json(JsonText::toStd(QVariant(*value).toString())) : Json(); };
+    Json items = Json::array();
+    for (const AttendanceRecord &r : report.items)
+        items.push_back({optional(r.classId), JsonText::toStd(r.className), JsonText::toStd(r.studentName),
+                         optional(r.sessionDate), JsonText::toStd(r.day), JsonText::toStd(r.status),
+                         optional(r.lateMinutes)});
+    Json choices = Json::array();
+    for (const auto &[id, name] : report.index.classChoices())
+        choices.push_back({id, JsonText::toStd(name)});
+    Json lines = Json::array();
+    for (const IconLines::Line &line : report.alertLines)
+        lines.push_back(JsonText::toStd(line.title + line.end));
+    for (auto at = report.summaryLines.cbegin(); at != report.summaryLines.cend(); ++at)
+        for (const IconLines::Line &line : at.value())
+            lines.push_back(std::to_string(at.key()) + JsonText::toStd(line.title + line.subtitle));
+    const auto list = [](const QList<Json> &values) { return Json(std::vector<Json>(values.begin(), values.end())); };
+    return {items, list(report.summaries), list(report.alerts), choices, lines};
+}
+
 QList<int> ints(std::initializer_list<int> values) { return QList<int>(values); }
 
 QStringList chipTexts(AttendanceReportPage *page) { return findNamed<ChipRow>(page, "dateChips")->texts(); }
@@ -176,6 +205,52 @@ private Q_SLOTS:
         QCOMPARE(named.join(","), choices);
         QCOMPARE(lists.dateChips, chips);
         QCOMPARE(lists.shownRecords, shown);
+    }
+
+    // The page reads its answer as a stream, not as a tree; both must read every body alike.
+    void aBodyReadsAsItsTree_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("usual") << QByteArray(R"({"items":[{"classId":1,"className":"مکالمه","studentName":"سارا",)"
+                                             R"("sessionDate":"2024-05-04T10:00:00","status":"Late","lateMinutes":5},)"
+                                             R"({"classId":2.0,"className":"گرامر","studentName":"نگار","sessionDate":"2024-05-06",)"
+                                             R"("status":"Absent","lateMinutes":"7"}],)"
+                                             R"("summaries":[{"classId":1,"studentName":"سارا","absentCount":4,"lateCount":1,"lateMinutes":5}],)"
+                                             R"("alerts":[{"studentName":"سارا","absentCount":4}]})");
+        QTest::newRow("odd members") << QByteArray(R"({"items":[{"classId":"7","className":12,"studentName":true,)"
+                                                   R"("sessionDate":null,"status":"\u0633","extra":[1,{"a":2}]},)"
+                                                   R"({"classId":2.5},{},{"classId":-3,"sessionDate":"T10:00"}]})");
+        QTest::newRow("other keys around the lists")
+            << QByteArray(R"({"meta":{"items":[1,2],"alerts":{"x":[]}},"summaries":[],"items":[{"classId":1}],"total":3,"x":[[{}]]})");
+        QTest::newRow("null lists") << QByteArray(R"({"items":null,"summaries":null,"alerts":[]})");
+        QTest::newRow("empty") << QByteArray("{}");
+        QTest::newRow("a member twice") << QByteArray(R"({"items":[{"classId":1,"className":"a","className":"b","classId":2}]})");
+        QTest::newRow("a list twice") << QByteArray(R"({"items":[{"classId":1}],"items":[{"classId":2},{"classId":3}]})");
+        QTest::newRow("a list after its null") << QByteArray(R"({"items":null,"items":[{"classId":2}]})");
+        QTest::newRow("a member that is an object") << QByteArray(R"({"items":[{"classId":1,"className":{"a":1}}]})");
+        QTest::newRow("a summary with a list") << QByteArray(R"({"summaries":[{"classId":1,"studentName":["a"]}]})");
+        QTest::newRow("an element that is no object") << QByteArray(R"({"items":[{"classId":1},3]})");
+        QTest::newRow("a list that is an object") << QByteArray(R"({"alerts":{"a":1}})");
+        QTest::newRow("a list that is a number") << QByteArray(R"({"items":1})");
+        QTest::newRow("a list") << QByteArray("[]");
+        QTest::newRow("a text") << QByteArray(R"("items")");
+        QTest::newRow("cut short") << QByteArray(R"({"items":[{"classId":1)");
+        QTest::newRow("trailing bytes") << QByteArray(R"({"items":[]} x)");
+        QTest::newRow("no UTF-8") << QByteArray("{\"items\":[{\"className\":\"\xff\"}]}");
+        QTest::newRow("nested too deep") << QByteArray(R"({"x":)") + QByteArray(300, '[') + QByteArray(300, ']') + "}";
+    }
+
+    void aBodyReadsAsItsTree()
+    {
+        QFETCH(QByteArray, body);
+        const Json streamed = described([&] { return AttendanceReport::read(body); });
+        const Json tree = described([&] {
+            Json answer = JsonText::parse(body);
+            if (!answer.is_object())
+                throw FormatFailure();
+            return AttendanceReport::read(std::move(answer));
+        });
+        QCOMPARE(JsonText::dump(streamed), JsonText::dump(tree));
     }
 
     void showsTheAnswer_data()
