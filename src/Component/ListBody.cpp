@@ -77,26 +77,6 @@ ListBody::ListBody(EmptyState::Inputs notSearching, QWidget *parent)
     _stack->addWidget(_scroll);
     rebuildEmptyState();
 
-    _failedWidget = new QWidget;
-    _failedWidget->setObjectName(QStringLiteral("failedState"));
-    auto *failed = new QVBoxLayout(_failedWidget);
-    failed->setContentsMargins(24, 24, 24, 24);
-    failed->setSpacing(12);
-    failed->addStretch(1);
-    auto *failedText = new QLabel(FailedText, _failedWidget);
-    failedText->setObjectName(QStringLiteral("failedTitle"));
-    failedText->setTextFormat(Qt::PlainText);
-    failedText->setAlignment(Qt::AlignCenter);
-    failedText->setWordWrap(true);
-    FontStyles().titleBold18(QColor(0x11, 0x18, 0x27)).applyTo(failedText);
-    failed->addWidget(failedText);
-    failed->addWidget(new RetryButton(RetryButton::TryAgainText, QStringLiteral("retryButton"), [this] {
-        if (_onRetry)
-            _onRetry();
-    }));
-    failed->addStretch(1);
-    _stack->addWidget(_failedWidget);
-
     // Tab may reach a card at the margin's edge: bring it into view as a scroll area would.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { keepFocusInView(now); });
     showCurrent();
@@ -238,6 +218,33 @@ void ListBody::setFailed(bool failed)
     showCurrent();
 }
 
+QWidget *ListBody::failedWidget()
+{
+    // Made the first time a load fails: most lists never show it.
+    if (_failedWidget)
+        return _failedWidget;
+    _failedWidget = new QWidget;
+    _failedWidget->setObjectName(QStringLiteral("failedState"));
+    auto *failed = new QVBoxLayout(_failedWidget);
+    failed->setContentsMargins(24, 24, 24, 24);
+    failed->setSpacing(12);
+    failed->addStretch(1);
+    auto *failedText = new QLabel(FailedText, _failedWidget);
+    failedText->setObjectName(QStringLiteral("failedTitle"));
+    failedText->setTextFormat(Qt::PlainText);
+    failedText->setAlignment(Qt::AlignCenter);
+    failedText->setWordWrap(true);
+    FontStyles().titleBold18(QColor(0x11, 0x18, 0x27)).applyTo(failedText);
+    failed->addWidget(failedText);
+    failed->addWidget(new RetryButton(RetryButton::TryAgainText, QStringLiteral("retryButton"), [this] {
+        if (_onRetry)
+            _onRetry();
+    }));
+    failed->addStretch(1);
+    _stack->addWidget(_failedWidget);
+    return _failedWidget;
+}
+
 void ListBody::setOnRetry(std::function<void()> onRetry)
 {
     _onRetry = std::move(onRetry);
@@ -324,7 +331,7 @@ void ListBody::showCurrent()
         _stack->setCurrentWidget(_head ? static_cast<QWidget *>(_scroll) : _empty);
         break;
     case Shown::Failed:
-        _stack->setCurrentWidget(_failedWidget);
+        _stack->setCurrentWidget(failedWidget());
         break;
     }
 }

@@ -85,6 +85,7 @@ private:
 
     void showCurrent();
     void rebuildEmptyState();
+    QWidget *failedWidget();
     void dropCards();
     void dropCard(std::map<int, QPointer<QWidget>>::iterator at);
     // Builds and places the cards the viewport needs; drops those it no longer does.
@@ -131,5 +132,5 @@ private:
     QWidget *_loadingWidget;
     Scroll *_scroll;
     QWidget *_empty = nullptr;
-    QWidget *_failedWidget = nullptr;
+    QWidget *_failedWidget = nullptr; // see failedWidget()
 };

@@ -175,7 +175,9 @@ private Q_SLOTS:
         QCOMPARE(gets(), 1);
         QCOMPARE(bodyOf(empty)->shown(), ListBody::Shown::Empty);
         QVERIFY(showsEmptyState(empty));
-        QVERIFY(!findButton(empty, "retryButton")->isVisible());
+        // The failed state is made only when a load fails.
+        const QAbstractButton *noRetry = findButton(empty, "retryButton");
+        QVERIFY(!noRetry || !noRetry->isVisible());
 
         env.server->on("GET", address, FakeResponse::json({{"message", "سرور در دسترس نیست"}}, 500));
         QWidget *failed = env.open(list);
