@@ -6,20 +6,17 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
 #include "Activity/Links.h"
 #include "Component/AccountTile.h"
-#include "Component/AppBarWidget.h"
 #include "Component/ButtonStyles.h"
-#include "Component/ConfirmDialog.h"
 #include "Component/DistributionActions.h"
 #include "Component/FontStyles.h"
+#include "Component/HubFrame.h"
+#include "Component/PageFrame.h"
 #include "Component/Palette.h"
-#include "Platform/PageGuard.h"
-#include "Server/AccountSession.h"
 #include "Server/AppPreferences.h"
 
 namespace {
@@ -47,33 +44,14 @@ AccountCard *cardOf(const char *name, QList<QWidget *> rows, QWidget *parent)
 
 AccountCenterPage::AccountCenterPage(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("AccountCenterPage"));
-    setLayoutDirection(Qt::RightToLeft);
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, QColor(0xF9, 0xFA, 0xFB));
-    setPalette(background);
-
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    AppBarWidget::Inputs bar;
-    bar.title = Title;
-    bar.logoAsset = QStringLiteral("assets/images/logo.png");
-    bar.showProfile = false;
-    page->addWidget(new AppBarWidget(bar, this));
-
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("accountScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *body = new QWidget(scroll);
+    const PageFrame frame(this, {.objectName = QStringLiteral("AccountCenterPage"),
+                                 .bar = {.title = Title, .showProfile = false}});
+    auto *body = new QWidget;
     body->setObjectName(QStringLiteral("accountBody"));
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(16, 20, 16, 24);
     column->setSpacing(12);
-    scroll->setWidget(body);
-    page->addWidget(scroll, 1);
+    frame.addScrollBody(body, QStringLiteral("accountScroll"));
 
     const FontStyles fonts;
     _avatar = new QLabel(body);
@@ -218,16 +196,10 @@ void AccountCenterPage::rebuild()
 
 QCoro::Task<> AccountCenterPage::_logout()
 {
-    const PageGuard guard(this);
-    ConfirmDialogLook look;
-    look.title = QStringLiteral("خروج از حساب");
-    look.message = QStringLiteral("نشست امن شما بسته می\u200Cشود. ادامه می\u200Cدهید؟");
-    look.cancelText = QStringLiteral("انصراف");
-    look.confirmText = QStringLiteral("خروج");
-    look.icon = QStringLiteral("logout");
-    look.closeOnTapOutside = true;
-    const bool confirmed = co_await askConfirmation(look);
-    if (!confirmed || !guard)
-        co_return;
-    co_await AccountSession::signOut(this);
+    co_await HubFrame::signOut(this, {.title = HubFrame::ExitTitle,
+                                      .message = QStringLiteral("نشست امن شما بسته می\u200Cشود. ادامه می\u200Cدهید؟"),
+                                      .cancelText = QStringLiteral("انصراف"),
+                                      .confirmText = QStringLiteral("خروج"),
+                                      .icon = QStringLiteral("logout"),
+                                      .closeOnTapOutside = true});
 }

@@ -1,24 +1,18 @@
 #include "Activity/AddEmployeePage.h"
 
-#include "Activity/EditEmployeePage.h"
-#include "Component/FormBody.h"
-#include "Component/RecordWrite.h"
 #include "Message/ShowToastError.h"
-#include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
 #include "Server/AppPreferences.h"
 #include "Server/GetData.h"
 
 namespace {
-constexpr qsizetype MinUserName = 3;
-constexpr qsizetype MinPassword = 6;
-
-bool refuse(const QString &toast, QWidget *context)
-{
-    ShowToastError::showUnSuccess(toast, context);
-    return false;
-}
+const QString NewName = QStringLiteral("employeeNameField");
+const QString NewLastName = QStringLiteral("employeeLastNameField");
+const QString NewMobile = QStringLiteral("employeeMobileField");
+const QString NewCodeMeli = QStringLiteral("employeeCodeMeliField");
+const QString NewUserName = QStringLiteral("employeeUserNameField");
+const QString NewPassword = QStringLiteral("employeePasswordField");
 
 // A branch administrator's new teacher gets no links from here; a store that cannot be read
 // counts as "not a branch administrator", as an absent key does.
@@ -45,117 +39,72 @@ Json createdEmployeeId(const Json &data)
 } // namespace
 
 AddEmployeePage::AddEmployeePage(int instituteId, QList<int> branchIds, int typeEmployee, QWidget *parent)
-    : QWidget(parent), instituteId(instituteId), branchIds(std::move(branchIds)), typeEmployee(typeEmployee),
-      _typeEmployee(typeEmployee)
+    : QWidget(parent), instituteId(instituteId), branchIds(std::move(branchIds)), typeEmployee(typeEmployee)
 {
     setObjectName(QStringLiteral("AddEmployeePage"));
-    const QList<EmployeeForm::Field> fields{
-        {"employeeNameField", QStringLiteral("نام "), QStringLiteral("نام را وارد کنید"), KeyboardKind::text, false,
-         &_name},
-        {"employeeLastNameField", QStringLiteral("نام خانوادگی "), QStringLiteral("نام خانوادگی را وارد کنید"),
-         KeyboardKind::text, false, &_lastName},
-        {"employeeMobileField", QStringLiteral("موبایل "), QStringLiteral("موبایل را وارد کنید"), KeyboardKind::phone,
-         false, &_mobile},
-        {"employeeCodeMeliField", QStringLiteral("کدملی "), QStringLiteral("کد ملی را وارد کنید"), KeyboardKind::number,
-         false, &_codeMeli},
-        {"employeeUserNameField", QStringLiteral("نام کاربری "), QStringLiteral("نام کاربری را وارد کنید"),
-         KeyboardKind::name, false, &_userName},
-        {"employeePasswordField", QStringLiteral("پسوورد "), QStringLiteral("پسوورد را وارد کنید"), KeyboardKind::name,
-         true, &_password},
+    RecordForm::Inputs form;
+    form.fields = {
+        {NewName, QStringLiteral("نام "), QStringLiteral("نام را وارد کنید"), KeyboardKind::text, {}, false, 16},
+        {NewLastName, QStringLiteral("نام خانوادگی "), QStringLiteral("نام خانوادگی را وارد کنید"), KeyboardKind::text,
+         {}, false, 16},
+        {NewMobile, QStringLiteral("موبایل "), QStringLiteral("موبایل را وارد کنید"), KeyboardKind::phone, {}, false, 16},
+        {NewCodeMeli, QStringLiteral("کدملی "), QStringLiteral("کد ملی را وارد کنید"), KeyboardKind::number, {}, false,
+         16},
+        {NewUserName, QStringLiteral("نام کاربری "), QStringLiteral("نام کاربری را وارد کنید"), KeyboardKind::name, {},
+         false, 16},
+        {NewPassword, QStringLiteral("پسوورد "), QStringLiteral("پسوورد را وارد کنید"), KeyboardKind::name, {}, true, 16},
     };
-    const EmployeeForm::Parts parts = EmployeeForm::build(this, fields, [this] { _addEmployee(); }, _buttonStyles);
-    _fields = parts.fields;
-    _body = parts.body;
-}
-
-bool AddEmployeePage::_validateForm()
-{
-    // As typed: a name of blanks passes. The national code is asked for before the mobile.
-    if (_name.isEmpty())
-        return refuse(QStringLiteral("لطفاً نام را وارد کنید"), this);
-    if (_lastName.isEmpty())
-        return refuse(QStringLiteral("لطفاً نام خانوادگی را وارد کنید"), this);
-    if (_codeMeli.isEmpty())
-        return refuse(QStringLiteral("لطفاً کد ملی را وارد کنید"), this);
-    if (_mobile.isEmpty())
-        return refuse(QStringLiteral("لطفاً موبایل را وارد کنید"), this);
-    if (_userName.size() < MinUserName)
-        return refuse(EmployeeForm::UserNameTooShortText, this);
-    if (_password.size() < MinPassword)
-        return refuse(EmployeeForm::PasswordTooShortText, this);
-    return true;
-}
-
-void AddEmployeePage::_toggleLoading(bool value)
-{
-    _requests.count(value);
-    _showLoading();
-}
-
-void AddEmployeePage::_setSaving(bool saving)
-{
-    _saving = saving;
-    _showLoading();
-}
-
-void AddEmployeePage::_showLoading()
-{
-    _body->setLoading(isLoading());
-}
-
-QCoro::Task<> AddEmployeePage::_addEmployee()
-{
-    const PageGuard guard(this);
-    if (isLoading())
-        co_return;
+    // As typed, toasts only: a name of blanks passes. The national code is asked for before the mobile.
+    form.checks = {
+        {NewName, RecordForm::typed(), QStringLiteral("لطفاً نام را وارد کنید"), false},
+        {NewLastName, RecordForm::typed(), QStringLiteral("لطفاً نام خانوادگی را وارد کنید"), false},
+        {NewCodeMeli, RecordForm::typed(), QStringLiteral("لطفاً کد ملی را وارد کنید"), false},
+        {NewMobile, RecordForm::typed(), QStringLiteral("لطفاً موبایل را وارد کنید"), false},
+        {NewUserName, RecordForm::atLeast(3, false), QStringLiteral("نام کاربری باید حداقل 3 کاراکتر باشد"), false},
+        {NewPassword, RecordForm::atLeast(6, false), QStringLiteral("رمز عبور باید حداقل ۶ کاراکتر باشد"), false},
+    };
     // Once the teacher exists only its links are missing: nothing typed is sent again, so a
     // second press can never create the same teacher twice.
-    const bool created = !_unlinkedEmployeeId.is_null();
-    if (!created && !_validateForm())
-        co_return;
-    // One loading state from the creation to the end of the links: the form never shows between.
-    _setSaving(true);
-    bool done = created;
-    if (!created) {
-        done = co_await _createEmployee();
-        if (!guard)
-            co_return;
+    form.check = [this] { return !_unlinkedEmployeeId.is_null() || _form->passesChecks(); };
+    form.save = [this] { return _save(); };
+    _form = new RecordForm(this, std::move(form));
+}
+
+QCoro::Task<bool> AddEmployeePage::_save()
+{
+    const PageGuard guard(this);
+    if (_unlinkedEmployeeId.is_null()) {
+        const bool created = co_await _createEmployee();
+        if (!guard || !created)
+            co_return false;
     }
-    if (done && !_unlinkedEmployeeId.is_null()) {
-        done = co_await _linkBranches();
-        if (!guard)
-            co_return;
+    if (!_unlinkedEmployeeId.is_null()) {
+        const bool linked = co_await _linkBranches();
+        if (!guard || !linked)
+            co_return false;
     }
-    _setSaving(false);
-    if (!done)
-        co_return;
-    _password.clear();
-    ShowToastError::showSuccess(AddedText, this);
-    if (Navigator *navigator = navigatorKey())
-        navigator->close(this, true);
+    ShowToastError::showSuccess(QStringLiteral("کارمند با موفقیت اضافه شد"), this);
+    co_return true;
 }
 
 QCoro::Task<bool> AddEmployeePage::_createEmployee()
 {
     const PageGuard guard(this);
-    Json item = Json::object();
-    item["instituteId"] = instituteId;
-    item["name"] = JsonText::toStd(_name);
-    item["lastName"] = JsonText::toStd(_lastName);
-    item["userName"] = JsonText::toStd(_userName);
-    item["password"] = JsonText::toStd(_password);
-    item["code"] = _code;
-    item["codeMeli"] = JsonText::toStd(_codeMeli);
-    item["mobile"] = JsonText::toStd(_mobile);
-    item["typeEmployee"] = _typeEmployee;
     RecordWrite create;
     create.url = Addresses::BaseUrl + Addresses::EmployeesPath + QStringLiteral("Add");
-    create.verb = RecordWrite::Verb::Post;
-    create.body = ItemsEnvelope::of(item);
+    create.body = ItemsEnvelope::of(Json{{"instituteId", instituteId},
+                                         {"name", JsonText::toStd(_form->value(NewName))},
+                                         {"lastName", JsonText::toStd(_form->value(NewLastName))},
+                                         {"userName", JsonText::toStd(_form->value(NewUserName))},
+                                         {"password", JsonText::toStd(_form->value(NewPassword))},
+                                         {"code", 1},
+                                         {"codeMeli", JsonText::toStd(_form->value(NewCodeMeli))},
+                                         {"mobile", JsonText::toStd(_form->value(NewMobile))},
+                                         {"typeEmployee", typeEmployee}});
     // The success toast waits for the links.
     create.successToast = RecordWrite::SuccessToast::None;
-    create.fallbackText = AddFailedText;
-    const std::function<void(bool)> onLoading = guard.callback(&AddEmployeePage::_toggleLoading);
+    create.fallbackText = QStringLiteral("خطا در ثبت کارمند");
+    const std::function<void(bool)> onLoading = _form->loadingCallback();
     const WriteOutcome outcome = co_await writeRecord(create, this, onLoading);
     if (!guard || !outcome)
         co_return false;
@@ -172,12 +121,11 @@ QCoro::Task<bool> AddEmployeePage::_linkBranches()
         items.push_back(Json{{"instituteBranchId", branchId}, {"employeeId", _unlinkedEmployeeId}});
     RecordWrite link;
     link.url = Addresses::BaseUrl + LinksPath;
-    link.verb = RecordWrite::Verb::Post;
     link.body = ItemsEnvelope::ofList(items);
     // Any answer the road accepts links them; nothing of it is read.
     link.judgedBy = RecordWrite::JudgedBy::Status;
     link.successToast = RecordWrite::SuccessToast::None;
-    const std::function<void(bool)> onLoading = guard.callback(&AddEmployeePage::_toggleLoading);
+    const std::function<void(bool)> onLoading = _form->loadingCallback();
     const WriteOutcome outcome = co_await writeRecord(link, this, onLoading);
     if (!guard || !outcome)
         co_return false;

@@ -1,18 +1,12 @@
 #pragma once
 
 #include <QList>
-#include <QString>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
 
-#include "Component/ButtonStyles.h"
-#include "Component/ColorStyles.h"
-#include "Component/RecordLoad.h"
+#include "Component/RecordForm.h"
 #include "Server/Json.h"
-
-class FormBody;
-class InputStyles;
 
 // The form of a new teacher. For an institute administrator the new teacher is then linked to
 // the branches chosen before; a branch administrator's server does that itself. Closes with
@@ -28,42 +22,18 @@ public:
     const QList<int> branchIds;
     const int typeEmployee;
 
-    QString name() const { return _name; }
-    QString lastName() const { return _lastName; }
-    QString mobile() const { return _mobile; }
-    QString codeMeli() const { return _codeMeli; }
-    QString userName() const { return _userName; }
+    RecordForm *form() const { return _form; }
     // From the press of save until its last request ended: the form is hidden meanwhile.
-    bool isLoading() const { return _saving || _requests.isLoading(); }
+    bool isLoading() const { return _form->isLoading(); }
 
-    bool _validateForm();
-    QCoro::Task<> _addEmployee();
-    void _toggleLoading(bool value);
-
-    inline static const QString AddedText = QStringLiteral("کارمند با موفقیت اضافه شد");
-    inline static const QString AddFailedText = QStringLiteral("خطا در ثبت کارمند");
     inline static const QString LinksPath = QStringLiteral("api/instituteBranchEmployees/add");
 
 private:
+    QCoro::Task<bool> _save();
     QCoro::Task<bool> _createEmployee();
     QCoro::Task<bool> _linkBranches();
-    void _setSaving(bool saving);
-    void _showLoading();
 
-    QString _name;
-    QString _lastName;
-    QString _mobile;
-    QString _codeMeli;
-    QString _userName;
-    QString _password; // never logged
-    const int _code = 1;
-    const int _typeEmployee;
-    bool _saving = false;
-    PageLoads _requests;
     // The id of a teacher created here whose branch links are still to be sent; null when none.
     Json _unlinkedEmployeeId;
-    ButtonStyles _buttonStyles;
-    ColorStyles _colorStyles;
-    QList<InputStyles *> _fields;
-    FormBody *_body;
+    RecordForm *_form;
 };

@@ -10,15 +10,11 @@
 
 #include <limits>
 
-#include "Component/AppBarWidget.h"
 #include "Component/FormBody.h"
-#include "Component/InputStyles.h"
 #include "Component/Palette.h"
-#include "Component/RecordWrite.h"
 #include "Component/WheelGuard.h"
 #include "Message/ShowToastError.h"
 #include "Platform/FilePicker.h"
-#include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
@@ -27,6 +23,15 @@ namespace {
 using Palette::Ink;
 using Palette::Muted;
 using Palette::Red;
+
+const QString CourseTitleKey = QStringLiteral("courseTitleField");
+const QString CourseDescriptionKey = QStringLiteral("courseDescriptionField");
+const QString CoursePriceKey = QStringLiteral("coursePriceField");
+const QString TeacherLabel = QStringLiteral("مدرس");
+// The picker offers these only.
+const QStringList CourseFileExtensions = {QStringLiteral("pdf"),  QStringLiteral("doc"), QStringLiteral("docx"),
+                                          QStringLiteral("zip"),  QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                          QStringLiteral("png")};
 
 int digitValue(QChar c, int base)
 {
@@ -41,64 +46,65 @@ int digitValue(QChar c, int base)
     return value < base ? value : -1;
 }
 
-// The bar and the scrolling body both course forms stand in.
-FormBody *buildCourseFrame(QWidget *page)
+// The three texts both course forms ask for, and their checks; only the wording of a price that
+// is no number differs.
+RecordForm::Inputs courseForm(const QString &title, const QString &description, const QString &price,
+                              const QString &priceWrong)
 {
-    page->setLayoutDirection(Qt::RightToLeft);
-    page->setAutoFillBackground(true);
-    QPalette background = page->palette();
-    background.setColor(QPalette::Window, QColor(0xF9, 0xFA, 0xFB));
-    page->setPalette(background);
-
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    AppBarWidget::Inputs bar;
-    bar.title = AddInstituteBranchCoursePage::Title;
-    bar.logoAsset = QStringLiteral("assets/images/logo.png");
-    bar.showProfile = true;
-    bar.onProfile = [] {};
-    bar.onBack = [] {
-        if (Navigator *navigator = navigatorKey())
-            navigator->maybePop();
+    RecordForm::Inputs form;
+    form.fields = {
+        {CourseTitleKey, QStringLiteral("عنوان دوره"), QStringLiteral("عنوان دوره را وارد کنید"), KeyboardKind::text,
+         title},
+        {CourseDescriptionKey, QStringLiteral("توضیحات دوره"), QStringLiteral("توضیحات دوره را وارد کنید"),
+         KeyboardKind::multiline, description},
+        {CoursePriceKey, QStringLiteral("هزینه دوره"), QStringLiteral("هزینه دوره را وارد کنید"), KeyboardKind::number,
+         price},
     };
-    column->addWidget(new AppBarWidget(bar, page));
-    auto *body = new FormBody(page);
-    column->addWidget(body, 1);
-    return body;
+    form.checks = {
+        {CourseTitleKey, RecordForm::filled(), QStringLiteral("لطفاً عنوان دوره را وارد کنید")},
+        {CourseDescriptionKey, RecordForm::filled(), QStringLiteral("لطفاً توضیحات دوره را وارد کنید")},
+        {CoursePriceKey, RecordForm::filled(), QStringLiteral("لطفاً هزینه دوره را وارد کنید")},
+        {CoursePriceKey, [](const QString &value) { return parseWholeNumber(value.trimmed()).has_value(); },
+         priceWrong},
+    };
+    form.saveSpacing = 24;
+    return form;
+}
+
+qint64 coursePrice(const RecordForm *form)
+{
+    return parseWholeNumber(form->trimmed(CoursePriceKey)).value_or(0);
 }
 
 // A labelled choice of one record; nothing chosen until the user picks.
-QComboBox *addChoice(FormBody *body, const QString &label, const QString &hint, const char *name)
+QComboBox *addChoice(RecordForm *form, const QString &label, const QString &hint, const char *name)
 {
     FontStyles fonts;
-    auto *caption = new QLabel(label, body->form());
+    auto *caption = new QLabel(label, form->body()->form());
     caption->setTextFormat(Qt::PlainText);
     fonts.bodyBold14(Ink).applyTo(caption);
-    body->column()->addWidget(caption);
-    auto *box = new QComboBox(body->form());
+    form->above()->addWidget(caption);
+    auto *box = new QComboBox(form->body()->form());
     box->setObjectName(QString::fromLatin1(name));
     guardWheel(box);
     box->setPlaceholderText(hint);
     box->setMinimumHeight(44);
-    body->column()->addWidget(box);
-    body->column()->addSpacing(12);
+    form->above()->addWidget(box);
+    form->above()->addSpacing(12);
     return box;
 }
 
-InputStyles *addField(FormBody *body, QWidget *parent, const QString &label, const QString &error, KeyboardKind kind,
-                      std::optional<QString> initial, std::function<void(const QString &)> onChanged, const char *name)
+InputStyles *fileField(QWidget *row, const QString &label, const QString &error, KeyboardKind kind,
+                       const QString &initial, std::function<void(const QString &)> onChanged, const char *name)
 {
     InputStyles::Inputs inputs;
     inputs.label = label;
     inputs.errorText = error;
     inputs.keyboardType = kind;
-    inputs.initialValue = std::move(initial);
+    inputs.initialValue = initial;
     inputs.onChanged = std::move(onChanged);
-    auto *field = new InputStyles(inputs, parent);
+    auto *field = new InputStyles(inputs, row);
     field->setObjectName(QString::fromLatin1(name));
-    if (body)
-        body->column()->addWidget(field);
     return field;
 }
 
@@ -141,64 +147,59 @@ std::optional<qint64> parseWholeNumber(const QString &text)
     return qint64(magnitude);
 }
 
-const QStringList AddInstituteBranchCoursePage::Extensions = {
-    QStringLiteral("pdf"), QStringLiteral("doc"), QStringLiteral("docx"), QStringLiteral("zip"),
-    QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png")};
 
 AddInstituteBranchCoursePage::AddInstituteBranchCoursePage(int branchId, int instituteId, QWidget *parent)
     : QWidget(parent), branchId(branchId), instituteId(instituteId)
 {
     setObjectName(QStringLiteral("AddInstituteBranchCoursePage"));
-    _body = buildCourseFrame(this);
-    QVBoxLayout *column = _body->column();
-    column->addSpacing(8);
+    RecordForm::Inputs form = courseForm(QString(), QString(), QString(), QStringLiteral("هزینه دوره صحیح نیست"));
+    form.saveText = QStringLiteral("ثبت دوره");
+    form.check = [this] { return _validate(); };
+    form.write.url = Addresses::BaseUrl + Addresses::InstituteBranchCoursesPath + QStringLiteral("add");
+    form.write.successText = QStringLiteral("دوره با موفقیت اضافه شد");
+    form.write.fallbackText = QStringLiteral("خطا در ثبت دوره");
+    form.write.failurePrefix = QStringLiteral("❌ Add Course Error: ");
+    form.multipart = [this] { return _upload(); };
+    _form = new RecordForm(this, std::move(form));
+
+    _form->above()->addSpacing(8);
     if (branchId == 0) {
-        _branchBox = addChoice(_body, BranchLabel, QString(), "branchChoice");
+        _branchBox = addChoice(_form, QStringLiteral("شعبه"), QString(), "branchChoice");
         connect(_branchBox, &QComboBox::activated, this, [this](int index) {
             if (index >= 0 && index < _branches.size())
                 _chosenBranch = _branches.at(index);
         });
     }
-    _teacherBox = addChoice(_body, TeacherLabel, QString(), "teacherChoice");
+    _teacherBox = addChoice(_form, TeacherLabel, QString(), "teacherChoice");
     connect(_teacherBox, &QComboBox::activated, this, [this](int index) {
         if (index >= 0 && index < _teachers.size())
             _chosenTeacher = _teachers.at(index);
     });
 
-    _titleKey = addField(_body, _body->form(), TitleLabel, TitleError, KeyboardKind::text, std::nullopt,
-                         [this](const QString &text) { _title = text; }, "courseTitleField");
-    _descriptionKey = addField(_body, _body->form(), DescriptionLabel, DescriptionError, KeyboardKind::multiline,
-                               std::nullopt, [this](const QString &text) { _description = text; },
-                               "courseDescriptionField");
-    _priceKey = addField(_body, _body->form(), PriceLabel, PriceError, KeyboardKind::number, std::nullopt,
-                         [this](const QString &text) { _price = text; }, "coursePriceField");
-
-    column->addSpacing(16);
+    QVBoxLayout *below = _form->below();
+    QWidget *holder = _form->body()->form();
+    below->addSpacing(16);
     auto *heading = new QHBoxLayout;
-    auto *headingText = new QLabel(FilesHeading, _body->form());
+    auto *headingText = new QLabel(QStringLiteral("فایل\u200cهای دوره"), holder);
     headingText->setTextFormat(Qt::PlainText);
     _fontStyles.titleBold18(Ink).applyTo(headingText);
     heading->addWidget(headingText);
     heading->addStretch(1);
-    _fileCount = new QLabel(_body->form());
+    _fileCount = new QLabel(holder);
     _fileCount->setObjectName(QStringLiteral("fileCount"));
     _fileCount->setTextFormat(Qt::PlainText);
     _fontStyles.bodyRegular14(Muted).applyTo(_fileCount);
     heading->addWidget(_fileCount);
-    column->addLayout(heading);
+    below->addLayout(heading);
 
     _rows = new QVBoxLayout;
     _rows->setSpacing(12);
-    column->addLayout(_rows);
+    below->addLayout(_rows);
 
-    auto *addFile = _buttonStyles.addRightIcon(AddFileText, QStringLiteral("attach-file"), [this] { _addFile(); });
+    auto *addFile = ButtonStyles().addRightIcon(QStringLiteral("افزودن فایل"), QStringLiteral("attach-file"),
+                                                [this] { _addFile(); });
     addFile->setObjectName(QStringLiteral("addFileButton"));
-    column->addWidget(addFile);
-    column->addSpacing(24);
-    auto *save = _buttonStyles.save(SaveText, [this] { _addCourse(); });
-    save->setObjectName(QStringLiteral("saveButton"));
-    column->addWidget(save, 0, Qt::AlignHCenter);
-    column->addStretch(1);
+    below->addWidget(addFile);
     _renumber();
 
     // Once the page stands on the navigator; neither load waits for the other.
@@ -209,42 +210,22 @@ AddInstituteBranchCoursePage::AddInstituteBranchCoursePage(int branchId, int ins
     });
 }
 
-void AddInstituteBranchCoursePage::_toggleLoading(bool value)
-{
-    _loads.count(value);
-    _body->setLoading(_loads.isLoading());
-}
-
-void AddInstituteBranchCoursePage::_fillBranches()
-{
-    _branchBox->clear();
-    for (const InstituteBranchList &branch : std::as_const(_branches))
-        _branchBox->addItem(branch.name);
-    _branchBox->setCurrentIndex(-1);
-    _chosenBranch.reset();
-}
-
-void AddInstituteBranchCoursePage::_fillTeachers()
-{
-    _teacherBox->clear();
-    for (const EmployeeList &teacher : std::as_const(_teachers))
-        _teacherBox->addItem(employeeName(teacher));
-    _teacherBox->setCurrentIndex(-1);
-    _chosenTeacher.reset();
-}
-
 QCoro::Task<> AddInstituteBranchCoursePage::_loadBranches()
 {
     const PageGuard guard(this);
     RecordLoad load;
     load.url = Addresses::BaseUrl + Addresses::InstituteBranchesPath + QStringLiteral("filter");
     load.query = JsonQuery{{"instituteId", instituteId}};
-    const std::function<void(bool)> onLoading = guard.callback(&AddInstituteBranchCoursePage::_toggleLoading);
+    const std::function<void(bool)> onLoading = _form->loadingCallback();
     std::optional<QList<InstituteBranchList>> loaded = co_await loadRecords<InstituteBranchList>(load, this, onLoading);
     if (!guard || !loaded)
         co_return;
     _branches = std::move(*loaded);
-    _fillBranches();
+    _branchBox->clear();
+    for (const InstituteBranchList &branch : std::as_const(_branches))
+        _branchBox->addItem(branch.name);
+    _branchBox->setCurrentIndex(-1);
+    _chosenBranch.reset();
 }
 
 QCoro::Task<> AddInstituteBranchCoursePage::_loadEmployees()
@@ -253,19 +234,23 @@ QCoro::Task<> AddInstituteBranchCoursePage::_loadEmployees()
     RecordLoad load;
     load.url = Addresses::BaseUrl + Addresses::EmployeesPath + QStringLiteral("filter");
     load.query = JsonQuery{{"instituteId", instituteId}};
-    const std::function<void(bool)> onLoading = guard.callback(&AddInstituteBranchCoursePage::_toggleLoading);
+    const std::function<void(bool)> onLoading = _form->loadingCallback();
     std::optional<QList<EmployeeList>> loaded = co_await loadRecords<EmployeeList>(load, this, onLoading);
     if (!guard || !loaded)
         co_return;
     _teachers = std::move(*loaded);
-    _fillTeachers();
+    _teacherBox->clear();
+    for (const EmployeeList &teacher : std::as_const(_teachers))
+        _teacherBox->addItem(employeeName(teacher));
+    _teacherBox->setCurrentIndex(-1);
+    _chosenTeacher.reset();
 }
 
 QCoro::Task<> AddInstituteBranchCoursePage::_addFile()
 {
     const PageGuard guard(this);
     FilePicker::Request request;
-    request.extensions = Extensions;
+    request.extensions = CourseFileExtensions;
     std::optional<PickedFile> picked;
     try {
         picked = co_await FilePicker::instance().pickFile(this, request);
@@ -287,7 +272,7 @@ QCoro::Task<> AddInstituteBranchCoursePage::_addFile()
 
 QWidget *AddInstituteBranchCoursePage::_buildCourseFileItem(const std::shared_ptr<CourseFileItem> &item)
 {
-    auto *row = new QFrame(_body->form());
+    auto *row = new QFrame(_form->body()->form());
     row->setObjectName(QStringLiteral("courseFileRow"));
     row->setStyleSheet(QStringLiteral("QFrame#courseFileRow { background: white; border: 1px solid #E5E7EB;"
                                       " border-radius: 12px; }"));
@@ -322,20 +307,21 @@ QWidget *AddInstituteBranchCoursePage::_buildCourseFileItem(const std::shared_pt
     column->addWidget(name);
 
     std::weak_ptr<CourseFileItem> weak = item;
-    item->titleKey = addField(nullptr, row, FileTitleLabel, FileTitleError, KeyboardKind::text, item->title,
-                              [weak](const QString &text) {
-                                  if (auto held = weak.lock())
-                                      held->title = text;
-                              },
-                              "fileTitleField");
+    item->titleKey = fileField(row, QStringLiteral("عنوان فایل"), QStringLiteral("عنوان فایل را وارد کنید"),
+                               KeyboardKind::text, item->title,
+                               [weak](const QString &text) {
+                                   if (auto held = weak.lock())
+                                       held->title = text;
+                               },
+                               "fileTitleField");
     column->addWidget(item->titleKey);
-    item->descriptionKey = addField(nullptr, row, FileDescriptionLabel, FileDescriptionError,
-                                    KeyboardKind::multiline, item->description,
-                                    [weak](const QString &text) {
-                                        if (auto held = weak.lock())
-                                            held->description = text;
-                                    },
-                                    "fileDescriptionField");
+    item->descriptionKey = fileField(row, QStringLiteral("توضیحات فایل"), QStringLiteral("توضیحات فایل را وارد کنید"),
+                                     KeyboardKind::multiline, item->description,
+                                     [weak](const QString &text) {
+                                         if (auto held = weak.lock())
+                                             held->description = text;
+                                     },
+                                     "fileDescriptionField");
     column->addWidget(item->descriptionKey);
     item->row = row;
     item->number = number;
@@ -363,52 +349,39 @@ void AddInstituteBranchCoursePage::_renumber()
     _fileCount->setText(QString::number(_files.size()) + QStringLiteral(" فایل"));
 }
 
+// The choices first, then the texts, then the files, each file's title before its description.
 bool AddInstituteBranchCoursePage::_validate()
 {
-    const auto refuse = [this](const QString &toast, InputStyles *field) {
-        ShowToastError::showUnSuccess(toast, this);
-        if (field)
-            field->setError();
-        return false;
-    };
     if (branchId == 0 && !_chosenBranch)
-        return refuse(NoBranchText, nullptr);
+        return RecordForm::refuse(QStringLiteral("شعبه را انتخاب کنید"), nullptr, this);
     if (!_chosenTeacher)
-        return refuse(NoTeacherText, nullptr);
-    if (_title.trimmed().isEmpty())
-        return refuse(TitleMissingText, _titleKey);
-    if (_description.trimmed().isEmpty())
-        return refuse(DescriptionMissingText, _descriptionKey);
-    if (_price.trimmed().isEmpty())
-        return refuse(PriceMissingText, _priceKey);
-    if (!parseWholeNumber(_price.trimmed()))
-        return refuse(PriceWrongText, _priceKey);
+        return RecordForm::refuse(QStringLiteral("مدرس را انتخاب کنید"), nullptr, this);
+    if (!_form->passesChecks())
+        return false;
     if (_files.isEmpty())
-        return refuse(NoFilesText, nullptr);
+        return RecordForm::refuse(QStringLiteral("حداقل یک فایل برای دوره انتخاب کنید"), nullptr, this);
     for (qsizetype i = 0; i < _files.size(); ++i) {
         const CourseFileItem &file = *_files.at(i);
         const QString n = QString::number(i + 1);
         if (file.title.trimmed().isEmpty())
-            return refuse(QStringLiteral("عنوان فایل شماره ") + n + QStringLiteral(" را وارد کنید"), file.titleKey);
+            return RecordForm::refuse(QStringLiteral("عنوان فایل شماره ") + n + QStringLiteral(" را وارد کنید"),
+                                      file.titleKey, this);
         if (file.description.trimmed().isEmpty())
-            return refuse(QStringLiteral("توضیحات فایل شماره ") + n + QStringLiteral(" را وارد کنید"),
-                          file.descriptionKey);
+            return RecordForm::refuse(QStringLiteral("توضیحات فایل شماره ") + n + QStringLiteral(" را وارد کنید"),
+                                      file.descriptionKey, this);
     }
     return true;
 }
 
-QCoro::Task<> AddInstituteBranchCoursePage::_addCourse()
+MultipartBody AddInstituteBranchCoursePage::_upload() const
 {
-    const PageGuard guard(this);
-    if (_loads.isLoading() || !_validate())
-        co_return;
     const int courseBranch = branchId != 0 ? branchId : _chosenBranch->instituteBranchId;
     TextFields fields;
     fields.append({QStringLiteral("Items[0].EmployeeId"), QString::number(_chosenTeacher->employeeId)});
     fields.append({QStringLiteral("Items[0].InstituteBranchId"), QString::number(courseBranch)});
-    fields.append({QStringLiteral("Items[0].Title"), _title.trimmed()});
-    fields.append({QStringLiteral("Items[0].Description"), _description.trimmed()});
-    fields.append({QStringLiteral("Items[0].PriceTotal"), QString::number(parseWholeNumber(_price.trimmed()).value_or(0))});
+    fields.append({QStringLiteral("Items[0].Title"), _form->trimmed(CourseTitleKey)});
+    fields.append({QStringLiteral("Items[0].Description"), _form->trimmed(CourseDescriptionKey)});
+    fields.append({QStringLiteral("Items[0].PriceTotal"), QString::number(coursePrice(_form))});
     QList<MultipartFileData> files;
     for (qsizetype i = 0; i < _files.size(); ++i) {
         const CourseFileItem &file = *_files.at(i);
@@ -431,64 +404,46 @@ QCoro::Task<> AddInstituteBranchCoursePage::_addCourse()
     for (const auto &[name, value] : std::as_const(fields))
         qDebug().noquote() << name + QStringLiteral(" = ") + value;
     qDebug().noquote() << rule;
-
-    RecordWrite save;
-    save.url = Addresses::BaseUrl + Addresses::InstituteBranchCoursesPath + QStringLiteral("add");
-    save.multipart = MultipartBody{fields, files};
-    save.successText = AddedText;
-    save.fallbackText = AddFailedText;
-    save.failurePrefix = QStringLiteral("❌ Add Course Error: ");
-    const std::function<void(bool)> onLoading = guard.callback(&AddInstituteBranchCoursePage::_toggleLoading);
-    const WriteOutcome saved = co_await writeRecord(save, this, onLoading);
-    if (!guard || !saved)
-        co_return;
-    // By identity: whatever may lie on top now, this form is the one that closes.
-    if (Navigator *navigator = navigatorKey())
-        navigator->close(this, true);
+    return MultipartBody{fields, files};
 }
 
 EditInstituteBranchCoursePage::EditInstituteBranchCoursePage(InstituteBranchCourseList course, QWidget *parent)
     : QWidget(parent), course(std::move(course))
 {
     setObjectName(QStringLiteral("EditInstituteBranchCoursePage"));
-    _title = this->course.title;
-    _description = this->course.description;
-    _price = QString::number(this->course.priceTotal);
     if (this->course.employee) {
         _teachers.append(*this->course.employee);
         _chosenTeacher = *this->course.employee;
     }
-
-    _body = buildCourseFrame(this);
-    _body->column()->addSpacing(8);
-    _teacherBox = addChoice(_body, AddInstituteBranchCoursePage::TeacherLabel, TeacherHint, "teacherChoice");
+    RecordForm::Inputs form = courseForm(this->course.title, this->course.description,
+                                         QString::number(this->course.priceTotal),
+                                         QStringLiteral("هزینه دوره باید عدد باشد"));
+    form.fields[1].label = QStringLiteral("توضیحات");
+    form.check = [this] {
+        return _chosenTeacher ? _form->passesChecks()
+                              : RecordForm::refuse(QStringLiteral("لطفاً مدرس را انتخاب کنید"), nullptr, this);
+    };
+    form.write.url = Addresses::BaseUrl + Addresses::InstituteBranchCoursesPath + QStringLiteral("update");
+    form.write.verb = RecordWrite::Verb::Put;
+    form.write.successText = QStringLiteral("دوره با موفقیت ویرایش شد");
+    form.write.fallbackText = QStringLiteral("خطا در ویرایش دوره");
+    form.body = [this] {
+        return Json{{"instituteBranchCourseId", this->course.instituteBranchCourseId},
+                    {"employeeId", _chosenTeacher->employeeId},
+                    {"title", JsonText::toStd(_form->trimmed(CourseTitleKey))},
+                    {"description", JsonText::toStd(_form->trimmed(CourseDescriptionKey))},
+                    {"priceTotal", coursePrice(_form)}};
+    };
+    _form = new RecordForm(this, std::move(form));
+    _form->above()->addSpacing(8);
+    _teacherBox = addChoice(_form, TeacherLabel, QStringLiteral("انتخاب مدرس"), "teacherChoice");
     connect(_teacherBox, &QComboBox::activated, this, [this](int index) {
         if (index >= 0 && index < _teachers.size())
             _chosenTeacher = _teachers.at(index);
     });
     _fillTeachers();
-    _titleKey = addField(_body, _body->form(), AddInstituteBranchCoursePage::TitleLabel,
-                         AddInstituteBranchCoursePage::TitleError, KeyboardKind::text, _title,
-                         [this](const QString &text) { _title = text; }, "courseTitleField");
-    _descriptionKey = addField(_body, _body->form(), DescriptionLabel, AddInstituteBranchCoursePage::DescriptionError,
-                               KeyboardKind::multiline, _description,
-                               [this](const QString &text) { _description = text; }, "courseDescriptionField");
-    _priceKey = addField(_body, _body->form(), AddInstituteBranchCoursePage::PriceLabel,
-                         AddInstituteBranchCoursePage::PriceError, KeyboardKind::number, _price,
-                         [this](const QString &text) { _price = text; }, "coursePriceField");
-    _body->column()->addSpacing(24);
-    auto *save = _buttonStyles.save(SaveText, [this] { _edit(); });
-    save->setObjectName(QStringLiteral("saveButton"));
-    _body->column()->addWidget(save, 0, Qt::AlignHCenter);
-    _body->column()->addStretch(1);
 
     QTimer::singleShot(0, this, [this] { _loadEmployees(); });
-}
-
-void EditInstituteBranchCoursePage::_toggleLoading(bool value)
-{
-    _loads.count(value);
-    _body->setLoading(_loads.isLoading());
 }
 
 void EditInstituteBranchCoursePage::_fillTeachers()
@@ -509,7 +464,7 @@ QCoro::Task<> EditInstituteBranchCoursePage::_loadEmployees()
     RecordLoad load;
     load.url = Addresses::BaseUrl + Addresses::EmployeesPath + QStringLiteral("filter");
     load.query = JsonQuery{{"typeEmployee", 0}};
-    const std::function<void(bool)> onLoading = guard.callback(&EditInstituteBranchCoursePage::_toggleLoading);
+    const std::function<void(bool)> onLoading = _form->loadingCallback();
     std::optional<QList<EmployeeList>> loaded = co_await loadRecords<EmployeeList>(load, this, onLoading);
     if (!guard || !loaded)
         co_return;
@@ -529,51 +484,4 @@ QCoro::Task<> EditInstituteBranchCoursePage::_loadEmployees()
         }
     }
     _fillTeachers();
-}
-
-bool EditInstituteBranchCoursePage::_validateForm()
-{
-    const auto refuse = [this](const QString &toast, InputStyles *field) {
-        ShowToastError::showUnSuccess(toast, this);
-        if (field)
-            field->setError();
-        return false;
-    };
-    if (!_chosenTeacher)
-        return refuse(NoTeacherText, nullptr);
-    if (_title.trimmed().isEmpty())
-        return refuse(AddInstituteBranchCoursePage::TitleMissingText, _titleKey);
-    if (_description.trimmed().isEmpty())
-        return refuse(AddInstituteBranchCoursePage::DescriptionMissingText, _descriptionKey);
-    if (_price.trimmed().isEmpty())
-        return refuse(AddInstituteBranchCoursePage::PriceMissingText, _priceKey);
-    if (!parseWholeNumber(_price.trimmed()))
-        return refuse(PriceWrongText, _priceKey);
-    return true;
-}
-
-QCoro::Task<> EditInstituteBranchCoursePage::_edit()
-{
-    const PageGuard guard(this);
-    if (_loads.isLoading() || !_validateForm())
-        co_return;
-    Json record = Json::object();
-    record["instituteBranchCourseId"] = course.instituteBranchCourseId;
-    record["employeeId"] = _chosenTeacher->employeeId;
-    record["title"] = JsonText::toStd(_title.trimmed());
-    record["description"] = JsonText::toStd(_description.trimmed());
-    record["priceTotal"] = parseWholeNumber(_price.trimmed()).value_or(0);
-    RecordWrite save;
-    save.url = Addresses::BaseUrl + Addresses::InstituteBranchCoursesPath + QStringLiteral("update");
-    save.verb = RecordWrite::Verb::Put;
-    save.body = ItemsEnvelope::of(record);
-    save.successText = EditedText;
-    save.fallbackText = EditFailedText;
-    const std::function<void(bool)> onLoading = guard.callback(&EditInstituteBranchCoursePage::_toggleLoading);
-    const WriteOutcome saved = co_await writeRecord(save, this, onLoading);
-    if (!guard || !saved)
-        co_return;
-    // By identity: whatever may lie on top now, this form is the one that closes.
-    if (Navigator *navigator = navigatorKey())
-        navigator->close(this, true);
 }

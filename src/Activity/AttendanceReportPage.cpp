@@ -27,6 +27,7 @@
 #include "Component/CircularProgress.h"
 #include "Component/ExpandableSection.h"
 #include "Component/ListBody.h"
+#include "Component/PageFrame.h"
 #include "Component/Palette.h"
 #include "Component/PlainLabel.h"
 #include "Component/WheelGuard.h"
@@ -142,21 +143,16 @@ IconLines::Styles lineStyles(const FontStyles &fonts)
 
 AttendanceReportPage::AttendanceReportPage(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("AttendanceReportPage"));
-    setLayoutDirection(Qt::RightToLeft);
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, QColor(0xF9, 0xFA, 0xFB));
-    setPalette(background);
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    _appBar = new AppBarWidget(AppBarWidget::Inputs{}, this);
-    column->addWidget(_appBar);
+    PageFrame::Inputs look;
+    look.objectName = QStringLiteral("AttendanceReportPage");
+    look.bar.title = Title;
+    look.bar.showProfile = false;
+    look.bar.onBack = closePage;
+    const PageFrame frame(this, std::move(look));
+    _appBar = frame.appBar();
 
     _stack = new QStackedWidget(this);
-    column->addWidget(_stack, 1);
+    frame.addBody(_stack);
 
     _progress = new QWidget(_stack);
     auto *progressLayout = new QVBoxLayout(_progress);
@@ -191,16 +187,9 @@ AttendanceReportPage::AttendanceReportPage(QWidget *parent) : QWidget(parent)
 
 void AttendanceReportPage::rebuild()
 {
-    AppBarWidget::Inputs bar;
-    bar.title = Title;
-    bar.logoAsset = QStringLiteral("assets/images/logo.png");
-    bar.showProfile = false;
-    bar.onBack = closePage;
     // The desktop's form of pulling the report down (there is no pull gesture); the error
     // view has its own retry.
-    if (!_loading && !_error)
-        bar.onRefresh = [this] { load(); };
-    _appBar->setInputs(std::move(bar));
+    _appBar->setRefresh(!_loading && !_error ? std::function<void()>([this] { load(); }) : nullptr);
 
     if (_loading) {
         _stack->setCurrentWidget(_progress);

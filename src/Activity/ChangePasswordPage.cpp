@@ -3,16 +3,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "Component/AppBarWidget.h"
 #include "Component/ButtonStyles.h"
 #include "Component/CircularProgress.h"
 #include "Component/FirstFieldFocus.h"
 #include "Component/FontStyles.h"
 #include "Component/InputStyles.h"
+#include "Component/PageFrame.h"
 #include "Component/Palette.h"
 #include "Message/ShowToastError.h"
 #include "Platform/PageGuard.h"
@@ -50,37 +49,13 @@ std::optional<QString> messageOf(const Json &answer)
 ChangePasswordPage::ChangePasswordPage(QWidget *parent) : QWidget(parent)
 {
     focusFirstFieldWhenShown(this);
-    setObjectName(QStringLiteral("ChangePasswordPage"));
-    setLayoutDirection(Qt::RightToLeft);
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, QColor(0xF9, 0xFA, 0xFB));
-    setPalette(background);
-
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    AppBarWidget::Inputs bar;
-    bar.title = Title;
-    bar.logoAsset = QStringLiteral("assets/images/logo.png");
-    bar.showProfile = false;
-    bar.onBack = [this] { _back(); };
-    page->addWidget(new AppBarWidget(bar, this));
-
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *outer = new QWidget(scroll);
-    auto *centre = new QHBoxLayout(outer);
-    centre->setContentsMargins(16, 24, 16, 24);
-    auto *body = new QWidget(outer);
-    body->setMaximumWidth(520);
-    centre->addWidget(body);
+    const PageFrame frame(this, {.objectName = QStringLiteral("ChangePasswordPage"),
+                                 .bar = {.onBack = [this] { _back(); }, .title = Title, .showProfile = false}});
+    auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    scroll->setWidget(outer);
-    page->addWidget(scroll, 1);
+    frame.addScrollBody(PageFrame::centred(body, 520, {16, 24, 16, 24}));
 
     const FontStyles fonts;
     auto *icon = new QLabel(body);

@@ -10,15 +10,12 @@
 
 #include <algorithm>
 
-#include "Component/AppBarWidget.h"
 #include "Component/BidiText.h"
 #include "Component/FormBody.h"
 #include "Component/LabeledDropdown.h"
 #include "Component/LearningFileTile.h"
 #include "Component/Palette.h"
-#include "Component/RecordWrite.h"
 #include "Message/ShowToastError.h"
-#include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
@@ -46,29 +43,21 @@ ClassFileFormPage::ClassFileFormPage(int classId, std::optional<ClassFileList> c
     : QWidget(parent), classId(classId), classFile(std::move(classFile))
 {
     setObjectName(QStringLiteral("ClassFileFormPage"));
-    setLayoutDirection(Qt::RightToLeft);
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, QColor(0xF9, 0xFA, 0xFB));
-    setPalette(background);
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    AppBarWidget::Inputs bar;
-    bar.title = AppTitle;
-    bar.logoAsset = QStringLiteral("assets/images/logo.png");
-    bar.showProfile = true; // shown without an action
+    RecordForm::Inputs form;
+    form.frame.bar.onProfile = nullptr; // shown without an action
     // Leaving while a save runs lets the request finish unseen.
-    bar.onBack = [this] {
-        if (Navigator *navigator = navigatorKey())
-            navigator->close(this);
-    };
-    column->addWidget(new AppBarWidget(bar, this));
-
-    _body = new FormBody(this);
-    column->addWidget(_body, 1);
-    QVBoxLayout *fields = _body->column();
+    form.frame.back = PageFrame::Back::Close;
+    form.saveButton = false;
+    form.check = [this] { return _check(); };
+    form.write.url = Addresses::BaseUrl + Addresses::ClassFilesPath + (isEditing() ? QStringLiteral("update")
+                                                                                  : QStringLiteral("add"));
+    form.write.verb = isEditing() ? RecordWrite::Verb::Put : RecordWrite::Verb::Post;
+    form.write.successText = isEditing() ? EditedText : AddedText;
+    form.write.fallbackText = FailedText;
+    form.multipart = [this] { return _upload(); };
+    _form = new RecordForm(this, std::move(form));
+    _form->body()->column()->setSpacing(16);
+    QVBoxLayout *fields = _form->above();
     fields->setSpacing(16);
 
     _title = new QLineEdit;
@@ -80,7 +69,7 @@ ClassFileFormPage::ClassFileFormPage(int classId, std::optional<ClassFileList> c
     LabeledDropdown::Inputs typeInputs;
     typeInputs.label = TypeLabel;
     typeInputs.onChosen = [this](int index) { _type = index == 1 ? ClassFileType::train : ClassFileType::homework; };
-    _typeBox = new LabeledDropdown(typeInputs, _body->form());
+    _typeBox = new LabeledDropdown(typeInputs, _form->body()->form());
     _typeBox->setObjectName(QStringLiteral("typeDropdown"));
     fields->addWidget(_typeBox);
 
@@ -100,7 +89,7 @@ ClassFileFormPage::ClassFileFormPage(int classId, std::optional<ClassFileList> c
         _description->setPlainText(this->classFile->description);
         _type = this->classFile->classFileType;
         if (!this->classFile->file.isEmpty()) {
-            auto *tile = new LearningFileTile(tileEntry(*this->classFile, classId), _body->form());
+            auto *tile = new LearningFileTile(tileEntry(*this->classFile, classId), _form->body()->form());
             tile->setObjectName(QStringLiteral("currentFileTile"));
             fields->addWidget(tile);
         }
@@ -118,18 +107,17 @@ ClassFileFormPage::ClassFileFormPage(int classId, std::optional<ClassFileList> c
     submitLook.text = _fontStyles.labelSemiBold16();
     submitLook.text.color = Qt::white;
     submitLook.fixedSize = QSize(240, 48);
-    _submitButton = new StyledButton(isEditing() ? EditText : AddText, submitLook, _body->form());
-    _submitButton->setObjectName(QStringLiteral("submitButton"));
-    _submitButton->setCursor(Qt::PointingHandCursor);
-    connect(_submitButton, &QAbstractButton::clicked, this, [this] { _submit(); });
-    fields->addWidget(_submitButton, 0, Qt::AlignHCenter);
-    fields->addStretch(1);
-    rebuild();
+    auto *submit = new StyledButton(isEditing() ? EditText : AddText, submitLook, _form->body()->form());
+    submit->setObjectName(QStringLiteral("submitButton"));
+    submit->setCursor(Qt::PointingHandCursor);
+    connect(submit, &QAbstractButton::clicked, _form, [this] { _form->save(); });
+    fields->addWidget(submit, 0, Qt::AlignHCenter);
+    _showPicked();
 }
 
 QWidget *ClassFileFormPage::_decoration(const QString &label, QWidget *editor, QLabel *error)
 {
-    auto *holder = new QWidget(_body->form());
+    auto *holder = new QWidget(_form->body()->form());
     auto *column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
@@ -169,16 +157,9 @@ Json ClassFileFormPage::tileEntry(const ClassFileList &file, int classId)
     return entry;
 }
 
-void ClassFileFormPage::rebuild()
+void ClassFileFormPage::_showPicked()
 {
-    _body->setLoading(_loading);
     _pickButton->setText(_picked ? _picked->name : isEditing() ? ReplaceText : PickText);
-}
-
-void ClassFileFormPage::_toggleLoading(bool value)
-{
-    _loading = value;
-    rebuild();
 }
 
 QCoro::Task<> ClassFileFormPage::_pickFile()
@@ -199,33 +180,30 @@ QCoro::Task<> ClassFileFormPage::_pickFile()
     if (!guard || !picked)
         co_return;
     _picked = std::move(*picked);
-    rebuild();
+    _showPicked();
 }
 
-QCoro::Task<> ClassFileFormPage::_submit()
+// Both checks at each press; a message stays until the next one.
+bool ClassFileFormPage::_check()
 {
-    const PageGuard guard(this);
-    if (_loading)
-        co_return;
-    // Both checks at each press; a message stays until the next one.
-    const QString title = _title->text().trimmed();
-    const QString description = _description->toPlainText().trimmed();
+    const bool titled = !_title->text().trimmed().isEmpty();
+    const bool described = !_description->toPlainText().trimmed().isEmpty();
     _titleError->setText(TitleError);
-    _titleError->setVisible(title.isEmpty());
+    _titleError->setVisible(!titled);
     _descriptionError->setText(DescriptionError);
-    _descriptionError->setVisible(description.isEmpty());
-    if (title.isEmpty() || description.isEmpty())
-        co_return;
-    if (!isEditing() && !_picked) {
-        ShowToastError::showUnSuccess(NoFileText, this);
-        co_return;
-    }
+    _descriptionError->setVisible(!described);
+    if (!titled || !described)
+        return false;
+    return isEditing() || _picked || RecordForm::refuse(NoFileText, nullptr, this);
+}
 
+MultipartBody ClassFileFormPage::_upload() const
+{
     TextFields fields;
     fields.append({QStringLiteral("Items[0].ClassId"), QString::number(classId)});
     fields.append({QStringLiteral("Items[0].ClassFileType"), QString::number(int(_type))});
-    fields.append({QStringLiteral("Items[0].Title"), title});
-    fields.append({QStringLiteral("Items[0].Description"), description});
+    fields.append({QStringLiteral("Items[0].Title"), _title->text().trimmed()});
+    fields.append({QStringLiteral("Items[0].Description"), _description->toPlainText().trimmed()});
     QList<MultipartFileData> files;
     if (_picked) {
         // The road reads the file from its path as it sends; one it cannot open stops the
@@ -242,18 +220,5 @@ QCoro::Task<> ClassFileFormPage::_submit()
         fields.append({QStringLiteral("Items[0].ChangeFile"), files.isEmpty() ? QStringLiteral("false")
                                                                               : QStringLiteral("true")});
     }
-    RecordWrite save;
-    save.url = Addresses::BaseUrl + Addresses::ClassFilesPath + (isEditing() ? QStringLiteral("update")
-                                                                             : QStringLiteral("add"));
-    save.verb = isEditing() ? RecordWrite::Verb::Put : RecordWrite::Verb::Post;
-    save.multipart = MultipartBody{fields, files};
-    save.successText = isEditing() ? EditedText : AddedText;
-    save.fallbackText = FailedText;
-    save.showLoading = true;
-    const std::function<void(bool)> onLoading = guard.callback(&ClassFileFormPage::_toggleLoading);
-    const WriteOutcome saved = co_await writeRecord(save, this, onLoading);
-    if (!guard || !saved)
-        co_return;
-    if (Navigator *navigator = navigatorKey())
-        navigator->close(this, true);
+    return MultipartBody{fields, files};
 }

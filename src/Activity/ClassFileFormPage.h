@@ -10,10 +10,10 @@
 
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
+#include "Component/RecordForm.h"
 #include "ListItem/ClassFileList.h"
 #include "Platform/FilePicker.h"
 
-class FormBody;
 class LabeledDropdown;
 class QLabel;
 class QLineEdit;
@@ -33,13 +33,12 @@ public:
     const std::optional<ClassFileList> classFile;
 
     bool isEditing() const { return classFile.has_value(); }
-    bool isLoading() const { return _loading; }
+    RecordForm *form() const { return _form; }
+    bool isLoading() const { return _form->isLoading(); }
     ClassFileType type() const { return _type; }
     const std::optional<PickedFile> &pickedFile() const { return _picked; }
 
     QCoro::Task<> _pickFile();
-    QCoro::Task<> _submit();
-    void _toggleLoading(bool value);
 
     // The download address of a class's file, built from the two ids alone.
     static QString downloadPath(int classId, int classFileId);
@@ -65,20 +64,20 @@ public:
 
 private:
     QWidget *_decoration(const QString &label, QWidget *editor, QLabel *error);
-    void rebuild();
+    void _showPicked();
+    bool _check();
+    MultipartBody _upload() const;
 
     ClassFileType _type = ClassFileType::homework;
     std::optional<PickedFile> _picked;
-    bool _loading = false;
     FontStyles _fontStyles;
     ButtonStyles _buttonStyles;
 
-    FormBody *_body;
+    RecordForm *_form;
     QLineEdit *_title;
     QLabel *_titleError;
     LabeledDropdown *_typeBox;
     QPlainTextEdit *_description;
     QLabel *_descriptionError;
     StyledButton *_pickButton;
-    StyledButton *_submitButton;
 };

@@ -15,10 +15,10 @@
 #include "Activity/Links.h"
 #include "Chat/ChatApi.h"
 #include "Chat/ChatListCard.h"
-#include "Component/AppBarWidget.h"
 #include "Component/CircularProgress.h"
 #include "Component/FontStyles.h"
 #include "Component/ListBody.h"
+#include "Component/PageFrame.h"
 #include "Component/PullToRefresh.h"
 #include "Component/RetryButton.h"
 #include "DateConvert/DateHelper.h"
@@ -112,13 +112,6 @@ const std::array<CommunicationCenterPage::TabSpec, CommunicationCenterPage::TabC
 
 CommunicationCenterPage::CommunicationCenterPage(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("CommunicationCenterPage"));
-    setLayoutDirection(Qt::RightToLeft);
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, QColor(0xF9, 0xFA, 0xFB));
-    setPalette(background);
-
     _tabBar = new QTabBar;
     _tabBar->setObjectName(QStringLiteral("centerTabs"));
     _tabBar->setExpanding(true);
@@ -131,16 +124,9 @@ CommunicationCenterPage::CommunicationCenterPage(QWidget *parent) : QWidget(pare
     for (const TabSpec &spec : tabs())
         _tabBar->addTab(spec.label);
 
-    AppBarWidget::Inputs bar;
-    bar.title = Title;
-    bar.logoAsset = QStringLiteral("assets/images/logo.png");
-    bar.showProfile = false;
-    bar.onBack = [this] {
-        if (Navigator *navigator = navigatorKey())
-            navigator->close(this);
-    };
-    bar.bottom = _tabBar;
-    _bar = new AppBarWidget(bar, this);
+    const PageFrame frame(this, {.objectName = QStringLiteral("CommunicationCenterPage"),
+                                 .bar = {.title = Title, .showProfile = false, .bottom = _tabBar},
+                                 .back = PageFrame::Back::Close});
 
     _pages = new QStackedWidget;
     _pages->setObjectName(QStringLiteral("centerPages"));
@@ -183,11 +169,7 @@ CommunicationCenterPage::CommunicationCenterPage(QWidget *parent) : QWidget(pare
     _pages->grabGesture(Qt::SwipeGesture);
     _pages->installEventFilter(this);
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(_bar);
-    column->addWidget(_pages, 1);
+    frame.addBody(_pages);
 
     auto *next = new QShortcut(QKeySequence::NextChild, this);
     connect(next, &QShortcut::activated, this, [this] { _step(1); });

@@ -11,7 +11,6 @@
 
 #include "Server/Json.h"
 
-class AppBarWidget;
 class CircularProgress;
 class ListBody;
 class PullToRefresh;
@@ -98,7 +97,6 @@ private:
 
     std::array<TabState, TabCount> _tabs;
     std::array<TabView, TabCount> _views;
-    AppBarWidget *_bar;
     QTabBar *_tabBar;
     QStackedWidget *_pages;
 };

@@ -14,6 +14,7 @@
 #include "Component/CircularProgress.h"
 #include "Component/FontStyles.h"
 #include "Component/ListBody.h"
+#include "Component/PageFrame.h"
 #include "Component/PlainAppBar.h"
 #include "Component/RetryButton.h"
 #include "Message/ShowToastError.h"
@@ -76,14 +77,9 @@ DirectChatPage::DirectChatPage(QString pageRecipientType, qint64 pageRecipientId
 
 DirectChatsPage::DirectChatsPage(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("DirectChatsPage"));
-    setLayoutDirection(Qt::RightToLeft);
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, QColor(0xF3, 0xF0, 0xFA));
-    setPalette(background);
-
-    auto *bar = new PlainAppBar(Title);
+    const PageFrame frame(this, {.objectName = QStringLiteral("DirectChatsPage"),
+                                 .background = QColor(0xF3, 0xF0, 0xFA),
+                                 .ownBar = new PlainAppBar(Title)});
 
     _main = new QStackedWidget;
     _main->setObjectName(QStringLiteral("recipientsMain"));
@@ -107,11 +103,7 @@ DirectChatsPage::DirectChatsPage(QWidget *parent) : QWidget(parent)
     _main->addWidget(_emptyText);
     _main->addWidget(_body);
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(bar);
-    column->addWidget(_main, 1);
+    frame.addBody(_main);
 
     rebuild();
     load();

@@ -12,9 +12,11 @@
 
 #include <algorithm>
 
-#include "Activity/ClassSessionsPage.h"
+#include "Component/ClassLearning.h"
 #include "Component/AppBarWidget.h"
 #include "Component/ClampedLabel.h"
+#include "Component/PageFrame.h"
+#include "Component/PageParts.h"
 #include "Component/Palette.h"
 #include "Component/PlainLabel.h"
 #include "Component/RecordCard.h"
@@ -40,25 +42,6 @@ QPixmap arrowPixmap(bool open, qreal ratio)
         .transformed(QTransform().rotate(open ? 90 : -90));
 }
 
-// A header row that reports a left click released on it.
-class TapRow : public QWidget
-{
-public:
-    explicit TapRow(std::function<void()> onTap, QWidget *parent = nullptr) : QWidget(parent), _onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            _onTap();
-    }
-
-private:
-    std::function<void()> _onTap;
-};
 } // namespace
 
 ScoreValidator::ScoreValidator(QLineEdit *edit) : QValidator(edit), _accepted(edit->text())
@@ -91,27 +74,18 @@ QValidator::State ScoreValidator::validate(QString &input, int &) const
 EditStudentScorePage::EditStudentScorePage(std::shared_ptr<ClassList> classItem, QWidget *parent)
     : QWidget(parent), classItem(std::move(classItem)), _students(this->classItem->classStudents)
 {
-    setObjectName(QStringLiteral("EditStudentScorePage"));
-    setLayoutDirection(Qt::RightToLeft);
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, QColor(0xF9, 0xFA, 0xFB));
-    setPalette(background);
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    _appBar = new AppBarWidget(AppBarWidget::Inputs{}, this);
-    column->addWidget(_appBar);
+    PageFrame::Inputs frame;
+    frame.objectName = QStringLiteral("EditStudentScorePage");
+    frame.bar.title = AppTitle;
+    frame.bar.onProfile = [] {}; // its tap does nothing
+    frame.back = PageFrame::Back::Close;
+    const PageFrame page(this, std::move(frame));
+    _appBar = page.appBar();
 
     _stack = new QStackedWidget(this);
     _loadingView = new LoadingWidget;
     _stack->addWidget(_loadingView);
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("scoresScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea *scroll = PageParts::scrollArea(nullptr, "scoresScroll");
     auto *content = new QWidget;
     auto *list = new QVBoxLayout(content);
     list->setContentsMargins(16, 16, 16, 12);
@@ -123,7 +97,7 @@ EditStudentScorePage::EditStudentScorePage(std::shared_ptr<ClassList> classItem,
     scroll->setWidget(content);
     _listView = scroll;
     _stack->addWidget(_listView);
-    column->addWidget(_stack, 1);
+    page.addBody(_stack);
 
     rebuildRows();
     rebuild();
@@ -153,7 +127,9 @@ QWidget *EditStudentScorePage::_buildSection(int section)
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(12, 0, 12, 0);
     column->setSpacing(0);
-    auto *head = new TapRow([this, section] { toggleSection(section); }, box);
+    auto *head = new PageParts::TapFrame(box);
+    head->setCursor(Qt::PointingHandCursor);
+    head->onTap = [this, section] { toggleSection(section); };
     head->setObjectName(QStringLiteral("sectionHead"));
     head->setFixedHeight(56);
     auto *headRow = new QHBoxLayout(head);
@@ -282,19 +258,11 @@ void EditStudentScorePage::rebuild()
                                                           " border: none; border-radius: 10px; }"));
     }
 
-    AppBarWidget::Inputs bar;
-    bar.title = AppTitle;
-    bar.logoAsset = QStringLiteral("assets/images/logo.png");
-    bar.showProfile = true;
-    bar.onProfile = [] {}; // its tap does nothing
-    bar.onBack = [this] {
-        if (Navigator *navigator = navigatorKey())
-            navigator->close(this);
-    };
     // In place of a pull to refresh; one request of the page at a time.
-    if (!isLoading())
-        bar.onRefresh = [this] { _refreshStudents(); };
-    _appBar->setInputs(std::move(bar));
+    if (isLoading())
+        _appBar->setRefresh({});
+    else
+        _appBar->setRefresh([this] { _refreshStudents(); });
 }
 
 void EditStudentScorePage::_toggleLoading(bool value)

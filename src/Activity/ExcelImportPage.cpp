@@ -15,6 +15,7 @@
 #include "Component/ButtonStyles.h"
 #include "Component/CircularProgress.h"
 #include "Component/FontStyles.h"
+#include "Component/PageFrame.h"
 #include "Component/Palette.h"
 #include "Component/WheelGuard.h"
 #include "ListItem/JsonFields.h"
@@ -68,20 +69,9 @@ std::optional<QString> importedText(const Json &answer)
 
 ExcelImportPage::ExcelImportPage(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("ExcelImportPage"));
-    setLayoutDirection(Qt::RightToLeft);
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, QColor(0xF9, 0xFA, 0xFB));
-    setPalette(background);
     FontStyles fonts;
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
     // A plain bar: the title and the standard back button.
-    auto *bar = new QWidget(this);
+    auto *bar = new QWidget;
     bar->setObjectName(QStringLiteral("importBar"));
     bar->setAutoFillBackground(true);
     QPalette barPalette = bar->palette();
@@ -96,30 +86,23 @@ ExcelImportPage::ExcelImportPage(QWidget *parent) : QWidget(parent)
     back->setIcon(Icons::icon(QStringLiteral("arrow-right"), 24, Ink));
     back->setIconSize(QSize(24, 24));
     back->setAutoRaise(true);
-    connect(back, &QToolButton::clicked, this, [this] {
-        if (Navigator *navigator = navigatorKey())
-            navigator->close(this);
-    });
+    connect(back, &QToolButton::clicked, this, PageFrame::closer(this));
     barRow->addWidget(back);
     auto *title = new QLabel(Title, bar);
     title->setObjectName(QStringLiteral("importTitle"));
     title->setTextFormat(Qt::PlainText);
     fonts.titleBold18(Ink).applyTo(title);
     barRow->addWidget(title, 1);
-    column->addWidget(bar);
+    const PageFrame frame(this, {.objectName = QStringLiteral("ExcelImportPage"), .ownBar = bar});
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget;
     auto *body = new QVBoxLayout(content);
     body->setContentsMargins(16, 16, 16, 16);
     body->setSpacing(16);
-    scroll->setWidget(content);
+    QScrollArea *scroll = frame.addScrollBody(content);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
 
     auto *intro = new QLabel(IntroText, content);
     intro->setTextFormat(Qt::PlainText);

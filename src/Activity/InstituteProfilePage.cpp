@@ -10,12 +10,12 @@
 #include <QValidator>
 #include <QVBoxLayout>
 
-#include "Component/AppBarWidget.h"
 #include "Component/ButtonStyles.h"
 #include "Component/CircularProgress.h"
 #include "Component/FirstFieldFocus.h"
 #include "Component/FontStyles.h"
 #include "Component/InputStyles.h"
+#include "Component/PageFrame.h"
 #include "Component/Palette.h"
 #include "DateConvert/DateHelper.h"
 #include "Message/SnackBar.h"
@@ -78,44 +78,18 @@ QWidget *centredProgress(QWidget *parent)
 InstituteProfilePage::InstituteProfilePage(QWidget *parent) : QWidget(parent)
 {
     focusFirstFieldWhenShown(this);
-    setObjectName(QStringLiteral("InstituteProfilePage"));
-    setLayoutDirection(Qt::RightToLeft);
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, QColor(0xF9, 0xFA, 0xFB));
-    setPalette(background);
-
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    AppBarWidget::Inputs bar;
-    bar.title = Title;
-    bar.logoAsset = QStringLiteral("assets/images/logo.png");
-    bar.showProfile = false;
-    bar.onBack = [this] {
-        if (Navigator *navigator = navigatorKey())
-            navigator->close(this);
-    };
-    page->addWidget(new AppBarWidget(bar, this));
-
+    const PageFrame frame(this, {.objectName = QStringLiteral("InstituteProfilePage"),
+                                 .bar = {.title = Title, .showProfile = false},
+                                 .back = PageFrame::Back::Close});
     _body = new QStackedWidget(this);
     _body->addWidget(centredProgress(_body));
-    auto *scroll = new QScrollArea(_body);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *outer = new QWidget(scroll);
-    auto *centre = new QHBoxLayout(outer);
-    centre->setContentsMargins(16, 24, 16, 24);
-    auto *form = new QWidget(outer);
+    auto *form = new QWidget;
     form->setObjectName(QStringLiteral("profileForm"));
-    form->setMaximumWidth(640);
-    centre->addWidget(form, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout(form);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    scroll->setWidget(outer);
-    _body->addWidget(scroll);
-    page->addWidget(_body, 1);
+    _body->addWidget(PageFrame::scrollArea(PageFrame::centred(form, 640, {16, 24, 16, 24}, Qt::AlignTop)));
+    frame.addBody(_body);
 
     const FontStyles fonts;
     _nameLabel = new QLabel(form);

@@ -7,37 +7,19 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "Component/AppBarWidget.h"
 #include "Component/BusyButton.h"
 #include "Component/FontStyles.h"
+#include "Component/PageFrame.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 
 LegalDocumentPage::LegalDocumentPage(LegalDocument documentShown, bool requireReadToEnd, QWidget *parent)
     : QWidget(parent), document(std::move(documentShown)), requireRead(requireReadToEnd)
 {
-    setObjectName(QStringLiteral("LegalDocumentPage"));
-    setLayoutDirection(Qt::RightToLeft);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    AppBarWidget::Inputs bar;
-    bar.title = document.title;
-    bar.showProfile = false;
-    outer->addWidget(new AppBarWidget(bar, this));
-
-    _scroll = new QScrollArea(this);
-    _scroll->setObjectName(QStringLiteral("documentScroll"));
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(_scroll, 1);
-
-    auto *content = new QWidget;
-    auto *centring = new QHBoxLayout(content);
-    centring->setContentsMargins(20, 20, 20, 20);
-    auto *column = new QWidget(content);
-    column->setMaximumWidth(760);
-    centring->addWidget(column);
+    const PageFrame frame(this, {.objectName = QStringLiteral("LegalDocumentPage"),
+                                 .background = std::nullopt,
+                                 .bar = {.title = document.title, .showProfile = false}});
+    auto *column = new QWidget;
     auto *text = new QVBoxLayout(column);
     text->setContentsMargins(0, 0, 0, 0);
     text->setSpacing(0);
@@ -67,7 +49,7 @@ LegalDocumentPage::LegalDocumentPage(LegalDocument documentShown, bool requireRe
         text->addSpacing(24);
     }
     text->addStretch(1);
-    _scroll->setWidget(content);
+    _scroll = frame.addScrollBody(PageFrame::centred(column, 760, {20, 20, 20, 20}), QStringLiteral("documentScroll"));
 
     if (requireRead) {
         auto *bottom = new QWidget(this);
@@ -77,7 +59,7 @@ LegalDocumentPage::LegalDocumentPage(LegalDocument documentShown, bool requireRe
         _readButton = new BusyButton(UnreadText, BusyButton::Kind::filled, bottom);
         _readButton->setObjectName(QStringLiteral("readButton"));
         bottomLayout->addWidget(_readButton);
-        outer->addWidget(bottom);
+        frame.addBody(bottom, 0);
         connect(_readButton, &QPushButton::clicked, this, [this] {
             if (!_reachedEnd)
                 return;

@@ -9,6 +9,7 @@
 #include <QCoro/QCoroTask>
 
 #include "Activity/AccountCenterPage.h"
+#include "Activity/AddBranchEmployeePage.h"
 #include "Activity/AddClassPage.h"
 #include "Activity/AddEmployeePage.h"
 #include "Activity/AddInstituteBranchCoursePage.h"
@@ -17,11 +18,14 @@
 #include "Activity/AddStudentPage.h"
 #include "Activity/AttendancePage.h"
 #include "Activity/AttendanceReportPage.h"
+#include "Activity/BranchEmployeesPage.h"
 #include "Activity/ChangePasswordPage.h"
 #include "Activity/ClassChatPage.h"
 #include "Activity/ClassFileFormPage.h"
 #include "Activity/CommunicationCenterPage.h"
 #include "Activity/DirectChatsPage.h"
+#include "Activity/EditClassPage.h"
+#include "Activity/EditEmployeePage.h"
 #include "Activity/EditStudentScorePage.h"
 #include "Activity/ClassSessionsPage.h"
 #include "Activity/ExcelImportPage.h"
@@ -161,6 +165,26 @@ PageLink addInstituteBranchPage(int instituteId)
     return [instituteId] { return new AddInstituteBranchPage(instituteId); };
 }
 
+PageLink editInstituteBranchPage(const InstituteBranchList &branch)
+{
+    return [branch] { return new EditInstituteBranchPage(branch); };
+}
+
+PageLink branchEmployeesPage(int branchId, const QString &branchName)
+{
+    return [branchId, branchName] { return new BranchEmployeesPage(branchId, branchName); };
+}
+
+PageLink addBranchEmployeePage(int branchId, const QString &branchName)
+{
+    return [branchId, branchName] { return new AddBranchEmployeePage(branchId, branchName); };
+}
+
+PageLink editEmployeePage(const EmployeeList &employee)
+{
+    return [employee] { return new EditEmployeePage(employee); };
+}
+
 PageLink showAllTeachersPage(int instituteId, int branchId)
 {
     return [instituteId, branchId] { return new ShowAllTeachersPage(instituteId, branchId); };
@@ -191,6 +215,11 @@ PageLink addStudentPage(int branchId)
     return [branchId] { return new AddStudentPage(branchId); };
 }
 
+PageLink editStudentPage(const StudentList &student)
+{
+    return [student] { return new EditStudentPage(student); };
+}
+
 PageLink excelImportPage()
 {
     return [] { return new ExcelImportPage; };
@@ -208,9 +237,19 @@ PageLink addInstituteBranchCoursePage(int branchId, int instituteId)
     return [branchId, instituteId] { return new AddInstituteBranchCoursePage(branchId, instituteId); };
 }
 
+PageLink editInstituteBranchCoursePage(const InstituteBranchCourseList &course)
+{
+    return [course] { return new EditInstituteBranchCoursePage(course); };
+}
+
 PageLink showOneInstituteBranchCoursePage(int courseId, const QString &title)
 {
     return [courseId, title] { return new ShowOneInstituteBranchCoursePage(courseId, title); };
+}
+
+PageLink courseFileFormPage(int courseId)
+{
+    return [courseId] { return new CourseFileFormPage(courseId); };
 }
 
 PageLink showAllLevelsPage(int instituteId)
@@ -223,6 +262,11 @@ PageLink addLevelPage(int instituteId)
     return [instituteId] { return new AddLevelPage(instituteId); };
 }
 
+PageLink editLevelPage(const LevelList &level)
+{
+    return [level] { return new EditLevelPage(level); };
+}
+
 // ---- Classes and teaching ---------------------------------------------------------------------
 PageLink showAllClassesPage(int branchId, int instituteId, int employeeId)
 {
@@ -232,6 +276,10 @@ PageLink showAllClassesPage(int branchId, int instituteId, int employeeId)
 PageLink addClassPage(int branchId, int instituteId)
 {
     return [branchId, instituteId] { return new AddClassPage(branchId, instituteId); };
+}
+PageLink editClassPage(const ClassList &classItem, int instituteId)
+{
+    return [classItem, instituteId] { return new EditClassPage(classItem, instituteId); };
 }
 PageLink showOneClassPage(std::shared_ptr<ClassList> classItem)
 {

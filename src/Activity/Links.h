@@ -14,6 +14,11 @@
 class QAbstractButton;
 class QWidget;
 class ClassList;
+class EmployeeList;
+class InstituteBranchCourseList;
+class InstituteBranchList;
+class LevelList;
+class StudentList;
 struct LegalDocument;
 
 // Every page that a hub card, a side-menu entry, an app-bar action, an account-centre tile or a
@@ -59,22 +64,31 @@ PageLink legalDocumentPage(const LegalDocument &document, bool requireRead);
 // ---- Institute structure: the administrators' hub and the side menu -------------------------
 PageLink showAllBranchesPage(int instituteId);
 PageLink addInstituteBranchPage(int instituteId);
+PageLink editInstituteBranchPage(const InstituteBranchList &branch);
+PageLink branchEmployeesPage(int branchId, const QString &branchName);
+PageLink addBranchEmployeePage(int branchId, const QString &branchName);
+PageLink editEmployeePage(const EmployeeList &employee);
 PageLink showAllTeachersPage(int instituteId, int branchId);
 PageLink teacherBranchPickerPage(int instituteId);
 PageLink addEmployeePage(int instituteId, QList<int> branchIds, int typeEmployee);
 PageLink showAllStudentsPage(int branchId, int instituteId);
 PageLink studentBranchPickerPage(int instituteId);
 PageLink addStudentPage(int branchId);
+PageLink editStudentPage(const StudentList &student);
 PageLink excelImportPage();
 PageLink showAllInstituteBranchCoursePage(int branchId, int instituteId, int employeeId);
 PageLink addInstituteBranchCoursePage(int branchId, int instituteId);
+PageLink editInstituteBranchCoursePage(const InstituteBranchCourseList &course);
 PageLink showOneInstituteBranchCoursePage(int courseId, const QString &title);
+PageLink courseFileFormPage(int courseId);
 PageLink showAllLevelsPage(int instituteId);
 PageLink addLevelPage(int instituteId);
+PageLink editLevelPage(const LevelList &level);
 
 // ---- Classes and teaching: the hubs, the side menu, one class's hub ------------------------
 PageLink showAllClassesPage(int branchId, int instituteId, int employeeId);
 PageLink addClassPage(int branchId, int instituteId);
+PageLink editClassPage(const ClassList &classItem, int instituteId);
 PageLink showOneClassPage(std::shared_ptr<ClassList> classItem);
 PageLink attendanceReportPage();
 // Opens one session date's attendance from the sessions page; completes when that page closes.

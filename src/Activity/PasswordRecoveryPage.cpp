@@ -7,7 +7,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "Component/AppBarWidget.h"
 #include "Component/BidiText.h"
 #include "Component/BusyButton.h"
 #include "Component/ButtonStyles.h"
@@ -15,6 +14,7 @@
 #include "Component/FontStyles.h"
 #include "Component/OutlinedField.h"
 #include "Component/OutlinedTextField.h"
+#include "Component/PageFrame.h"
 #include "Component/Palette.h"
 #include "Message/ShowToastError.h"
 #include "Platform/Clock.h"
@@ -64,27 +64,12 @@ PasswordRecoveryPage::PasswordRecoveryPage(QString type, QWidget *parent)
     : QWidget(parent), accountType(std::move(type))
 {
     focusFirstFieldWhenShown(this);
-    setObjectName(QStringLiteral("PasswordRecoveryPage"));
-    setLayoutDirection(Qt::RightToLeft);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    AppBarWidget::Inputs bar;
-    bar.title = QStringLiteral("بازیابی رمز عبور");
-    bar.showProfile = false;
-    bar.onBack = [this] { _back(); };
-    outer->addWidget(new AppBarWidget(bar, this));
-
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll, 1);
-    auto *content = new QWidget;
-    auto *centring = new QHBoxLayout(content);
-    centring->setContentsMargins(20, 24, 20, 24);
-    auto *body = new QWidget(content);
-    body->setMaximumWidth(520);
-    centring->addWidget(body);
+    const PageFrame frame(this, {.objectName = QStringLiteral("PasswordRecoveryPage"),
+                                 .background = std::nullopt,
+                                 .bar = {.onBack = [this] { _back(); },
+                                         .title = QStringLiteral("بازیابی رمز عبور"),
+                                         .showProfile = false}});
+    auto *body = new QWidget;
     auto *column = stepColumn(body);
 
     auto *icon = new QLabel(body);
@@ -122,7 +107,7 @@ PasswordRecoveryPage::PasswordRecoveryPage(QString type, QWidget *parent)
     column->addWidget(_steps[1]);
     column->addWidget(_steps[2]);
     column->addStretch(1);
-    scroll->setWidget(content);
+    frame.addScrollBody(PageFrame::centred(body, 520, {20, 24, 20, 24}));
 
     connect(&_timer, &QTimer::timeout, this, &PasswordRecoveryPage::onTick);
     refresh();

@@ -16,6 +16,7 @@
 #include "Component/FirstFieldFocus.h"
 #include "Component/FontStyles.h"
 #include "Component/OutlinedTextField.h"
+#include "Component/PageFrame.h"
 #include "Component/Palette.h"
 #include "Message/ShowToastError.h"
 #include "Platform/Clock.h"
@@ -119,23 +120,13 @@ void RegisterInstitutePage::acceptPolicies()
 
 void RegisterInstitutePage::buildSteps()
 {
-    AppBarWidget::Inputs bar;
-    bar.title = QStringLiteral("ثبت\u200Cنام مؤسسه");
-    bar.showProfile = false;
-    bar.onBack = [this] { back(); };
-    _appBar = new AppBarWidget(bar, this);
-    layout()->addWidget(_appBar);
-
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    static_cast<QVBoxLayout *>(layout())->addWidget(scroll, 1);
-    auto *content = new QWidget;
-    auto *centring = new QHBoxLayout(content);
-    centring->setContentsMargins(20, 20, 20, 20);
-    auto *body = new QWidget(content);
-    body->setMaximumWidth(600);
-    centring->addWidget(body);
+    // The gate had the page's column to itself; the bar and the steps follow it there.
+    auto *page = static_cast<QVBoxLayout *>(layout());
+    _appBar = new AppBarWidget({.onBack = [this] { back(); }, .title = QStringLiteral("ثبت\u200Cنام مؤسسه"),
+                                .showProfile = false},
+                               this);
+    page->addWidget(_appBar);
+    auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -148,7 +139,7 @@ void RegisterInstitutePage::buildSteps()
     column->addWidget(_formStep);
     column->addWidget(_codeStepWidget);
     column->addStretch(1);
-    scroll->setWidget(content);
+    page->addWidget(PageFrame::scrollArea(PageFrame::centred(body, 600, {20, 20, 20, 20})), 1);
 }
 
 OutlinedTextField *RegisterInstitutePage::field(const QString &objectName, const QString &label,
@@ -473,11 +464,8 @@ void RegisterInstitutePage::refresh()
     if (!_formStep)
         return;
     const QString title = _codeStep ? QStringLiteral("تأیید شماره موبایل") : QStringLiteral("ثبت\u200Cنام مؤسسه");
-    if (_appBar->inputs().title != title) {
-        AppBarWidget::Inputs bar = _appBar->inputs();
-        bar.title = title;
-        _appBar->setInputs(bar);
-    }
+    if (_appBar->inputs().title != title)
+        _appBar->setTitle(title);
     _formStep->setVisible(!_codeStep);
     _codeStepWidget->setVisible(_codeStep);
 

@@ -8,10 +8,10 @@
 #include <QVBoxLayout>
 
 #include "Activity/Links.h"
-#include "Component/AppBarWidget.h"
 #include "Component/BusyButton.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
+#include "Component/PageFrame.h"
 #include "Component/Palette.h"
 
 namespace {
@@ -58,26 +58,10 @@ void setTileIcon(QPushButton *tile, const QString &icon, QColor colour)
 RegistrationConsentPage::RegistrationConsentPage(std::function<void()> continueAction, QWidget *parent)
     : QWidget(parent), onContinue(std::move(continueAction))
 {
-    setObjectName(QStringLiteral("RegistrationConsentPage"));
-    setLayoutDirection(Qt::RightToLeft);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    AppBarWidget::Inputs bar;
-    bar.title = QStringLiteral("ثبت\u200Cنام مؤسسه");
-    bar.showProfile = false;
-    outer->addWidget(new AppBarWidget(bar, this));
-
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll, 1);
-    auto *content = new QWidget;
-    auto *centring = new QHBoxLayout(content);
-    centring->setContentsMargins(20, 20, 20, 20);
-    auto *body = new QWidget(content);
-    body->setMaximumWidth(600);
-    centring->addWidget(body);
+    const PageFrame frame(this, {.objectName = QStringLiteral("RegistrationConsentPage"),
+                                 .background = std::nullopt,
+                                 .bar = {.title = QStringLiteral("ثبت\u200Cنام مؤسسه"), .showProfile = false}});
+    auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -132,7 +116,7 @@ RegistrationConsentPage::RegistrationConsentPage(std::function<void()> continueA
         if (_accepted && onContinue)
             onContinue();
     });
-    scroll->setWidget(content);
+    frame.addScrollBody(PageFrame::centred(body, 600, {20, 20, 20, 20}));
     refresh();
 }
 

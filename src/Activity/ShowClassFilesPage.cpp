@@ -13,11 +13,11 @@
 
 #include "Activity/ClassFileFormPage.h"
 #include "Activity/Links.h"
-#include "Component/AppBarWidget.h"
 #include "Component/BidiText.h"
 #include "Component/ClampedLabel.h"
 #include "Component/ConfirmDialog.h"
 #include "Component/LearningFileTile.h"
+#include "Component/PageFrame.h"
 #include "Component/Palette.h"
 #include "Component/PlainLabel.h"
 #include "Component/RecordCard.h"
@@ -39,26 +39,17 @@ const QColor MagentaTint(0xFC, 0xE4, 0xEC);
 ShowClassFilesPage::ShowClassFilesPage(std::shared_ptr<ClassList> classItem, QWidget *parent)
     : QWidget(parent), classItem(std::move(classItem))
 {
-    setObjectName(QStringLiteral("ShowClassFilesPage"));
-    setLayoutDirection(Qt::RightToLeft);
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, QColor(0xF9, 0xFA, 0xFB));
-    setPalette(background);
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    _appBar = new AppBarWidget(AppBarWidget::Inputs{}, this);
-    column->addWidget(_appBar);
+    PageFrame::Inputs frame;
+    frame.objectName = QStringLiteral("ShowClassFilesPage");
+    frame.bar.title = AppTitle;
+    frame.bar.showProfile = true; // shown without an action
+    frame.back = PageFrame::Back::Close;
+    _frame = PageFrame(this, std::move(frame));
 
     _stack = new QStackedWidget(this);
     _loadingView = new LoadingWidget;
     _stack->addWidget(_loadingView);
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("filesScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea *scroll = PageFrame::scrollArea(nullptr, QStringLiteral("filesScroll"));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget;
     auto *list = new QVBoxLayout(content);
@@ -76,7 +67,7 @@ ShowClassFilesPage::ShowClassFilesPage(std::shared_ptr<ClassList> classItem, QWi
     scroll->setWidget(content);
     _listView = scroll;
     _stack->addWidget(_listView);
-    column->addWidget(_stack, 1);
+    _frame.addBody(_stack);
 
     // A class's files are tens, not thousands: every card exists, so one that is downloading
     // can outlive a reload that left its file as it was.
@@ -173,19 +164,8 @@ void ShowClassFilesPage::rebuild()
     _stack->setCurrentWidget(loading && _items.isEmpty() ? _loadingView : _listView);
     for (ClassFileCard *card : std::as_const(_cards))
         card->setActionsEnabled(!loading);
-
-    AppBarWidget::Inputs bar;
-    bar.title = AppTitle;
-    bar.logoAsset = QStringLiteral("assets/images/logo.png");
-    bar.showProfile = true; // shown without an action
-    bar.onBack = [this] {
-        if (Navigator *navigator = navigatorKey())
-            navigator->close(this);
-    };
     // In place of a pull to refresh; one request of the page at a time.
-    if (!loading)
-        bar.onRefresh = [this] { _loadItems(); };
-    _appBar->setInputs(std::move(bar));
+    _frame.appBar()->setRefresh(loading ? std::function<void()>() : [this] { _loadItems(); });
 }
 
 void ShowClassFilesPage::_toggleLoading(bool value)

@@ -10,11 +10,11 @@
 
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
+#include "Component/PageFrame.h"
 #include "Component/RecordLoad.h"
 #include "ListItem/ClassList.h"
 #include "Server/Json.h"
 
-class AppBarWidget;
 class ClassFileCard;
 class QLabel;
 class QStackedWidget;
@@ -67,7 +67,7 @@ private:
     FontStyles _fontStyles;
     ButtonStyles _buttonStyles;
 
-    AppBarWidget *_appBar;
+    PageFrame _frame;
     QStackedWidget *_stack;
     QWidget *_loadingView;
     QWidget *_listView;

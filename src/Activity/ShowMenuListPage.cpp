@@ -1,5 +1,3 @@
-#include <QCoro/QCoroFuture>
-
 #include "Activity/ShowMenuListPage.h"
 
 #include <QDebug>
@@ -11,13 +9,11 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "Component/AppBarWidget.h"
 #include "Component/ClampedLabel.h"
-#include "Component/ConfirmDialog.h"
 #include "Component/DesktopHomeFrame.h"
+#include "Component/HubFrame.h"
+#include "Component/PageFrame.h"
 #include "Component/ResponsiveLayout.h"
-#include "Platform/PageGuard.h"
-#include "Server/AccountSession.h"
 
 namespace {
 // A card that opens its view page when pressed anywhere outside its buttons, exactly as its
@@ -42,20 +38,7 @@ private:
 ShowMenuListPage::ShowMenuListPage(int instituteId, int branchId, bool isBranchAdmin, QWidget *parent)
     : QWidget(parent), instituteId(instituteId), branchId(branchId), isBranchAdmin(isBranchAdmin)
 {
-    setObjectName(QStringLiteral("ShowMenuListPage"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    AppBarWidget::Inputs bar;
-    bar.title = QStringLiteral("وسک موسسه");
-    bar.logoAsset = QStringLiteral("assets/images/logo.png");
-    bar.showProfile = true;
-    bar.onProfile = Links::opener(Links::accountCenterPage(), this);
-    bar.showNotifications = true;
-    bar.onNotifications = Links::opener(Links::teacherNotificationsPage(), this);
-    bar.onBack = [this] { _exitApplication(this); };
-    column->addWidget(new AppBarWidget(bar, this));
+    const PageFrame frame(this, HubFrame::inputs(this, QStringLiteral("ShowMenuListPage")));
 
     // The branch administrator adds teachers and students to the hub's branch directly; the
     // institute administrator picks the branches first.
@@ -84,10 +67,7 @@ ShowMenuListPage::ShowMenuListPage(int instituteId, int branchId, bool isBranchA
                            QStringLiteral("menuitem3.png"), QStringLiteral("سطح کلاس"),
                            Links::showAllLevelsPage(instituteId)));
 
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("hubScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea *scroll = PageFrame::scrollArea(nullptr, QStringLiteral("hubScroll"));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *holder = new QWidget;
     auto *holderLayout = new QVBoxLayout(holder);
@@ -96,7 +76,7 @@ ShowMenuListPage::ShowMenuListPage(int instituteId, int branchId, bool isBranchA
     holderLayout->addStretch(1);
     scroll->setWidget(holder);
 
-    column->addWidget(new DesktopHomeFrame(scroll, instituteId, branchId, 0, false, isBranchAdmin, this), 1);
+    frame.addBody(new DesktopHomeFrame(scroll, instituteId, branchId, 0, false, isBranchAdmin, this));
 }
 
 QWidget *ShowMenuListPage::_menuItem(const QString &objectName, Links::PageLink onAdd, const QString &image,
@@ -144,29 +124,6 @@ QWidget *ShowMenuListPage::_menuItem(const QString &objectName, Links::PageLink 
 
 bool ShowMenuListPage::handleBackRequest()
 {
-    _exitApplication(this);
+    HubFrame::signOut(this);
     return true;
-}
-
-QCoro::Task<bool> ShowMenuListPage::_showExitDialog()
-{
-    ConfirmDialogLook look;
-    look.title = ExitTitle;
-    look.message = ExitQuestion;
-    look.cancelText = StayText;
-    look.confirmText = LeaveText;
-    look.icon = QStringLiteral("logout");
-    look.outlinedCancel = true;
-    look.closeOnTapOutside = false;
-    const bool answer = co_await askConfirmation(look);
-    co_return answer;
-}
-
-QCoro::Task<> ShowMenuListPage::_exitApplication(QWidget *context)
-{
-    const PageGuard guard(context);
-    const bool leave = co_await _showExitDialog();
-    if (!leave || !guard)
-        co_return;
-    co_await AccountSession::signOut(context);
 }

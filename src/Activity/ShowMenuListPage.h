@@ -2,8 +2,6 @@
 
 #include <QWidget>
 
-#include <QCoro/QCoroTask>
-
 #include "Activity/Links.h"
 #include "Component/ButtonStyles.h"
 #include "Component/ColorStyles.h"
@@ -25,15 +23,6 @@ public:
     const bool isBranchAdmin;
 
     bool handleBackRequest() override;
-    // The hubs' sign-out question, shared by the teacher's hub: the dialog and, on yes with
-    // `context` still shown, the sign-out.
-    static QCoro::Task<> _exitApplication(QWidget *context);
-    static QCoro::Task<bool> _showExitDialog();
-
-    inline static const QString ExitTitle = QStringLiteral("خروج از حساب");
-    inline static const QString ExitQuestion = QStringLiteral("آیا مطمئن هستید که می\u200Cخواهید از حساب کاربری خارج شوید؟");
-    inline static const QString StayText = QStringLiteral("خیر، بمانم");
-    inline static const QString LeaveText = QStringLiteral("بله، خروج");
 
 private:
     // One card; a page not built yet leaves its button disabled.

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "Component/AppBarWidget.h"
+#include "Component/PageFrame.h"
 #include "Component/Palette.h"
 #include "DateConvert/ClassSchedule.h"
 #include "Message/LoadingWidget.h"
@@ -37,33 +38,18 @@ QLabel *rightWrappedLabel(const QString &text, const TextStyle &style, QWidget *
 ShowOneClassPage::ShowOneClassPage(std::shared_ptr<ClassList> classItem, QWidget *parent)
     : QWidget(parent), classItem(std::move(classItem))
 {
-    setObjectName(QStringLiteral("ShowOneClassPage"));
-    setLayoutDirection(Qt::RightToLeft);
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, QColor(0xF9, 0xFA, 0xFB));
-    setPalette(background);
     const ClassList &shown = *this->classItem;
     // The store answers at once; its answer holds for the hub's life.
     _isTeacherOfClass = readIsTeacherOfClass(shown);
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    const auto back = [this] {
-        if (Navigator *navigator = navigatorKey())
-            navigator->close(this);
-    };
-    column->addWidget(new AppBarWidgetWithOutIcon(
-        Links::opener(Links::classChatPage(shown.classId, shown.name), this), back, title(shown), this));
+    const PageFrame frame(this, {.objectName = QStringLiteral("ShowOneClassPage"),
+                                 .ownBar = new AppBarWidgetWithOutIcon(
+                                     Links::opener(Links::classChatPage(shown.classId, shown.name), this),
+                                     PageFrame::closer(this), title(shown))});
 
     _stack = new QStackedWidget(this);
     _loadingView = new LoadingWidget;
     _stack->addWidget(_loadingView);
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("hubScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea *scroll = PageFrame::scrollArea(nullptr, QStringLiteral("hubScroll"));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _content = new QWidget;
     auto *blocks = new QVBoxLayout(_content);
@@ -100,7 +86,7 @@ ShowOneClassPage::ShowOneClassPage(std::shared_ptr<ClassList> classItem, QWidget
     blocks->addStretch(1);
     scroll->setWidget(_content);
     _stack->addWidget(scroll);
-    column->addWidget(_stack, 1);
+    frame.addBody(_stack);
 
     rebuild();
     // Once the page stands on the navigator.

@@ -12,11 +12,13 @@
 
 #include <string>
 
+#include "Activity/Links.h"
 #include "Component/AppBarWidget.h"
 #include "Component/CircularProgress.h"
 #include "Component/ConfirmDialog.h"
 #include "Component/InputStyles.h"
 #include "Component/LearningFileTile.h"
+#include "Component/PageFrame.h"
 #include "Component/Palette.h"
 #include "Component/PlainLabel.h"
 #include "Component/RecordWrite.h"
@@ -56,18 +58,11 @@ QWidget *centred(QWidget *inner)
 ShowOneInstituteBranchCoursePage::ShowOneInstituteBranchCoursePage(int courseId, QString title, QWidget *parent)
     : QWidget(parent), courseId(courseId), title(std::move(title))
 {
-    setObjectName(QStringLiteral("ShowOneInstituteBranchCoursePage"));
-    setLayoutDirection(Qt::RightToLeft);
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, QColor(0xF9, 0xFA, 0xFB));
-    setPalette(background);
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    _appBar = new AppBarWidget(AppBarWidget::Inputs{}, this);
-    column->addWidget(_appBar);
+    PageFrame::Inputs frame;
+    frame.objectName = QStringLiteral("ShowOneInstituteBranchCoursePage");
+    frame.bar.title = this->title;
+    frame.bar.showProfile = false;
+    _frame = PageFrame(this, std::move(frame));
 
     _stack = new QStackedWidget(this);
     _loadingView = centred(new CircularProgress);
@@ -78,14 +73,11 @@ ShowOneInstituteBranchCoursePage::ShowOneInstituteBranchCoursePage(int courseId,
     _retryView = centred(retry);
     _retryView->setObjectName(QStringLiteral("retryView"));
     _stack->addWidget(_retryView);
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("courseScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea *scroll = PageFrame::scrollArea(nullptr, QStringLiteral("courseScroll"));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _contentView = scroll;
     _stack->addWidget(_contentView);
-    column->addWidget(_stack, 1);
+    _frame.addBody(_stack);
 
     // The first load starts at once: the circle shows until its answer or failure.
     load();
@@ -181,18 +173,8 @@ void ShowOneInstituteBranchCoursePage::rebuild()
         _busyBar->setVisible(_busy);
     for (QAbstractButton *remove : std::as_const(_removeButtons))
         remove->setEnabled(!_busy);
-
-    AppBarWidget::Inputs bar;
-    bar.title = title;
-    bar.logoAsset = QStringLiteral("assets/images/logo.png");
-    bar.showProfile = false;
-    bar.onBack = [] {
-        if (Navigator *navigator = navigatorKey())
-            navigator->maybePop();
-    };
-    if (_stack->currentWidget() == _contentView)
-        bar.onRefresh = [this] { load(); };
-    _appBar->setInputs(std::move(bar));
+    _frame.appBar()->setRefresh(_stack->currentWidget() == _contentView ? std::function<void()>([this] { load(); })
+                                                                        : nullptr);
 }
 
 QCoro::Task<> ShowOneInstituteBranchCoursePage::load()
@@ -230,10 +212,9 @@ QCoro::Task<> ShowOneInstituteBranchCoursePage::load()
 QCoro::Task<> ShowOneInstituteBranchCoursePage::addFile()
 {
     const PageGuard guard(this);
-    Navigator *navigator = navigatorKey();
-    if (_busy || !navigator)
+    if (_busy)
         co_return;
-    const QFuture<QVariant> closed = navigator->push(new CourseFileFormPage(courseId));
+    const QFuture<QVariant> closed = Links::push(Links::courseFileFormPage(courseId), this);
     const QVariant result = co_await closed;
     if (!guard || !isExactlyTrue(result))
         co_return;

@@ -9,12 +9,12 @@
 
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
+#include "Component/PageFrame.h"
 #include "Component/RecordLoad.h"
 #include "Platform/FilePicker.h"
 #include "Platform/Navigator.h"
 #include "Server/Json.h"
 
-class AppBarWidget;
 class InputStyles;
 class QLabel;
 class QProgressBar;
@@ -67,7 +67,7 @@ private:
     FontStyles _fontStyles;
     ButtonStyles _buttonStyles;
 
-    AppBarWidget *_appBar;
+    PageFrame _frame;
     QStackedWidget *_stack;
     QWidget *_loadingView;
     QWidget *_retryView;

@@ -13,12 +13,12 @@
 #include <QVBoxLayout>
 
 #include "Activity/Links.h"
-#include "Activity/ShowMenuListPage.h"
-#include "Component/AppBarWidget.h"
 #include "Component/BidiText.h"
 #include "Component/ClampedLabel.h"
 #include "Component/DesktopHomeFrame.h"
 #include "Component/HorizontalCardRow.h"
+#include "Component/HubFrame.h"
+#include "Component/PageFrame.h"
 #include "Component/Palette.h"
 #include "Component/RecordCard.h"
 #include "Component/RecordLoad.h"
@@ -114,22 +114,13 @@ JsonQuery teacherQuery(int employeeId)
 ShowTeacherMenuPage::ShowTeacherMenuPage(int instituteId, int employeeId, QWidget *parent)
     : QWidget(parent), instituteId(instituteId), employeeId(employeeId)
 {
-    setObjectName(QStringLiteral("ShowTeacherMenuPage"));
-    setLayoutDirection(Qt::RightToLeft);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    _appBar = new AppBarWidget(AppBarWidget::Inputs{}, this);
-    column->addWidget(_appBar);
+    _frame = PageFrame(this, HubFrame::inputs(this, QStringLiteral("ShowTeacherMenuPage")));
 
     _body = new QStackedWidget;
     _body->setObjectName(QStringLiteral("teacherHubBody"));
     _body->addWidget(new LoadingWidget);
 
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("teacherHubScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea *scroll = PageFrame::scrollArea(nullptr, QStringLiteral("teacherHubScroll"));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *holder = new QWidget;
     _rows = new QVBoxLayout(holder);
@@ -151,7 +142,7 @@ ShowTeacherMenuPage::ShowTeacherMenuPage(int instituteId, int employeeId, QWidge
     scroll->setWidget(holder);
     _body->addWidget(scroll);
 
-    column->addWidget(new DesktopHomeFrame(_body, instituteId, 0, employeeId, true, false, this), 1);
+    _frame.addBody(new DesktopHomeFrame(_body, instituteId, 0, employeeId, true, false, this));
 
     rebuild();
     // Once the page stands on the navigator.
@@ -160,7 +151,7 @@ ShowTeacherMenuPage::ShowTeacherMenuPage(int instituteId, int employeeId, QWidge
 
 bool ShowTeacherMenuPage::handleBackRequest()
 {
-    ShowMenuListPage::_exitApplication(this);
+    HubFrame::signOut(this);
     return true;
 }
 
@@ -204,20 +195,9 @@ QString ShowTeacherMenuPage::filesLine(const InstituteBranchCourseList &course)
 void ShowTeacherMenuPage::rebuild()
 {
     _body->setCurrentIndex(_loading ? 0 : 1);
-
-    AppBarWidget::Inputs bar;
-    bar.title = Title;
-    bar.logoAsset = QStringLiteral("assets/images/logo.png");
-    bar.showProfile = true;
-    bar.onProfile = Links::opener(Links::accountCenterPage(), this);
-    bar.showNotifications = true;
-    bar.onNotifications = Links::opener(Links::teacherNotificationsPage(), this);
-    bar.onBack = [this] { ShowMenuListPage::_exitApplication(this); };
     // The rows' refresh, whenever they are shown (empty ones too); absent while loading, so
     // no two loads overlap.
-    if (!_loading)
-        bar.onRefresh = [this] { _loadData(); };
-    _appBar->setInputs(std::move(bar));
+    _frame.appBar()->setRefresh(_loading ? nullptr : std::function<void()>([this] { _loadData(); }));
 }
 
 void ShowTeacherMenuPage::_toggleLoading(bool value)
@@ -398,79 +378,63 @@ QWidget *ShowTeacherMenuPage::_buildInfoRow(const QString &objectName, const QSt
     return line;
 }
 
-QWidget *ShowTeacherMenuPage::_buildClassCard(const ClassList &classItem)
+QWidget *ShowTeacherMenuPage::_buildCard(const QString &objectName, const QString &icon, const QString &title,
+                                         const QList<QWidget *> &lines, Links::PageLink onView)
 {
     auto *card = new HubCard;
-    card->setObjectName(QStringLiteral("classCard"));
+    card->setObjectName(objectName);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(14, 12, 14, 16);
     column->setSpacing(8);
 
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
-    top->addWidget(RecordCard::iconTile(Icons::pixmap(QStringLiteral("school"), 22, Violet, 2.0), 36, TileViolet, 10, card));
-    auto *title = new ClampedLabel(classTitle(classItem), _fontStyles.bodyBold14(Ink), 1,
-                                   Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-    title->setObjectName(QStringLiteral("cardTitle"));
-    top->addWidget(title, 1);
+    top->addWidget(RecordCard::iconTile(Icons::pixmap(icon, 22, Violet, 2.0), 36, TileViolet, 10, card));
+    auto *titleLabel = new ClampedLabel(title, _fontStyles.bodyBold14(Ink), 1,
+                                        Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    titleLabel->setObjectName(QStringLiteral("cardTitle"));
+    top->addWidget(titleLabel, 1);
     column->addLayout(top);
-
-    column->addWidget(_buildInfoRow(QStringLiteral("branchLine"), QStringLiteral("assets/images/branch.png"),
-                                    branchLine(classItem.instituteBranch)));
-    column->addWidget(_buildInfoRow(QStringLiteral("teacherLine"), QStringLiteral("assets/images/teacher.png"),
-                                    teacherLine(classItem.employee)));
-    column->addWidget(_buildInfoRow(QStringLiteral("studentsLine"), QStringLiteral("assets/images/student.png"),
-                                    studentsLine(classItem)));
-
-    auto *nearest =
-        new ClampedLabel(ClassSchedule::nearestLabel(classItem), FontStyles::style(FontStyles::SemiBold, 12, Violet), 2,
-                         Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop);
-    nearest->setObjectName(QStringLiteral("nearestLine"));
-    column->addWidget(nearest);
-    auto *range = new ClampedLabel(ClassSchedule::range(classItem), _fontStyles.labelSmallRegular10(Muted), 2,
-                                   Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop);
-    range->setObjectName(QStringLiteral("rangeLine"));
-    column->addWidget(range);
+    for (QWidget *line : lines)
+        column->addWidget(line);
     column->addStretch(1);
 
     auto *view = _buttonStyles.SeeItemTecher([] {});
     view->setObjectName(QStringLiteral("viewButton"));
-    Links::bind(view, Links::showOneClassPage(std::make_shared<ClassList>(classItem)));
+    Links::bind(view, std::move(onView));
     card->setViewButton(view);
     column->addWidget(view);
     return card;
 }
 
+QWidget *ShowTeacherMenuPage::_buildClassCard(const ClassList &classItem)
+{
+    auto *nearest =
+        new ClampedLabel(ClassSchedule::nearestLabel(classItem), FontStyles::style(FontStyles::SemiBold, 12, Violet), 2,
+                         Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop);
+    nearest->setObjectName(QStringLiteral("nearestLine"));
+    auto *range = new ClampedLabel(ClassSchedule::range(classItem), _fontStyles.labelSmallRegular10(Muted), 2,
+                                   Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop);
+    range->setObjectName(QStringLiteral("rangeLine"));
+    return _buildCard(QStringLiteral("classCard"), QStringLiteral("school"), classTitle(classItem),
+                      {_buildInfoRow(QStringLiteral("branchLine"), QStringLiteral("assets/images/branch.png"),
+                                     branchLine(classItem.instituteBranch)),
+                       _buildInfoRow(QStringLiteral("teacherLine"), QStringLiteral("assets/images/teacher.png"),
+                                     teacherLine(classItem.employee)),
+                       _buildInfoRow(QStringLiteral("studentsLine"), QStringLiteral("assets/images/student.png"),
+                                     studentsLine(classItem)),
+                       nearest, range},
+                      Links::showOneClassPage(std::make_shared<ClassList>(classItem)));
+}
+
 QWidget *ShowTeacherMenuPage::_buildCourseCard(const InstituteBranchCourseList &course)
 {
-    auto *card = new HubCard;
-    card->setObjectName(QStringLiteral("courseCard"));
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(14, 12, 14, 16);
-    column->setSpacing(8);
-
-    auto *top = new QHBoxLayout;
-    top->setSpacing(8);
-    top->addWidget(
-        RecordCard::iconTile(Icons::pixmap(QStringLiteral("open-book"), 22, Violet, 2.0), 36, TileViolet, 10, card));
-    auto *title = new ClampedLabel(course.title, _fontStyles.bodyBold14(Ink), 1,
-                                   Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-    title->setObjectName(QStringLiteral("cardTitle"));
-    top->addWidget(title, 1);
-    column->addLayout(top);
-
-    column->addWidget(_buildInfoRow(QStringLiteral("branchLine"), QStringLiteral("assets/images/branch.png"),
-                                    branchLine(course.instituteBranch)));
-    column->addWidget(_buildInfoRow(QStringLiteral("teacherLine"), QStringLiteral("assets/images/teacher.png"),
-                                    teacherLine(course.employee)));
-    column->addWidget(
-        _buildInfoRow(QStringLiteral("filesLine"), QStringLiteral("assets/images/student.png"), filesLine(course)));
-    column->addStretch(1);
-
-    auto *view = _buttonStyles.SeeItemTecher([] {});
-    view->setObjectName(QStringLiteral("viewButton"));
-    Links::bind(view, Links::showOneInstituteBranchCoursePage(course.instituteBranchCourseId, course.title));
-    card->setViewButton(view);
-    column->addWidget(view);
-    return card;
+    return _buildCard(QStringLiteral("courseCard"), QStringLiteral("open-book"), course.title,
+                      {_buildInfoRow(QStringLiteral("branchLine"), QStringLiteral("assets/images/branch.png"),
+                                     branchLine(course.instituteBranch)),
+                       _buildInfoRow(QStringLiteral("teacherLine"), QStringLiteral("assets/images/teacher.png"),
+                                     teacherLine(course.employee)),
+                       _buildInfoRow(QStringLiteral("filesLine"), QStringLiteral("assets/images/student.png"),
+                                     filesLine(course))},
+                      Links::showOneInstituteBranchCoursePage(course.instituteBranchCourseId, course.title));
 }

@@ -7,14 +7,15 @@
 
 #include <functional>
 
+#include "Activity/Links.h"
 #include "Component/ButtonStyles.h"
 #include "Component/ColorStyles.h"
 #include "Component/FontStyles.h"
+#include "Component/PageFrame.h"
 #include "ListItem/ClassList.h"
 #include "ListItem/InstituteBranchCourseList.h"
 #include "Platform/Navigator.h"
 
-class AppBarWidget;
 class HorizontalCardRow;
 class QStackedWidget;
 class QVBoxLayout;
@@ -58,7 +59,6 @@ public:
     static constexpr int CourseCardHeight = 235;
     static constexpr int CourseRowHeight = 250;
 
-    inline static const QString Title = QStringLiteral("وسک موسسه");
     inline static const QString ClassesLabel = QStringLiteral("کلاس های من");
     inline static const QString CoursesLabel = QStringLiteral("دوره های من");
     inline static const QString SeeAllText = QStringLiteral("مشاهده همه");
@@ -79,6 +79,9 @@ private:
     QWidget *_buildHorizontalClassList();
     QWidget *_buildHorizontalCourseList();
     QWidget *_buildEmptyList(const QString &objectName, const QString &icon, const QString &text);
+    // A row's card: its icon and title, its lines, and the view button opening `onView`.
+    QWidget *_buildCard(const QString &objectName, const QString &icon, const QString &title,
+                        const QList<QWidget *> &lines, Links::PageLink onView);
     QWidget *_buildClassCard(const ClassList &classItem);
     QWidget *_buildCourseCard(const InstituteBranchCourseList &course);
     QWidget *_buildInfoRow(const QString &objectName, const QString &image, const QString &text);
@@ -91,7 +94,7 @@ private:
     ColorStyles _colorStyles;
     ButtonStyles _buttonStyles;
 
-    AppBarWidget *_appBar;
+    PageFrame _frame;
     QStackedWidget *_body;
     QVBoxLayout *_rows;
     QWidget *_classRow = nullptr;

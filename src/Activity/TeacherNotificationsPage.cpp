@@ -9,13 +9,12 @@
 #include <limits>
 #include <stdexcept>
 
-#include "Component/AppBarWidget.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
 #include "Component/ListBody.h"
+#include "Component/PageFrame.h"
 #include "Component/Palette.h"
 #include "Message/ShowToastError.h"
-#include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
@@ -102,33 +101,19 @@ private:
 
 TeacherNotificationsPage::TeacherNotificationsPage(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("TeacherNotificationsPage"));
-    setLayoutDirection(Qt::RightToLeft);
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, QColor(0xF9, 0xFA, 0xFB));
-    setPalette(background);
-
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    AppBarWidget::Inputs bar;
-    bar.title = Title;
-    bar.logoAsset = QStringLiteral("assets/images/logo.png");
-    bar.showProfile = false;
-    bar.onBack = [this] {
-        if (Navigator *navigator = navigatorKey())
-            navigator->close(this);
-    };
-    _bar = new AppBarWidget(bar, this);
-    page->addWidget(_bar);
+    PageFrame::Inputs frame;
+    frame.objectName = QStringLiteral("TeacherNotificationsPage");
+    frame.bar.title = Title;
+    frame.bar.showProfile = false;
+    frame.back = PageFrame::Back::Close;
+    _frame = PageFrame(this, std::move(frame));
 
     EmptyState::Inputs empty;
     empty.title = EmptyText;
     _body = new ListBody(empty, this);
     _body->setObjectName(QStringLiteral("notificationsList"));
     _body->setGrid({.columns = 1, .cardHeight = 0, .spacing = 8, .margins = QMargins(16, 12, 16, 16)});
-    page->addWidget(_body, 1);
+    _frame.addBody(_body);
     rebuild();
     load();
 }
@@ -174,10 +159,8 @@ QString TeacherNotificationsPage::messageOf(const Json &item)
 void TeacherNotificationsPage::rebuild()
 {
     // Refreshing stands where the list is: with cards and nothing loading.
-    AppBarWidget::Inputs bar = _bar->inputs();
     const bool refreshable = !isLoading() && !_items.isEmpty();
-    bar.onRefresh = refreshable ? std::function<void()>([this] { load(); }) : std::function<void()>();
-    _bar->setInputs(bar);
+    _frame.appBar()->setRefresh(refreshable ? std::function<void()>([this] { load(); }) : nullptr);
     _body->setCards(int(_items.size()), [this](int index) { return buildCard(index); });
     _body->setLoading(isLoading());
 }

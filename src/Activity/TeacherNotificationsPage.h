@@ -8,9 +8,9 @@
 
 #include <optional>
 
+#include "Component/PageFrame.h"
 #include "Server/Json.h"
 
-class AppBarWidget;
 class ListBody;
 
 // The notifications the server holds for the signed-in account, whatever its role. Tapping an
@@ -49,6 +49,6 @@ private:
     QList<Json> _items;
     int _inFlight = 0;
     quint64 _newestLoad = 0;
-    AppBarWidget *_bar;
+    PageFrame _frame;
     ListBody *_body;
 };

@@ -8,15 +8,14 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "Component/AppBarWidget.h"
 #include "Component/FontStyles.h"
+#include "Component/PageFrame.h"
 #include "Component/Palette.h"
 #include "Server/AppPreferences.h"
 
@@ -125,33 +124,15 @@ private:
 
 UsageGuidePage::UsageGuidePage(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("UsageGuidePage"));
-    setLayoutDirection(Qt::RightToLeft);
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, QColor(0xF9, 0xFA, 0xFB));
-    setPalette(background);
     // The store answers at once, so the page is built for the role from the start.
     _loadRole();
-
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    AppBarWidget::Inputs bar;
-    bar.title = title();
-    bar.logoAsset = QStringLiteral("assets/images/logo.png");
-    bar.showProfile = false;
-    page->addWidget(new AppBarWidget(bar, this));
-
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *body = new QWidget(scroll);
+    const PageFrame frame(this, {.objectName = QStringLiteral("UsageGuidePage"),
+                                 .bar = {.title = title(), .showProfile = false}});
+    auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(16, 16, 16, 24);
     column->setSpacing(10);
-    scroll->setWidget(body);
-    page->addWidget(scroll, 1);
+    frame.addScrollBody(body);
 
     const FontStyles fonts;
     auto *intro = new QLabel(IntroText, body);

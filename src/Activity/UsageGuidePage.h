@@ -6,7 +6,6 @@
 
 #include <utility>
 
-class AppBarWidget;
 class QVBoxLayout;
 
 // A short guide to the application written for the signed-in user's role (teacher, branch

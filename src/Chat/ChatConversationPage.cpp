@@ -6,13 +6,9 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
-#include <QTextBlock>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -26,11 +22,15 @@
 
 #include "Chat/AttachmentTile.h"
 #include "Chat/ChatApi.h"
+#include "Chat/ChatComposeBar.h"
+#include "Chat/ChatMembersSheet.h"
+#include "Chat/ConversationMessages.h"
 #include "Chat/MediaPlatformNative.h"
 #include "Chat/MessageList.h"
 #include "Component/ButtonStyles.h"
 #include "Component/CircularProgress.h"
 #include "Component/FontStyles.h"
+#include "Component/PageFrame.h"
 #include "Component/Palette.h"
 #include "Component/PlainAppBar.h"
 #include "Component/RetryButton.h"
@@ -48,71 +48,6 @@ const QColor Background(0xF3, 0xF0, 0xFA);
 
 std::chrono::milliseconds g_poll = ChatConversationPage::PollInterval;
 std::chrono::milliseconds g_tick = ChatConversationPage::RecordTick;
-
-// Every item must be a message the page can key: an object with an integer "messageId" and,
-// when it has an attachment, a size that reads.
-// The answer's messages sorted by id; of two with one id the later in the answer stays.
-// Ids are read once each: a poll with thousands shown runs this every few seconds.
-QList<Json> validated(Json items)
-{
-    std::vector<std::pair<qint64, size_t>> order;
-    order.reserve(items.size());
-    bool sorted = true;
-    for (Json &item : items) {
-        if (!item.is_object())
-            throw FormatFailure("a message that is not a JSON object");
-        const qint64 id = ChatMessage::id(item);
-        if (const Json *attachment = ChatMessage::attachment(item))
-            ChatAttachment::size(*attachment);
-        sorted = sorted && (order.empty() || order.back().first < id);
-        order.emplace_back(id, order.size());
-    }
-    if (!sorted)
-        std::stable_sort(order.begin(), order.end(),
-                         [](const auto &a, const auto &b) { return a.first < b.first; });
-    QList<Json> unique;
-    unique.reserve(qsizetype(order.size()));
-    for (size_t i = 0; i < order.size(); ++i) {
-        if (i + 1 < order.size() && order[i + 1].first == order[i].first)
-            continue;
-        unique.append(std::move(items[order[i].second]));
-    }
-    return unique;
-}
-
-// Two lists sorted by id as one, each id once; where both hold an id, `winner`'s message stays.
-QList<Json> mergeById(QList<Json> winner, QList<Json> other)
-{
-    QList<Json> merged;
-    merged.reserve(winner.size() + other.size());
-    qsizetype w = 0;
-    qsizetype o = 0;
-    const auto idAt = [](const QList<Json> &list, qsizetype at) {
-        return at < list.size() ? std::optional(ChatMessage::id(list[at])) : std::nullopt;
-    };
-    std::optional<qint64> a = idAt(winner, 0);
-    std::optional<qint64> b = idAt(other, 0);
-    while (a || b) {
-        if (a && (!b || *a <= *b)) {
-            if (b && *a == *b)
-                b = idAt(other, ++o);
-            merged.append(std::move(winner[w]));
-            a = idAt(winner, ++w);
-        } else {
-            merged.append(std::move(other[o]));
-            b = idAt(other, ++o);
-        }
-    }
-    return merged;
-}
-
-// The lowest and the highest id of a sorted list: only there can a merge change a shown message.
-std::optional<std::pair<qint64, qint64>> idSpan(const QList<Json> &sorted)
-{
-    if (sorted.isEmpty())
-        return std::pair(qint64(1), qint64(0));
-    return std::pair(ChatMessage::id(sorted.first()), ChatMessage::id(sorted.last()));
-}
 
 // Reads a picked file off the UI thread; nothing when it cannot be read. One byte more than
 // the limit is enough to tell a file that grew after it was picked.
@@ -133,25 +68,6 @@ QCoro::Task<QString> refused()
     co_return QString();
 }
 
-QToolButton *iconButton(const QString &icon, const QString &tooltip, const QString &objectName, QColor color = Violet)
-{
-    auto *button = new QToolButton;
-    button->setObjectName(objectName);
-    button->setToolTip(tooltip);
-    QIcon shown = Icons::icon(icon, 24, color);
-    QColor faded = color;
-    faded.setAlphaF(0.38);
-    shown.addPixmap(Icons::pixmap(icon, 24, faded), QIcon::Disabled);
-    button->setIcon(shown);
-    button->setIconSize(QSize(24, 24));
-    button->setFixedSize(44, 44);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 22px; }"
-                                         "QToolButton:hover { background: rgba(81, 50, 184, 20); }"));
-    return button;
-}
-
 QPushButton *textButton(const QString &text, const QString &icon, const QString &objectName)
 {
     auto *button = new QPushButton(text);
@@ -164,31 +80,6 @@ QPushButton *textButton(const QString &text, const QString &icon, const QString 
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 6px 12px; color: #5132B8; }"
                                          "QPushButton:disabled { color: rgba(0, 0, 0, 97); }"));
     return button;
-}
-
-// A filled accent button with an icon after its text.
-StyledButton *filledButton(const QString &text, const QString &icon, const QString &objectName,
-                           std::function<void()> onPressed)
-{
-    const std::unique_ptr<StyledButton> model(ButtonStyles().save(text, {}));
-    StyledButton::Look look = model->look();
-    look.image = Icons::pixmap(icon, 20, Qt::white, 2.0);
-    look.imageSize = 20;
-    auto *button = new StyledButton(text, look);
-    button->setObjectName(objectName);
-    QObject::connect(button, &QAbstractButton::clicked, button, [onPressed] { onPressed(); });
-    return button;
-}
-
-// A button that holds a small spinner in place of its content while busy.
-CircularProgress *spinnerIn(QWidget *host, QColor color)
-{
-    auto *spinner = new CircularProgress(host, 18, color, Qt::transparent, 2.5);
-    auto *layout = new QHBoxLayout(host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(spinner, 0, Qt::AlignCenter);
-    spinner->hide();
-    return spinner;
 }
 
 } // namespace
@@ -218,24 +109,19 @@ QStringList ChatConversationPage::pickableExtensions()
 ChatConversationPage::ChatConversationPage(Inputs pageInputs, QWidget *parent)
     : QWidget(parent), inputs(std::move(pageInputs)), _recorder(AudioRecorder::create())
 {
-    setObjectName(QStringLiteral("ChatConversationPage"));
-    setLayoutDirection(Qt::RightToLeft);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Background);
-    setPalette(palette);
-
     _bar = new PlainAppBar(inputs.title);
     if (isClassConversation()) {
         QToolButton *members =
             _bar->addAction(QStringLiteral("group"), MembersTooltip, QStringLiteral("membersButton"));
         connect(members, &QToolButton::clicked, this, &ChatConversationPage::showMembers);
     }
+    const PageFrame frame(
+        this, {.objectName = QStringLiteral("ChatConversationPage"), .background = Background, .ownBar = _bar});
 
     _refreshButton = textButton(RefreshText, QStringLiteral("refresh"), QStringLiteral("refreshConversation"));
     connect(_refreshButton, &QPushButton::clicked, this, [this] { load(false); });
     _olderButton = textButton(OlderText, QString(), QStringLiteral("olderMessages"));
-    _olderProgress = spinnerIn(_olderButton, Violet);
+    _olderProgress = ChatComposeBar::spinnerIn(_olderButton, Violet);
     connect(_olderButton, &QPushButton::clicked, this, [this] { older(); });
 
     _main = new QStackedWidget;
@@ -278,126 +164,23 @@ ChatConversationPage::ChatConversationPage(Inputs pageInputs, QWidget *parent)
         }
     });
 
-    _pendingBar = new QFrame;
-    _pendingBar->setObjectName(QStringLiteral("pendingBar"));
-    _pendingBar->setStyleSheet(QStringLiteral("QFrame#pendingBar { background: white; }"));
-    _removePending = iconButton(QStringLiteral("close"), RemovePendingTooltip, QStringLiteral("removePending"));
-    connect(_removePending, &QToolButton::clicked, this, [this] {
+    ChatComposeBar::Actions actions;
+    actions.send = [this] { send(); };
+    actions.pickFile = [this] { pickFile(); };
+    actions.startRecording = [this] { startRecording(); };
+    actions.stopRecording = [this](bool discard) { stopRecording(discard); };
+    actions.removePending = [this] {
         setPending(std::nullopt, std::nullopt);
         rebuild();
-    });
-    auto *pendingLayout = new QHBoxLayout(_pendingBar);
-    pendingLayout->setContentsMargins(12, 6, 12, 6);
-    pendingLayout->addStretch(1);
-    pendingLayout->addWidget(_removePending);
-
-    _progressArea = new QWidget;
-    _progressArea->setObjectName(QStringLiteral("progressArea"));
-    _progressBar = new QProgressBar;
-    _progressBar->setObjectName(QStringLiteral("uploadProgress"));
-    _progressBar->setTextVisible(false);
-    _progressBar->setFixedHeight(4);
-    _progressLabel = new QLabel;
-    _progressLabel->setObjectName(QStringLiteral("progressLabel"));
-    _progressLabel->setTextFormat(Qt::PlainText);
-    FontStyles::style(FontStyles::Regular, 11, QColor(0x49, 0x45, 0x4F)).applyTo(_progressLabel);
-    auto *progressLayout = new QVBoxLayout(_progressArea);
-    progressLayout->setContentsMargins(12, 4, 12, 4);
-    progressLayout->setSpacing(4);
-    progressLayout->addWidget(_progressBar);
-    progressLayout->addWidget(_progressLabel);
-
-    // The compose bar while recording.
-    auto *recordingRow = new QWidget;
-    recordingRow->setObjectName(QStringLiteral("recordingRow"));
-    auto *micIcon = new QLabel;
-    micIcon->setPixmap(Icons::pixmap(QStringLiteral("mic"), 24, QColor(0xD3, 0x2F, 0x2F), devicePixelRatioF()));
-    _recordingText = new QLabel;
-    _recordingText->setObjectName(QStringLiteral("recordingText"));
-    _recordingText->setTextFormat(Qt::PlainText);
-    FontStyles::style(FontStyles::Regular, 14, Qt::black).applyTo(_recordingText);
-    _cancelRecording = iconButton(QStringLiteral("delete"), CancelRecordingTooltip, QStringLiteral("cancelRecording"));
-    connect(_cancelRecording, &QToolButton::clicked, this, [this] { stopRecording(true); });
-    _stopRecording = filledButton(StopRecordingText, QStringLiteral("stop"), QStringLiteral("stopRecording"),
-                                  [this] { stopRecording(false); });
-    auto *recordingLayout = new QHBoxLayout(recordingRow);
-    recordingLayout->setContentsMargins(0, 0, 0, 0);
-    recordingLayout->setSpacing(0);
-    recordingLayout->addWidget(micIcon);
-    recordingLayout->addSpacing(8);
-    recordingLayout->addWidget(_recordingText, 1);
-    recordingLayout->addWidget(_cancelRecording);
-    recordingLayout->addWidget(_stopRecording);
-
-    // The compose bar otherwise.
-    auto *composeRow = new QWidget;
-    composeRow->setObjectName(QStringLiteral("composeRow"));
-    _attachButton = iconButton(QStringLiteral("attach-file"), AttachTooltip, QStringLiteral("attachButton"));
-    connect(_attachButton, &QToolButton::clicked, this, [this] { pickFile(); });
-    _recordButton = iconButton(QStringLiteral("mic-outline"), RecordTooltip, QStringLiteral("recordButton"));
-    _recordProgress = spinnerIn(_recordButton, Violet);
-    connect(_recordButton, &QToolButton::clicked, this, [this] { startRecording(); });
-    _composeBox = new QPlainTextEdit;
-    _composeBox->setObjectName(QStringLiteral("composeBox"));
-    _composeBox->setTabChangesFocus(true);
-    _composeBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    _composeBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    FontStyles::style(FontStyles::Regular, 14, Qt::black).applyTo(_composeBox);
-    // A plain text box aligns its lines to the left of its text option, whatever their direction.
-    QTextOption composeOption = _composeBox->document()->defaultTextOption();
-    composeOption.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
-    _composeBox->document()->setDefaultTextOption(composeOption);
-    _composeBox->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; border: 1px solid #79747E;"
-                                              " border-radius: 12px; padding: 4px 8px; }"
-                                              "QPlainTextEdit:focus { border: 2px solid #5132B8; }"));
-    // One to four lines, growing with the text.
-    const auto fitCompose = [this] {
-        const QFontMetrics metrics(_composeBox->font());
-        int lines = 0;
-        for (QTextBlock block = _composeBox->document()->begin(); block.isValid(); block = block.next())
-            lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
-        lines = std::clamp(lines, 1, 4);
-        const int frame = 2 * _composeBox->frameWidth() + 16;
-        _composeBox->setFixedHeight(lines * metrics.lineSpacing() + frame);
     };
-    connect(_composeBox->document(), &QTextDocument::contentsChanged, this, fitCompose);
-    fitCompose();
-    _sendButton = iconButton(QStringLiteral("send"), SendTooltip, QStringLiteral("sendButton"), Qt::white);
-    _sendButton->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 22px; background: #5132B8; }"
-                                              "QToolButton:disabled { background: rgba(81, 50, 184, 97); }"));
-    _sendProgress = spinnerIn(_sendButton, Qt::white);
-    connect(_sendButton, &QToolButton::clicked, this, [this] { send(); });
-    auto *composeLayout = new QHBoxLayout(composeRow);
-    composeLayout->setContentsMargins(0, 0, 0, 0);
-    composeLayout->setSpacing(0);
-    composeLayout->addWidget(_attachButton, 0, Qt::AlignBottom);
-    composeLayout->addWidget(_recordButton, 0, Qt::AlignBottom);
-    composeLayout->addWidget(_composeBox, 1);
-    composeLayout->addSpacing(6);
-    composeLayout->addWidget(_sendButton, 0, Qt::AlignBottom);
+    _composeBar = new ChatComposeBar(std::move(actions));
 
-    _composer = new QStackedWidget;
-    _composer->setObjectName(QStringLiteral("composer"));
-    _composer->addWidget(composeRow);
-    _composer->addWidget(recordingRow);
-    auto *composerBox = new QFrame;
-    composerBox->setObjectName(QStringLiteral("composerBox"));
-    composerBox->setStyleSheet(QStringLiteral("QFrame#composerBox { background: white; }"));
-    auto *composerLayout = new QVBoxLayout(composerBox);
-    composerLayout->setContentsMargins(8, 8, 8, 8);
-    composerLayout->addWidget(_composer);
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(_bar);
+    QVBoxLayout *column = frame.column();
     column->addWidget(_refreshButton, 0, Qt::AlignHCenter);
     column->addWidget(_olderButton, 0, Qt::AlignHCenter);
     column->addWidget(_main, 1);
     column->addWidget(_micSettingsButton, 0, Qt::AlignHCenter);
-    column->addWidget(_pendingBar);
-    column->addWidget(_progressArea);
-    column->addWidget(composerBox);
+    column->addWidget(_composeBar);
 
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             &ChatConversationPage::didChangeAppLifecycleState);
@@ -450,6 +233,8 @@ QCoro::Task<> ChatConversationPage::_disposeRecorder(std::unique_ptr<AudioRecord
         qDebug().noquote() << "Recorder clean-up failed:" << e.what();
     }
 }
+
+AttachmentTile *ChatConversationPage::pendingTile() const { return _composeBar->pendingTile(); }
 
 ChatApi &ChatConversationPage::api()
 {
@@ -517,7 +302,7 @@ QCoro::Task<> ChatConversationPage::load(bool silent)
             items.is_array() && !items.empty() && items.back().is_object()
             ? std::optional(ChatMessage::id(items.back()))
             : std::nullopt;
-        QList<Json> received = validated(std::move(items));
+        QList<Json> received = ConversationMessages::validated(std::move(items));
         const bool near = nearBottom();
         bool changed = received.size() != _messages.size();
         if (!changed && !received.isEmpty())
@@ -529,8 +314,8 @@ QCoro::Task<> ChatConversationPage::load(bool silent)
                          ChatMessage::id(received.first()) > ChatMessage::id(_messages.last());
         if (_messages.isEmpty() || gap)
             _hasOlder = received.size() >= pageSize();
-        const std::optional<std::pair<qint64, qint64>> span = idSpan(received);
-        _messages = gap ? std::move(received) : mergeById(std::move(received), std::move(_messages));
+        const std::optional<std::pair<qint64, qint64>> span = ConversationMessages::idSpan(received);
+        _messages = gap ? std::move(received) : ConversationMessages::mergeById(std::move(received), std::move(_messages));
         _initialLoading = false;
         _loadFailed = false;
         _refreshFailed = false;
@@ -591,15 +376,15 @@ QCoro::Task<> ChatConversationPage::older()
         Json items = co_await std::move(fetching);
         if (!guard)
             co_return;
-        QList<Json> received = validated(std::move(items));
+        QList<Json> received = ConversationMessages::validated(std::move(items));
         const qsizetype receivedCount = received.size();
         // What was in view stays in view: the first visible bubble keeps its place, whatever a
         // poll appended meanwhile.
         const std::optional<std::pair<qint64, int>> anchor =
             _list->isVisible() ? _list->firstVisible() : std::nullopt;
         // A shown message wins over an older page's copy.
-        const std::optional<std::pair<qint64, qint64>> span = idSpan(received);
-        _messages = mergeById(std::move(_messages), std::move(received));
+        const std::optional<std::pair<qint64, qint64>> span = ConversationMessages::idSpan(received);
+        _messages = ConversationMessages::mergeById(std::move(_messages), std::move(received));
         _hasOlder = receivedCount >= pageSize();
         _list->setMessages(_messages, span);
         rebuild();
@@ -639,85 +424,14 @@ void ChatConversationPage::showMembers()
     Navigator *navigator = navigatorKey();
     if (!navigator)
         return;
-    auto *sheet = new QFrame;
-    sheet->setObjectName(QStringLiteral("membersSheet"));
-    sheet->setLayoutDirection(Qt::RightToLeft);
-    sheet->setStyleSheet(QStringLiteral("QFrame#membersSheet { background: white; border-top-left-radius: 16px;"
-                                        " border-top-right-radius: 16px; }"));
-    sheet->setMinimumWidth(360);
-    auto *handle = new QFrame;
-    handle->setFixedSize(32, 4);
-    handle->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 60); border-radius: 2px;"));
-
-    auto *rows = new QWidget;
-    auto *rowsLayout = new QVBoxLayout(rows);
-    rowsLayout->setContentsMargins(16, 8, 16, 16);
-    rowsLayout->setSpacing(8);
-    auto *title = new QLabel(MembersTitle);
-    title->setObjectName(QStringLiteral("membersTitle"));
-    FontStyles::style(FontStyles::Bold, 16, Qt::black).applyTo(title);
-    rowsLayout->addWidget(title);
-    for (const Json &member : std::as_const(_members)) {
-        auto *row = new QWidget;
-        row->setObjectName(QStringLiteral("memberRow"));
-        auto *avatar = new QLabel;
-        avatar->setFixedSize(40, 40);
-        avatar->setAlignment(Qt::AlignCenter);
-        avatar->setStyleSheet(QStringLiteral("background: #E8DEF8; border-radius: 20px;"));
-        avatar->setPixmap(Icons::pixmap(QStringLiteral("person-outline"), 22, Violet, devicePixelRatioF()));
-        auto *name = new QLabel(ChatMember::name(member));
-        name->setObjectName(QStringLiteral("memberName"));
-        name->setTextFormat(Qt::PlainText);
-        FontStyles::style(FontStyles::Regular, 15, Qt::black).applyTo(name);
-        auto *role = new QLabel(ChatMember::role(member));
-        role->setObjectName(QStringLiteral("memberRole"));
-        role->setTextFormat(Qt::PlainText);
-        FontStyles::style(FontStyles::Regular, 12, QColor(0x49, 0x45, 0x4F)).applyTo(role);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(0);
-        texts->addWidget(name);
-        texts->addWidget(role);
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(16);
-        line->addWidget(avatar);
-        line->addLayout(texts, 1);
-        rowsLayout->addWidget(row);
-    }
-    rowsLayout->addStretch(1);
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(rows);
-
-    auto *column = new QVBoxLayout(sheet);
-    column->setContentsMargins(0, 8, 0, 0);
-    column->addWidget(handle, 0, Qt::AlignHCenter);
-    column->addWidget(scroll, 1);
-    navigator->showBottomSheet(sheet);
+    navigator->showBottomSheet(new ChatMembersSheet(_members));
 }
 
 void ChatConversationPage::setPending(std::optional<QByteArray> bytes, std::optional<QString> name)
 {
     _pendingBytes = std::move(bytes);
     _pendingName = std::move(name);
-    // A new attachment gets a new tile: one tile's bytes and player belong to one attachment.
-    delete _pendingTile;
-    _pendingTile = nullptr;
-    if (_pendingBytes) {
-        AttachmentTile::Inputs tileInputs;
-        tileInputs.fileName = _pendingName.value_or(QString());
-        tileInputs.contentType = tileInputs.fileName.endsWith(QLatin1String(".wav"))
-            ? QStringLiteral("audio/wav")
-            : QStringLiteral("application/octet-stream");
-        tileInputs.size = _pendingBytes->size();
-        tileInputs.isMine = false;
-        tileInputs.pending = true;
-        tileInputs.loader = AttachmentTile::bytesLoader(*_pendingBytes);
-        _pendingTile = new AttachmentTile(std::move(tileInputs));
-        _pendingTile->setObjectName(QStringLiteral("pendingTile"));
-        static_cast<QHBoxLayout *>(_pendingBar->layout())->insertWidget(0, _pendingTile, 1);
-    }
+    _composeBar->setPending(_pendingBytes, _pendingName.value_or(QString()));
 }
 
 void ChatConversationPage::rebuild()
@@ -742,58 +456,13 @@ void ChatConversationPage::rebuild()
 
 void ChatConversationPage::rebuildComposer()
 {
-    // The window's focus, not the application's: it holds also while the window is inactive.
-    const bool hadFocus = window()->focusWidget() == _composeBox;
-    const bool busy = _sending || _preparing || _recorderBusy;
     _micSettingsButton->setVisible(_showMicSettings);
-    _pendingBar->setVisible(_pendingBytes.has_value());
-    _removePending->setEnabled(!busy);
-
-    _progressArea->setVisible(_sending || _preparing);
-    const bool uploading = _sending && _pendingBytes;
-    if (uploading && _uploadProgress && *_uploadProgress != 1.0) {
-        _progressBar->setRange(0, 1000);
-        _progressBar->setValue(int(std::lround(*_uploadProgress * 1000)));
-    } else {
-        _progressBar->setRange(0, 0);
-    }
-    if (_preparing)
-        _progressLabel->setText(PreparingText);
-    else if (!_pendingBytes)
-        _progressLabel->setText(SendingTextText);
-    else if (_uploadProgress && *_uploadProgress == 1.0)
-        _progressLabel->setText(SavingFileText);
-    else
-        _progressLabel->setText(SendingFilePrefix +
-                                QString::number(std::lround(_uploadProgress.value_or(0) * 100)) +
-                                QStringLiteral("٪"));
-
-    _composer->setCurrentIndex(_recording ? 1 : 0);
-    _recordingText->setText(RecordingPrefix + QStringLiteral("%1:%2").arg(_recordSeconds / 60).arg(
-                                                  _recordSeconds % 60, 2, 10, QLatin1Char('0')));
-    _cancelRecording->setEnabled(!_recorderBusy);
-    _stopRecording->setEnabled(!_recorderBusy);
-
-    _attachButton->setEnabled(!busy);
-    _recordButton->setEnabled(!busy && !_pendingBytes);
-    _recordProgress->setVisible(_recorderBusy);
-    _recordButton->setIcon(_recorderBusy ? QIcon() : Icons::icon(QStringLiteral("mic-outline"), 24, Violet));
-    const bool composeOpen = !busy && !_pendingBytes;
-    _composeBox->setEnabled(composeOpen);
-    _composeBox->setPlaceholderText(_pendingBytes ? PendingHint : MessageHint);
-    _sendButton->setEnabled(!busy);
-    _sendProgress->setVisible(_sending);
-    _sendButton->setIcon(_sending ? QIcon() : Icons::icon(QStringLiteral("send"), 24, Qt::white));
-
-    // A box disabled while it had the focus takes it back when it opens again, unless the user
-    // has put the focus elsewhere meanwhile: what is typed after a send goes on in the box.
-    if (hadFocus && !composeOpen) {
-        _focusTakenBy = window()->focusWidget();
-    } else if (composeOpen && _focusTakenBy) {
-        if (*_focusTakenBy == window()->focusWidget())
-            _composeBox->setFocus(Qt::OtherFocusReason);
-        _focusTakenBy.reset();
-    }
+    _composeBar->showState({.sending = _sending,
+                            .preparing = _preparing,
+                            .recording = _recording,
+                            .recorderBusy = _recorderBusy,
+                            .uploadProgress = _uploadProgress,
+                            .recordSeconds = _recordSeconds});
 }
 
 void ChatConversationPage::setUploadProgress(qint64 sent, qint64 total)
@@ -808,7 +477,7 @@ void ChatConversationPage::setUploadProgress(qint64 sent, qint64 total)
 QCoro::Task<> ChatConversationPage::send()
 {
     const PageGuard guard(this);
-    const QString text = _composeBox->toPlainText().trimmed();
+    const QString text = _composeBar->text().trimmed();
     if (_sending || _preparing || _recorderBusy || _recording)
         co_return;
     if (!_pendingBytes && text.isEmpty())
@@ -827,7 +496,7 @@ QCoro::Task<> ChatConversationPage::send()
             co_await std::move(sending);
             if (!guard)
                 co_return;
-            _composeBox->clear();
+            _composeBar->clearText();
         } else {
             const QPointer<ChatConversationPage> page(this);
             const ChatApi::Progress progress = [page](qint64 sent, qint64 total) {

@@ -19,6 +19,7 @@
 class AttachmentTile;
 class AudioRecorder;
 class ChatApi;
+class ChatComposeBar;
 class CircularProgress;
 class MessageList;
 class PlainAppBar;
@@ -90,7 +91,7 @@ public:
     const std::optional<QByteArray> &pendingBytes() const { return _pendingBytes; }
     const std::optional<QString> &pendingName() const { return _pendingName; }
     const std::optional<QString> &recordingFile() const { return _recordingFile; }
-    AttachmentTile *pendingTile() const { return _pendingTile; }
+    AttachmentTile *pendingTile() const;
 
     static constexpr std::chrono::milliseconds PollInterval{8000};
     static constexpr std::chrono::milliseconds RecordTick{1000};
@@ -103,25 +104,11 @@ public:
     static QStringList pickableExtensions();
 
     static inline const QString MembersTooltip = QStringLiteral("اعضای کلاس");
-    static inline const QString MembersTitle = QStringLiteral("اعضای کلاس");
     static inline const QString RefreshText = QStringLiteral("به\u200Cروزرسانی گفتگو");
     static inline const QString OlderText = QStringLiteral("پیام\u200Cهای قدیمی\u200Cتر");
     static inline const QString RetryText = QStringLiteral("دریافت دوباره پیام\u200Cها");
     static inline const QString EmptyText = QStringLiteral("اولین پیام را ارسال کنید.");
     static inline const QString MicSettingsText = QStringLiteral("تنظیمات دسترسی میکروفن");
-    static inline const QString RemovePendingTooltip = QStringLiteral("حذف پیوست");
-    static inline const QString PreparingText = QStringLiteral("در حال آماده\u200Cسازی فایل…");
-    static inline const QString SendingTextText = QStringLiteral("در حال ارسال پیام…");
-    static inline const QString SavingFileText = QStringLiteral("در حال ثبت فایل…");
-    static inline const QString SendingFilePrefix = QStringLiteral("در حال ارسال فایل ");
-    static inline const QString RecordingPrefix = QStringLiteral("در حال ضبط ");
-    static inline const QString CancelRecordingTooltip = QStringLiteral("لغو ضبط");
-    static inline const QString StopRecordingText = QStringLiteral("پایان ضبط");
-    static inline const QString AttachTooltip = QStringLiteral("پیوست فایل");
-    static inline const QString RecordTooltip = QStringLiteral("ضبط ویس");
-    static inline const QString MessageHint = QStringLiteral("پیام…");
-    static inline const QString PendingHint = QStringLiteral("پیوست آماده ارسال");
-    static inline const QString SendTooltip = QStringLiteral("ارسال");
     static inline const QString TooLargeText = QStringLiteral("حداکثر حجم فایل ۲۰ مگابایت است.");
     static inline const QString EmptyFileText = QStringLiteral("فایل خالی یا غیرقابل خواندن است.");
     static inline const QString MicDeniedText = QStringLiteral("برای ضبط ویس، اجازه استفاده از میکروفن را بدهید.");
@@ -160,8 +147,6 @@ private:
     std::optional<QByteArray> _pendingBytes;
     std::optional<QString> _pendingName;
     std::optional<QString> _recordingFile;
-    // Where the focus went when the compose box was disabled under it.
-    std::optional<QPointer<QWidget>> _focusTakenBy;
 
     PlainAppBar *_bar;
     QPushButton *_refreshButton;
@@ -173,20 +158,5 @@ private:
     MessageList *_list;
     QLabel *_emptyText;
     QPushButton *_micSettingsButton;
-    QWidget *_pendingBar;
-    AttachmentTile *_pendingTile = nullptr;
-    QToolButton *_removePending;
-    QWidget *_progressArea;
-    QProgressBar *_progressBar;
-    QLabel *_progressLabel;
-    QStackedWidget *_composer;
-    QLabel *_recordingText;
-    QToolButton *_cancelRecording;
-    StyledButton *_stopRecording;
-    QToolButton *_attachButton;
-    QToolButton *_recordButton;
-    CircularProgress *_recordProgress;
-    QPlainTextEdit *_composeBox;
-    QToolButton *_sendButton;
-    CircularProgress *_sendProgress;
+    ChatComposeBar *_composeBar;
 };

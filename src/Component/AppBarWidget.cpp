@@ -315,6 +315,26 @@ void AppBarWidget::setInputs(Inputs inputs)
     rebuild();
 }
 
+void AppBarWidget::setRefresh(std::function<void()> onRefresh)
+{
+    _inputs.onRefresh = std::move(onRefresh);
+    _refresh->setVisible(bool(_inputs.onRefresh));
+    relayout();
+}
+
+void AppBarWidget::setTitle(const QString &title)
+{
+    _inputs.title = title;
+    _title->setFullText(title);
+    relayout();
+}
+
+void AppBarWidget::relayout()
+{
+    static_cast<BarRow *>(_row)->relayout();
+    updateGeometry();
+}
+
 void AppBarWidget::rebuild()
 {
     _profile->setVisible(_inputs.showProfile);
@@ -342,8 +362,7 @@ void AppBarWidget::rebuild()
             layout()->addWidget(_bottom);
     }
     updateBadge();
-    static_cast<BarRow *>(_row)->relayout();
-    updateGeometry();
+    relayout();
 }
 
 QString AppBarWidget::badgeText(int count)
@@ -482,14 +501,14 @@ AppBarWidget::Inputs SessionPageAppBar::inputs() const
 
 void SessionPageAppBar::setOnRefresh(std::function<void()> onRefresh)
 {
-    _onRefresh = std::move(onRefresh);
-    _bar->setInputs(inputs());
+    _onRefresh = onRefresh;
+    _bar->setRefresh(std::move(onRefresh));
 }
 
 void SessionPageAppBar::setTitle(const QString &title)
 {
     _title = title;
-    _bar->setInputs(inputs());
+    _bar->setTitle(title);
 }
 
 QSize SessionPageAppBar::sizeHint() const { return {QWIDGETSIZE_MAX / 2, AppBarWidget::BarHeight}; }

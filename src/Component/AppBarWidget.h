@@ -27,11 +27,11 @@ class AppBarWidget : public QWidget
 
 public:
     struct Inputs {
-        std::function<void()> onProfile;       // absent: the profile button is disabled
-        std::function<void()> onBack;          // absent: a back request (Navigator::maybePop)
-        std::function<void()> onNotifications; // given: the notifications action is shown
-        bool showNotifications = false;        // shown also without onNotifications, then disabled
-        std::function<void()> onRefresh;       // given: the refresh action is shown
+        std::function<void()> onProfile = {};       // absent: the profile button is disabled
+        std::function<void()> onBack = {};          // absent: a back request (Navigator::maybePop)
+        std::function<void()> onNotifications = {}; // given: the notifications action is shown
+        bool showNotifications = false;             // shown also without onNotifications, then disabled
+        std::function<void()> onRefresh = {};       // given: the refresh action is shown
         QString title;
         QString logoAsset = QStringLiteral("assets/images/logo.png");
         bool showProfile = true;
@@ -43,6 +43,10 @@ public:
 
     // The page rebuilt its bar: the new inputs are shown; the count and the poll go on.
     void setInputs(Inputs inputs);
+    // Shows refresh running `onRefresh`, or hides it when absent; the rest of the bar, the
+    // refresh button itself included, stays as it is.
+    void setRefresh(std::function<void()> onRefresh);
+    void setTitle(const QString &title);
     const Inputs &inputs() const { return _inputs; }
 
     int unreadCount() const { return _unreadCount; }
@@ -71,6 +75,7 @@ protected:
 private:
     QCoro::Task<> _refreshUnread();
     void rebuild();
+    void relayout();
     void updateBadge();
     void goBack();
 

@@ -27,6 +27,33 @@ StyledButton *outlined(const QString &text, const QString &icon, std::function<v
     return button;
 }
 
+StyledButton *filled(const QString &text)
+{
+    StyledButton::Look look;
+    look.background = Violet;
+    look.radius = 8;
+    look.text = FontStyles().bodyRegular14(Qt::white);
+    auto *button = new StyledButton(text, look);
+    button->setMinimumHeight(44);
+    return button;
+}
+
+FormDialog::Inputs dialogInputs(const QString &name, int width, const QString &cancelText, const QString &cancelName)
+{
+    FormDialog::Inputs inputs;
+    inputs.name = name;
+    inputs.titleStyle = FontStyles().titleBold18(Charcoal);
+    inputs.margins = QMargins(24, 24, 24, 20);
+    inputs.spacing = 16;
+    inputs.radius = 24;
+    inputs.width = width;
+    inputs.halves = true;
+    inputs.closeOnTapOutside = true;
+    inputs.cancelButton = outlined(cancelText, QString(), [] {});
+    inputs.cancelButton->setObjectName(cancelName);
+    return inputs;
+}
+
 QToolButton *iconButton(const QString &icon, QColor color, const QString &tooltip)
 {
     auto *button = new QToolButton;
@@ -38,7 +65,10 @@ QToolButton *iconButton(const QString &icon, QColor color, const QString &toolti
     return button;
 }
 
-QString teacherName(const EmployeeList &teacher) { return teacher.name + QLatin1Char(' ') + teacher.lastName; }
+QString teacherName(const EmployeeList &teacher)
+{
+    return teacher.name + QLatin1Char(' ') + teacher.lastName;
+}
 
 QLabel *plainLabel(const QString &text, const TextStyle &style)
 {
@@ -52,16 +82,18 @@ QLabel *plainLabel(const QString &text, const TextStyle &style)
 void styleChip(QLabel *chip, const QString &text, bool filled)
 {
     chip->setText(text);
-    chip->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: 10px; padding: 2px 10px; }")
-                            .arg(filled ? QStringLiteral("#5132B8") : QStringLiteral("#9E9E9E")));
+    chip->setStyleSheet(
+        QStringLiteral("QLabel { color: white; background: %1; border-radius: 10px; padding: 2px 10px; }")
+            .arg(filled ? QStringLiteral("#5132B8") : QStringLiteral("#9E9E9E")));
 }
 
 QFrame *card(const QString &objectName)
 {
     auto *frame = new QFrame;
     frame->setObjectName(objectName);
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid #E5E7EB; border-radius: 12px; }")
-                             .arg(objectName));
+    frame->setStyleSheet(
+        QStringLiteral("QFrame#%1 { background: white; border: 1px solid #E5E7EB; border-radius: 12px; }")
+            .arg(objectName));
     return frame;
 }
 

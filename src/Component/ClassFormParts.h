@@ -7,6 +7,7 @@
 
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
+#include "Component/FormDialog.h"
 #include "Component/Palette.h"
 
 class QFrame;
@@ -26,6 +27,11 @@ using Palette::Violet;
 
 // A white button outlined in violet, with an optional icon (dates, times, the sections' buttons).
 StyledButton *outlined(const QString &text, const QString &icon, std::function<void()> onPressed);
+// A violet button with white text (a dialog's confirm).
+StyledButton *filled(const QString &text);
+// The look of the class dialogs on FormDialog: the white box, its margins, an outlined cancel
+// named `cancelName` and the action row in halves; a tap outside closes it.
+FormDialog::Inputs dialogInputs(const QString &name, int width, const QString &cancelText, const QString &cancelName);
 // A teacher as the forms name them: first name and last name.
 QString teacherName(const EmployeeList &teacher);
 // A flat icon button with a tooltip (a row's edit or delete).

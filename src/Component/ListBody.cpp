@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 
+#include "Component/FontStyles.h"
+#include "Component/RetryButton.h"
 #include "Message/LoadingWidget.h"
 
 namespace {
@@ -209,11 +212,51 @@ void ListBody::setLoading(bool loading)
     showCurrent();
 }
 
+void ListBody::setFailed(bool failed)
+{
+    _failed = failed;
+    showCurrent();
+}
+
+QWidget *ListBody::failedWidget()
+{
+    // Made the first time a load fails: most lists never show it.
+    if (_failedWidget)
+        return _failedWidget;
+    _failedWidget = new QWidget;
+    _failedWidget->setObjectName(QStringLiteral("failedState"));
+    auto *failed = new QVBoxLayout(_failedWidget);
+    failed->setContentsMargins(24, 24, 24, 24);
+    failed->setSpacing(12);
+    failed->addStretch(1);
+    auto *failedText = new QLabel(FailedText, _failedWidget);
+    failedText->setObjectName(QStringLiteral("failedTitle"));
+    failedText->setTextFormat(Qt::PlainText);
+    failedText->setAlignment(Qt::AlignCenter);
+    failedText->setWordWrap(true);
+    FontStyles().titleBold18(QColor(0x11, 0x18, 0x27)).applyTo(failedText);
+    failed->addWidget(failedText);
+    failed->addWidget(new RetryButton(RetryButton::TryAgainText, QStringLiteral("retryButton"), [this] {
+        if (_onRetry)
+            _onRetry();
+    }));
+    failed->addStretch(1);
+    _stack->addWidget(_failedWidget);
+    return _failedWidget;
+}
+
+void ListBody::setOnRetry(std::function<void()> onRetry)
+{
+    _onRetry = std::move(onRetry);
+}
+
 ListBody::Shown ListBody::shown() const
 {
     if (_loading)
         return Shown::Loading;
-    return _count > 0 ? Shown::Cards : Shown::Empty;
+    if (_count > 0)
+        return Shown::Cards;
+    return _failed ? Shown::Failed : Shown::Empty;
 }
 
 QList<QWidget *> ListBody::cards() const
@@ -265,17 +308,19 @@ QAbstractScrollArea *ListBody::scrollArea() const
 
 void ListBody::showCurrent()
 {
-    if (_top && _top->isHidden() != _loading) {
+    const Shown now = shown();
+    const bool hideTop = now == Shown::Loading || now == Shown::Failed;
+    if (_top && _top->isHidden() != hideTop) {
         // Typing goes on where it was once the load is over.
-        if (_loading) {
+        if (hideTop) {
             QWidget *focused = QApplication::focusWidget();
             _topFocus = focused && _top->isAncestorOf(focused) ? focused : nullptr;
         }
-        _top->setVisible(!_loading);
-        if (!_loading && _topFocus)
+        _top->setVisible(!hideTop);
+        if (!hideTop && _topFocus)
             _topFocus->setFocus();
     }
-    switch (shown()) {
+    switch (now) {
     case Shown::Loading:
         _stack->setCurrentWidget(_loadingWidget);
         break;
@@ -284,6 +329,9 @@ void ListBody::showCurrent()
         break;
     case Shown::Empty:
         _stack->setCurrentWidget(_head ? static_cast<QWidget *>(_scroll) : _empty);
+        break;
+    case Shown::Failed:
+        _stack->setCurrentWidget(failedWidget());
         break;
     }
 }

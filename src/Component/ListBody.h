@@ -17,8 +17,9 @@ class QStackedWidget;
 class QVBoxLayout;
 
 // The body of a list page, by the first rule that holds: the loading indicator while the page
-// loads, else its cards, else its empty state. Above cards and empty state stands an optional
-// top widget (the search box): hidden while loading and never rebuilt, so its text survives.
+// loads, else its cards, else the failed state while the list could not be loaded (its text and
+// a retry button), else its empty state. Above cards and empty state stands an optional top
+// widget (the search box): hidden while loading or failed and never rebuilt, so its text survives.
 // A list may hold thousands: only the cards in view plus a margin exist. The page's factory makes
 // them as the list scrolls; a card that leaves the margin is deleted.
 class ListBody : public QWidget
@@ -26,7 +27,7 @@ class ListBody : public QWidget
     Q_OBJECT
 
 public:
-    enum class Shown { Loading, Cards, Empty };
+    enum class Shown { Loading, Cards, Empty, Failed };
     // A new card for the record at `index`; called whenever that card comes into view.
     using CardFactory = std::function<QWidget *(int index)>;
 
@@ -59,6 +60,12 @@ public:
     // here); the scroll offset stays where it was, as far as the new list reaches.
     void setCards(int count, CardFactory factory);
     void setLoading(bool loading);
+    // A list that could not be loaded and has no cards to keep: the failed state, whose retry
+    // button runs `onRetry`.
+    void setFailed(bool failed);
+    void setOnRetry(std::function<void()> onRetry);
+
+    inline static const QString FailedText = QStringLiteral("دریافت فهرست ممکن نشد.");
 
     Shown shown() const;
     int count() const { return _count; }
@@ -78,6 +85,7 @@ private:
 
     void showCurrent();
     void rebuildEmptyState();
+    QWidget *failedWidget();
     void dropCards();
     void dropCard(std::map<int, QPointer<QWidget>>::iterator at);
     // Builds and places the cards the viewport needs; drops those it no longer does.
@@ -98,6 +106,8 @@ private:
     void keepFocusInView(QWidget *focused);
 
     bool _loading = false;
+    bool _failed = false;
+    std::function<void()> _onRetry;
     bool _searching = false;
     bool _laying = false;
     int _count = 0;
@@ -122,4 +132,5 @@ private:
     QWidget *_loadingWidget;
     Scroll *_scroll;
     QWidget *_empty = nullptr;
+    QWidget *_failedWidget = nullptr; // see failedWidget()
 };

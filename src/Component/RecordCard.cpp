@@ -1,7 +1,11 @@
 #include "Component/RecordCard.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -70,5 +74,50 @@ QLabel *RecordCard::iconTile(const QPixmap &icon, int size, QColor background, i
     label->setFixedSize(size, size);
     label->setAlignment(Qt::AlignCenter);
     label->setPixmap(tile);
+    return label;
+}
+
+void RecordCard::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (_pressButton && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        _pressButton->click();
+    QFrame::mouseReleaseEvent(event);
+}
+
+QPixmap RecordCard::gradientBadge(const QString &image, int size, QColor from, QColor to, qreal radius, qreal inset)
+{
+    static QHash<QString, QPixmap> made;
+    const QString key = image + QLatin1Char('/') + QString::number(size);
+    if (const auto found = made.constFind(key); found != made.constEnd())
+        return *found;
+    const qreal ratio = 2.0;
+    QPixmap pixmap(qRound(size * ratio), qRound(size * ratio));
+    pixmap.fill(Qt::transparent);
+    pixmap.setDevicePixelRatio(ratio);
+    {
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient fill(0, 0, size, size);
+        fill.setColorAt(0, from);
+        fill.setColorAt(1, to);
+        QPainterPath box;
+        box.addRoundedRect(QRectF(0, 0, size, size), radius, radius);
+        painter.fillPath(box, fill);
+        const QImage picture(QStringLiteral(":/assets/images/") + image);
+        if (!picture.isNull()) {
+            const QRectF inner(inset, inset, size - 2 * inset, size - 2 * inset);
+            painter.drawImage(inner, picture.scaled(QSize(qRound(inner.width() * ratio), qRound(inner.height() * ratio)),
+                                                    Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        }
+    }
+    made.insert(key, pixmap);
+    return pixmap;
+}
+
+QLabel *RecordCard::badgeLabel(const QPixmap &badge, int size, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(badge);
+    label->setFixedSize(size, size);
     return label;
 }

@@ -4,7 +4,9 @@
 #include <QFrame>
 #include <QList>
 #include <QPixmap>
+#include <QPointer>
 
+class QAbstractButton;
 class QLabel;
 
 // The white card of a list: the record's own content on top, its buttons (edit, delete, ...)
@@ -24,9 +26,22 @@ public:
 
     // A rounded square of `background` holding an icon, as the cards and headers show them.
     static QLabel *iconTile(const QPixmap &icon, int size, QColor background, int radius, QWidget *parent = nullptr);
+    // An image of the client (assets/images) inset on a rounded square filled with a gradient
+    // from the top left to the bottom right. Painted once per image and size: lists make cards
+    // while they scroll.
+    static QPixmap gradientBadge(const QString &image, int size, QColor from, QColor to, qreal radius, qreal inset);
+    static QLabel *badgeLabel(const QPixmap &badge, int size, QWidget *parent);
+
+    // A press anywhere on the card that no button took is a press of `button`, which does
+    // nothing while the button is disabled.
+    void setPressButton(QAbstractButton *button) { _pressButton = button; }
 
 protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
     // Painted, not style-sheeted: a list builds cards while it scrolls, and a style sheet per
     // card costs more than the card.
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    QPointer<QAbstractButton> _pressButton;
 };

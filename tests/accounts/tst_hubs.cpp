@@ -5,6 +5,7 @@
 #include "Activity/ShowMenuListPage.h"
 #include "Component/ClampedLabel.h"
 #include "Component/DesktopHomeFrame.h"
+#include "Component/HubFrame.h"
 #include "Component/ResponsiveLayout.h"
 
 namespace {
@@ -142,7 +143,7 @@ private Q_SLOTS:
         app.setPage(hub);
         app.navigator()->maybePop();
         QTRY_VERIFY(overlayButton(app, "confirmCancel"));
-        QCOMPARE(overlayButton(app, "confirmCancel")->text(), ShowMenuListPage::StayText);
+        QCOMPARE(overlayButton(app, "confirmCancel")->text(), HubFrame::StayText);
         // Not closed by a tap outside.
         QWidget *barrier = app.navigator()->findChild<QWidget *>("overlayBarrier");
         QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(2, 2));
@@ -154,7 +155,7 @@ private Q_SLOTS:
 
         app.navigator()->maybePop();
         QTRY_VERIFY(overlayButton(app, "confirmAccept"));
-        QCOMPARE(overlayButton(app, "confirmAccept")->text(), ShowMenuListPage::LeaveText);
+        QCOMPARE(overlayButton(app, "confirmAccept")->text(), HubFrame::LeaveText);
         QTest::mouseClick(overlayButton(app, "confirmAccept"), Qt::LeftButton);
         QTRY_COMPARE(topPageName(app.navigator()), QStringLiteral("LoginPage"));
         QCOMPARE(app.navigator()->depth(), 1);

@@ -13,6 +13,7 @@
 #include "Component/ClampedLabel.h"
 #include "Component/DesktopHomeFrame.h"
 #include "Component/HorizontalCardRow.h"
+#include "Component/HubFrame.h"
 #include "Platform/Clock.h"
 #include "Platform/TextScale.h"
 #include "Server/GetData.h"
@@ -443,7 +444,7 @@ private Q_SLOTS:
         };
         goBack();
         QTRY_VERIFY(overlayButton(*app, "confirmCancel"));
-        QCOMPARE(overlayButton(*app, "confirmCancel")->text(), ShowMenuListPage::StayText);
+        QCOMPARE(overlayButton(*app, "confirmCancel")->text(), HubFrame::StayText);
         QWidget *barrier = app->navigator()->findChild<QWidget *>("overlayBarrier");
         QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(2, 2));
         QCOMPARE(app->navigator()->overlayCount(), 1);
@@ -454,7 +455,7 @@ private Q_SLOTS:
 
         goBack();
         QTRY_VERIFY(overlayButton(*app, "confirmAccept"));
-        QCOMPARE(overlayButton(*app, "confirmAccept")->text(), ShowMenuListPage::LeaveText);
+        QCOMPARE(overlayButton(*app, "confirmAccept")->text(), HubFrame::LeaveText);
         QTest::mouseClick(overlayButton(*app, "confirmAccept"), Qt::LeftButton);
         QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("LoginPage"));
         QCOMPARE(app->navigator()->depth(), 1);

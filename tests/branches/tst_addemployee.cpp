@@ -224,11 +224,11 @@ private Q_SLOTS:
         auto *body = form->findChild<FormBody *>();
         findButton(form, "saveButton")->click();
         QTRY_VERIFY(body->isLoading());
-        form->_addEmployee();
+        form->form()->save();
         QTRY_COMPARE(requestsTo(*env.server, "POST", BranchLinksPath).size(), 1);
         // The creation has been answered; the links are on their way.
         QVERIFY(body->isLoading());
-        form->_addEmployee();
+        form->form()->save();
         QTRY_VERIFY(closed.isFinished());
         QVERIFY(waitForRoadsIdle());
         QTRY_COMPARE(requestsTo(*env.server, "POST", EmployeeAddPath).size(), 1);

@@ -178,13 +178,10 @@ private Q_SLOTS:
         fill(page, {"n", "a", "p", "c"});
         auto *save = findButton(page, "saveButton");
         save->click();
-        QTRY_VERIFY(edit ? static_cast<EditInstituteBranchPage *>(page)->isLoading()
-                         : static_cast<AddInstituteBranchPage *>(page)->isLoading());
+        auto *form = page->findChild<RecordForm *>();
+        QTRY_VERIFY(form->isLoading());
         save->click();
-        if (edit)
-            static_cast<EditInstituteBranchPage *>(page)->_edit();
-        else
-            static_cast<AddInstituteBranchPage *>(page)->add();
+        form->save();
         QTRY_COMPARE(env.app->errorToasts().size(), 1);
         QCOMPARE(env.server->requestCount(), qsizetype(1));
     }

@@ -203,7 +203,8 @@ private Q_SLOTS:
         auto *page = env.push(new BranchEmployeesPage(3, QStringLiteral("مرکزی")));
         QTRY_COMPARE(env.app->errorToasts(), QStringList{JsonHttpClient::ConnectionText});
         QTRY_VERIFY(!page->isLoading());
-        QCOMPARE(listBody(page)->shown(), ListBody::Shown::Empty);
+        // Nothing was loaded: the failed state, not the empty one.
+        QCOMPARE(listBody(page)->shown(), ListBody::Shown::Failed);
     }
 
     void unauthorisedSignsOutWithoutAToast()

@@ -63,7 +63,7 @@ private Q_SLOTS:
         QVERIFY(!next->isEnabled());
         QCOMPARE(picker->selectedBranchIds(), QList<int>{});
         // Nothing to continue with: no form opens.
-        picker->_continue();
+        picker->picker()->continueWithSelection();
         QCOMPARE(env.app->navigator()->topPage(), picker);
     }
 

@@ -14,12 +14,15 @@
 #include "Activity/AddClassPage.h"
 #include "Activity/EditClassPage.h"
 #include "Activity/ShowAllClassesPage.h"
+#include "Component/ClassTimeDialog.h"
+#include "Component/FormDialog.h"
 #include "Component/ListBody.h"
 #include "Component/InputStyles.h"
 #include "Component/JalaliDateDialog.h"
 #include "Component/LabeledDropdown.h"
 #include "Component/SearchBox.h"
 #include "Component/StudentPickList.h"
+#include "Component/StudentSelectorDialog.h"
 #include "Component/TimePicker.h"
 #include "FakeServer.h"
 #include "ListHelpers.h"
@@ -170,7 +173,14 @@ inline void choose(LabeledDropdown *box, int index)
     Q_EMIT box->comboBox()->activated(index);
 }
 
-template <class T> T *overlay(TestApp &app) { return qobject_cast<T *>(app.navigator()->topOverlay()); }
+// The top overlay as a T; a dialog built on a FormDialog is found as its body.
+template <class T> T *overlay(TestApp &app)
+{
+    QWidget *top = app.navigator()->topOverlay();
+    if (auto *form = qobject_cast<FormDialog *>(top))
+        return qobject_cast<T *>(form->body());
+    return qobject_cast<T *>(top);
+}
 
 // Picks y/m/d in the date dialog the button opens; waits until the page shows it.
 inline void pickDate(TestApp &app, QWidget *page, const char *button, int year, int month, int day)
@@ -236,7 +246,7 @@ inline void selectStudents(TestApp &app, AddClassPage *page, const QList<int> &r
     QList<int> chosen;
     for (const StudentList &student : dialog->selection())
         chosen << student.studentId;
-    findButton(dialog, "selectorConfirm")->click();
+    findButton(dialog->form(), "selectorConfirm")->click();
     QTRY_VERIFY(!app.navigator()->topOverlay());
     const auto held = [page] {
         QList<int> ids;

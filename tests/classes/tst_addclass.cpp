@@ -332,15 +332,15 @@ private Q_SLOTS:
         findButton(page, "chooseStudentsButton")->click();
         QTRY_VERIFY(overlay<StudentSelectorDialog>(*env.app));
         auto *dialog = overlay<StudentSelectorDialog>(*env.app);
-        QCOMPARE(findNamed<QLabel>(dialog, "selectionChip")->text(), QStringLiteral("1 نفر"));
+        QCOMPARE(findNamed<QLabel>(dialog->form(), "selectionChip")->text(), QStringLiteral("1 نفر"));
         clickStudentRow(dialog->list(), 1);
         clickStudentRow(dialog->list(), 4);
-        QCOMPARE(findNamed<QLabel>(dialog, "selectionChip")->text(), QStringLiteral("1 نفر"));
+        QCOMPARE(findNamed<QLabel>(dialog->form(), "selectionChip")->text(), QStringLiteral("1 نفر"));
         QCOMPARE(dialog->selection().first().studentId, 5);
         if (tapOutside)
-            QTest::mouseClick(dialog->parentWidget(), Qt::LeftButton, {}, QPoint(2, 2));
+            QTest::mouseClick(dialog->form()->parentWidget(), Qt::LeftButton, {}, QPoint(2, 2));
         else
-            findButton(dialog, "selectorCancel")->click();
+            findButton(dialog->form(), "selectorCancel")->click();
         QTRY_VERIFY(!env.app->navigator()->topOverlay());
         // An answer reaches the page through the event loop: give it the turns it would take.
         for (int turn = 0; turn < 3; ++turn)
@@ -384,7 +384,7 @@ private Q_SLOTS:
         for (const StudentList &s : dialog->selection())
             selected << s.studentId;
         QCOMPARE(selected, (QList<int>{2, 1, 5, 9}));
-        QCOMPARE(findNamed<QLabel>(dialog, "selectionChip")->text(), QStringLiteral("4 نفر"));
+        QCOMPARE(findNamed<QLabel>(dialog->form(), "selectionChip")->text(), QStringLiteral("4 نفر"));
         QCOMPARE(list->rows()->model()->index(0, 0).data(Qt::CheckStateRole), QVariant(Qt::Checked));
 
         searchFor(list, QStringLiteral("nobody"));
@@ -399,7 +399,7 @@ private Q_SLOTS:
         list->searchBox()->clearButton()->click();
         clickStudentRow(list, 6);
         searchFor(list, QStringLiteral("سارا"));
-        findButton(dialog, "selectorConfirm")->click();
+        findButton(dialog->form(), "selectorConfirm")->click();
         QTRY_COMPARE(selectedIds(page), QStringList{"7"});
         QCOMPARE(findNamed<QLabel>(page, "studentCountChip")->text(), QStringLiteral("1 نفر"));
         // A selected row is removed from the page by its own button.

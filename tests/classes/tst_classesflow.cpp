@@ -96,8 +96,8 @@ private Q_SLOTS:
 
         // A student of the branch joins.
         findButton(editor, "addStudentButton")->click();
-        QTRY_VERIFY(overlay<ClassStudentSelectorDialog>(*env.app));
-        auto *selector = overlay<ClassStudentSelectorDialog>(*env.app);
+        QTRY_VERIFY(overlay<StudentSelectorDialog>(*env.app));
+        auto *selector = overlay<StudentSelectorDialog>(*env.app);
         QTRY_VERIFY(selector->list()->rows()->isVisible());
         const int amir = indexOfStudent(selector->list(), 102);
         QVERIFY(amir >= 0);
@@ -120,7 +120,7 @@ private Q_SLOTS:
             QTRY_COMPARE(QString::fromLatin1(button) == "timeDialogFrom" ? times->fromTime() : times->toTime(),
                          std::optional<QTime>(QTime(hour, 0)));
         }
-        findButton(times, "timeDialogConfirm")->click();
+        findButton(times->form(), "timeDialogConfirm")->click();
         QTRY_COMPARE(editor->classTimes().size(), 3);
         QTRY_VERIFY(!editor->timesBusy());
 

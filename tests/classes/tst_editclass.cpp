@@ -195,7 +195,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         Clock::setNowForTests([] { return QDateTime(QDate(2024, 9, 22), QTime(7, 45, 10)); });
-        const QTime parsed = EditClassPage::_parseTime(text);
+        const QTime parsed = ClassTimeDialog::storedTime(text);
         Clock::setNowForTests(nullptr);
         QTEST(parsed, "time");
     }

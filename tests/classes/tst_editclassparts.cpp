@@ -44,15 +44,15 @@ void acceptAdds(EditClassEnvironment &env)
     });
 }
 
-ClassStudentSelectorDialog *openSelector(TestApp &app, EditClassPage *page)
+StudentSelectorDialog *openSelector(TestApp &app, EditClassPage *page)
 {
     QAbstractButton *add = findButton(page, "addStudentButton");
     if (!add || !add->isEnabled())
         return nullptr;
     add->click();
-    if (!QTest::qWaitFor([&app] { return bool(overlay<ClassStudentSelectorDialog>(app)); }, 3000))
+    if (!QTest::qWaitFor([&app] { return bool(overlay<StudentSelectorDialog>(app)); }, 3000))
         return nullptr;
-    auto *dialog = overlay<ClassStudentSelectorDialog>(app);
+    auto *dialog = overlay<StudentSelectorDialog>(app);
     if (!QTest::qWaitFor([dialog] { return dialog->list()->rows()->isVisible(); }, 3000))
         return nullptr;
     return dialog;
@@ -142,7 +142,7 @@ private Q_SLOTS:
         acceptAdds(env);
         EditClassPage *page = env.openEditor();
         const int reads = sent(*env.server, "GET", StudentsFilter);
-        ClassStudentSelectorDialog *dialog = openSelector(*env.app, page);
+        StudentSelectorDialog *dialog = openSelector(*env.app, page);
         QVERIFY(dialog);
         QCOMPARE(dialog->list()->countText(), QStringLiteral("10 دانش آموز"));
         QAbstractItemModel *rows = dialog->list()->rows()->model();
@@ -150,7 +150,7 @@ private Q_SLOTS:
         QVERIFY(rows->flags(rows->index(2, 0)) & Qt::ItemIsEnabled);
         clickStudentRow(dialog->list(), 0);
         QCoreApplication::processEvents();
-        QCOMPARE(overlay<ClassStudentSelectorDialog>(*env.app), dialog);
+        QCOMPARE(overlay<StudentSelectorDialog>(*env.app), dialog);
 
         clickStudentRow(dialog->list(), 2);
         QTRY_VERIFY(!env.app->navigator()->topOverlay());
@@ -168,7 +168,7 @@ private Q_SLOTS:
         QVERIFY(dialog);
         rows = dialog->list()->rows()->model();
         QVERIFY(!(rows->flags(rows->index(2, 0)) & Qt::ItemIsEnabled));
-        findButton(dialog, "selectorClose")->click();
+        findButton(dialog->form(), "selectorClose")->click();
         QTRY_VERIFY(!env.app->navigator()->topOverlay());
         QCOMPARE(sent(*env.server, "POST", "/api/ClassStudents/add"), 1);
     }
@@ -180,7 +180,7 @@ private Q_SLOTS:
                        FakeResponse::json({{"isSuccess", false}, {"message", "این دانش آموز عضو کلاس است"}}));
         EditClassPage *page = env.openEditor();
         const int reads = sent(*env.server, "GET", StudentsFilter);
-        ClassStudentSelectorDialog *dialog = openSelector(*env.app, page);
+        StudentSelectorDialog *dialog = openSelector(*env.app, page);
         QVERIFY(dialog);
         clickStudentRow(dialog->list(), 3);
         QTRY_COMPARE(env.app->errorToasts(), QStringList{"این دانش آموز عضو کلاس است"});
@@ -200,7 +200,7 @@ private Q_SLOTS:
         env.server->on("GET", StudentsFilter,
                        FakeResponse::held(QByteArray::fromStdString(Json::array({classStudentJson(11, 21, 1)}).dump()), 0,
                                           true, "application/json"));
-        ClassStudentSelectorDialog *dialog = openSelector(*env.app, page);
+        StudentSelectorDialog *dialog = openSelector(*env.app, page);
         QVERIFY(dialog);
         clickStudentRow(dialog->list(), 2);
         QTRY_COMPARE(sent(*env.server, "GET", StudentsFilter), reads + 1);
@@ -275,14 +275,14 @@ private Q_SLOTS:
         findButton(page, "addClassTimeButton")->click();
         QTRY_VERIFY(timeDialog(*env.app));
         ClassTimeDialog *dialog = timeDialog(*env.app);
-        QCOMPARE(dialog->width(), 450);
+        QCOMPARE(dialog->form()->width(), 450);
         QCOMPARE(dropdown(dialog, "timeDialogDay")->currentText(), QStringLiteral("شنبه"));
         QCOMPARE(findButton(dialog, "timeDialogFrom")->text(), QStringLiteral("از ساعت"));
         if (times.size() >= 2)
             pickDialogTime(*env.app, dialog, true, times[0], times[1]);
         if (times.size() >= 4)
             pickDialogTime(*env.app, dialog, false, times[2], times[3]);
-        findButton(dialog, "timeDialogConfirm")->click();
+        findButton(dialog->form(), "timeDialogConfirm")->click();
         QTRY_COMPARE(env.app->errorToasts(), QStringList{toast});
         QCOMPARE(timeDialog(*env.app), dialog);
         QCOMPARE(sent(*env.server, "POST", "/api/ClassTimes/add"), 0);
@@ -302,7 +302,7 @@ private Q_SLOTS:
         pickDialogTime(*env.app, dialog, true, 9, 5);
         pickDialogTime(*env.app, dialog, false, 14, 30);
         QCOMPARE(findButton(dialog, "timeDialogFrom")->text(), QStringLiteral("09:05"));
-        QAbstractButton *confirm = findButton(dialog, "timeDialogConfirm");
+        QAbstractButton *confirm = findButton(dialog->form(), "timeDialogConfirm");
         confirm->click();
         confirm->click();
         QTRY_VERIFY(!env.app->navigator()->topOverlay());
@@ -329,8 +329,8 @@ private Q_SLOTS:
         QCOMPARE(dropdown(dialog, "timeDialogDay")->currentIndex(), -1);
         QCOMPARE(findButton(dialog, "timeDialogFrom")->text(), QStringLiteral("18:00"));
         QCOMPARE(findButton(dialog, "timeDialogTo")->text(), QStringLiteral("19:30"));
-        QCOMPARE(findButton(dialog, "timeDialogConfirm")->text(), QStringLiteral("ذخیره تغییرات"));
-        findButton(dialog, "timeDialogConfirm")->click();
+        QCOMPARE(findButton(dialog->form(), "timeDialogConfirm")->text(), QStringLiteral("ذخیره تغییرات"));
+        findButton(dialog->form(), "timeDialogConfirm")->click();
         QTRY_COMPARE(sent(*env.server, "PUT", "/api/ClassTimes/update"), 1);
         QCOMPARE(requestsTo(*env.server, "PUT", "/api/ClassTimes/update")[0].body,
                  QByteArray(R"({"items":[{"classTimeId":32,"classId":21,"day":"سه)"
@@ -346,7 +346,7 @@ private Q_SLOTS:
         QTRY_VERIFY(timeDialog(*env.app));
         dialog = timeDialog(*env.app);
         pickDialogTime(*env.app, dialog, false, 15, 0);
-        findButton(dialog, "timeDialogConfirm")->click();
+        findButton(dialog->form(), "timeDialogConfirm")->click();
         QTRY_VERIFY(env.app->errorToasts().contains("ساعت پایان باید بعد از ساعت شروع باشد"));
         QCOMPARE(timeDialog(*env.app), dialog);
         QCOMPARE(sent(*env.server, "PUT", "/api/ClassTimes/update"), 1);

@@ -2,7 +2,7 @@
 
 #include <QStackedWidget>
 
-#include "Activity/ClassSessionsPage.h"
+#include "Component/ClassLearning.h"
 #include "Activity/EditStudentScorePage.h"
 #include "Component/ClampedLabel.h"
 
@@ -316,8 +316,9 @@ private Q_SLOTS:
         // A second tap while it opens opens nothing more.
         edit->click();
         if (toast.isEmpty()) {
-            QTRY_VERIFY(qobject_cast<FinalGradeDialog *>(env->app->navigator()->topOverlay()));
-            auto *dialog = qobject_cast<FinalGradeDialog *>(env->app->navigator()->topOverlay());
+            QTRY_VERIFY(env->app->navigator()->topOverlay() &&
+                        env->app->navigator()->topOverlay()->findChild<FinalGradeDialog *>());
+            QWidget *dialog = env->app->navigator()->topOverlay();
             typeInto(dialog, "finalScoreField", QStringLiteral("18"));
             QTest::mouseClick(findButton(dialog, "saveButton"), Qt::LeftButton);
             QTRY_COMPARE(requestsTo(*env->server, "GET", FilterPath).size(), 1);

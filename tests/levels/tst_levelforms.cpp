@@ -125,7 +125,7 @@ private Q_SLOTS:
         QTRY_VERIFY(body->isLoading());
         QVERIFY(!nameField(page)->isVisible());
         // A second press cannot reach the hidden button; a direct call is refused while saving.
-        page->_addLevel();
+        page->form()->save();
         QTRY_VERIFY(!body->isLoading());
         QTRY_VERIFY(nameField(page)->isVisible());
         QCOMPARE(nameField(page)->lineEdit()->text(), QStringLiteral("مقطع یک"));

@@ -9,7 +9,10 @@
 #include <QStackedWidget>
 
 #include "Activity/ClassSessionsPage.h"
+#include "Activity/SessionTaskDialog.h"
+#include "Activity/TaskGradesDialog.h"
 #include "Component/ChipRow.h"
+#include "Component/DateStrip.h"
 #include "FakeServer.h"
 #include "Message/SnackBar.h"
 #include "ServerApp.h"
@@ -131,6 +134,14 @@ inline QList<QWidget *> shownCards(ClassSessionsPage *page, const char *name)
     for (QWidget *card : sectionShown(page)->findChildren<QWidget *>(QString::fromLatin1(name)))
         cards << card;
     return cards;
+}
+
+// Whether the dialog on top is the one whose body is a `Body`.
+template <class Body>
+bool overlayHolds(Navigator *navigator)
+{
+    QWidget *top = navigator->topOverlay();
+    return top && top->findChild<Body *>();
 }
 
 inline QString snackText(QWidget *page)

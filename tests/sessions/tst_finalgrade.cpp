@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "Activity/ClassSessionsPage.h"
+#include "Component/FormDialog.h"
 #include "Component/OutlinedTextField.h"
 #include "FakeServer.h"
 #include "Server/Addresses.h"
@@ -64,24 +65,24 @@ class FinalGradeTest : public QObject
     std::unique_ptr<TestApp> app;
 
     // Opens the editor for student 4 of class 7 over `answer`; the dialog, or nothing.
-    FinalGradeDialog *open(const Json &answer, std::shared_ptr<Outcome> outcome)
+    FormDialog *open(const Json &answer, std::shared_ptr<Outcome> outcome)
     {
         server->on("GET", SessionsPath, FakeResponse::json(answer));
         edit(app->navigator()->topPage(), 7, 4, outcome);
-        FinalGradeDialog *dialog = nullptr;
+        FormDialog *dialog = nullptr;
         [&] {
             QTRY_VERIFY(outcome->done || app->navigator()->topOverlay());
-            dialog = qobject_cast<FinalGradeDialog *>(app->navigator()->topOverlay());
+            dialog = qobject_cast<FormDialog *>(app->navigator()->topOverlay());
         }();
-        return dialog;
+        return dialog && dialog->findChild<FinalGradeDialog *>() ? dialog : nullptr;
     }
 
-    static QString shown(FinalGradeDialog *dialog, const char *label)
+    static QString shown(FormDialog *dialog, const char *label)
     {
         auto *found = findNamed<QLabel>(dialog, label);
         return found && found->isVisibleTo(dialog) ? found->text() : QString();
     }
-    static OutlinedTextField *field(FinalGradeDialog *dialog)
+    static OutlinedTextField *field(FormDialog *dialog)
     {
         return findNamed<OutlinedTextField>(dialog, "finalScoreField");
     }
@@ -126,7 +127,7 @@ private Q_SLOTS:
         QFETCH(QString, guide);
         auto outcome = std::make_shared<Outcome>();
         const Json others = {{{"studentId", 3}, {"name", "علی"}}, summary};
-        FinalGradeDialog *dialog = open(overview(others), outcome);
+        FormDialog *dialog = open(overview(others), outcome);
         QVERIFY(dialog);
         QCOMPARE(shown(dialog, "dialogTitle"), QStringLiteral("نمرهٔ پایانی تکالیف"));
         QVERIFY(shown(dialog, "studentName").startsWith(QStringLiteral("سارا ")));
@@ -197,7 +198,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         server->on("PUT", FinalPath, FakeResponse::json({{"message", "ok"}}));
         auto outcome = std::make_shared<Outcome>();
-        FinalGradeDialog *dialog = open(overview({sara(16, 15)}), outcome);
+        FormDialog *dialog = open(overview({sara(16, 15)}), outcome);
         QVERIFY(dialog);
         typeInto(dialog, "finalScoreField", typed);
         QTest::mouseClick(findButton(dialog, clear ? "clearButton" : "saveButton"), Qt::LeftButton);
@@ -228,7 +229,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, error);
         auto outcome = std::make_shared<Outcome>();
-        FinalGradeDialog *dialog = open(overview({sara(nullptr, nullptr)}), outcome);
+        FormDialog *dialog = open(overview({sara(nullptr, nullptr)}), outcome);
         QVERIFY(dialog);
         typeInto(dialog, "finalScoreField", typed);
         // Enter in the field saves, as the save button does.
@@ -245,7 +246,7 @@ private Q_SLOTS:
     {
         server->on("PUT", FinalPath, FakeResponse::json({{"message", "ثبت نمره بسته شده است"}}, 409).withDelay(200));
         auto outcome = std::make_shared<Outcome>();
-        FinalGradeDialog *dialog = open(overview({sara(12, nullptr)}), outcome);
+        FormDialog *dialog = open(overview({sara(12, nullptr)}), outcome);
         QVERIFY(dialog);
         typeInto(dialog, "finalScoreField", QStringLiteral("19"));
         QTest::mouseClick(findButton(dialog, "saveButton"), Qt::LeftButton);
@@ -274,7 +275,7 @@ private Q_SLOTS:
     {
         server->on("PUT", FinalPath, FakeResponse::json(Json::array()));
         auto outcome = std::make_shared<Outcome>();
-        FinalGradeDialog *dialog = open(overview({sara(12, nullptr)}), outcome);
+        FormDialog *dialog = open(overview({sara(12, nullptr)}), outcome);
         QVERIFY(dialog);
         QTest::mouseClick(findButton(dialog, "saveButton"), Qt::LeftButton);
         QTRY_COMPARE(shown(dialog, "finalScoreError"), QStringLiteral("ثبت نمره انجام نشد."));

@@ -155,7 +155,7 @@ private Q_SLOTS:
         QCOMPARE(findButton(cards[0], "finalEditButton") != nullptr, canEdit);
         // A tap on the card opens the dialog only with the edit right.
         QTest::mouseClick(cards[1], Qt::LeftButton, {}, QPoint(cards[1]->width() / 2, 10));
-        QCOMPARE(qobject_cast<FinalGradeDialog *>(env.app->navigator()->topOverlay()) != nullptr, canEdit);
+        QCOMPARE(overlayHolds<FinalGradeDialog>(env.app->navigator()), canEdit);
         if (!canEdit)
             return;
         // Saved: the page loads again and shows the new score.

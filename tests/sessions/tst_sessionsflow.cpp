@@ -127,7 +127,7 @@ private Q_SLOTS:
         pdf.write("%PDF-1.4 a small homework");
         pdf.close();
         findButton(sectionShown(page), "addTaskButton")->click();
-        QTRY_VERIFY(qobject_cast<SessionTaskDialog *>(env->app->navigator()->topOverlay()));
+        QTRY_VERIFY(overlayHolds<SessionTaskDialog>(env->app->navigator()));
         QWidget *editor = env->app->navigator()->topOverlay();
         typeInto(editor, "titleField", QStringLiteral("تمرین جلسهٔ آخر"));
         picker->setNextFile(pdf.fileName());
@@ -146,7 +146,7 @@ private Q_SLOTS:
 
         // Its grades: Sara gets 19.5 typed in Persian.
         findButton(added, "gradeButton")->click();
-        QTRY_VERIFY(qobject_cast<TaskGradesDialog *>(env->app->navigator()->topOverlay()));
+        QTRY_VERIFY(overlayHolds<TaskGradesDialog>(env->app->navigator()));
         QWidget *grades = env->app->navigator()->topOverlay();
         typeInto(grades->findChildren<QWidget *>("gradeCard").first(), "scoreField", QStringLiteral("۱۹٫۵"));
         findButton(grades, "saveButton")->click();
@@ -169,7 +169,7 @@ private Q_SLOTS:
         QCOMPARE(findNamed<QLabel>(sara, "finalName")->text(), QStringLiteral("سارا کریمی"));
         QCOMPARE(findNamed<QLabel>(sara, "finalScore")->text(), QStringLiteral("نمره هنوز ثبت نشده"));
         findButton(sara, "finalEditButton")->click();
-        QTRY_VERIFY(qobject_cast<FinalGradeDialog *>(env->app->navigator()->topOverlay()));
+        QTRY_VERIFY(overlayHolds<FinalGradeDialog>(env->app->navigator()));
         QWidget *final = env->app->navigator()->topOverlay();
         QCOMPARE(findNamed<QLabel>(final, "averageGuide")->text(),
                  QStringLiteral("راهنمای استاد: میانگین تکالیف ۱۸.۵ از ۲۰ است."));

@@ -82,7 +82,7 @@ private Q_SLOTS:
         env.server->on("GET", SessionsEnvironment::Base + "/sessions/2024-05-04",
                        FakeResponse::json(detailOf({teaching(9)})).withDelay(300));
         ClassSessionsPage *page = env.open();
-        SessionDateStrip *strip = page->strip();
+        DateStrip *strip = page->strip();
         for (int index : {1, 2, 0})
             QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, strip->itemRect(index).center());
         QCOMPARE(page->sessionDate(), std::optional<QString>("2024-05-04"));
@@ -107,7 +107,7 @@ private Q_SLOTS:
              {"scheduleMessage", "کلاس به پایان رسیده است."}});
         env.answerDetail("2024-05-04", detailOf(Json::array()));
         ClassSessionsPage *page = env.open();
-        SessionDateStrip *strip = page->strip();
+        DateStrip *strip = page->strip();
         QCOMPARE(strip->lines(0), (QStringList{"شنبه", "۱۴۰۳/۰۲/۱۵", "۲ تکلیف"}));
         QCOMPARE(strip->lines(1), (QStringList{"دوشنبه", "۱۴۰۳/۰۲/۱۷", "۰ تکلیف"}));
         QCOMPARE(strip->lines(2).at(2), QStringLiteral("۱.۵۰ تکلیف"));
@@ -149,7 +149,7 @@ private Q_SLOTS:
         env.answerOverview({{"items", rows}});
         env.server->setFallback([](const FakeRequest &) { return FakeResponse::json(detailOf(Json::array())); });
         ClassSessionsPage *page = env.open(initial);
-        SessionDateStrip *strip = page->strip();
+        DateStrip *strip = page->strip();
         QTRY_VERIFY(strip->maximumOffset() > 0);
         const int expected = std::min(index * 144, strip->maximumOffset());
         QTRY_COMPARE(strip->offset(), expected);
@@ -166,7 +166,7 @@ private Q_SLOTS:
         env.answerOverview({{"items", rows}});
         env.server->setFallback([](const FakeRequest &) { return FakeResponse::json(detailOf(Json::array())); });
         ClassSessionsPage *page = env.open();
-        SessionDateStrip *strip = page->strip();
+        DateStrip *strip = page->strip();
         QTRY_COMPARE(strip->offset(), 0);
         // Right to left, the later dates lie to the left: dragging to the right brings them in.
         QWidget *viewport = strip->viewport();

@@ -4,6 +4,8 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 
+#include "Activity/SessionTaskDialog.h"
+#include "Component/FormDialog.h"
 #include "Component/InputStyles.h"
 #include "Component/SegmentedChoice.h"
 #include "TestFilePicker.h"
@@ -37,13 +39,19 @@ class TaskEditorTest : public QObject
     QTemporaryDir dir;
     ClassSessionsPage *page = nullptr;
 
-    SessionTaskDialog *dialog() const { return qobject_cast<SessionTaskDialog *>(env->app->navigator()->topOverlay()); }
+    // The open task dialog (the overlay), or nothing.
+    FormDialog *dialog() const
+    {
+        auto *form = qobject_cast<FormDialog *>(env->app->navigator()->topOverlay());
+        return form && form->findChild<SessionTaskDialog *>() ? form : nullptr;
+    }
+    static SessionTaskDialog *body(FormDialog *editor) { return editor->findChild<SessionTaskDialog *>(); }
     QString error() const
     {
         auto *label = findNamed<QLabel>(dialog(), "taskError");
         return label->isVisibleTo(dialog()) ? label->text() : QString();
     }
-    SessionTaskDialog *openCreate()
+    FormDialog *openCreate()
     {
         findButton(sectionShown(page), "addTaskButton")->click();
         [&] { QTRY_VERIFY(dialog()); }();
@@ -96,7 +104,7 @@ private Q_SLOTS:
         QFETCH(QString, fileName);
         QFETCH(QByteArray, contentType);
         env->server->on("POST", TasksPath, FakeResponse::json({{"sessionTaskId", 8}}));
-        SessionTaskDialog *editor = openCreate();
+        FormDialog *editor = openCreate();
         QCOMPARE(findNamed<QLabel>(editor, "dialogTitle")->text(), QStringLiteral("محتوای جلسهٔ ۱۴۰۳/۰۲/۱۵"));
         QCOMPARE(findButton(editor, "pickFileButton")->text(), QStringLiteral("انتخاب فایل • اختیاری"));
         if (teaching)
@@ -139,7 +147,7 @@ private Q_SLOTS:
         env->server->on("PUT", SessionsEnvironment::Base + "/tasks/3", FakeResponse::json({{"message", "ok"}}));
         chooseFromMenu(shownCards(page, "taskCard").first(), QStringLiteral("edit"));
         QTRY_VERIFY(dialog());
-        SessionTaskDialog *editor = dialog();
+        FormDialog *editor = dialog();
         QCOMPARE(findNamed<QLabel>(editor, "dialogTitle")->text(), QStringLiteral("ویرایش تمرین 3"));
         QVERIFY(!findNamed<SegmentedChoice>(editor, "taskKind"));
         QVERIFY(!findButton(editor, "pickFileButton"));
@@ -158,7 +166,7 @@ private Q_SLOTS:
 
     void checksBeforeSending()
     {
-        SessionTaskDialog *editor = openCreate();
+        FormDialog *editor = openCreate();
         typeInto(editor, "titleField", QStringLiteral("   "));
         env->server->clearRequests();
         findButton(editor, "saveButton")->click();
@@ -186,9 +194,9 @@ private Q_SLOTS:
     {
         QFETCH(qint64, size);
         QFETCH(bool, accepted);
-        SessionTaskDialog *editor = openCreate();
+        FormDialog *editor = openCreate();
         pick(writeFile(dir, QStringLiteral("first.pdf"), 10));
-        QTRY_COMPARE(editor->pickedName(), QStringLiteral("first.pdf"));
+        QTRY_COMPARE(body(editor)->pickedName(), QStringLiteral("first.pdf"));
         if (size > 52428800) {
             // Refused by the size the picker reports: the file is never read.
             picker->setNextFile(PickedFile{QStringLiteral("huge.mp4"), dir.filePath("absent.mp4"), size});
@@ -197,18 +205,18 @@ private Q_SLOTS:
             pick(writeFile(dir, QStringLiteral("second.mp4"), size));
         }
         if (accepted) {
-            QTRY_COMPARE(editor->pickedName(), QStringLiteral("second.mp4"));
+            QTRY_COMPARE(body(editor)->pickedName(), QStringLiteral("second.mp4"));
             QCOMPARE(error(), QString());
             return;
         }
         QTRY_COMPARE(error(), QStringLiteral("فایل باید غیرخالی و حداکثر ۵۰ مگابایت باشد."));
-        QCOMPARE(editor->pickedName(), QStringLiteral("first.pdf"));
+        QCOMPARE(body(editor)->pickedName(), QStringLiteral("first.pdf"));
         QCOMPARE(findButton(editor, "pickFileButton")->text(), QStringLiteral("first.pdf"));
     }
 
     void pickerFailureAndRefusedSave()
     {
-        SessionTaskDialog *editor = openCreate();
+        FormDialog *editor = openCreate();
         picker->failNext(QStringLiteral("خوانده نشد"));
         findButton(editor, "pickFileButton")->click();
         QTRY_COMPARE(error(), QStringLiteral("انتخاب فایل انجام نشد."));
@@ -230,10 +238,10 @@ private Q_SLOTS:
     void uploadProgressAndAResetMidUpload()
     {
         env->server->on("POST", TasksPath, FakeResponse::never());
-        SessionTaskDialog *editor = openCreate();
+        FormDialog *editor = openCreate();
         typeInto(editor, "titleField", QStringLiteral("ویدئو"));
         pick(writeFile(dir, QStringLiteral("clip.bin"), 3000));
-        QTRY_COMPARE(editor->pickedName(), QStringLiteral("clip.bin"));
+        QTRY_COMPARE(body(editor)->pickedName(), QStringLiteral("clip.bin"));
         findButton(editor, "saveButton")->click();
         QVERIFY(editor->isSaving());
         QVERIFY(findNamed<QProgressBar>(editor, "uploadProgress")->isVisibleTo(editor));
@@ -241,7 +249,7 @@ private Q_SLOTS:
         QTRY_VERIFY(rowsApart(editor));
         for (const char *name : {"saveButton", "cancelButton", "pickFileButton"})
             QVERIFY2(!findButton(editor, name)->isEnabled(), name);
-        QTRY_COMPARE(editor->progress(), std::optional<qreal>(1.0));
+        QTRY_COMPARE(body(editor)->progress(), std::optional<qreal>(1.0));
         // Nothing the user does closes it while it sends.
         QTest::keyClick(editor, Qt::Key_Escape);
         env->app->navigator()->maybePop();

@@ -3,7 +3,9 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 
+#include "Activity/TaskGradesDialog.h"
 #include "Component/ExpandableSection.h"
+#include "Component/FormDialog.h"
 #include "Component/OutlinedTextField.h"
 #include "Component/SearchBox.h"
 
@@ -22,20 +24,20 @@ class TaskGradesTest : public QObject
     std::unique_ptr<SessionsEnvironment> env;
     ClassSessionsPage *page = nullptr;
 
-    TaskGradesDialog *open(const Json &task, const Json &sessionStudents = students())
+    FormDialog *open(const Json &task, const Json &sessionStudents = students())
     {
         Json detail = detailOf({task});
         detail["students"] = sessionStudents;
         env->answerDetail("2024-05-04", detail);
         page = env->open();
         findButton(shownCards(page, "taskCard").first(), "gradeButton")->click();
-        TaskGradesDialog *dialog = nullptr;
-        [&] { QTRY_VERIFY(dialog = qobject_cast<TaskGradesDialog *>(env->app->navigator()->topOverlay())); }();
-        return dialog;
+        FormDialog *dialog = nullptr;
+        [&] { QTRY_VERIFY(dialog = qobject_cast<FormDialog *>(env->app->navigator()->topOverlay())); }();
+        return dialog->findChild<TaskGradesDialog *>() ? dialog : nullptr;
     }
-    static QList<QWidget *> cards(TaskGradesDialog *dialog) { return dialog->findChildren<QWidget *>("gradeCard"); }
+    static QList<QWidget *> cards(FormDialog *dialog) { return dialog->findChildren<QWidget *>("gradeCard"); }
     static OutlinedTextField *score(QWidget *card) { return findNamed<OutlinedTextField>(card, "scoreField"); }
-    static QString shown(TaskGradesDialog *dialog, const char *name)
+    static QString shown(FormDialog *dialog, const char *name)
     {
         auto *label = findNamed<QLabel>(dialog, name);
         return label && label->isVisibleTo(dialog) ? label->text() : QString();
@@ -69,7 +71,7 @@ private Q_SLOTS:
         QFETCH(Json, task);
         QFETCH(QStringList, scores);
         QFETCH(QString, count);
-        TaskGradesDialog *dialog = open(task);
+        FormDialog *dialog = open(task);
         QCOMPARE(shown(dialog, "dialogTitle"), QStringLiteral("تمرین 3"));
         QCOMPARE(shown(dialog, "gradeCount"), count);
         QStringList names;
@@ -92,7 +94,7 @@ private Q_SLOTS:
 
     void savesEveryStudentAsNumbers()
     {
-        TaskGradesDialog *dialog = open(homework(3, Given));
+        FormDialog *dialog = open(homework(3, Given));
         env->server->on("PUT", GradesPath, FakeResponse::json({{"message", "ثبت شد"}}));
         QWidget *sara = cards(dialog).first();
         typeInto(sara, "scoreField", QStringLiteral("۱۸"));
@@ -120,7 +122,7 @@ private Q_SLOTS:
 
     void aRefusedScoreNamesItsStudent()
     {
-        TaskGradesDialog *dialog = open(homework(3, Given));
+        FormDialog *dialog = open(homework(3, Given));
         typeInto(cards(dialog).first(), "scoreField", QStringLiteral("19.5"));
         typeInto(cards(dialog).last(), "scoreField", QStringLiteral("20.01"));
         env->server->clearRequests();
@@ -133,7 +135,7 @@ private Q_SLOTS:
 
     void aSearchThatMatchesNobody()
     {
-        TaskGradesDialog *dialog = open(homework(3, Given));
+        FormDialog *dialog = open(homework(3, Given));
         auto *search = dialog->findChild<SearchBox *>()->lineEdit();
         search->setText(QStringLiteral("کریم "));
         Q_EMIT search->textEdited(search->text());
@@ -147,7 +149,7 @@ private Q_SLOTS:
 
     void withoutStudentsNothingCanBeSaved()
     {
-        TaskGradesDialog *dialog = open(homework(3), Json::array());
+        FormDialog *dialog = open(homework(3), Json::array());
         QCOMPARE(shown(dialog, "noMatch"), QStringLiteral("هنرجویی پیدا نشد."));
         QVERIFY(!findButton(dialog, "saveButton")->isEnabled());
         QCOMPARE(shown(dialog, "gradeCount"), QStringLiteral("۰ از ۰ هنرجو • نمره از ۲۰"));
@@ -166,7 +168,7 @@ private Q_SLOTS:
     {
         QFETCH(FakeResponse, answer);
         QFETCH(QString, error);
-        TaskGradesDialog *dialog = open(homework(3, Given));
+        FormDialog *dialog = open(homework(3, Given));
         env->server->on("PUT", GradesPath, answer);
         typeInto(cards(dialog).first(), "scoreField", QStringLiteral("12"));
         findButton(dialog, "saveButton")->click();

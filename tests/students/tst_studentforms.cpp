@@ -180,14 +180,14 @@ private Q_SLOTS:
         findButton(page, "saveButton")->click();
         auto *body = page->findChild<FormBody *>();
         QTRY_VERIFY(body->isLoading());
-        page->_addStudent(); // refused while saving
+        page->form()->save(); // refused while saving
         QTRY_COMPARE(env.app->errorToasts(), QStringList{toast});
         QTRY_VERIFY(!body->isLoading());
         QVERIFY(waitForRoadsIdle());
         QTRY_COMPARE(requestsTo(*env.server, "POST", "/api/Students/add").size(), 1);
         QVERIFY(!closed.isFinished());
         QCOMPARE(findField(page, "userNameField")->text(), QStringLiteral("sara"));
-        QCOMPARE(page->texts().password, QStringLiteral("secret1"));
+        QCOMPARE(page->form()->value("passwordField"), QStringLiteral("secret1"));
     }
 };
 

@@ -1,0 +1,69 @@
+#include "Chat/ChatMembersSheet.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "Chat/ChatApi.h"
+#include "Component/ButtonStyles.h"
+#include "Component/FontStyles.h"
+#include "Component/Palette.h"
+
+ChatMembersSheet::ChatMembersSheet(const QList<Json> &members, QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("membersSheet"));
+    setLayoutDirection(Qt::RightToLeft);
+    setStyleSheet(QStringLiteral("QFrame#membersSheet { background: white; border-top-left-radius: 16px;"
+                                 " border-top-right-radius: 16px; }"));
+    setMinimumWidth(360);
+    auto *handle = new QFrame;
+    handle->setFixedSize(32, 4);
+    handle->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 60); border-radius: 2px;"));
+
+    auto *rows = new QWidget;
+    auto *rowsLayout = new QVBoxLayout(rows);
+    rowsLayout->setContentsMargins(16, 8, 16, 16);
+    rowsLayout->setSpacing(8);
+    auto *title = new QLabel(MembersTitle);
+    title->setObjectName(QStringLiteral("membersTitle"));
+    FontStyles::style(FontStyles::Bold, 16, Qt::black).applyTo(title);
+    rowsLayout->addWidget(title);
+    for (const Json &member : members) {
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("memberRow"));
+        auto *avatar = new QLabel;
+        avatar->setFixedSize(40, 40);
+        avatar->setAlignment(Qt::AlignCenter);
+        avatar->setStyleSheet(QStringLiteral("background: #E8DEF8; border-radius: 20px;"));
+        avatar->setPixmap(Icons::pixmap(QStringLiteral("person-outline"), 22, Palette::Violet, devicePixelRatioF()));
+        auto *name = new QLabel(ChatMember::name(member));
+        name->setObjectName(QStringLiteral("memberName"));
+        name->setTextFormat(Qt::PlainText);
+        FontStyles::style(FontStyles::Regular, 15, Qt::black).applyTo(name);
+        auto *role = new QLabel(ChatMember::role(member));
+        role->setObjectName(QStringLiteral("memberRole"));
+        role->setTextFormat(Qt::PlainText);
+        FontStyles::style(FontStyles::Regular, 12, QColor(0x49, 0x45, 0x4F)).applyTo(role);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        texts->addWidget(name);
+        texts->addWidget(role);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(16);
+        line->addWidget(avatar);
+        line->addLayout(texts, 1);
+        rowsLayout->addWidget(row);
+    }
+    rowsLayout->addStretch(1);
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(rows);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 8, 0, 0);
+    column->addWidget(handle, 0, Qt::AlignHCenter);
+    column->addWidget(scroll, 1);
+}

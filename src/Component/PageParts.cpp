@@ -1,0 +1,156 @@
+#include "Component/PageParts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "Component/BidiText.h"
+#include "Component/ButtonStyles.h"
+#include "Component/FontStyles.h"
+#include "Component/PageFrame.h"
+#include "Component/Palette.h"
+
+namespace PageParts {
+
+void TapFrame::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        onTap();
+    QFrame::mouseReleaseEvent(event);
+}
+
+namespace {
+
+template <class Frame> Frame *styledCard(QWidget *parent, const char *name)
+{
+    auto *card = new Frame(parent);
+    card->setObjectName(QString::fromLatin1(name));
+    card->setStyleSheet(
+        QStringLiteral("QFrame#%1 { background: white; border-radius: 14px; border: 1px solid #ECE9F5; }")
+            .arg(card->objectName()));
+    return card;
+}
+
+} // namespace
+
+QFrame *whiteCard(QWidget *parent, const char *name)
+{
+    return styledCard<QFrame>(parent, name);
+}
+
+TapFrame *whiteTapCard(QWidget *parent, const char *name)
+{
+    return styledCard<TapFrame>(parent, name);
+}
+
+QScrollArea *scrollArea(QWidget *parent, const char *name)
+{
+    QScrollArea *area = PageFrame::scrollArea(nullptr, QString::fromLatin1(name));
+    area->setParent(parent);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return area;
+}
+
+QScrollArea *scrollList(QWidget *parent, const char *name, const QColor &background)
+{
+    QScrollArea *area = scrollArea(parent, name);
+    QPalette palette = area->palette();
+    palette.setColor(QPalette::Window, background);
+    area->setPalette(palette);
+    area->viewport()->setPalette(palette);
+    area->viewport()->setAutoFillBackground(true);
+    return area;
+}
+
+QVBoxLayout *freshColumn(QScrollArea *area, QMargins margins, int spacing)
+{
+    if (QWidget *old = area->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    auto *column = new QWidget;
+    column->setObjectName(QStringLiteral("sectionColumn"));
+    column->setAutoFillBackground(false);
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(margins);
+    layout->setSpacing(spacing);
+    area->setWidget(column);
+    return layout;
+}
+
+QWidget *centred(QWidget *child, QWidget *parent)
+{
+    auto *holder = new QWidget(parent);
+    auto *row = new QHBoxLayout(holder);
+    row->addWidget(child, 0, Qt::AlignCenter);
+    return holder;
+}
+
+QPushButton *textButton(const QString &text, QWidget *parent, const char *name)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #5132B8; border: none;"
+                                         " padding: 6px 12px; } QPushButton:disabled { color: #6B7280; }"));
+    FontStyles::style(FontStyles::SemiBold, 14, Palette::Violet).applyTo(button);
+    return button;
+}
+
+QPushButton *filledButton(const QString &text, const QString &icon, QWidget *parent, const char *name, bool tonal)
+{
+    const QColor ink = tonal ? Palette::Violet : QColor(Qt::white);
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumHeight(42);
+    button->setIcon(Icons::icon(icon, 18, ink));
+    button->setStyleSheet(tonal ? QStringLiteral("QPushButton { background: #EFEAFB; color: #5132B8; border: none;"
+                                                 " border-radius: 10px; padding: 0 16px; }")
+                                : QStringLiteral("QPushButton { background: #5132B8; color: white; border: none;"
+                                                 " border-radius: 10px; padding: 0 16px; }"));
+    FontStyles::style(FontStyles::SemiBold, 14, ink).applyTo(button);
+    return button;
+}
+
+QLabel *iconLabel(const QPixmap &pixmap, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(pixmap);
+    label->setFixedSize(28, 28);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QPlainTextEdit *limitedTextEdit(int limit, int lines, const QString &placeholder, QWidget *parent, const char *name)
+{
+    auto *edit = new QPlainTextEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setPlaceholderText(placeholder);
+    edit->setTabChangesFocus(true);
+    BidiText::startLinesAtRight(edit);
+    FontStyles::style(FontStyles::Regular, 14, Palette::TextDark).applyTo(edit);
+    edit->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; border: 1px solid #D1D5DB;"
+                                       " border-radius: 8px; padding: 4px; }"
+                                       " QPlainTextEdit:focus { border-color: #5132B8; }"
+                                       " QPlainTextEdit:disabled { color: #9E9E9E; }"));
+    edit->setFixedHeight(edit->fontMetrics().lineSpacing() * lines + 20);
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, limit] {
+        const QString text = edit->toPlainText();
+        if (text.size() <= limit)
+            return;
+        QTextCursor cursor = edit->textCursor();
+        const int position = std::min(cursor.position(), limit);
+        edit->setPlainText(text.left(limit));
+        cursor = edit->textCursor();
+        cursor.setPosition(position);
+        edit->setTextCursor(cursor);
+    });
+    return edit;
+}
+
+} // namespace PageParts

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+#include <QMargins>
+
+#include <functional>
+
+class QLabel;
+class QPixmap;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QString;
+class QVBoxLayout;
+
+// Small pieces the learning pages build again and again: cards, scrolling columns, buttons.
+namespace PageParts {
+
+// A frame that runs `onTap` when a left click is released on it (its own buttons keep theirs).
+class TapFrame : public QFrame
+{
+public:
+    explicit TapFrame(QWidget *parent = nullptr) : QFrame(parent) {}
+    std::function<void()> onTap;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+};
+
+// A white card with a thin border and round corners, named `name` (its style sheet's selector).
+QFrame *whiteCard(QWidget *parent, const char *name);
+// The same as a TapFrame.
+TapFrame *whiteTapCard(QWidget *parent, const char *name);
+
+// A vertical scroll area without a frame or a horizontal bar, its content as wide as it is.
+QScrollArea *scrollArea(QWidget *parent, const char *name);
+// The same over a plain background of `background`.
+QScrollArea *scrollList(QWidget *parent, const char *name, const QColor &background);
+// Puts a fresh column into `area` and answers its layout; the old column goes later (a button
+// of it may be what led here).
+QVBoxLayout *freshColumn(QScrollArea *area, QMargins margins = {16, 12, 16, 24}, int spacing = 10);
+
+// `child` centred in a widget of its own.
+QWidget *centred(QWidget *child, QWidget *parent);
+// A flat violet text button.
+QPushButton *textButton(const QString &text, QWidget *parent, const char *name);
+// A violet button with an icon before its text; `tonal`: violet on a pale tint instead.
+QPushButton *filledButton(const QString &text, const QString &icon, QWidget *parent, const char *name,
+                          bool tonal = false);
+// A 28 px square with `pixmap` in its centre.
+QLabel *iconLabel(const QPixmap &pixmap, QWidget *parent);
+// A multi-line field `lines` high that takes at most `limit` characters, typed or pasted.
+QPlainTextEdit *limitedTextEdit(int limit, int lines, const QString &placeholder, QWidget *parent, const char *name);
+
+} // namespace PageParts

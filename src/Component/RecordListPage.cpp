@@ -1,0 +1,275 @@
+#include "Component/RecordListPage.h"
+
+#include <QFuture>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <QCoro/QCoroFuture>
+
+#include "Component/ButtonStyles.h"
+#include "Component/FloatingActionButton.h"
+#include "Component/FontStyles.h"
+#include "Component/Palette.h"
+#include "Component/SearchBox.h"
+#include "Platform/Navigator.h"
+
+RecordListPage::RecordListPage(Look look, QWidget *page) : QWidget(page), _look(std::move(look))
+{
+    setObjectName(QStringLiteral("recordList"));
+    PageFrame::Inputs frame;
+    frame.objectName = page->objectName();
+    frame.bar.title = _look.title;
+    frame.bar.showProfile = _look.showProfile;
+    frame.bar.onProfile = [] {};
+    frame.back = _look.back;
+    _frame = PageFrame(page, std::move(frame));
+    _frame.addBody(this);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (_look.header)
+        column->addWidget(buildHeader(*_look.header));
+    _body = new ListBody(withAdd(_look.empty), this);
+    _body->setGrid(_look.grid);
+    if (_look.noHit)
+        _body->setEmptyStates(withAdd(_look.empty), *_look.noHit);
+    _body->setOnRetry([this] { reload(); });
+    if (!_look.searchHint.isEmpty()) {
+        SearchBox::Inputs search;
+        search.hint = _look.searchHint;
+        search.onChanged = [this](const QString &) { _records.search(); };
+        search.onCleared = [this] { _records.search(); };
+        _search = new SearchBox(search, this);
+        _body->setTop(_search);
+    }
+    column->addWidget(_body, 1);
+
+    // Stays available while the list loads.
+    if (!_look.addName.isEmpty()) {
+        _add = new FloatingActionButton(
+            _look.addIcon, [this] { add(); }, this);
+        _add->setObjectName(_look.addName);
+    }
+}
+
+QWidget *RecordListPage::buildHeader(const Header &header)
+{
+    const FontStyles fonts;
+    auto *box = new QWidget(this);
+    box->setObjectName(header.name + QStringLiteral("Header"));
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(16, 16, 16, 12);
+    row->setSpacing(12);
+
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    auto *title = new QLabel(header.title, box);
+    title->setTextFormat(Qt::PlainText);
+    fonts.titleBold18(QColor(0x11, 0x18, 0x27)).applyTo(title);
+    titles->addWidget(title);
+    auto *subtitle = new QLabel(header.subtitle, box);
+    subtitle->setTextFormat(Qt::PlainText);
+    fonts.bodyRegular14(Palette::Muted).applyTo(subtitle);
+    titles->addWidget(subtitle);
+    row->addLayout(titles);
+    row->addStretch(1);
+
+    auto *chip = new QFrame(box);
+    const QString chipName = header.name + QStringLiteral("CountChip");
+    chip->setObjectName(chipName);
+    chip->setStyleSheet(QStringLiteral("QFrame#%1 { background: #F3F4F6; border-radius: 16px; }").arg(chipName));
+    auto *chipRow = new QHBoxLayout(chip);
+    chipRow->setContentsMargins(12, 6, 12, 6);
+    chipRow->setSpacing(6);
+    auto *icon = new QLabel(chip);
+    icon->setPixmap(header.icon);
+    chipRow->addWidget(icon);
+    _count = new QLabel(chip);
+    _count->setObjectName(header.name + QStringLiteral("Count"));
+    _count->setTextFormat(Qt::PlainText);
+    fonts.bodyBold14(Palette::Violet).applyTo(_count);
+    chipRow->addWidget(_count);
+    auto *word = new QLabel(header.countWord, chip);
+    word->setTextFormat(Qt::PlainText);
+    fonts.bodyRegular14(Palette::Violet).applyTo(word);
+    chipRow->addWidget(word);
+    row->addWidget(chip, 0, Qt::AlignVCenter);
+    return box;
+}
+
+EmptyState::Inputs RecordListPage::withAdd(EmptyState::Inputs inputs)
+{
+    if (!inputs.actionText.isEmpty() && !inputs.onAction)
+        inputs.onAction = [this] { add(); };
+    return inputs;
+}
+
+QPixmap RecordListPage::stateIcon(const QString &icon)
+{
+    return Icons::pixmap(icon, 44, Palette::BadgeGrey, 2.0);
+}
+
+EmptyState::Inputs RecordListPage::state(const QString &icon, QString title, QString subtitle, QString actionText)
+{
+    EmptyState::Inputs inputs;
+    if (!icon.isEmpty())
+        inputs.icon = stateIcon(icon);
+    inputs.title = std::move(title);
+    inputs.subtitle = std::move(subtitle);
+    inputs.actionText = std::move(actionText);
+    return inputs;
+}
+
+ConfirmDialogLook RecordListPage::question(QString title, QString icon, bool closeOnTapOutside)
+{
+    ConfirmDialogLook look;
+    look.title = std::move(title);
+    look.icon = std::move(icon);
+    look.closeOnTapOutside = closeOnTapOutside;
+    return look;
+}
+
+RecordWrite RecordListPage::deleteAt(QString url, QString doneText, QString refusedText)
+{
+    RecordWrite write;
+    write.url = std::move(url);
+    write.successText = std::move(doneText);
+    write.fallbackText = std::move(refusedText);
+    return write;
+}
+
+QString RecordListPage::deleteQuestion(const QString &name)
+{
+    return QStringLiteral("آیا از حذف ") + name + QStringLiteral(" مطمئن هستید؟");
+}
+
+QAbstractButton *RecordListPage::viewButton(const QString &text, const QString &icon, Links::PageLink link,
+                                            QWidget *parent)
+{
+    StyledButton::Look look;
+    look.background = Qt::transparent;
+    look.text = FontStyles().bodyBold14(Palette::Violet);
+    if (!icon.isEmpty()) {
+        look.image = Icons::pixmap(icon, 18, Palette::Violet, 2.0);
+        look.imageSize = 18;
+    }
+    auto *view = new StyledButton(text, look, parent);
+    view->setObjectName(QStringLiteral("viewButton"));
+    view->setCursor(Qt::PointingHandCursor);
+    Links::bind(view, std::move(link));
+    return view;
+}
+
+bool RecordListPage::isSearching() const
+{
+    return !needle().isEmpty();
+}
+
+QString RecordListPage::needle() const
+{
+    return _search ? _search->text().trimmed().toLower() : QString();
+}
+
+void RecordListPage::setAddShown(bool shown)
+{
+    if (_add)
+        _add->setVisible(shown);
+}
+
+void RecordListPage::setEmptyState(EmptyState::Inputs empty)
+{
+    _look.empty = std::move(empty);
+    _body->setEmptyStates(withAdd(_look.empty), _look.noHit);
+}
+
+void RecordListPage::countLoading(bool started)
+{
+    _loads.count(started);
+    rebuild();
+}
+
+int RecordListPage::beginLoad()
+{
+    _started = true;
+    // Counted until the answer is shown, so the body never shows a state between.
+    countLoading(true);
+    return ++_loadNumber;
+}
+
+void RecordListPage::loadEnded(int number, bool loaded)
+{
+    _loads.count(false);
+    if (isNewestLoad(number)) {
+        _everLoaded = _everLoaded || loaded;
+        // Once something was shown, a failed reload keeps it; the toast told why.
+        _body->setFailed(!_everLoaded);
+    }
+    rebuild();
+}
+
+void RecordListPage::showCards(int count, int total, ListBody::CardFactory factory)
+{
+    if (_count)
+        _count->setText(QString::number(total));
+    _body->setSearching(isSearching());
+    _body->setCards(count, std::move(factory));
+    rebuild();
+}
+
+void RecordListPage::rebuild()
+{
+    _body->setLoading(isLoading());
+    if (_add)
+        _add->raise();
+
+    const ListBody::Shown shown = _body->shown();
+    const bool canRefresh = shown == ListBody::Shown::Cards || shown == ListBody::Shown::Failed ||
+                            (shown == ListBody::Shown::Empty && _look.refreshOverEmpty);
+    _frame.appBar()->setRefresh(canRefresh ? std::function<void()>([this] { reload(); }) : nullptr);
+}
+
+void RecordListPage::reload()
+{
+    if (_records.load)
+        _records.load();
+}
+
+QCoro::Task<> RecordListPage::openAndReload(Links::PageLink link)
+{
+    const PageGuard guard(this);
+    const QFuture<QVariant> closed = Links::push(link, this);
+    const QVariant result = co_await closed;
+    if (!guard || !isExactlyTrue(result))
+        co_return;
+    reload();
+}
+
+QCoro::Task<> RecordListPage::add()
+{
+    return openAndReload(_look.addLink ? _look.addLink() : Links::PageLink());
+}
+
+QCoro::Task<> RecordListPage::confirmAndDelete(QString message, Json body)
+{
+    const PageGuard guard(this);
+    ConfirmDialogLook look = _look.deleteLook;
+    look.message = std::move(message);
+    look.cancelText = CancelText;
+    look.confirmText = ButtonStyles::DeleteText;
+    look.outlinedCancel = false;
+    look.destructive = true;
+    const bool confirmed = co_await askConfirmation(look);
+    if (!guard || !confirmed)
+        co_return;
+    RecordWrite write = _look.deleteWrite;
+    write.verb = RecordWrite::Verb::Delete;
+    write.body = std::move(body);
+    const std::function<void(bool)> onLoading =
+        write.showLoading ? guard.callback(&RecordListPage::countLoading) : std::function<void(bool)>([](bool) {});
+    const WriteOutcome deleted = co_await writeRecord(write, this, onLoading);
+    if (!guard || !deleted)
+        co_return;
+    reload();
+}

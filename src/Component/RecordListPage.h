@@ -1,0 +1,314 @@
+#pragma once
+
+#include <QList>
+#include <QPixmap>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "Activity/Links.h"
+#include "Component/AppBarWidget.h"
+#include "Component/BidiText.h"
+#include "Component/ButtonStyles.h"
+#include "Component/ConfirmDialog.h"
+#include "Component/EmptyState.h"
+#include "Component/ListBody.h"
+#include "Component/PageFrame.h"
+#include "Component/RecordCard.h"
+#include "Component/RecordLoad.h"
+#include "Component/RecordWrite.h"
+#include "Platform/PageGuard.h"
+
+class FloatingActionButton;
+class QLabel;
+class SearchBox;
+
+// The whole of a list page of records, held by the page (RecordList<T> below): it builds the
+// page's frame (PageFrame) and stands in it under the app bar; it owns an optional header with the count, an
+// optional search, the virtual list with its empty, no-hit and failed states, the floating add
+// button, the numbered loads, delete with its question, and add and edit through the link table
+// with a reload when the opened page closes with true. The page gives what differs as data.
+//
+// A failed load keeps the cards shown; when nothing was loaded yet it shows the failed state with
+// a retry. The empty state stands only for an empty answer. The app bar's refresh stands over the
+// cards and the failed state (and over the empty state when `refreshOverEmpty`), never while the
+// list loads.
+class RecordListPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // A header above the list: a title, a line under it and a chip with the count and its word.
+    // Object names: name + "Header", name + "CountChip", name + "Count".
+    struct Header {
+        QString name;
+        QString title;
+        QString subtitle;
+        QString countWord;
+        QPixmap icon;
+    };
+
+    struct Look {
+        QString title = AppTitle;
+        bool showProfile = true;
+        PageFrame::Back back = PageFrame::Back::Request;
+        bool refreshOverEmpty = false;
+        std::optional<Header> header;
+        ListBody::Grid grid;
+        // Its action, when it has a text and no callback, opens the add page.
+        EmptyState::Inputs empty;
+        std::optional<EmptyState::Inputs> noHit; // searching without a match
+        QString searchHint;                      // empty: no search
+        QString addIcon = QStringLiteral("plus");
+        QString addName; // the add button's object name; empty: no add button
+        // Made at each press: the page's inputs may have changed since.
+        std::function<Links::PageLink()> addLink;
+        // The delete's question: title, icon, closing on a tap outside; the record gives the message.
+        ConfirmDialogLook deleteLook;
+        // The delete's write: address and texts; the record gives the body.
+        RecordWrite deleteWrite;
+    };
+
+    // Ever since the page opened, until its first load ended, and while any request is in flight.
+    bool isLoading() const { return !_started || _loads.isLoading(); }
+    bool isSearching() const;
+    ListBody *body() const { return _body; }
+    SearchBox *search() const { return _search; }
+    // The trimmed, lower-case text searched for.
+    QString needle() const;
+
+    void setAddShown(bool shown);
+    void setEmptyState(EmptyState::Inputs empty);
+
+    // Opens the page of `link` and reloads when it closes with true.
+    QCoro::Task<> openAndReload(Links::PageLink link);
+    QCoro::Task<> add();
+    // Asks the delete's question with `message`, then sends the delete with `body` and reloads.
+    QCoro::Task<> confirmAndDelete(QString message, Json body);
+
+    // The road's loading callback.
+    void countLoading(bool started);
+
+    // An empty or no-hit state in one line; its icon, of the icon set, as the lists show them.
+    static EmptyState::Inputs state(const QString &icon, QString title, QString subtitle = {}, QString actionText = {});
+    static QPixmap stateIcon(const QString &icon);
+    // The delete's question and its write, in one line each.
+    static ConfirmDialogLook question(QString title, QString icon, bool closeOnTapOutside);
+    static RecordWrite deleteAt(QString url, QString doneText, QString refusedText);
+    // "آیا از حذف " `name` " مطمئن هستید؟"
+    static QString deleteQuestion(const QString &name);
+    // A card's view button ("viewButton"): violet bold text on nothing, after an icon when given.
+    // It opens `link`; an empty link leaves it disabled.
+    static QAbstractButton *viewButton(const QString &text, const QString &icon, Links::PageLink link, QWidget *parent);
+
+    static inline const QString CancelText = QStringLiteral("انصراف");
+
+protected:
+    // The records' side, given by RecordList<T>.
+    struct Records {
+        std::function<QCoro::Task<>()> load;
+        std::function<void()> search; // the search text changed
+    };
+
+    RecordListPage(Look look, QWidget *page);
+    void setRecords(Records records) { _records = std::move(records); }
+    // Numbers a load and shows the list loading until it ended; `isNewestLoad` tells whether a
+    // later one started since.
+    int beginLoad();
+    bool isNewestLoad(int number) const { return number == _loadNumber; }
+    // The load ended; the newest one's outcome shows: cards or empty state, or the failed state
+    // while nothing was loaded yet (a failure keeps the cards).
+    void loadEnded(int number, bool loaded);
+    void showCards(int count, int total, ListBody::CardFactory factory);
+    PageLoads *loads() { return &_loads; }
+
+private:
+    QWidget *buildHeader(const Header &header);
+    EmptyState::Inputs withAdd(EmptyState::Inputs inputs);
+    void rebuild();
+    void reload();
+
+    Look _look;
+    Records _records;
+    PageLoads _loads;
+    int _loadNumber = 0;
+    bool _started = false;
+    bool _everLoaded = false;
+
+    PageFrame _frame;
+    QLabel *_count = nullptr;
+    SearchBox *_search = nullptr;
+    ListBody *_body;
+    FloatingActionButton *_add = nullptr;
+};
+
+// How a list stores the records it loads: as read, or each behind a shared pointer (the list
+// hands the very record to the page it opens).
+template <typename T> struct RecordListElement {
+    using Read = T;
+    static QList<T> stored(QList<T> read) { return read; }
+};
+
+template <typename T> struct RecordListElement<std::shared_ptr<T>> {
+    using Read = T;
+    static QList<std::shared_ptr<T>> stored(QList<T> read)
+    {
+        QList<std::shared_ptr<T>> records;
+        records.reserve(read.size());
+        for (T &record : read)
+            records.append(std::make_shared<T>(std::move(record)));
+        return records;
+    }
+};
+
+// The list page of records of type T. The page makes it in its constructor, as its only child;
+// it loads once the page stands on the navigator.
+template <typename T> class RecordList : public RecordListPage
+{
+public:
+    using Read = typename RecordListElement<T>::Read;
+
+    struct Inputs {
+        Look look;
+        RecordLoad load; // address, query, console prefix; numbered by the list
+        // Instead of `load`: the page's own road, answering nothing on a failure it reported.
+        std::function<QCoro::Task<std::optional<QList<T>>>()> fetch;
+        std::function<QWidget *(const T &)> card;
+        // Whether a record matches the trimmed, lower-case needle; with look.searchHint.
+        std::function<bool(const T &, const QString &needle)> matches;
+        // False: a reload shows every record, whatever the box holds, until its text next changes.
+        bool reloadKeepsSearch = true;
+        std::function<QString(const T &)> deleteMessage;
+        std::function<Json(const T &)> deleteBody;
+        std::function<Links::PageLink(const T &)> editLink;
+    };
+
+    RecordList(Inputs inputs, QWidget *page) : RecordListPage(inputs.look, page), _inputs(std::move(inputs))
+    {
+        setRecords({[this] { return load(); }, [this] { applySearch(); }});
+        show(_all);
+        QTimer::singleShot(0, this, [this] { load(); });
+    }
+
+    const QList<T> &records() const { return _all; }
+    const QList<T> &shown() const { return _shown; }
+    // Makes the cards again (what they show changed).
+    void showAgain() { show(_shown); }
+
+    QCoro::Task<> load()
+    {
+        const PageGuard guard(this);
+        const int number = beginLoad();
+        std::optional<QList<T>> loaded;
+        if (_inputs.fetch) {
+            QCoro::Task<std::optional<QList<T>>> fetching = _inputs.fetch();
+            loaded = co_await std::move(fetching);
+        } else {
+            RecordLoad request = _inputs.load;
+            request.loads = loads();
+            const std::function<void(bool)> onLoading = guard.callback(&RecordListPage::countLoading);
+            std::optional<QList<Read>> read = co_await loadRecords<Read>(request, this, onLoading);
+            if (read)
+                loaded = RecordListElement<T>::stored(std::move(*read));
+        }
+        if (!guard)
+            co_return;
+        if (loaded && isNewestLoad(number)) {
+            _all = std::move(*loaded);
+            if (_inputs.reloadKeepsSearch)
+                applySearch();
+            else
+                show(_all);
+        }
+        loadEnded(number, bool(loaded));
+    }
+
+    QCoro::Task<> edit(T record) { return openAndReload(_inputs.editLink(record)); }
+    QCoro::Task<> remove(T record)
+    {
+        return confirmAndDelete(_inputs.deleteMessage(record), _inputs.deleteBody(record));
+    }
+
+    // A card's edit and delete buttons ("editButton", "deleteButton"): small ones, or with the
+    // edit text beside its icon.
+    struct CardButtons {
+        QWidget *edit;
+        QWidget *remove;
+    };
+    CardButtons cardButtons(const T &record, bool withText)
+    {
+        const ButtonStyles buttons;
+        const auto onEdit = [this, record] { edit(record); };
+        const auto onRemove = [this, record] { remove(record); };
+        QWidget *editButton = withText ? buttons.editByIconButton12Bold(ButtonStyles::EditText, onEdit)
+                                       : buttons.editByIconButton10Bold(onEdit);
+        QWidget *removeButton =
+            withText ? buttons.deleteByIconButton12Bold(onRemove) : buttons.deleteByIconButton10Bold(onRemove);
+        editButton->setObjectName(QStringLiteral("editButton"));
+        removeButton->setObjectName(QStringLiteral("deleteButton"));
+        return {editButton, removeButton};
+    }
+
+    // The card of a record that opens on a press anywhere on it no button took (a press of
+    // `view`), with its edit and delete when `editable`.
+    QWidget *openingCard(const T &record, QWidget *content, QAbstractButton *view, bool editable, const QString &name)
+    {
+        QList<RecordCard::Action> actions;
+        if (editable) {
+            const auto [editButton, removeButton] = cardButtons(record, false);
+            actions = {{editButton, 0}, {removeButton, 0}};
+        }
+        auto *card = new RecordCard(content, actions);
+        card->setPressButton(view);
+        card->setObjectName(name);
+        card->setCursor(Qt::PointingHandCursor);
+        return card;
+    }
+
+private:
+    void applySearch()
+    {
+        const QString text = needle();
+        if (text.isEmpty() || !_inputs.matches) {
+            show(_all);
+            return;
+        }
+        QList<T> hits;
+        for (const T &record : std::as_const(_all))
+            if (_inputs.matches(record, text))
+                hits.append(record);
+        show(std::move(hits));
+    }
+
+    void show(QList<T> records)
+    {
+        _shown = std::move(records);
+        // Cards are made as they come into view, always from the list shown then.
+        showCards(int(_shown.size()), int(_all.size()), [this](int index) { return _inputs.card(_shown.at(index)); });
+    }
+
+    Inputs _inputs;
+    QList<T> _all;
+    QList<T> _shown;
+};
+
+// A person's name and last name, each isolated, so neither can reorder the other or the text
+// around.
+template <typename Person> QString personName(const Person &person)
+{
+    return BidiText::serverText(person.name) + QLatin1Char(' ') + BidiText::serverText(person.lastName);
+}
+
+// Whether the needle stands in the person's full name or user name.
+template <typename Person> bool personMatches(const Person &person, const QString &needle)
+{
+    return (person.name + QLatin1Char(' ') + person.lastName).toLower().contains(needle) ||
+           person.userName.toLower().contains(needle);
+}
