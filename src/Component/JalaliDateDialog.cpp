@@ -10,7 +10,7 @@
 
 #include "Component/FontStyles.h"
 #include "Component/Palette.h"
-#include "Component/PickerCard.h"
+#include "Component/ChoiceCard.h"
 #include "DateConvert/DateHelper.h"
 #include "Platform/Clock.h"
 
@@ -94,9 +94,9 @@ JalaliDateDialog::JalaliDateDialog(const QString &current, QWidget *parent) : QW
     title->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     FontStyles().titleBold18(Charcoal).applyTo(title);
 
-    _years = PickerCard::choices(QStringLiteral("jalaliYear"));
-    _months = PickerCard::choices(QStringLiteral("jalaliMonth"));
-    _days = PickerCard::choices(QStringLiteral("jalaliDay"));
+    _years = ChoiceCard::choices(QStringLiteral("jalaliYear"));
+    _months = ChoiceCard::choices(QStringLiteral("jalaliMonth"));
+    _days = ChoiceCard::choices(QStringLiteral("jalaliDay"));
 
     auto *fields = new QWidget;
     auto *fieldsLayout = new QVBoxLayout(fields);
@@ -105,7 +105,7 @@ JalaliDateDialog::JalaliDateDialog(const QString &current, QWidget *parent) : QW
     const std::pair<QString, QComboBox *> rows[] = {
         {QStringLiteral("سال"), _years}, {QStringLiteral("ماه"), _months}, {QStringLiteral("روز"), _days}};
     for (const auto &[name, box] : rows)
-        PickerCard::addLabelled(fieldsLayout, name, box);
+        ChoiceCard::addLabelled(fieldsLayout, name, box);
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("jalaliScroll"));
     scroll->setWidget(fields);
@@ -116,8 +116,8 @@ JalaliDateDialog::JalaliDateDialog(const QString &current, QWidget *parent) : QW
     fields->setAutoFillBackground(false);
     scroll->setMinimumHeight(60);
 
-    const PickerCard::Actions actions =
-        PickerCard::actions(this, QStringLiteral("jalali"), {CancelText, ConfirmText}, [this] { return selectedText(); });
+    const ChoiceCard::Actions actions =
+        ChoiceCard::actions(this, QStringLiteral("jalali"), {CancelText, ConfirmText}, [this] { return selectedText(); });
     _confirm = actions.confirm;
 
     auto *layout = new QVBoxLayout(this);
@@ -177,19 +177,19 @@ QString JalaliDateDialog::selectedText() const
 
 QSize JalaliDateDialog::sizeHint() const
 {
-    return PickerCard::atLeast(QWidget::sizeHint(), 340);
+    return ChoiceCard::atLeast(QWidget::sizeHint(), 340);
 }
 
 void JalaliDateDialog::paintEvent(QPaintEvent *)
 {
-    PickerCard::paint(this);
+    ChoiceCard::paint(this);
 }
 
 QCoro::Task<std::optional<QString>> showJalaliDateDialog(QWidget *context, QString current)
 {
     auto *dialog = new JalaliDateDialog(current);
     QPushButton *confirm = dialog->confirmButton();
-    const QVariant result = co_await PickerCard::show(context, dialog, confirm);
+    const QVariant result = co_await ChoiceCard::show(context, dialog, confirm);
     if (result.typeId() != QMetaType::QString)
         co_return std::nullopt;
     co_return result.toString();

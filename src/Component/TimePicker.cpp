@@ -5,14 +5,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Component/PickerCard.h"
+#include "Component/ChoiceCard.h"
 #include "DateConvert/DateHelper.h"
 
 namespace {
 
 QComboBox *numbers(const QString &objectName, int count, int current)
 {
-    QComboBox *box = PickerCard::choices(objectName);
+    QComboBox *box = ChoiceCard::choices(objectName);
     for (int value = 0; value < count; ++value)
         box->addItem(DateHelper::persianDigits(QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'))), value);
     box->setCurrentIndex(current);
@@ -34,10 +34,10 @@ TimePickerDialog::TimePickerDialog(QTime initial, QWidget *parent) : QWidget(par
 
     auto *fields = new QHBoxLayout;
     fields->setSpacing(12);
-    PickerCard::addLabelled(fields, HourText, _hours, 1);
-    PickerCard::addLabelled(fields, MinuteText, _minutes, 1);
+    ChoiceCard::addLabelled(fields, HourText, _hours, 1);
+    ChoiceCard::addLabelled(fields, MinuteText, _minutes, 1);
 
-    const PickerCard::Actions actions = PickerCard::actions(this, QStringLiteral("timePicker"), {CancelText, ConfirmText},
+    const ChoiceCard::Actions actions = ChoiceCard::actions(this, QStringLiteral("timePicker"), {CancelText, ConfirmText},
                                                             [this] { return QVariant::fromValue(selectedTime()); });
 
     auto *layout = new QVBoxLayout(this);
@@ -54,19 +54,19 @@ QTime TimePickerDialog::selectedTime() const
 
 QSize TimePickerDialog::sizeHint() const
 {
-    return PickerCard::atLeast(QWidget::sizeHint(), 300);
+    return ChoiceCard::atLeast(QWidget::sizeHint(), 300);
 }
 
 void TimePickerDialog::paintEvent(QPaintEvent *)
 {
-    PickerCard::paint(this);
+    ChoiceCard::paint(this);
 }
 
 QCoro::Task<std::optional<QTime>> showTimePicker(QWidget *context, QTime initial)
 {
     auto *dialog = new TimePickerDialog(initial);
     QPushButton *confirm = dialog->findChild<QPushButton *>(QStringLiteral("timePickerConfirm"));
-    const QVariant result = co_await PickerCard::show(context, dialog, confirm);
+    const QVariant result = co_await ChoiceCard::show(context, dialog, confirm);
     if (result.typeId() != QMetaType::QTime)
         co_return std::nullopt;
     co_return result.toTime();

@@ -1,4 +1,4 @@
-#include "Component/PickerCard.h"
+#include "Component/ChoiceCard.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -18,7 +18,7 @@
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 
-namespace PickerCard {
+namespace ChoiceCard {
 
 namespace {
 
@@ -111,4 +111,4 @@ QCoro::Task<QVariant> show(QWidget *context, QWidget *card, QPushButton *confirm
     co_return result;
 }
 
-} // namespace PickerCard
+} // namespace ChoiceCard

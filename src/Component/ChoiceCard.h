@@ -18,7 +18,7 @@ class QWidget;
 // choice lists, each under its label, a cancel and a confirm button, the white rounded card
 // drawn behind them, and showing it over the window. A card's own widget holds these and keeps
 // only what it picks.
-namespace PickerCard {
+namespace ChoiceCard {
 
 // A choice list in the cards' style.
 QComboBox *choices(const QString &objectName);
@@ -46,4 +46,4 @@ void paint(QWidget *card);
 // longer shown.
 QCoro::Task<QVariant> show(QWidget *context, QWidget *card, QPushButton *confirm);
 
-} // namespace PickerCard
+} // namespace ChoiceCard
