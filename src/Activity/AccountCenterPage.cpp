@@ -12,13 +12,11 @@
 #include "Activity/Links.h"
 #include "Component/AccountTile.h"
 #include "Component/ButtonStyles.h"
-#include "Component/ConfirmDialog.h"
 #include "Component/DistributionActions.h"
 #include "Component/FontStyles.h"
+#include "Component/HubFrame.h"
 #include "Component/PageFrame.h"
 #include "Component/Palette.h"
-#include "Platform/PageGuard.h"
-#include "Server/AccountSession.h"
 #include "Server/AppPreferences.h"
 
 namespace {
@@ -198,16 +196,10 @@ void AccountCenterPage::rebuild()
 
 QCoro::Task<> AccountCenterPage::_logout()
 {
-    const PageGuard guard(this);
-    ConfirmDialogLook look;
-    look.title = QStringLiteral("خروج از حساب");
-    look.message = QStringLiteral("نشست امن شما بسته می\u200Cشود. ادامه می\u200Cدهید؟");
-    look.cancelText = QStringLiteral("انصراف");
-    look.confirmText = QStringLiteral("خروج");
-    look.icon = QStringLiteral("logout");
-    look.closeOnTapOutside = true;
-    const bool confirmed = co_await askConfirmation(look);
-    if (!confirmed || !guard)
-        co_return;
-    co_await AccountSession::signOut(this);
+    co_await HubFrame::signOut(this, {.title = HubFrame::ExitTitle,
+                                      .message = QStringLiteral("نشست امن شما بسته می\u200Cشود. ادامه می\u200Cدهید؟"),
+                                      .cancelText = QStringLiteral("انصراف"),
+                                      .confirmText = QStringLiteral("خروج"),
+                                      .icon = QStringLiteral("logout"),
+                                      .closeOnTapOutside = true});
 }

@@ -378,79 +378,63 @@ QWidget *ShowTeacherMenuPage::_buildInfoRow(const QString &objectName, const QSt
     return line;
 }
 
-QWidget *ShowTeacherMenuPage::_buildClassCard(const ClassList &classItem)
+QWidget *ShowTeacherMenuPage::_buildCard(const QString &objectName, const QString &icon, const QString &title,
+                                         const QList<QWidget *> &lines, Links::PageLink onView)
 {
     auto *card = new HubCard;
-    card->setObjectName(QStringLiteral("classCard"));
+    card->setObjectName(objectName);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(14, 12, 14, 16);
     column->setSpacing(8);
 
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
-    top->addWidget(RecordCard::iconTile(Icons::pixmap(QStringLiteral("school"), 22, Violet, 2.0), 36, TileViolet, 10, card));
-    auto *title = new ClampedLabel(classTitle(classItem), _fontStyles.bodyBold14(Ink), 1,
-                                   Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-    title->setObjectName(QStringLiteral("cardTitle"));
-    top->addWidget(title, 1);
+    top->addWidget(RecordCard::iconTile(Icons::pixmap(icon, 22, Violet, 2.0), 36, TileViolet, 10, card));
+    auto *titleLabel = new ClampedLabel(title, _fontStyles.bodyBold14(Ink), 1,
+                                        Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    titleLabel->setObjectName(QStringLiteral("cardTitle"));
+    top->addWidget(titleLabel, 1);
     column->addLayout(top);
-
-    column->addWidget(_buildInfoRow(QStringLiteral("branchLine"), QStringLiteral("assets/images/branch.png"),
-                                    branchLine(classItem.instituteBranch)));
-    column->addWidget(_buildInfoRow(QStringLiteral("teacherLine"), QStringLiteral("assets/images/teacher.png"),
-                                    teacherLine(classItem.employee)));
-    column->addWidget(_buildInfoRow(QStringLiteral("studentsLine"), QStringLiteral("assets/images/student.png"),
-                                    studentsLine(classItem)));
-
-    auto *nearest =
-        new ClampedLabel(ClassSchedule::nearestLabel(classItem), FontStyles::style(FontStyles::SemiBold, 12, Violet), 2,
-                         Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop);
-    nearest->setObjectName(QStringLiteral("nearestLine"));
-    column->addWidget(nearest);
-    auto *range = new ClampedLabel(ClassSchedule::range(classItem), _fontStyles.labelSmallRegular10(Muted), 2,
-                                   Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop);
-    range->setObjectName(QStringLiteral("rangeLine"));
-    column->addWidget(range);
+    for (QWidget *line : lines)
+        column->addWidget(line);
     column->addStretch(1);
 
     auto *view = _buttonStyles.SeeItemTecher([] {});
     view->setObjectName(QStringLiteral("viewButton"));
-    Links::bind(view, Links::showOneClassPage(std::make_shared<ClassList>(classItem)));
+    Links::bind(view, std::move(onView));
     card->setViewButton(view);
     column->addWidget(view);
     return card;
 }
 
+QWidget *ShowTeacherMenuPage::_buildClassCard(const ClassList &classItem)
+{
+    auto *nearest =
+        new ClampedLabel(ClassSchedule::nearestLabel(classItem), FontStyles::style(FontStyles::SemiBold, 12, Violet), 2,
+                         Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop);
+    nearest->setObjectName(QStringLiteral("nearestLine"));
+    auto *range = new ClampedLabel(ClassSchedule::range(classItem), _fontStyles.labelSmallRegular10(Muted), 2,
+                                   Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop);
+    range->setObjectName(QStringLiteral("rangeLine"));
+    return _buildCard(QStringLiteral("classCard"), QStringLiteral("school"), classTitle(classItem),
+                      {_buildInfoRow(QStringLiteral("branchLine"), QStringLiteral("assets/images/branch.png"),
+                                     branchLine(classItem.instituteBranch)),
+                       _buildInfoRow(QStringLiteral("teacherLine"), QStringLiteral("assets/images/teacher.png"),
+                                     teacherLine(classItem.employee)),
+                       _buildInfoRow(QStringLiteral("studentsLine"), QStringLiteral("assets/images/student.png"),
+                                     studentsLine(classItem)),
+                       nearest, range},
+                      Links::showOneClassPage(std::make_shared<ClassList>(classItem)));
+}
+
 QWidget *ShowTeacherMenuPage::_buildCourseCard(const InstituteBranchCourseList &course)
 {
-    auto *card = new HubCard;
-    card->setObjectName(QStringLiteral("courseCard"));
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(14, 12, 14, 16);
-    column->setSpacing(8);
-
-    auto *top = new QHBoxLayout;
-    top->setSpacing(8);
-    top->addWidget(
-        RecordCard::iconTile(Icons::pixmap(QStringLiteral("open-book"), 22, Violet, 2.0), 36, TileViolet, 10, card));
-    auto *title = new ClampedLabel(course.title, _fontStyles.bodyBold14(Ink), 1,
-                                   Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-    title->setObjectName(QStringLiteral("cardTitle"));
-    top->addWidget(title, 1);
-    column->addLayout(top);
-
-    column->addWidget(_buildInfoRow(QStringLiteral("branchLine"), QStringLiteral("assets/images/branch.png"),
-                                    branchLine(course.instituteBranch)));
-    column->addWidget(_buildInfoRow(QStringLiteral("teacherLine"), QStringLiteral("assets/images/teacher.png"),
-                                    teacherLine(course.employee)));
-    column->addWidget(
-        _buildInfoRow(QStringLiteral("filesLine"), QStringLiteral("assets/images/student.png"), filesLine(course)));
-    column->addStretch(1);
-
-    auto *view = _buttonStyles.SeeItemTecher([] {});
-    view->setObjectName(QStringLiteral("viewButton"));
-    Links::bind(view, Links::showOneInstituteBranchCoursePage(course.instituteBranchCourseId, course.title));
-    card->setViewButton(view);
-    column->addWidget(view);
-    return card;
+    return _buildCard(QStringLiteral("courseCard"), QStringLiteral("open-book"), course.title,
+                      {_buildInfoRow(QStringLiteral("branchLine"), QStringLiteral("assets/images/branch.png"),
+                                     branchLine(course.instituteBranch)),
+                       _buildInfoRow(QStringLiteral("teacherLine"), QStringLiteral("assets/images/teacher.png"),
+                                     teacherLine(course.employee)),
+                       _buildInfoRow(QStringLiteral("filesLine"), QStringLiteral("assets/images/student.png"),
+                                     filesLine(course))},
+                      Links::showOneInstituteBranchCoursePage(course.instituteBranchCourseId, course.title));
 }

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "Activity/Links.h"
 #include "Component/ButtonStyles.h"
 #include "Component/ColorStyles.h"
 #include "Component/FontStyles.h"
@@ -78,6 +79,9 @@ private:
     QWidget *_buildHorizontalClassList();
     QWidget *_buildHorizontalCourseList();
     QWidget *_buildEmptyList(const QString &objectName, const QString &icon, const QString &text);
+    // A row's card: its icon and title, its lines, and the view button opening `onView`.
+    QWidget *_buildCard(const QString &objectName, const QString &icon, const QString &title,
+                        const QList<QWidget *> &lines, Links::PageLink onView);
     QWidget *_buildClassCard(const ClassList &classItem);
     QWidget *_buildCourseCard(const InstituteBranchCourseList &course);
     QWidget *_buildInfoRow(const QString &objectName, const QString &image, const QString &text);

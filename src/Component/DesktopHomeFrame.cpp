@@ -12,12 +12,10 @@
 
 #include "Activity/Links.h"
 #include "Component/ButtonStyles.h"
-#include "Component/ConfirmDialog.h"
 #include "Component/FontStyles.h"
+#include "Component/HubFrame.h"
 #include "Component/Palette.h"
 #include "Component/ResponsiveLayout.h"
-#include "Platform/PageGuard.h"
-#include "Server/AccountSession.h"
 
 namespace {
 using Palette::Violet;
@@ -165,16 +163,11 @@ void DesktopHomeFrame::resizeEvent(QResizeEvent *event)
 
 QCoro::Task<> DesktopHomeFrame::_signOut()
 {
-    const PageGuard guard(this);
-    ConfirmDialogLook look;
-    look.title = QStringLiteral("خروج از حساب");
-    look.message = QStringLiteral("از حساب کاربری خارج می\u200Cشوید؟");
-    look.cancelText = QStringLiteral("انصراف");
-    look.confirmText = QStringLiteral("خروج");
-    look.outlinedCancel = false;
-    look.closeOnTapOutside = true;
-    const bool confirmed = co_await askConfirmation(look);
-    if (!confirmed || !guard)
-        co_return;
-    co_await AccountSession::signOut(this);
+    co_await HubFrame::signOut(this, {.title = HubFrame::ExitTitle,
+                                      .message = QStringLiteral("از حساب کاربری خارج می\u200Cشوید؟"),
+                                      .cancelText = QStringLiteral("انصراف"),
+                                      .confirmText = QStringLiteral("خروج"),
+                                      .icon = {},
+                                      .outlinedCancel = false,
+                                      .closeOnTapOutside = true});
 }

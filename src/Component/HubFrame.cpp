@@ -1,7 +1,6 @@
 #include "Component/HubFrame.h"
 
 #include "Activity/Links.h"
-#include "Component/ConfirmDialog.h"
 #include "Platform/PageGuard.h"
 #include "Server/AccountSession.h"
 
@@ -16,25 +15,22 @@ PageFrame::Inputs HubFrame::inputs(QWidget *hub, const QString &objectName)
                     .title = AppTitle}};
 }
 
-QCoro::Task<bool> HubFrame::askToSignOut()
+ConfirmDialogLook HubFrame::signOutQuestion()
 {
-    ConfirmDialogLook look;
-    look.title = ExitTitle;
-    look.message = ExitQuestion;
-    look.cancelText = StayText;
-    look.confirmText = LeaveText;
-    look.icon = QStringLiteral("logout");
-    look.outlinedCancel = true;
-    look.closeOnTapOutside = false;
-    const bool answer = co_await askConfirmation(look);
-    co_return answer;
+    return {.title = ExitTitle,
+            .message = ExitQuestion,
+            .cancelText = StayText,
+            .confirmText = LeaveText,
+            .icon = QStringLiteral("logout"),
+            .outlinedCancel = true,
+            .closeOnTapOutside = false};
 }
 
-QCoro::Task<> HubFrame::signOut(QWidget *hub)
+QCoro::Task<> HubFrame::signOut(QWidget *context, ConfirmDialogLook question)
 {
-    const PageGuard guard(hub);
-    const bool leave = co_await askToSignOut();
+    const PageGuard guard(context);
+    const bool leave = co_await askConfirmation(std::move(question));
     if (!leave || !guard)
         co_return;
-    co_await AccountSession::signOut(hub);
+    co_await AccountSession::signOut(context);
 }

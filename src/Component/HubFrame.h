@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "Component/ConfirmDialog.h"
 #include "Component/PageFrame.h"
 
 class QWidget;
@@ -22,9 +23,10 @@ inline const QString LeaveText = QStringLiteral("بله، خروج");
 // The frame of `hub`, with the application's title; the window's own background.
 PageFrame::Inputs inputs(QWidget *hub, const QString &objectName);
 
-// The question; true when the user chose to leave.
-QCoro::Task<bool> askToSignOut();
-// The question and, on yes with `hub` still shown, the sign-out.
-QCoro::Task<> signOut(QWidget *hub);
+// The hubs' sign-out question.
+ConfirmDialogLook signOutQuestion();
+// Asks `question` and, on yes with `context` still shown, signs out (the account centre and the
+// side menu ask in words of their own).
+QCoro::Task<> signOut(QWidget *context, ConfirmDialogLook question = signOutQuestion());
 
 } // namespace HubFrame
