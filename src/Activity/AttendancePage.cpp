@@ -11,13 +11,13 @@
 
 #include <stdexcept>
 
-#include "Component/AppBarWidget.h"
 #include "Component/ButtonStyles.h"
 #include "Component/CircularProgress.h"
 #include "Component/FontStyles.h"
 #include "Component/JalaliDateDialog.h"
 #include "Component/OutlinedField.h"
 #include "Component/OutlinedTextField.h"
+#include "Component/PageFrame.h"
 #include "Component/PageParts.h"
 #include "Component/Palette.h"
 #include "Component/PlainLabel.h"
@@ -145,22 +145,12 @@ AttendancePage::AttendancePage(std::shared_ptr<ClassList> classItem, std::option
     : QWidget(parent), classItem(classItem ? std::move(classItem) : std::make_shared<ClassList>()),
       sessionDate(std::move(sessionDate)), readOnly(readOnly)
 {
-    setObjectName(QStringLiteral("AttendancePage"));
-    setLayoutDirection(Qt::RightToLeft);
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, QColor(0xF9, 0xFA, 0xFB));
-    setPalette(background);
-
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    AppBarWidget::Inputs bar;
-    bar.title = TitlePrefix + this->classItem->name;
-    bar.logoAsset = QStringLiteral("assets/images/logo.png");
-    bar.showProfile = false;
+    PageFrame::Inputs frame;
+    frame.objectName = QStringLiteral("AttendancePage");
+    frame.bar.title = TitlePrefix + this->classItem->name;
+    frame.bar.showProfile = false;
     // No onBack: the back request comes to handleBackRequest, which refuses it while saving.
-    page->addWidget(new AppBarWidget(bar, this));
+    const PageFrame page(this, std::move(frame));
 
     _body = new QStackedWidget(this);
     _body->addWidget(new LoadingWidget(_body));
@@ -170,7 +160,7 @@ AttendancePage::AttendancePage(std::shared_ptr<ClassList> classItem, std::option
     column->setContentsMargins(16, 12, 16, 16);
     column->setSpacing(12);
     _body->addWidget(content);
-    page->addWidget(_body, 1);
+    page.addBody(_body);
 
     const FontStyles fonts;
     auto *dateRow = new QHBoxLayout;

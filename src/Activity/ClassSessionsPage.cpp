@@ -23,6 +23,7 @@
 #include "Component/DateStrip.h"
 #include "Component/FontStyles.h"
 #include "Component/LearningFileTile.h"
+#include "Component/PageFrame.h"
 #include "Component/PageParts.h"
 #include "Component/Palette.h"
 #include "Component/PlainLabel.h"
@@ -95,22 +96,17 @@ ClassSessionsPage::ClassSessionsPage(int classId, QString className, bool staffV
       onOpenAttendance(std::move(onOpenAttendance)), _sessionDate(this->initialSessionDate),
       _section(std::clamp(initialSection, 0, 2))
 {
-    setObjectName(QStringLiteral("ClassSessionsPage"));
-    setLayoutDirection(Qt::RightToLeft);
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, SessionsBackground);
-    setPalette(background);
+    PageFrame::Inputs frame;
+    frame.objectName = QStringLiteral("ClassSessionsPage");
+    frame.background = SessionsBackground;
+    frame.bar.title = this->className;
+    frame.bar.showProfile = false;
+    const PageFrame page(this, std::move(frame));
+    _bar = page.appBar();
     const FontStyles fonts;
 
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    _bar = new SessionPageAppBar(this->className, {}, this);
-    page->addWidget(_bar);
-
     _body = new QStackedWidget(this);
-    page->addWidget(_body, 1);
+    page.addBody(_body);
     auto *progress = new CircularProgress(_body, 36, Violet);
     progress->setObjectName(QStringLiteral("pageProgress"));
     _body->addWidget(PageParts::centred(progress, _body));
@@ -208,9 +204,9 @@ void ClassSessionsPage::setSection(int section)
 void ClassSessionsPage::rebuild()
 {
     if (_loading)
-        _bar->setOnRefresh({});
+        _bar->setRefresh({});
     else
-        _bar->setOnRefresh([this] { load(); });
+        _bar->setRefresh([this] { load(); });
     _body->setCurrentIndex(_loading ? 0 : (_loadError ? 1 : 2));
     _errorText->setText(_loadError.value_or(QString()));
 

@@ -14,13 +14,13 @@
 #include "Platform/Navigator.h"
 #include "Server/Json.h"
 
+class AppBarWidget;
 class ChipRow;
 class DateStrip;
 class QLabel;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
-class SessionPageAppBar;
 
 // One class's sessions: its date range, the section chips, the nearest session, the strip of
 // session dates, and one of three sections: the selected date's tasks and files, its
@@ -118,7 +118,7 @@ private:
     quint64 _selectTicket = 0;
     int _section = 0;
 
-    SessionPageAppBar *_bar;
+    AppBarWidget *_bar;
     QStackedWidget *_body;
     QLabel *_errorText;
     QLabel *_range;

@@ -15,6 +15,7 @@
 #include "Component/ClassLearning.h"
 #include "Component/AppBarWidget.h"
 #include "Component/ClampedLabel.h"
+#include "Component/PageFrame.h"
 #include "Component/PageParts.h"
 #include "Component/Palette.h"
 #include "Component/PlainLabel.h"
@@ -73,18 +74,13 @@ QValidator::State ScoreValidator::validate(QString &input, int &) const
 EditStudentScorePage::EditStudentScorePage(std::shared_ptr<ClassList> classItem, QWidget *parent)
     : QWidget(parent), classItem(std::move(classItem)), _students(this->classItem->classStudents)
 {
-    setObjectName(QStringLiteral("EditStudentScorePage"));
-    setLayoutDirection(Qt::RightToLeft);
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, QColor(0xF9, 0xFA, 0xFB));
-    setPalette(background);
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    _appBar = new AppBarWidget(AppBarWidget::Inputs{}, this);
-    column->addWidget(_appBar);
+    PageFrame::Inputs frame;
+    frame.objectName = QStringLiteral("EditStudentScorePage");
+    frame.bar.title = AppTitle;
+    frame.bar.onProfile = [] {}; // its tap does nothing
+    frame.back = PageFrame::Back::Close;
+    const PageFrame page(this, std::move(frame));
+    _appBar = page.appBar();
 
     _stack = new QStackedWidget(this);
     _loadingView = new LoadingWidget;
@@ -101,7 +97,7 @@ EditStudentScorePage::EditStudentScorePage(std::shared_ptr<ClassList> classItem,
     scroll->setWidget(content);
     _listView = scroll;
     _stack->addWidget(_listView);
-    column->addWidget(_stack, 1);
+    page.addBody(_stack);
 
     rebuildRows();
     rebuild();
@@ -262,19 +258,11 @@ void EditStudentScorePage::rebuild()
                                                           " border: none; border-radius: 10px; }"));
     }
 
-    AppBarWidget::Inputs bar;
-    bar.title = AppTitle;
-    bar.logoAsset = QStringLiteral("assets/images/logo.png");
-    bar.showProfile = true;
-    bar.onProfile = [] {}; // its tap does nothing
-    bar.onBack = [this] {
-        if (Navigator *navigator = navigatorKey())
-            navigator->close(this);
-    };
     // In place of a pull to refresh; one request of the page at a time.
-    if (!isLoading())
-        bar.onRefresh = [this] { _refreshStudents(); };
-    _appBar->setInputs(std::move(bar));
+    if (isLoading())
+        _appBar->setRefresh({});
+    else
+        _appBar->setRefresh([this] { _refreshStudents(); });
 }
 
 void EditStudentScorePage::_toggleLoading(bool value)

@@ -11,6 +11,7 @@
 #include "Component/BidiText.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
+#include "Component/PageFrame.h"
 #include "Component/Palette.h"
 
 namespace PageParts {
@@ -48,10 +49,8 @@ TapFrame *whiteTapCard(QWidget *parent, const char *name)
 
 QScrollArea *scrollArea(QWidget *parent, const char *name)
 {
-    auto *area = new QScrollArea(parent);
-    area->setObjectName(QString::fromLatin1(name));
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
+    QScrollArea *area = PageFrame::scrollArea(nullptr, QString::fromLatin1(name));
+    area->setParent(parent);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return area;
 }
