@@ -1,7 +1,6 @@
 #include "Component/ClassFormParts.h"
 
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QToolButton>
@@ -37,18 +36,6 @@ StyledButton *filled(const QString &text)
     auto *button = new StyledButton(text, look);
     button->setMinimumHeight(44);
     return button;
-}
-
-QHBoxLayout *dialogTitle(const QString &icon, const QString &text)
-{
-    auto *title = new QHBoxLayout;
-    title->setSpacing(8);
-    auto *iconLabel = new QLabel;
-    iconLabel->setPixmap(Icons::pixmap(icon, 24, Violet, 2.0));
-    title->addWidget(iconLabel);
-    title->addWidget(plainLabel(text, FontStyles().titleBold18(Charcoal)));
-    title->addStretch(1);
-    return title;
 }
 
 FormDialog::Inputs dialogInputs(const QString &name, int width, const QString &cancelText, const QString &cancelName)

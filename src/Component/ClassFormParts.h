@@ -11,7 +11,6 @@
 #include "Component/Palette.h"
 
 class QFrame;
-class QHBoxLayout;
 class QLabel;
 class QLayout;
 class QToolButton;
@@ -30,8 +29,6 @@ using Palette::Violet;
 StyledButton *outlined(const QString &text, const QString &icon, std::function<void()> onPressed);
 // A violet button with white text (a dialog's confirm).
 StyledButton *filled(const QString &text);
-// A dialog's title line: a violet icon and the title.
-QHBoxLayout *dialogTitle(const QString &icon, const QString &text);
 // The look of the class dialogs on FormDialog: the white box, its margins, an outlined cancel
 // named `cancelName` and the action row in halves; a tap outside closes it.
 FormDialog::Inputs dialogInputs(const QString &name, int width, const QString &cancelText, const QString &cancelName);

@@ -36,6 +36,13 @@ StudentSelectorDialog::StudentSelectorDialog(Inputs inputs, QWidget *parent)
         many ? QStringLiteral("selectorCancel") : QStringLiteral("selectorClose"));
     _close = form.cancelButton;
     if (many) {
+        form.title = QStringLiteral("انتخاب دانش\u200Cآموزان");
+        form.titleIcon = QStringLiteral("group");
+        _chip = new QLabel;
+        _chip->setObjectName(QStringLiteral("selectionChip"));
+        _chip->setTextFormat(Qt::PlainText);
+        FontStyles().bodySmallRegular12(Qt::white).applyTo(_chip);
+        form.titleEnd = _chip;
         form.saveButton = ClassParts::filled(QStringLiteral("تأیید انتخاب"));
         form.saveButton->setObjectName(QStringLiteral("selectorConfirm"));
         form.result = [this] { return QVariant::fromValue(_chosen); };
@@ -79,22 +86,15 @@ StudentSelectorDialog::StudentSelectorDialog(Inputs inputs, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
     if (many)
-        layout->addLayout(_buildTitle());
+        _addBulkButtons();
     layout->addWidget(_list, 1);
     _rebuild();
     _form->setBody(this);
 }
 
-// The title with its count chip, and the two bulk buttons on the list's count line.
-QLayout *StudentSelectorDialog::_buildTitle()
+// "انتخاب همه" and "حذف همه" on the list's count line.
+void StudentSelectorDialog::_addBulkButtons()
 {
-    QHBoxLayout *title = ClassParts::dialogTitle(QStringLiteral("group"), QStringLiteral("انتخاب دانش\u200Cآموزان"));
-    _chip = new QLabel;
-    _chip->setObjectName(QStringLiteral("selectionChip"));
-    _chip->setTextFormat(Qt::PlainText);
-    FontStyles().bodySmallRegular12(Qt::white).applyTo(_chip);
-    title->addWidget(_chip);
-
     auto *selectAll =
         selectorLinkButton(QStringLiteral("انتخاب همه"), QStringLiteral("selectAllButton"), ClassParts::Violet);
     connect(selectAll, &QPushButton::clicked, this, [this] { selectAllShown(); });
@@ -105,7 +105,6 @@ QLayout *StudentSelectorDialog::_buildTitle()
     _removeAll = clear;
     _list->addCountLineWidget(selectAll);
     _list->addCountLineWidget(clear);
-    return title;
 }
 
 QFuture<QVariant> StudentSelectorDialog::open(Inputs inputs)

@@ -50,7 +50,7 @@ public:
     void removeAll();
 
 private:
-    QLayout *_buildTitle();
+    void _addBulkButtons();
     void _rebuild();
 
     const Mode _mode;

@@ -332,10 +332,10 @@ private Q_SLOTS:
         findButton(page, "chooseStudentsButton")->click();
         QTRY_VERIFY(overlay<StudentSelectorDialog>(*env.app));
         auto *dialog = overlay<StudentSelectorDialog>(*env.app);
-        QCOMPARE(findNamed<QLabel>(dialog, "selectionChip")->text(), QStringLiteral("1 نفر"));
+        QCOMPARE(findNamed<QLabel>(dialog->form(), "selectionChip")->text(), QStringLiteral("1 نفر"));
         clickStudentRow(dialog->list(), 1);
         clickStudentRow(dialog->list(), 4);
-        QCOMPARE(findNamed<QLabel>(dialog, "selectionChip")->text(), QStringLiteral("1 نفر"));
+        QCOMPARE(findNamed<QLabel>(dialog->form(), "selectionChip")->text(), QStringLiteral("1 نفر"));
         QCOMPARE(dialog->selection().first().studentId, 5);
         if (tapOutside)
             QTest::mouseClick(dialog->form()->parentWidget(), Qt::LeftButton, {}, QPoint(2, 2));
@@ -384,7 +384,7 @@ private Q_SLOTS:
         for (const StudentList &s : dialog->selection())
             selected << s.studentId;
         QCOMPARE(selected, (QList<int>{2, 1, 5, 9}));
-        QCOMPARE(findNamed<QLabel>(dialog, "selectionChip")->text(), QStringLiteral("4 نفر"));
+        QCOMPARE(findNamed<QLabel>(dialog->form(), "selectionChip")->text(), QStringLiteral("4 نفر"));
         QCOMPARE(list->rows()->model()->index(0, 0).data(Qt::CheckStateRole), QVariant(Qt::Checked));
 
         searchFor(list, QStringLiteral("nobody"));
