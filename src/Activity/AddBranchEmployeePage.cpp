@@ -6,11 +6,11 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "Component/AppBarWidget.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FirstFieldFocus.h"
 #include "Component/InputStyles.h"
 #include "Component/OutlinedField.h"
+#include "Component/PageFrame.h"
 #include "Component/Palette.h"
 #include "Message/RequestFailure.h"
 #include "Message/ShowToastError.h"
@@ -29,37 +29,17 @@ AddBranchEmployeePage::AddBranchEmployeePage(int branchId, QString branchName, Q
     : QWidget(parent), branchId(branchId), branchName(std::move(branchName))
 {
     focusFirstFieldWhenShown(this);
-    setObjectName(QStringLiteral("AddBranchEmployeePage"));
-    setLayoutDirection(Qt::RightToLeft);
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, QColor(0xF9, 0xFA, 0xFB));
-    setPalette(background);
+    PageFrame::Inputs frame;
+    frame.objectName = QStringLiteral("AddBranchEmployeePage");
+    frame.bar.title = Title;
+    frame.bar.onProfile = [] {};
+    const PageFrame page(this, std::move(frame));
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    AppBarWidget::Inputs bar;
-    bar.title = Title;
-    bar.logoAsset = QStringLiteral("assets/images/logo.png");
-    bar.showProfile = true;
-    bar.onProfile = [] {};
-    bar.onBack = [] {
-        if (Navigator *navigator = navigatorKey())
-            navigator->maybePop();
-    };
-    column->addWidget(new AppBarWidget(bar, this));
-
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("employeeFormScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    column->addWidget(scroll, 1);
     auto *holder = new QWidget;
     holder->setAutoFillBackground(false);
     auto *holderColumn = new QVBoxLayout(holder);
     holderColumn->setContentsMargins(16, 16, 16, 16);
-    scroll->setWidget(holder);
+    QScrollArea *scroll = page.addScrollBody(holder, QStringLiteral("employeeFormScroll"));
     scroll->viewport()->setAutoFillBackground(false);
 
     auto *card = new QFrame(holder);

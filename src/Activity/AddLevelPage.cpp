@@ -8,8 +8,8 @@ namespace {
 RecordForm::Inputs levelForm(const QString &title, const QString &saveText, const QString &name)
 {
     RecordForm::Inputs form;
-    form.bar.title = title;
-    form.bar.showProfile = false;
+    form.frame.bar.title = title;
+    form.frame.bar.showProfile = false;
     form.fields = {{QStringLiteral("levelNameField"), QStringLiteral("نام مقطع"), QStringLiteral("نام مقطع را وارد کنید"),
                     KeyboardKind::text, name, false, 32}};
     form.checks = {{QStringLiteral("levelNameField"), RecordForm::filled(), QStringLiteral("لطفاً نام مقطع را وارد کنید")}};

@@ -1,6 +1,5 @@
 #include "Activity/AddStudentPage.h"
 
-#include "Platform/Navigator.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
 
@@ -19,14 +18,11 @@ enum class StudentFormKind { Add, Edit };
 // The eight fields one per row, their texts as starting values (the record's password never
 // fills a field: the new one starts empty), and the checks: the national code before the phone.
 // The add form shows no error lines.
-RecordForm::Inputs studentForm(StudentFormKind kind, const StudentList &start, QWidget *page)
+RecordForm::Inputs studentForm(StudentFormKind kind, const StudentList &start)
 {
     const bool add = kind == StudentFormKind::Add;
     RecordForm::Inputs form;
-    form.bar.onBack = [page] {
-        if (Navigator *navigator = navigatorKey())
-            navigator->close(page);
-    };
+    form.frame.back = PageFrame::Back::Close;
     form.fields = {
         {StudentName, QStringLiteral("نام"), QStringLiteral("نام را وارد کنید"), KeyboardKind::text, start.name},
         {StudentLastName, QStringLiteral("نام خانوادگی"), QStringLiteral("نام خانوادگی را وارد کنید"),
@@ -72,7 +68,7 @@ std::string sentText(const RecordForm *form, const QString &field)
 AddStudentPage::AddStudentPage(int branchId, QWidget *parent) : QWidget(parent), branchId(branchId)
 {
     setObjectName(QStringLiteral("AddStudentPage"));
-    RecordForm::Inputs form = studentForm(StudentFormKind::Add, StudentList(), this);
+    RecordForm::Inputs form = studentForm(StudentFormKind::Add, StudentList());
     form.write.url = Addresses::BaseUrl + Addresses::StudentsPath + QStringLiteral("add");
     form.write.successText = QStringLiteral("هنرجو با موفقیت اضافه شد");
     form.write.fallbackText = QStringLiteral("خطا در ثبت هنرجو");
@@ -94,7 +90,7 @@ AddStudentPage::AddStudentPage(int branchId, QWidget *parent) : QWidget(parent),
 EditStudentPage::EditStudentPage(StudentList student, QWidget *parent) : QWidget(parent), student(std::move(student))
 {
     setObjectName(QStringLiteral("EditStudentPage"));
-    RecordForm::Inputs form = studentForm(StudentFormKind::Edit, this->student, this);
+    RecordForm::Inputs form = studentForm(StudentFormKind::Edit, this->student);
     form.write.url = Addresses::BaseUrl + Addresses::StudentsPath + QStringLiteral("update");
     form.write.verb = RecordWrite::Verb::Put;
     form.write.successText = QStringLiteral("دانش آموز با موفقیت ویرایش شد");

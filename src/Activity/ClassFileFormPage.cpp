@@ -16,7 +16,6 @@
 #include "Component/LearningFileTile.h"
 #include "Component/Palette.h"
 #include "Message/ShowToastError.h"
-#include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
@@ -45,12 +44,9 @@ ClassFileFormPage::ClassFileFormPage(int classId, std::optional<ClassFileList> c
 {
     setObjectName(QStringLiteral("ClassFileFormPage"));
     RecordForm::Inputs form;
-    form.bar.onProfile = nullptr; // shown without an action
+    form.frame.bar.onProfile = nullptr; // shown without an action
     // Leaving while a save runs lets the request finish unseen.
-    form.bar.onBack = [this] {
-        if (Navigator *navigator = navigatorKey())
-            navigator->close(this);
-    };
+    form.frame.back = PageFrame::Back::Close;
     form.saveButton = false;
     form.check = [this] { return _check(); };
     form.write.url = Addresses::BaseUrl + Addresses::ClassFilesPath + (isEditing() ? QStringLiteral("update")

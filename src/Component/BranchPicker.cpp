@@ -14,7 +14,6 @@
 
 #include <QCoro/QCoroFuture>
 
-#include "Component/AppBarWidget.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
 #include "Component/Palette.h"
@@ -82,29 +81,18 @@ QLabel *pickerIcon(const QString &name, int size, const QColor &color, QWidget *
 BranchPicker::BranchPicker(QWidget *page, Inputs inputs) : QWidget(page), _page(page), _inputs(std::move(inputs))
 {
     setObjectName(QStringLiteral("branchPicker"));
-    page->setLayoutDirection(Qt::RightToLeft);
-    page->setAutoFillBackground(true);
-    QPalette background = page->palette();
-    background.setColor(QPalette::Window, QColor(0xF9, 0xFA, 0xFB));
-    page->setPalette(background);
-    auto *pageColumn = new QVBoxLayout(page);
-    pageColumn->setContentsMargins(0, 0, 0, 0);
-    pageColumn->addWidget(this);
-
+    PageFrame::Inputs frame;
+    frame.bar.title = _inputs.title;
+    frame.bar.showProfile = false;
+    frame.back = PageFrame::Back::Close;
+    _frame = PageFrame(page, std::move(frame));
+    _frame.addBody(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    AppBarWidget::Inputs bar;
-    bar.title = _inputs.title;
-    bar.showProfile = false;
-    bar.onBack = [page] {
-        if (Navigator *navigator = navigatorKey())
-            navigator->close(page);
-    };
-    column->addWidget(new AppBarWidget(bar, this));
 
     _stack = new QStackedWidget(this);
-    column->addWidget(_stack, 1);
+    column->addWidget(_stack);
     _loadingWidget = new LoadingWidget(_stack);
     _stack->addWidget(_loadingWidget);
     _emptyText = new QLabel(NoBranchesText, _stack);

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "Activity/Links.h"
+#include "Component/PageFrame.h"
 #include "Component/RecordLoad.h"
 #include "ListItem/InstituteBranchList.h"
 
@@ -20,7 +21,7 @@ class LoadingWidget;
 
 // The institute's branches, to choose where a new record goes before its form opens: one (a tap
 // on a branch's card opens the form) or many (check boxes, then a continue button). The page
-// constructs it with itself as `page`; the picker fills the page (bar, then the loading
+// constructs it with itself as `page`; the picker fills the page (its PageFrame, then the loading
 // indicator, the hint that there is no branch, or the list). The branches load once, when the
 // page stands on the navigator. The next page opens through its link; when it closes with true,
 // the page closes with true too, while it is what the user sees.
@@ -69,6 +70,7 @@ private:
 
     QWidget *_page;
     Inputs _inputs;
+    PageFrame _frame;
     QList<InstituteBranchList> _branches;
     QList<int> _selected;
     bool _loading = true;

@@ -8,32 +8,24 @@
 #include "Platform/PageGuard.h"
 #include "Server/GetData.h"
 
-AppBarWidget::Inputs formBar()
+PageFrame::Inputs formFrame()
 {
-    AppBarWidget::Inputs bar;
-    bar.onProfile = [] {};
-    bar.title = AppTitle;
-    return bar;
+    PageFrame::Inputs frame;
+    frame.bar.onProfile = [] {};
+    frame.bar.title = AppTitle;
+    return frame;
 }
 
-RecordForm::RecordForm(QWidget *page, Inputs inputs) : QWidget(page), _page(page), _inputs(std::move(inputs))
+RecordForm::RecordForm(QWidget *page, Inputs inputs)
+    : QWidget(page), _page(page), _inputs(std::move(inputs)), _frame(page, std::move(_inputs.frame))
 {
     setObjectName(QStringLiteral("recordForm"));
-    page->setLayoutDirection(Qt::RightToLeft);
-    page->setAutoFillBackground(true);
-    QPalette background = page->palette();
-    background.setColor(QPalette::Window, QColor(0xF9, 0xFA, 0xFB));
-    page->setPalette(background);
-    auto *pageColumn = new QVBoxLayout(page);
-    pageColumn->setContentsMargins(0, 0, 0, 0);
-    pageColumn->addWidget(this);
-
+    _frame.addBody(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new AppBarWidget(_inputs.bar, this));
     _body = new FormBody(this);
-    column->addWidget(_body, 1);
+    column->addWidget(_body);
 
     QVBoxLayout *fields = _body->column();
     _above = new QVBoxLayout;

@@ -8,22 +8,23 @@
 
 #include <functional>
 
-#include "Component/AppBarWidget.h"
 #include "Component/ButtonStyles.h"
 #include "Component/InputStyles.h"
+#include "Component/PageFrame.h"
 #include "Component/RecordLoad.h"
 #include "Component/RecordWrite.h"
 
 class FormBody;
 class QVBoxLayout;
 
-// The bar of a form: the application's title, the profile button enabled without an action,
+// The frame of a form: the application's title, the profile button enabled without an action,
 // back a back request.
-AppBarWidget::Inputs formBar();
+PageFrame::Inputs formFrame();
 
-// The add/edit form of one record, given as data: the page's bar, a table of text fields, the
+// The add/edit form of one record, given as data: the page's frame, a table of text fields, the
 // checks run before a save, and the write. The page constructs it with itself as `page`; the
-// form fills the page (bar, then the scrolling body with the fields and the save button).
+// form fills the page (its PageFrame, then the scrolling body with the fields and the save
+// button under the bar).
 //
 //   RecordForm::Inputs form;
 //   form.fields = {{"levelNameField", NameLabel, NameError, KeyboardKind::text, level.name}};
@@ -63,7 +64,7 @@ public:
     };
 
     struct Inputs {
-        AppBarWidget::Inputs bar = formBar();
+        PageFrame::Inputs frame = formFrame();
         QList<Field> fields;
         QList<Check> checks;
         // Replaces the table's checks when given; passesChecks() runs those.
@@ -128,6 +129,7 @@ private:
 
     QWidget *_page;
     Inputs _inputs;
+    PageFrame _frame;
     QList<Entry> _entries;
     bool _saving = false;
     PageLoads _loads;
