@@ -13,7 +13,7 @@ ShowAllStudentsPage::ShowAllStudentsPage(int branchId, int instituteId, QWidget 
 {
     setObjectName(QStringLiteral("ShowAllStudentsPage"));
     RecordList<StudentList>::Inputs in;
-    in.look.backClosesPage = true;
+    in.look.back = PageFrame::Back::Close;
     in.look.grid = {.columns = 2, .cardHeight = 220, .spacing = 12};
     in.look.empty =
         RecordListPage::state(QStringLiteral("group"), QStringLiteral("هنوز هنرجویی ثبت نشده"),

@@ -48,7 +48,7 @@ ShowAllTeachersPage::ShowAllTeachersPage(int instituteId, int branchId, QWidget 
 {
     setObjectName(QStringLiteral("ShowAllTeachersPage"));
     RecordList<EmployeeList>::Inputs in;
-    in.look.backClosesPage = true;
+    in.look.back = PageFrame::Back::Close;
     in.look.grid = {.columns = 2, .cardHeight = 220, .spacing = 12};
     in.look.empty =
         RecordListPage::state(QStringLiteral("group"), QStringLiteral("هنوز کارمندی ثبت نشده"),

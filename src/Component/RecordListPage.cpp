@@ -17,21 +17,18 @@
 RecordListPage::RecordListPage(Look look, QWidget *page) : QWidget(page), _look(std::move(look))
 {
     setObjectName(QStringLiteral("recordList"));
-    // The page's frame: right to left on the light background, this list filling it.
-    page->setLayoutDirection(Qt::RightToLeft);
-    page->setAutoFillBackground(true);
-    QPalette background = page->palette();
-    background.setColor(QPalette::Window, QColor(0xF9, 0xFA, 0xFB));
-    page->setPalette(background);
-    auto *frame = new QVBoxLayout(page);
-    frame->setContentsMargins(0, 0, 0, 0);
-    frame->addWidget(this);
+    PageFrame::Inputs frame;
+    frame.objectName = page->objectName();
+    frame.bar.title = _look.title;
+    frame.bar.showProfile = _look.showProfile;
+    frame.bar.onProfile = [] {};
+    frame.back = _look.back;
+    _frame = PageFrame(page, std::move(frame));
+    _frame.addBody(this);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    _appBar = new AppBarWidget(AppBarWidget::Inputs{}, this);
-    column->addWidget(_appBar);
     if (_look.header)
         column->addWidget(buildHeader(*_look.header));
     _body = new ListBody(withAdd(_look.empty), this);
@@ -227,20 +224,10 @@ void RecordListPage::rebuild()
     if (_add)
         _add->raise();
 
-    AppBarWidget::Inputs bar;
-    bar.title = _look.title;
-    bar.showProfile = _look.showProfile;
-    bar.onProfile = [] {};
-    if (_look.backClosesPage)
-        bar.onBack = [this] {
-            if (Navigator *navigator = navigatorKey())
-                navigator->close(parentWidget());
-        };
     const ListBody::Shown shown = _body->shown();
-    if (shown == ListBody::Shown::Cards || shown == ListBody::Shown::Failed ||
-        (shown == ListBody::Shown::Empty && _look.refreshOverEmpty))
-        bar.onRefresh = [this] { reload(); };
-    _appBar->setInputs(std::move(bar));
+    const bool canRefresh = shown == ListBody::Shown::Cards || shown == ListBody::Shown::Failed ||
+                            (shown == ListBody::Shown::Empty && _look.refreshOverEmpty);
+    _frame.appBar()->setRefresh(canRefresh ? std::function<void()>([this] { reload(); }) : nullptr);
 }
 
 void RecordListPage::reload()

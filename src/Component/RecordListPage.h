@@ -20,6 +20,7 @@
 #include "Component/ConfirmDialog.h"
 #include "Component/EmptyState.h"
 #include "Component/ListBody.h"
+#include "Component/PageFrame.h"
 #include "Component/RecordCard.h"
 #include "Component/RecordLoad.h"
 #include "Component/RecordWrite.h"
@@ -29,8 +30,8 @@ class FloatingActionButton;
 class QLabel;
 class SearchBox;
 
-// The whole of a list page of records, held by the page (RecordList<T> below): it fills its
-// parent page and owns the page's frame and app bar, an optional header with the count, an
+// The whole of a list page of records, held by the page (RecordList<T> below): it builds the
+// page's frame (PageFrame) and stands in it under the app bar; it owns an optional header with the count, an
 // optional search, the virtual list with its empty, no-hit and failed states, the floating add
 // button, the numbered loads, delete with its question, and add and edit through the link table
 // with a reload when the opened page closes with true. The page gives what differs as data.
@@ -57,7 +58,7 @@ public:
     struct Look {
         QString title = AppTitle;
         bool showProfile = true;
-        bool backClosesPage = false; // the page, by its identity; else a back request
+        PageFrame::Back back = PageFrame::Back::Request;
         bool refreshOverEmpty = false;
         std::optional<Header> header;
         ListBody::Grid grid;
@@ -141,7 +142,7 @@ private:
     bool _started = false;
     bool _everLoaded = false;
 
-    AppBarWidget *_appBar;
+    PageFrame _frame;
     QLabel *_count = nullptr;
     SearchBox *_search = nullptr;
     ListBody *_body;
