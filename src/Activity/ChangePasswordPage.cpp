@@ -13,6 +13,7 @@
 #include "Component/InputStyles.h"
 #include "Component/PageFrame.h"
 #include "Component/Palette.h"
+#include "Component/RequestTail.h"
 #include "Message/ShowToastError.h"
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
@@ -206,9 +207,7 @@ QCoro::Task<> ChangePasswordPage::save()
     try {
         answer = co_await client.sendJsonRequest(body, this, false);
     } catch (const std::exception &e) {
-        if (!guard)
-            co_return;
-        ShowToastError::showError(e, this);
+        RequestTail::toastIfShown(guard, e);
     }
     if (!guard)
         co_return;

@@ -17,6 +17,7 @@
 #include "Component/FontStyles.h"
 #include "Component/PageFrame.h"
 #include "Component/Palette.h"
+#include "Component/RequestTail.h"
 #include "Component/WheelGuard.h"
 #include "ListItem/JsonFields.h"
 #include "Message/ShowToastError.h"
@@ -239,9 +240,7 @@ QCoro::Task<> ExcelImportPage::_load()
             _branchField->addItem(branch.name, branch.instituteBranchId);
         _branchField->setCurrentIndex(-1);
     } catch (const std::exception &e) {
-        if (!guard)
-            co_return;
-        ShowToastError::showError(e, this);
+        RequestTail::toastIfShown(guard, e);
     }
     if (!guard)
         co_return;
@@ -310,9 +309,7 @@ QCoro::Task<> ExcelImportPage::upload()
             co_return;
         showAnswer(answer);
     } catch (const std::exception &e) {
-        if (!guard)
-            co_return;
-        ShowToastError::showError(e, this);
+        RequestTail::toastIfShown(guard, e);
     }
     if (!guard)
         co_return;

@@ -22,6 +22,7 @@
 #include "Component/Palette.h"
 #include "Component/PlainLabel.h"
 #include "Component/RecordWrite.h"
+#include "Component/RequestTail.h"
 #include "ListItem/JsonFields.h"
 #include "Message/ShowToastError.h"
 #include "Platform/Navigator.h"
@@ -192,9 +193,7 @@ QCoro::Task<> ShowOneInstituteBranchCoursePage::load()
         checkCourse(received);
         answer = std::move(received);
     } catch (const std::exception &e) {
-        if (!guard)
-            co_return;
-        ShowToastError::showError(e, this);
+        RequestTail::toastIfShown(guard, e);
     }
     if (!guard)
         co_return;
@@ -355,15 +354,7 @@ QCoro::Task<> CourseFileFormPage::pick()
 {
     const PageGuard guard(this);
     const FilePicker::Request request; // any type
-    std::optional<PickedFile> picked;
-    try {
-        picked = co_await FilePicker::instance().pickFile(this, request);
-    } catch (const std::exception &e) {
-        if (!guard)
-            co_return;
-        ShowToastError::showError(e, this);
-        co_return;
-    }
+    std::optional<PickedFile> picked = co_await RequestTail::pickFile(this, request);
     if (!guard || !picked)
         co_return;
     _picked = std::move(*picked);
