@@ -16,6 +16,7 @@
 #include "Component/CircularProgress.h"
 #include "Component/FontStyles.h"
 #include "Component/PageFrame.h"
+#include "Component/PageParts.h"
 #include "Component/Palette.h"
 #include "Component/RequestTail.h"
 #include "Component/WheelGuard.h"
@@ -111,11 +112,7 @@ ExcelImportPage::ExcelImportPage(QWidget *parent) : QWidget(parent)
     fonts.bodyRegular14(Ink).applyTo(intro);
     body->addWidget(intro);
 
-    _progress = new QProgressBar(content);
-    _progress->setObjectName(QStringLiteral("importProgress"));
-    _progress->setRange(0, 0);
-    _progress->setTextVisible(false);
-    _progress->setFixedHeight(4);
+    _progress = PageParts::busyBar(content, "importProgress");
     body->addWidget(_progress);
 
     _branchBox = new QWidget(content);
