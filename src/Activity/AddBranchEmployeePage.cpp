@@ -12,6 +12,7 @@
 #include "Component/OutlinedField.h"
 #include "Component/PageFrame.h"
 #include "Component/Palette.h"
+#include "Component/RequestTail.h"
 #include "Message/RequestFailure.h"
 #include "Message/ShowToastError.h"
 #include "Platform/Navigator.h"
@@ -163,9 +164,7 @@ QCoro::Task<> AddBranchEmployeePage::save()
         (void)JsonText::parse(answer.body);
         created = true;
     } catch (const std::exception &e) {
-        if (!guard)
-            co_return;
-        ShowToastError::showError(e, this);
+        RequestTail::toastIfShown(guard, e);
     }
     if (!guard)
         co_return;

@@ -18,11 +18,7 @@
 AddClassPage::AddClassPage(int branchId, int instituteId, QWidget *parent)
     : QWidget(parent), branchId(branchId), instituteId(instituteId)
 {
-    PageFrame::Inputs frame;
-    frame.objectName = QStringLiteral("AddClassPage");
-    frame.bar.title = QStringLiteral("وسک موسسه");
-    frame.bar.onProfile = [] {};
-    const PageFrame pageFrame(this, std::move(frame));
+    const PageFrame pageFrame = ClassForm::pageFrame(this, QStringLiteral("AddClassPage"));
 
     using Part = ClassForm::Part;
     ClassForm::Inputs form;

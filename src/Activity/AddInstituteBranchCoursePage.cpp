@@ -12,8 +12,8 @@
 
 #include "Component/FormBody.h"
 #include "Component/Palette.h"
+#include "Component/RequestTail.h"
 #include "Component/WheelGuard.h"
-#include "Message/ShowToastError.h"
 #include "Platform/FilePicker.h"
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
@@ -251,15 +251,7 @@ QCoro::Task<> AddInstituteBranchCoursePage::_addFile()
     const PageGuard guard(this);
     FilePicker::Request request;
     request.extensions = CourseFileExtensions;
-    std::optional<PickedFile> picked;
-    try {
-        picked = co_await FilePicker::instance().pickFile(this, request);
-    } catch (const std::exception &e) {
-        if (!guard)
-            co_return;
-        ShowToastError::showError(e, this);
-        co_return;
-    }
+    std::optional<PickedFile> picked = co_await RequestTail::pickFile(this, request);
     if (!guard || !picked)
         co_return;
     auto item = std::make_shared<CourseFileItem>();

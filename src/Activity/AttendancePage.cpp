@@ -22,6 +22,7 @@
 #include "Component/Palette.h"
 #include "Component/PlainLabel.h"
 #include "Component/RecordCard.h"
+#include "Component/RequestTail.h"
 #include "DateConvert/ClassSchedule.h"
 #include "DateConvert/DateHelper.h"
 #include "ListItem/ClassList.h"
@@ -548,9 +549,7 @@ QCoro::Task<> AttendancePage::save()
         else
             saved = true;
     } catch (const std::exception &e) {
-        if (!guard)
-            co_return;
-        ShowToastError::showError(e, this);
+        RequestTail::toastIfShown(guard, e);
     }
     if (!guard)
         co_return;

@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Component/EmployeeRows.h"
 #include "Component/FontStyles.h"
 #include "Component/Palette.h"
 #include "Message/ShowToastError.h"
@@ -45,13 +46,7 @@ BranchEmployeesPage::BranchEmployeesPage(int branchId, QString branchName, QWidg
     in.look.deleteWrite.showLoading = false;
     in.fetch = [this] { return _fetch(); };
     in.card = [this](const EmployeeList &employee) { return _buildEmployeeCard(employee); };
-    in.deleteMessage = [](const EmployeeList &employee) {
-        return RecordListPage::deleteQuestion(personName(employee));
-    };
-    in.deleteBody = [](const EmployeeList &employee) {
-        return DeleteIdsBody::of(DeleteIdsBody::EmployeeIds, employee.employeeId);
-    };
-    in.editLink = [](const EmployeeList &employee) { return Links::editEmployeePage(employee); };
+    EmployeeRows::setRowActions(in);
     _list = new RecordList<EmployeeList>(std::move(in), this);
 }
 

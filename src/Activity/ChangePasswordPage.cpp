@@ -7,12 +7,13 @@
 #include <QVBoxLayout>
 
 #include "Component/ButtonStyles.h"
-#include "Component/CircularProgress.h"
 #include "Component/FirstFieldFocus.h"
 #include "Component/FontStyles.h"
 #include "Component/InputStyles.h"
 #include "Component/PageFrame.h"
 #include "Component/Palette.h"
+#include "Component/RequestTail.h"
+#include "Component/SaveFace.h"
 #include "Message/ShowToastError.h"
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
@@ -95,14 +96,7 @@ ChangePasswordPage::ChangePasswordPage(QWidget *parent) : QWidget(parent)
     _saveButton->setMaximumSize(QWIDGETSIZE_MAX, 52);
     _saveButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // The button's face while saving: a small circle over it in place of the text.
-    _saveFace = new QStackedWidget(body);
-    _saveFace->addWidget(_saveButton);
-    auto *progressHolder = new QWidget(_saveFace);
-    auto *progressRow = new QHBoxLayout(progressHolder);
-    auto *progress = new CircularProgress(progressHolder, 22, Teal);
-    progress->setObjectName(QStringLiteral("saveProgress"));
-    progressRow->addWidget(progress, 0, Qt::AlignCenter);
-    _saveFace->addWidget(progressHolder);
+    _saveFace = SaveFace::around(_saveButton, body);
     _saveFace->setFixedHeight(52);
     column->addWidget(_saveFace);
     column->addStretch(1);
@@ -206,9 +200,7 @@ QCoro::Task<> ChangePasswordPage::save()
     try {
         answer = co_await client.sendJsonRequest(body, this, false);
     } catch (const std::exception &e) {
-        if (!guard)
-            co_return;
-        ShowToastError::showError(e, this);
+        RequestTail::toastIfShown(guard, e);
     }
     if (!guard)
         co_return;

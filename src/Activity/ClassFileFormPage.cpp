@@ -15,7 +15,7 @@
 #include "Component/LabeledDropdown.h"
 #include "Component/LearningFileTile.h"
 #include "Component/Palette.h"
-#include "Message/ShowToastError.h"
+#include "Component/RequestTail.h"
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
@@ -168,15 +168,7 @@ QCoro::Task<> ClassFileFormPage::_pickFile()
     FilePicker::Request request;
     request.title = PickText;
     request.extensions = Extensions;
-    std::optional<PickedFile> picked;
-    try {
-        picked = co_await FilePicker::instance().pickFile(this, request);
-    } catch (const std::exception &e) {
-        if (!guard)
-            co_return;
-        ShowToastError::showError(e, this);
-        co_return;
-    }
+    std::optional<PickedFile> picked = co_await RequestTail::pickFile(this, request);
     if (!guard || !picked)
         co_return;
     _picked = std::move(*picked);

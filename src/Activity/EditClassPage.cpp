@@ -37,6 +37,19 @@ RecordLoad classEditorLoad(const QString &path, int classId)
     return load;
 }
 
+// The delete of one of the class's members or times.
+RecordWrite classEditorDelete(const QString &path, const QString &idsKey, qint64 id, const QString &successText,
+                              const QString &fallbackText)
+{
+    RecordWrite action;
+    action.verb = RecordWrite::Verb::Delete;
+    action.url = Addresses::BaseUrl + path + QStringLiteral("delete");
+    action.body = DeleteIdsBody::of(idsKey, id);
+    action.successText = successText;
+    action.fallbackText = fallbackText;
+    return action;
+}
+
 // The initial loads keep no indicator of their own: the page shows one until all have ended.
 const std::function<void(bool)> ClassEditorNoIndicator = [](bool) {};
 
@@ -45,11 +58,7 @@ const std::function<void(bool)> ClassEditorNoIndicator = [](bool) {};
 EditClassPage::EditClassPage(ClassList classItem, int instituteId, QWidget *parent)
     : QWidget(parent), classItem(std::move(classItem)), instituteId(instituteId)
 {
-    PageFrame::Inputs frame;
-    frame.objectName = QStringLiteral("EditClassPage");
-    frame.bar.title = QStringLiteral("وسک موسسه");
-    frame.bar.onProfile = [] {};
-    const PageFrame pageFrame(this, std::move(frame));
+    const PageFrame pageFrame = ClassForm::pageFrame(this, QStringLiteral("EditClassPage"));
 
     using Part = ClassForm::Part;
     ClassForm::Inputs form;
@@ -249,12 +258,9 @@ void EditClassPage::_refreshStudentSection()
 QCoro::Task<> EditClassPage::_deleteStudent(ClassStudentList classStudent)
 {
     const QString name = classStudent.student ? classStudent.student->name : QStringLiteral("این دانش آموز");
-    RecordWrite action;
-    action.verb = RecordWrite::Verb::Delete;
-    action.url = Addresses::BaseUrl + Addresses::ClassStudentsPath + QStringLiteral("delete");
-    action.body = DeleteIdsBody::of(DeleteIdsBody::ClassStudentIds, classStudent.classStudentId);
-    action.successText = QStringLiteral("دانش آموز از کلاس حذف شد");
-    action.fallbackText = QStringLiteral("خطا در حذف دانش آموز");
+    const RecordWrite action =
+        classEditorDelete(Addresses::ClassStudentsPath, DeleteIdsBody::ClassStudentIds, classStudent.classStudentId,
+                          QStringLiteral("دانش آموز از کلاس حذف شد"), QStringLiteral("خطا در حذف دانش آموز"));
     QCoro::Task<> change =
         _change(List::Students, action, QStringLiteral("حذف دانش آموز"),
                 QStringLiteral("آیا از حذف ") + BidiText::serverText(name) + QStringLiteral(" از کلاس اطمینان دارید؟"));
@@ -368,12 +374,9 @@ QCoro::Task<> EditClassPage::_showTimeDialog(std::optional<ClassTimeList> stored
 
 QCoro::Task<> EditClassPage::_deleteClassTime(ClassTimeList classTime)
 {
-    RecordWrite action;
-    action.verb = RecordWrite::Verb::Delete;
-    action.url = Addresses::BaseUrl + Addresses::ClassTimesPath + QStringLiteral("delete");
-    action.body = DeleteIdsBody::of(DeleteIdsBody::ClassTimeIds, classTime.classTimeId);
-    action.successText = QStringLiteral("زمان کلاس حذف شد");
-    action.fallbackText = QStringLiteral("خطا در حذف زمان کلاس");
+    const RecordWrite action =
+        classEditorDelete(Addresses::ClassTimesPath, DeleteIdsBody::ClassTimeIds, classTime.classTimeId,
+                          QStringLiteral("زمان کلاس حذف شد"), QStringLiteral("خطا در حذف زمان کلاس"));
     QCoro::Task<> change =
         _change(List::Times, action, QStringLiteral("حذف زمان کلاس"),
                 QStringLiteral("آیا از حذف زمان ") + classTime.day + QStringLiteral("، ") + classTime.fromTime +

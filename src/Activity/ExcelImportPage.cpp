@@ -16,7 +16,9 @@
 #include "Component/CircularProgress.h"
 #include "Component/FontStyles.h"
 #include "Component/PageFrame.h"
+#include "Component/PageParts.h"
 #include "Component/Palette.h"
+#include "Component/RequestTail.h"
 #include "Component/WheelGuard.h"
 #include "ListItem/JsonFields.h"
 #include "Message/ShowToastError.h"
@@ -110,11 +112,7 @@ ExcelImportPage::ExcelImportPage(QWidget *parent) : QWidget(parent)
     fonts.bodyRegular14(Ink).applyTo(intro);
     body->addWidget(intro);
 
-    _progress = new QProgressBar(content);
-    _progress->setObjectName(QStringLiteral("importProgress"));
-    _progress->setRange(0, 0);
-    _progress->setTextVisible(false);
-    _progress->setFixedHeight(4);
+    _progress = PageParts::busyBar(content, "importProgress");
     body->addWidget(_progress);
 
     _branchBox = new QWidget(content);
@@ -239,9 +237,7 @@ QCoro::Task<> ExcelImportPage::_load()
             _branchField->addItem(branch.name, branch.instituteBranchId);
         _branchField->setCurrentIndex(-1);
     } catch (const std::exception &e) {
-        if (!guard)
-            co_return;
-        ShowToastError::showError(e, this);
+        RequestTail::toastIfShown(guard, e);
     }
     if (!guard)
         co_return;
@@ -310,9 +306,7 @@ QCoro::Task<> ExcelImportPage::upload()
             co_return;
         showAnswer(answer);
     } catch (const std::exception &e) {
-        if (!guard)
-            co_return;
-        ShowToastError::showError(e, this);
+        RequestTail::toastIfShown(guard, e);
     }
     if (!guard)
         co_return;

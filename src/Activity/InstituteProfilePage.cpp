@@ -16,6 +16,7 @@
 #include "Component/FontStyles.h"
 #include "Component/InputStyles.h"
 #include "Component/PageFrame.h"
+#include "Component/SaveFace.h"
 #include "Component/Palette.h"
 #include "DateConvert/DateHelper.h"
 #include "Message/SnackBar.h"
@@ -36,6 +37,15 @@ QString textOf(const Json &answer, const char *key)
     if (found->is_string())
         return JsonText::fromStd(found->get<std::string>());
     return QString::fromUtf8(JsonText::dump(*found));
+}
+
+// The line a failed request leaves under the form: the server's own words where it sent
+// them, `fallback` for any other failure.
+QString profileFailureLine(const std::exception &error, const QString &fallback)
+{
+    if (const auto *format = dynamic_cast<const LearningFormatError *>(&error))
+        return format->message;
+    return fallback;
 }
 
 // Refuses edits that would grow the text past `limit`; a paste is cut at the limit, as long as
@@ -151,15 +161,8 @@ InstituteProfilePage::InstituteProfilePage(QWidget *parent) : QWidget(parent)
     _saveButton->setMinimumWidth(0);
     _saveButton->setMaximumWidth(QWIDGETSIZE_MAX);
     _saveButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    _saveFace = new QStackedWidget(form);
+    _saveFace = SaveFace::around(_saveButton, form);
     _saveFace->setContentsMargins(InputStyles::SideMargin, 0, InputStyles::SideMargin, 0);
-    _saveFace->addWidget(_saveButton);
-    auto *progressHolder = new QWidget(_saveFace);
-    auto *progressRow = new QHBoxLayout(progressHolder);
-    auto *progress = new CircularProgress(progressHolder, 22, Teal);
-    progress->setObjectName(QStringLiteral("saveProgress"));
-    progressRow->addWidget(progress, 0, Qt::AlignCenter);
-    _saveFace->addWidget(progressHolder);
     _saveFace->setFixedHeight(_saveButton->sizeHint().height());
     column->addWidget(_saveFace);
     column->addStretch(1);
@@ -202,14 +205,10 @@ QCoro::Task<> InstituteProfilePage::load()
         _mobile->setValidator(nullptr);
         _mobile->setText(textOf(answer, "mobile"));
         _mobile->setValidator(_typingLimit);
-    } catch (const LearningFormatError &e) {
+    } catch (const std::exception &e) {
         if (!guard)
             co_return;
-        _error = e.message;
-    } catch (const std::exception &) {
-        if (!guard)
-            co_return;
-        _error = LoadFailedText;
+        _error = profileFailureLine(e, LoadFailedText);
     }
     if (!guard)
         co_return;
@@ -239,14 +238,10 @@ QCoro::Task<> InstituteProfilePage::save()
     try {
         co_await LearningApi::request(this, QStringLiteral("PUT"), MobilePath, data);
         saved = true;
-    } catch (const LearningFormatError &e) {
+    } catch (const std::exception &e) {
         if (!guard)
             co_return;
-        _error = e.message;
-    } catch (const std::exception &) {
-        if (!guard)
-            co_return;
-        _error = SaveFailedText;
+        _error = profileFailureLine(e, SaveFailedText);
     }
     if (!guard)
         co_return;

@@ -15,6 +15,7 @@
 #include "Component/OutlinedField.h"
 #include "Component/OutlinedTextField.h"
 #include "Component/PageFrame.h"
+#include "Component/PageParts.h"
 #include "Component/Palette.h"
 #include "Message/ShowToastError.h"
 #include "Platform/Clock.h"
@@ -35,14 +36,6 @@ QLabel *centredLine(const QString &text, int pixels, const QString &face, QWidge
     label->setAlignment(Qt::AlignCenter);
     FontStyles::style(face, pixels, Charcoal).applyTo(label);
     return label;
-}
-
-QVBoxLayout *stepColumn(QWidget *step)
-{
-    auto *column = new QVBoxLayout(step);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    return column;
 }
 
 } // namespace
@@ -70,7 +63,7 @@ PasswordRecoveryPage::PasswordRecoveryPage(QString type, QWidget *parent)
                                          .title = QStringLiteral("بازیابی رمز عبور"),
                                          .showProfile = false}});
     auto *body = new QWidget;
-    auto *column = stepColumn(body);
+    auto *column = PageParts::bareColumn(body);
 
     auto *icon = new QLabel(body);
     icon->setPixmap(Icons::pixmap(QStringLiteral("lock-reset"), 64, Violet, 2.0));
@@ -88,7 +81,7 @@ PasswordRecoveryPage::PasswordRecoveryPage(QString type, QWidget *parent)
 
     _steps[0] = buildAccountStep();
     _codeHeader = new QWidget(body);
-    auto *header = stepColumn(_codeHeader);
+    auto *header = PageParts::bareColumn(_codeHeader);
     _sentTo = centredLine(QString(), 14, FontStyles::Regular, _codeHeader);
     _sentTo->setObjectName(QStringLiteral("sentToLine"));
     header->addWidget(_sentTo);
@@ -133,9 +126,7 @@ BusyButton *PasswordRecoveryPage::_submit(const QString &text, std::function<voi
 
 QWidget *PasswordRecoveryPage::buildAccountStep()
 {
-    auto *step = new QWidget;
-    step->setObjectName(QStringLiteral("accountStep"));
-    auto *column = stepColumn(step);
+    const auto [step, column] = PageParts::namedColumn(QStringLiteral("accountStep"));
     column->addWidget(centredLine(
         QStringLiteral("نام کاربری و شماره موبایلی را وارد کنید که برای حساب شما ثبت شده است."), 14,
         FontStyles::Regular, step));
@@ -165,9 +156,7 @@ QWidget *PasswordRecoveryPage::buildAccountStep()
 
 QWidget *PasswordRecoveryPage::buildCodeStep()
 {
-    auto *step = new QWidget;
-    step->setObjectName(QStringLiteral("codeStep"));
-    auto *column = stepColumn(step);
+    const auto [step, column] = PageParts::namedColumn(QStringLiteral("codeStep"));
     OutlinedTextField::Inputs code;
     code.label = QStringLiteral("کد پیامک");
     code.icon = QStringLiteral("sms");
@@ -198,9 +187,7 @@ QWidget *PasswordRecoveryPage::buildCodeStep()
 
 QWidget *PasswordRecoveryPage::buildPasswordStep()
 {
-    auto *step = new QWidget;
-    step->setObjectName(QStringLiteral("passwordStep"));
-    auto *column = stepColumn(step);
+    const auto [step, column] = PageParts::namedColumn(QStringLiteral("passwordStep"));
     _newPassword = makeField(QStringLiteral("newPasswordField"), QStringLiteral("رمز جدید (حداقل ۶ کاراکتر)"),
                              QStringLiteral("lock"));
     _newPassword->setParent(step);

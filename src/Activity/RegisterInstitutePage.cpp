@@ -17,6 +17,7 @@
 #include "Component/FontStyles.h"
 #include "Component/OutlinedTextField.h"
 #include "Component/PageFrame.h"
+#include "Component/PageParts.h"
 #include "Component/Palette.h"
 #include "Message/ShowToastError.h"
 #include "Platform/Clock.h"
@@ -159,11 +160,7 @@ OutlinedTextField *RegisterInstitutePage::field(const QString &objectName, const
 
 QWidget *RegisterInstitutePage::buildFormStep()
 {
-    auto *step = new QWidget;
-    step->setObjectName(QStringLiteral("formStep"));
-    auto *column = new QVBoxLayout(step);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    const auto [step, column] = PageParts::namedColumn(QStringLiteral("formStep"));
     column->addWidget(textLine(QStringLiteral("ساخت حساب وسک موسسه"), 22, true, step));
     column->addSpacing(24);
 
@@ -193,11 +190,7 @@ QWidget *RegisterInstitutePage::buildFormStep()
 
 QWidget *RegisterInstitutePage::buildCodeStep()
 {
-    auto *step = new QWidget;
-    step->setObjectName(QStringLiteral("codeStep"));
-    auto *column = new QVBoxLayout(step);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    const auto [step, column] = PageParts::namedColumn(QStringLiteral("codeStep"));
     column->addWidget(textLine(QStringLiteral("کد تأیید را وارد کنید"), 22, true, step));
     column->addSpacing(12);
     _sentTo = textLine(QString(), 14, false, step);

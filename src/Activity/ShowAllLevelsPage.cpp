@@ -8,16 +8,14 @@
 #include "Component/ClampedLabel.h"
 #include "Component/FontStyles.h"
 #include "Component/Palette.h"
+#include "Component/RecordCard.h"
 #include "Server/Addresses.h"
 
 namespace {
 // Three stacked sheets: the levels' sign. Drawn, as the icon set has none.
 QPixmap layersIcon(int size, QColor color)
 {
-    const qreal ratio = 2.0;
-    QPixmap pixmap(qRound(size * ratio), qRound(size * ratio));
-    pixmap.fill(Qt::transparent);
-    pixmap.setDevicePixelRatio(ratio);
+    QPixmap pixmap = RecordCard::clearCanvas(size);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal w = size;

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "Component/ClampedLabel.h"
+#include "Component/EmployeeRows.h"
 #include "Component/FontStyles.h"
 #include "Component/Palette.h"
 #include "ListItem/ClassList.h"
@@ -75,13 +76,7 @@ ShowAllTeachersPage::ShowAllTeachersPage(int instituteId, int branchId, QWidget 
     in.card = [this](const EmployeeList &employee) { return _buildEmployeeCard(employee); };
     // A text typed before a reload filters the new list too.
     in.matches = personMatches<EmployeeList>;
-    in.deleteMessage = [](const EmployeeList &employee) {
-        return RecordListPage::deleteQuestion(personName(employee));
-    };
-    in.deleteBody = [](const EmployeeList &employee) {
-        return DeleteIdsBody::of(DeleteIdsBody::EmployeeIds, employee.employeeId);
-    };
-    in.editLink = [](const EmployeeList &employee) { return Links::editEmployeePage(employee); };
+    EmployeeRows::setRowActions(in);
     _list = new RecordList<EmployeeList>(std::move(in), this);
 }
 

@@ -19,9 +19,11 @@
 #include "Component/InputStyles.h"
 #include "Component/LearningFileTile.h"
 #include "Component/PageFrame.h"
+#include "Component/PageParts.h"
 #include "Component/Palette.h"
 #include "Component/PlainLabel.h"
 #include "Component/RecordWrite.h"
+#include "Component/RequestTail.h"
 #include "ListItem/JsonFields.h"
 #include "Message/ShowToastError.h"
 #include "Platform/Navigator.h"
@@ -42,6 +44,19 @@ std::optional<QString> shownText(const Json &object, const char *key)
     if (!value)
         return std::nullopt;
     return HttpReplies::textForm(*value);
+}
+
+// A write of the course's files: the page shows its own busy state, and an "isSuccess" the
+// server did send must be true.
+RecordWrite courseFileWrite(const QString &action, const QString &successText, const QString &fallbackText)
+{
+    RecordWrite write;
+    write.url = Addresses::BaseUrl + QStringLiteral("api/instituteBranchCourseFiles/") + action;
+    write.judgedBy = RecordWrite::JudgedBy::IsSuccessWhenSent;
+    write.successText = successText;
+    write.fallbackText = fallbackText;
+    write.showLoading = false;
+    return write;
 }
 
 QWidget *centred(QWidget *inner)
@@ -123,11 +138,7 @@ void ShowOneInstituteBranchCoursePage::_buildContent()
     _addButton = _buttonStyles.addRightIcon(AddFileText, QStringLiteral("attach-file"), [this] { addFile(); });
     _addButton->setObjectName(QStringLiteral("addFileButton"));
     column->addWidget(_addButton);
-    _busyBar = new QProgressBar(_content);
-    _busyBar->setObjectName(QStringLiteral("busyBar"));
-    _busyBar->setRange(0, 0);
-    _busyBar->setTextVisible(false);
-    _busyBar->setFixedHeight(4);
+    _busyBar = PageParts::busyBar(_content, "busyBar");
     column->addWidget(_busyBar);
 
     const Json *files = JsonFields::present(course, "files");
@@ -192,9 +203,7 @@ QCoro::Task<> ShowOneInstituteBranchCoursePage::load()
         checkCourse(received);
         answer = std::move(received);
     } catch (const std::exception &e) {
-        if (!guard)
-            co_return;
-        ShowToastError::showError(e, this);
+        RequestTail::toastIfShown(guard, e);
     }
     if (!guard)
         co_return;
@@ -238,19 +247,14 @@ QCoro::Task<> ShowOneInstituteBranchCoursePage::removeFile(Json file)
         co_return;
     _busy = true;
     rebuild();
-    RecordWrite remove;
+    RecordWrite remove = courseFileWrite(QStringLiteral("delete"), RemovedText, RemoveFailedText);
     remove.verb = RecordWrite::Verb::Delete;
-    remove.url = Addresses::BaseUrl + QStringLiteral("api/instituteBranchCourseFiles/delete");
     // The id goes back exactly as the server sent it.
     Json ids = Json::array();
     ids.push_back(file.at("instituteBranchCourseFileId"));
     Json body = Json::object();
     body[JsonText::toStd(DeleteIdsBody::InstituteBranchCourseFileIds)] = std::move(ids);
     remove.body = std::move(body);
-    remove.judgedBy = RecordWrite::JudgedBy::IsSuccessWhenSent;
-    remove.successText = RemovedText;
-    remove.fallbackText = RemoveFailedText;
-    remove.showLoading = false;
     const std::function<void(bool)> onLoading = [](bool) {};
     const WriteOutcome removed = co_await writeRecord(remove, this, onLoading);
     if (!guard)
@@ -355,15 +359,7 @@ QCoro::Task<> CourseFileFormPage::pick()
 {
     const PageGuard guard(this);
     const FilePicker::Request request; // any type
-    std::optional<PickedFile> picked;
-    try {
-        picked = co_await FilePicker::instance().pickFile(this, request);
-    } catch (const std::exception &e) {
-        if (!guard)
-            co_return;
-        ShowToastError::showError(e, this);
-        co_return;
-    }
+    std::optional<PickedFile> picked = co_await RequestTail::pickFile(this, request);
     if (!guard || !picked)
         co_return;
     _picked = std::move(*picked);
@@ -398,13 +394,8 @@ QCoro::Task<> CourseFileFormPage::save()
     part.file = _picked->path;
     part.fileName = _picked->name;
     const QList<MultipartFileData> files{part};
-    RecordWrite upload;
-    upload.url = Addresses::BaseUrl + QStringLiteral("api/instituteBranchCourseFiles/add");
+    RecordWrite upload = courseFileWrite(QStringLiteral("add"), SavedText, SaveFailedText);
     upload.multipart = MultipartBody{fields, files};
-    upload.judgedBy = RecordWrite::JudgedBy::IsSuccessWhenSent;
-    upload.successText = SavedText;
-    upload.fallbackText = SaveFailedText;
-    upload.showLoading = false;
     const std::function<void(bool)> onLoading = [](bool) {};
     const WriteOutcome saved = co_await writeRecord(upload, this, onLoading);
     if (!guard)

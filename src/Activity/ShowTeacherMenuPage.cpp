@@ -109,6 +109,17 @@ JsonQuery teacherQuery(int employeeId)
     return query;
 }
 
+// A sideways row of the menu's cards, `count` of them in a band `height` high.
+HorizontalCardRow::Inputs teacherMenuRow(int count, int height)
+{
+    HorizontalCardRow::Inputs inputs;
+    inputs.count = count;
+    inputs.cardWidth = ShowTeacherMenuPage::CardWidth;
+    inputs.gap = ShowTeacherMenuPage::CardGap;
+    inputs.height = height;
+    return inputs;
+}
+
 } // namespace
 
 ShowTeacherMenuPage::ShowTeacherMenuPage(int instituteId, int employeeId, QWidget *parent)
@@ -335,11 +346,7 @@ QWidget *ShowTeacherMenuPage::_buildHorizontalClassList()
 {
     if (_classes.isEmpty())
         return _buildEmptyList(QStringLiteral("classesEmpty"), QStringLiteral("school"), NoClassesText);
-    HorizontalCardRow::Inputs inputs;
-    inputs.count = int(_classes.size());
-    inputs.cardWidth = CardWidth;
-    inputs.gap = CardGap;
-    inputs.height = classRowHeight();
+    HorizontalCardRow::Inputs inputs = teacherMenuRow(int(_classes.size()), classRowHeight());
     // The row goes with the list it was built for, so the index always names one of its classes.
     inputs.build = [this](int index) { return _buildClassCard(_classes.at(index)); };
     auto *row = new HorizontalCardRow(std::move(inputs));
@@ -351,11 +358,7 @@ QWidget *ShowTeacherMenuPage::_buildHorizontalCourseList()
 {
     if (_courses.isEmpty())
         return _buildEmptyList(QStringLiteral("coursesEmpty"), QStringLiteral("open-book"), NoCoursesText);
-    HorizontalCardRow::Inputs inputs;
-    inputs.count = int(_courses.size());
-    inputs.cardWidth = CardWidth;
-    inputs.gap = CardGap;
-    inputs.height = CourseRowHeight;
+    HorizontalCardRow::Inputs inputs = teacherMenuRow(int(_courses.size()), CourseRowHeight);
     inputs.cardHeight = CourseCardHeight;
     inputs.build = [this](int index) { return _buildCourseCard(_courses.at(index)); };
     auto *row = new HorizontalCardRow(std::move(inputs));

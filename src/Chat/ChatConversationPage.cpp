@@ -250,6 +250,14 @@ std::optional<QString> ChatConversationPage::path() const
     return ChatApi::directPath(inputs.recipientType.value_or(QString()), inputs.recipientId.value_or(0));
 }
 
+QString ChatConversationPage::requiredPath() const
+{
+    const std::optional<QString> conversation = path();
+    if (!conversation)
+        throw ChatFailure(ChatApi::InvalidConversationText);
+    return *conversation;
+}
+
 void ChatConversationPage::error(const std::exception &e)
 {
     if (PageGuard::isShown(this))
@@ -272,6 +280,14 @@ void showNoted(ChatConversationPage *page, const std::exception_ptr &failure)
 }
 } // namespace
 
+void ChatConversationPage::settleNoted(bool &busy, const std::exception_ptr &failure)
+{
+    if (failure)
+        showNoted(this, failure);
+    busy = false;
+    rebuild();
+}
+
 bool ChatConversationPage::nearBottom()
 {
     if (_messages.isEmpty())
@@ -290,10 +306,8 @@ QCoro::Task<> ChatConversationPage::load(bool silent)
 
     std::exception_ptr failure;
     try {
-        const std::optional<QString> conversation = path();
-        if (!conversation)
-            throw ChatFailure(ChatApi::InvalidConversationText);
-        QCoro::Task<Json> fetching = api().messages(*conversation);
+        const QString conversation = requiredPath();
+        QCoro::Task<Json> fetching = api().messages(conversation);
         Json items = co_await std::move(fetching);
         if (!guard)
             co_return;
@@ -367,11 +381,9 @@ QCoro::Task<> ChatConversationPage::older()
 
     std::exception_ptr failure;
     try {
-        const std::optional<QString> conversation = path();
-        if (!conversation)
-            throw ChatFailure(ChatApi::InvalidConversationText);
+        const QString conversation = requiredPath();
         const QString address =
-            *conversation + QStringLiteral("?beforeId=") + QString::number(ChatMessage::id(_messages.first()));
+            conversation + QStringLiteral("?beforeId=") + QString::number(ChatMessage::id(_messages.first()));
         QCoro::Task<Json> fetching = api().messages(address);
         Json items = co_await std::move(fetching);
         if (!guard)
@@ -395,10 +407,7 @@ QCoro::Task<> ChatConversationPage::older()
     }
     if (!guard)
         co_return;
-    if (failure)
-        showNoted(this, failure);
-    _loadingOlder = false;
-    rebuild();
+    settleNoted(_loadingOlder, failure);
 }
 
 QCoro::Task<> ChatConversationPage::loadMembers()
@@ -488,11 +497,9 @@ QCoro::Task<> ChatConversationPage::send()
 
     std::exception_ptr failure;
     try {
-        const std::optional<QString> conversation = path();
-        if (!conversation)
-            throw ChatFailure(ChatApi::InvalidConversationText);
+        const QString conversation = requiredPath();
         if (!_pendingBytes) {
-            QCoro::Task<> sending = api().send(*conversation, text);
+            QCoro::Task<> sending = api().send(conversation, text);
             co_await std::move(sending);
             if (!guard)
                 co_return;
@@ -503,7 +510,7 @@ QCoro::Task<> ChatConversationPage::send()
                 if (PageGuard::isShown(page.data()))
                     page->setUploadProgress(sent, total);
             };
-            QCoro::Task<> uploading = api().upload(*conversation, *_pendingBytes, _pendingName.value_or(QString()), progress);
+            QCoro::Task<> uploading = api().upload(conversation, *_pendingBytes, _pendingName.value_or(QString()), progress);
             co_await std::move(uploading);
             if (!guard)
                 co_return;
@@ -562,10 +569,7 @@ QCoro::Task<> ChatConversationPage::pickFile()
     }
     if (!guard)
         co_return;
-    if (failure)
-        showNoted(this, failure);
-    _preparing = false;
-    rebuild();
+    settleNoted(_preparing, failure);
 }
 
 QCoro::Task<> ChatConversationPage::startRecording()

@@ -55,6 +55,8 @@ public:
 
     // The conversation path; nothing when the recipient cannot name one.
     std::optional<QString> path() const;
+    // The same for a step that cannot go on without one: a ChatFailure when there is none.
+    QString requiredPath() const;
     int pageSize() const { return isClassConversation() ? 200 : 300; }
 
     QCoro::Task<> load(bool silent = false);
@@ -118,6 +120,9 @@ public:
 private:
     ChatApi &api();
     void rebuild();
+    // The end of a step that noted its failure, once its guard said the page is still shown:
+    // the failure (if any) as a toast, `busy` off and the page drawn again.
+    void settleNoted(bool &busy, const std::exception_ptr &failure);
     void rebuildComposer();
     void setPending(std::optional<QByteArray> bytes, std::optional<QString> name);
     bool nearBottom();

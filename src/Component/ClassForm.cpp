@@ -13,6 +13,7 @@
 #include "Component/InputStyles.h"
 #include "Component/JalaliDateDialog.h"
 #include "Component/LabeledDropdown.h"
+#include "Component/PageFrame.h"
 #include "Component/RecordWrite.h"
 #include "Component/TimePicker.h"
 #include "DateConvert/ClassDates.h"
@@ -156,6 +157,15 @@ void ClassForm::_addPart(Part part, QVBoxLayout *form)
         break;
     }
     }
+}
+
+PageFrame ClassForm::pageFrame(QWidget *page, const QString &objectName)
+{
+    PageFrame::Inputs frame;
+    frame.objectName = objectName;
+    frame.bar.title = QStringLiteral("وسک موسسه");
+    frame.bar.onProfile = [] {};
+    return PageFrame(page, std::move(frame));
 }
 
 void ClassForm::setLoading(bool loading)

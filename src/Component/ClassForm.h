@@ -18,6 +18,7 @@
 #include "ListItem/StudentList.h"
 
 class FormBody;
+class PageFrame;
 class InputStyles;
 class LabeledDropdown;
 class QAbstractButton;
@@ -94,6 +95,10 @@ public:
     QCoro::Task<> loadTeachers();
     // Only the newest of these loads fills the branch's students.
     QCoro::Task<> loadStudents(int branchId);
+
+    // The frame a class page stands in: the institute's bar without a profile action. The
+    // page adds the form as its body.
+    static PageFrame pageFrame(QWidget *page, const QString &objectName);
 
     void setLoading(bool loading);
     // Every check in its order; the first that fails is toasted and answers false.

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -82,6 +83,21 @@ QVBoxLayout *freshColumn(QScrollArea *area, QMargins margins, int spacing)
     return layout;
 }
 
+QVBoxLayout *bareColumn(QWidget *holder)
+{
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return column;
+}
+
+NamedColumn namedColumn(const QString &name)
+{
+    auto *widget = new QWidget;
+    widget->setObjectName(name);
+    return {widget, bareColumn(widget)};
+}
+
 QWidget *centred(QWidget *child, QWidget *parent)
 {
     auto *holder = new QWidget(parent);
@@ -124,6 +140,16 @@ QLabel *iconLabel(const QPixmap &pixmap, QWidget *parent)
     label->setFixedSize(28, 28);
     label->setAlignment(Qt::AlignCenter);
     return label;
+}
+
+QProgressBar *busyBar(QWidget *parent, const char *name)
+{
+    auto *bar = new QProgressBar(parent);
+    bar->setObjectName(QString::fromLatin1(name));
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedHeight(4);
+    return bar;
 }
 
 QPlainTextEdit *limitedTextEdit(int limit, int lines, const QString &placeholder, QWidget *parent, const char *name)

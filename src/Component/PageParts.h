@@ -9,6 +9,7 @@
 class QLabel;
 class QPixmap;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QString;
@@ -41,6 +42,15 @@ QScrollArea *scrollList(QWidget *parent, const char *name, const QColor &backgro
 // of it may be what led here).
 QVBoxLayout *freshColumn(QScrollArea *area, QMargins margins = {16, 12, 16, 24}, int spacing = 10);
 
+// A column on `holder` without margins or spacing.
+QVBoxLayout *bareColumn(QWidget *holder);
+// A widget named `name`, without a parent until it is placed, and its bare column.
+struct NamedColumn {
+    QWidget *widget;
+    QVBoxLayout *column;
+};
+NamedColumn namedColumn(const QString &name);
+
 // `child` centred in a widget of its own.
 QWidget *centred(QWidget *child, QWidget *parent);
 // A flat violet text button.
@@ -50,6 +60,8 @@ QPushButton *filledButton(const QString &text, const QString &icon, QWidget *par
                           bool tonal = false);
 // A 28 px square with `pixmap` in its centre.
 QLabel *iconLabel(const QPixmap &pixmap, QWidget *parent);
+// A thin bar that runs while the page waits on the server; the page shows and hides it.
+QProgressBar *busyBar(QWidget *parent, const char *name);
 // A multi-line field `lines` high that takes at most `limit` characters, typed or pasted.
 QPlainTextEdit *limitedTextEdit(int limit, int lines, const QString &placeholder, QWidget *parent, const char *name);
 

@@ -84,16 +84,23 @@ void RecordCard::mouseReleaseEvent(QMouseEvent *event)
     QFrame::mouseReleaseEvent(event);
 }
 
+QPixmap RecordCard::clearCanvas(int size)
+{
+    const qreal ratio = 2.0;
+    QPixmap pixmap(qRound(size * ratio), qRound(size * ratio));
+    pixmap.fill(Qt::transparent);
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
+
 QPixmap RecordCard::gradientBadge(const QString &image, int size, QColor from, QColor to, qreal radius, qreal inset)
 {
     static QHash<QString, QPixmap> made;
     const QString key = image + QLatin1Char('/') + QString::number(size);
     if (const auto found = made.constFind(key); found != made.constEnd())
         return *found;
-    const qreal ratio = 2.0;
-    QPixmap pixmap(qRound(size * ratio), qRound(size * ratio));
-    pixmap.fill(Qt::transparent);
-    pixmap.setDevicePixelRatio(ratio);
+    QPixmap pixmap = clearCanvas(size);
+    const qreal ratio = pixmap.devicePixelRatio();
     {
         QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::Antialiasing);

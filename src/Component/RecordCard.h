@@ -31,6 +31,8 @@ public:
     // while they scroll.
     static QPixmap gradientBadge(const QString &image, int size, QColor from, QColor to, qreal radius, qreal inset);
     static QLabel *badgeLabel(const QPixmap &badge, int size, QWidget *parent);
+    // A transparent square `size` wide at twice the pixels, to paint a sign on.
+    static QPixmap clearCanvas(int size);
 
     // A press anywhere on the card that no button took is a press of `button`, which does
     // nothing while the button is disabled.
