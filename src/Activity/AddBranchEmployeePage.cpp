@@ -11,6 +11,7 @@
 #include "Component/InputStyles.h"
 #include "Component/OutlinedField.h"
 #include "Component/PageFrame.h"
+#include "Component/PlainLabel.h"
 #include "Component/Palette.h"
 #include "Component/RequestTail.h"
 #include "Message/RequestFailure.h"
@@ -53,14 +54,10 @@ AddBranchEmployeePage::AddBranchEmployeePage(int branchId, QString branchName, Q
     form->setContentsMargins(16, 20, 16, 20);
     form->setSpacing(14);
 
-    auto *heading = new QLabel(Heading, card);
-    heading->setTextFormat(Qt::PlainText);
-    _fontStyles.titleBold18(Violet).applyTo(heading);
+    auto *heading = plainLabel(Heading, _fontStyles.titleBold18(Violet), card);
     form->addWidget(heading);
-    auto *branchLine = new QLabel(QStringLiteral("شعبه ") + this->branchName, card);
-    branchLine->setObjectName(QStringLiteral("branchLine"));
-    branchLine->setTextFormat(Qt::PlainText);
-    _fontStyles.bodyRegular14(Muted).applyTo(branchLine);
+    auto *branchLine = plainLabel(QStringLiteral("شعبه ") + this->branchName, _fontStyles.bodyRegular14(Muted), card,
+                                  "branchLine");
     form->addWidget(branchLine);
 
     const auto field = [this, card, form](const char *name, const QString &label, const QString &icon) {

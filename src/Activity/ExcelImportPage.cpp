@@ -16,6 +16,7 @@
 #include "Component/CircularProgress.h"
 #include "Component/FontStyles.h"
 #include "Component/PageFrame.h"
+#include "Component/PlainLabel.h"
 #include "Component/PageParts.h"
 #include "Component/Palette.h"
 #include "Component/RequestTail.h"
@@ -90,10 +91,7 @@ ExcelImportPage::ExcelImportPage(QWidget *parent) : QWidget(parent)
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, PageFrame::closer(this));
     barRow->addWidget(back);
-    auto *title = new QLabel(Title, bar);
-    title->setObjectName(QStringLiteral("importTitle"));
-    title->setTextFormat(Qt::PlainText);
-    fonts.titleBold18(Ink).applyTo(title);
+    auto *title = plainLabel(Title, fonts.titleBold18(Ink), bar, "importTitle");
     barRow->addWidget(title, 1);
     const PageFrame frame(this, {.objectName = QStringLiteral("ExcelImportPage"), .ownBar = bar});
 
@@ -106,10 +104,7 @@ ExcelImportPage::ExcelImportPage(QWidget *parent) : QWidget(parent)
     scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
 
-    auto *intro = new QLabel(IntroText, content);
-    intro->setTextFormat(Qt::PlainText);
-    intro->setWordWrap(true);
-    fonts.bodyRegular14(Ink).applyTo(intro);
+    auto *intro = wrappedLabel(IntroText, fonts.bodyRegular14(Ink), content);
     body->addWidget(intro);
 
     _progress = PageParts::busyBar(content, "importProgress");
@@ -119,9 +114,7 @@ ExcelImportPage::ExcelImportPage(QWidget *parent) : QWidget(parent)
     auto *branchColumn = new QVBoxLayout(_branchBox);
     branchColumn->setContentsMargins(0, 0, 0, 0);
     branchColumn->setSpacing(6);
-    auto *branchLabel = new QLabel(BranchLabel, _branchBox);
-    branchLabel->setTextFormat(Qt::PlainText);
-    fonts.bodyBold14(Ink).applyTo(branchLabel);
+    auto *branchLabel = plainLabel(BranchLabel, fonts.bodyBold14(Ink), _branchBox);
     branchColumn->addWidget(branchLabel);
     _branchField = new QComboBox(_branchBox);
     _branchField->setObjectName(QStringLiteral("branchField"));
@@ -172,14 +165,10 @@ ExcelImportPage::ExcelImportPage(QWidget *parent) : QWidget(parent)
     connect(_sendButton, &QPushButton::clicked, this, [this] { upload(); });
     body->addWidget(_sendButton);
 
-    auto *columns = new QLabel(ColumnsText, content);
-    columns->setObjectName(QStringLiteral("columnsText"));
-    columns->setTextFormat(Qt::PlainText);
-    columns->setWordWrap(true);
+    auto *columns = wrappedLabel(ColumnsText, fonts.bodySmallRegular12(Muted), content, "columnsText");
     // The header is Latin: read left to right.
     columns->setLayoutDirection(Qt::LeftToRight);
     columns->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    fonts.bodySmallRegular12(Muted).applyTo(columns);
     body->addWidget(columns);
     body->addStretch(1);
 
