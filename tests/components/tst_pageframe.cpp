@@ -150,33 +150,33 @@ private Q_SLOTS:
     void framedPagesShowTheirBarAndToggleRefreshInPlace()
     {
         QFETCH(QString, row);
-        const PageRow spec = pageRows().value(row);
+        const PageRow wanted = pageRows().value(row);
         TestApp app;
         app.credentials().values[AccessTokenKey] = "tok";
-        route(spec.routes);
+        route(wanted.routes);
         app.setPage(makePlaceholderPage("Root"));
-        QWidget *page = spec.make();
+        QWidget *page = wanted.make();
         app.navigator()->push(page);
 
         // The frame: right to left, the background, the bar first in the page's column.
         QCOMPARE(page->layoutDirection(), Qt::RightToLeft);
-        QCOMPARE(page->autoFillBackground(), spec.pageBackground);
-        if (spec.pageBackground)
+        QCOMPARE(page->autoFillBackground(), wanted.pageBackground);
+        if (wanted.pageBackground)
             QCOMPARE(page->palette().color(QPalette::Window), PageFrame::PageBackground);
         auto *bar = qobject_cast<AppBarWidget *>(page->layout()->itemAt(0)->widget());
         QVERIFY(bar);
         QCOMPARE(page->findChildren<AppBarWidget *>().size(), 1);
-        QCOMPARE(findNamed<QLabel>(bar, "appBarTitle")->text(), spec.title);
+        QCOMPARE(findNamed<QLabel>(bar, "appBarTitle")->text(), wanted.title);
 
         // Refresh comes once the load is in, goes while a refresh loads, and comes back: the same
         // button on the same bar all along.
         auto *refresh = findNamed<QAbstractButton>(bar, "appBarRefresh");
-        QTRY_COMPARE(loadsSent(spec.routes), spec.routes.size());
-        QTRY_COMPARE(refresh->isVisible(), spec.refreshes);
-        if (spec.refreshes) {
+        QTRY_COMPARE(loadsSent(wanted.routes), wanted.routes.size());
+        QTRY_COMPARE(refresh->isVisible(), wanted.refreshes);
+        if (wanted.refreshes) {
             *hold = true;
             QTest::mouseClick(refresh, Qt::LeftButton);
-            QTRY_COMPARE(loadsSent(spec.routes), 2 * spec.routes.size());
+            QTRY_COMPARE(loadsSent(wanted.routes), 2 * wanted.routes.size());
             QTRY_VERIFY(!refresh->isVisible());
             *hold = false;
             server->releaseHeld();
@@ -187,7 +187,7 @@ private Q_SLOTS:
 
         // Back leaves the page, or, on a hub, asks first and stays on no.
         QTest::mouseClick(findNamed<QAbstractButton>(bar, "appBarBack"), Qt::LeftButton);
-        if (spec.asksToSignOut) {
+        if (wanted.asksToSignOut) {
             QTRY_VERIFY(app.navigator()->topOverlay());
             overlayButton(app, "confirmCancel")->click();
             QTRY_VERIFY(!app.navigator()->topOverlay());
