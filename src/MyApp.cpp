@@ -12,6 +12,7 @@
 #include "Message/ToastHost.h"
 #include "Platform/AppFonts.h"
 #include "Platform/CredentialStore.h"
+#include "Platform/Log.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
@@ -99,7 +100,7 @@ QCoro::Task<> SplashScreen::_checkLogin()
         const std::optional<QString> token = co_await CredentialStore::instance().read(AccessTokenKey);
         state.hasToken = token.has_value() && !token->isEmpty();
     } catch (const std::exception &e) {
-        qDebug().noquote() << "Start-up could not read the stored account:" << e.what();
+        qCDebug(lcApp).noquote() << "Start-up could not read the stored account:" << e.what();
         state = {};
     }
     if (!guard)

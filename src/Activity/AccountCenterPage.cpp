@@ -17,6 +17,7 @@
 #include "Activity/HubFrame.h"
 #include "Component/PageFrame.h"
 #include "Component/Palette.h"
+#include "Platform/Log.h"
 #include "Server/AppPreferences.h"
 
 namespace {
@@ -173,7 +174,7 @@ void AccountCenterPage::_loadProfile()
             name = store.getString(PrefKeys::InstituteName).value_or(QStringLiteral("موسسه آموزشی"));
     } catch (const std::exception &e) {
         // An unreadable store leaves the defaults: the page is still a way to sign out.
-        qDebug().noquote() << "Account preferences could not be read:" << e.what();
+        qCDebug(lcAccount).noquote() << "Account preferences could not be read:" << e.what();
         rebuild();
         return;
     }

@@ -15,6 +15,7 @@
 #include "Component/GuardedFilePick.h"
 #include "Component/WheelGuard.h"
 #include "Platform/FilePicker.h"
+#include "Platform/Log.h"
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
@@ -389,13 +390,13 @@ MultipartBody AddInstituteBranchCoursePage::_upload() const
     }
 
     const QString rule(42, QLatin1Char('='));
-    qDebug().noquote() << rule;
-    qDebug().noquote() << QStringLiteral("📤 Adding Course");
-    qDebug().noquote() << QStringLiteral("📤 InstituteBranchId: ") + QString::number(courseBranch);
-    qDebug().noquote() << QStringLiteral("📤 Course Files: ") + QString::number(files.size());
+    qCDebug(lcPage).noquote() << rule;
+    qCDebug(lcPage).noquote() << QStringLiteral("📤 Adding Course");
+    qCDebug(lcPage).noquote() << QStringLiteral("📤 InstituteBranchId: ") + QString::number(courseBranch);
+    qCDebug(lcPage).noquote() << QStringLiteral("📤 Course Files: ") + QString::number(files.size());
     for (const auto &[name, value] : std::as_const(fields))
-        qDebug().noquote() << name + QStringLiteral(" = ") + value;
-    qDebug().noquote() << rule;
+        qCDebug(lcPage).noquote() << name + QStringLiteral(" = ") + value;
+    qCDebug(lcPage).noquote() << rule;
     return MultipartBody{fields, files};
 }
 

@@ -10,6 +10,7 @@
 #include "Component/CircularProgress.h"
 #include "Component/FontStyles.h"
 #include "Message/ShowToastError.h"
+#include "Platform/Log.h"
 #include "Platform/PageGuard.h"
 #include "Platform/StoreFailure.h"
 #include "Server/Addresses.h"
@@ -138,7 +139,7 @@ QCoro::Task<> BranchHomePage::_load()
         preferences.setBool(PrefKeys::IsBranchAdmin, true);
         preferences.setString(PrefKeys::BranchName, branch->name);
     } catch (const StoreFailure &e) {
-        qDebug().noquote() << "The branch could not be stored:" << e.what();
+        qCDebug(lcAccount).noquote() << "The branch could not be stored:" << e.what();
         failure = StoreFailedText;
     } catch (const std::exception &e) {
         failure = ShowToastError::errorText(e);

@@ -18,6 +18,7 @@
 #include "Component/PlainAppBar.h"
 #include "Component/RetryButton.h"
 #include "Message/ShowToastError.h"
+#include "Platform/Log.h"
 #include "Platform/PageGuard.h"
 #include "Server/GetData.h"
 
@@ -163,7 +164,7 @@ QCoro::Task<> DirectChatsPage::load()
         try {
             std::rethrow_exception(failure);
         } catch (const FormatFailure &e) {
-            qDebug().noquote() << "Recipients answer of the wrong shape:" << QString::fromStdString(e.detail());
+            qCDebug(lcPage).noquote() << "Recipients answer of the wrong shape:" << QString::fromStdString(e.detail());
             ShowToastError::showError(e, this);
         } catch (const std::exception &e) {
             ShowToastError::showError(e, this);

@@ -15,6 +15,7 @@
 #include "ListItem/JsonFields.h"
 #include "Message/ShowToastError.h"
 #include "Platform/CredentialStore.h"
+#include "Platform/Log.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Platform/StoreFailure.h"
@@ -194,7 +195,7 @@ QCoro::Task<> LoginPage::login()
     try {
         co_await storeAccount(*account);
     } catch (const std::exception &e) {
-        qDebug().noquote() << "Sign-in could not be stored:" << e.what();
+        qCDebug(lcAccount).noquote() << "Sign-in could not be stored:" << e.what();
         stored = false;
     }
     if (!guard)

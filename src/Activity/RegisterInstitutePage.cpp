@@ -21,6 +21,7 @@
 #include "Component/Palette.h"
 #include "Message/ShowToastError.h"
 #include "Platform/Clock.h"
+#include "Platform/Log.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Server/SignInAnswer.h"
@@ -381,7 +382,7 @@ QCoro::Task<> RegisterInstitutePage::registerInstitute()
         try {
             co_await storeAccount(*account);
         } catch (const std::exception &e) {
-            qDebug().noquote() << "Registration could not store the sign-in:" << e.what();
+            qCDebug(lcAccount).noquote() << "Registration could not store the sign-in:" << e.what();
             failure = StoreFailedText;
         }
     }

@@ -10,6 +10,7 @@
 #include "Component/FontStyles.h"
 #include "Component/Palette.h"
 #include "Component/PlainLabel.h"
+#include "Platform/Log.h"
 #include "Platform/StoreFailure.h"
 #include "Server/Addresses.h"
 #include "Server/AppPreferences.h"
@@ -70,7 +71,7 @@ void ShowAllInstituteBranchCoursePage::_readManageFlag()
     try {
         isTeacher = AppPreferences::instance().getBool(PrefKeys::IsTeacher).value_or(true);
     } catch (const StoreFailure &e) {
-        qDebug().noquote() << "The role could not be read:" << e.what();
+        qCDebug(lcAccount).noquote() << "The role could not be read:" << e.what();
     }
     _manage = !isTeacher;
     _list->setAddShown(_manage);

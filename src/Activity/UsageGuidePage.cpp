@@ -17,6 +17,7 @@
 #include "Component/FontStyles.h"
 #include "Component/PageFrame.h"
 #include "Component/Palette.h"
+#include "Platform/Log.h"
 #include "Server/AppPreferences.h"
 
 namespace {
@@ -160,7 +161,7 @@ void UsageGuidePage::_loadRole()
             _role = QStringLiteral("institute");
     } catch (const std::exception &e) {
         // An unreadable store shows the institute's guide rather than no guide.
-        qDebug().noquote() << "Account preferences could not be read:" << e.what();
+        qCDebug(lcAccount).noquote() << "Account preferences could not be read:" << e.what();
         _role = QStringLiteral("institute");
     }
 }

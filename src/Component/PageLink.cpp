@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "Platform/Log.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 
@@ -26,9 +27,9 @@ QCoro::Task<> reportClose(QFuture<QVariant> closed, QPointer<QWidget> opener, On
             co_return;
         onClosed(result);
     } catch (const std::exception &e) {
-        qDebug().noquote() << "A page's opener failed after it closed:" << e.what();
+        qCDebug(lcComponent).noquote() << "A page's opener failed after it closed:" << e.what();
     } catch (...) {
-        qDebug().noquote() << "A page's opener failed after it closed";
+        qCDebug(lcComponent).noquote() << "A page's opener failed after it closed";
     }
 }
 

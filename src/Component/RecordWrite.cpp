@@ -6,6 +6,7 @@
 
 #include "Component/InputStyles.h"
 #include "Message/ShowToastError.h"
+#include "Platform/Log.h"
 #include "Platform/PageGuard.h"
 
 namespace {
@@ -45,7 +46,7 @@ QCoro::Task<WriteOutcome> writeRecord(RecordWrite write, QWidget *context, std::
         outcome.result = ResultEnvelope::fromJson(outcome.answer);
     } catch (const std::exception &e) {
         if (write.failurePrefix)
-            qDebug().noquote() << *write.failurePrefix + ShowToastError::errorText(e);
+            qCDebug(lcComponent).noquote() << *write.failurePrefix + ShowToastError::errorText(e);
         if (!guard)
             co_return nothing;
         ShowToastError::showError(e, context);
