@@ -10,12 +10,12 @@
 
 #include <algorithm>
 
-#include "Component/BidiText.h"
 #include "Component/FormBody.h"
 #include "Component/LabeledDropdown.h"
 #include "Component/LearningFileTile.h"
 #include "Component/Palette.h"
 #include "Component/RequestTail.h"
+#include "Platform/BidiText.h"
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"

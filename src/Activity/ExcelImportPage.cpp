@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "Component/ButtonStyles.h"
-#include "Component/CircularProgress.h"
+#include "Message/CircularProgress.h"
 #include "Component/FontStyles.h"
 #include "Component/PageFrame.h"
 #include "Component/PlainLabel.h"

@@ -14,7 +14,6 @@
 
 #include "Activity/Links.h"
 #include "Component/AppBarWidget.h"
-#include "Component/CircularProgress.h"
 #include "Component/ConfirmDialog.h"
 #include "Component/InputStyles.h"
 #include "Component/LearningFileTile.h"
@@ -25,6 +24,7 @@
 #include "Component/RecordWrite.h"
 #include "Component/RequestTail.h"
 #include "ListItem/JsonFields.h"
+#include "Message/CircularProgress.h"
 #include "Message/ShowToastError.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"

@@ -1,4 +1,4 @@
-#include "Component/BidiText.h"
+#include "Platform/BidiText.h"
 
 #include <QPlainTextEdit>
 #include <QTextDocument>
