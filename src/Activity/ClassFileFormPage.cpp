@@ -159,7 +159,7 @@ Json ClassFileFormPage::tileEntry(const ClassFileList &file, int classId)
 
 void ClassFileFormPage::_showPicked()
 {
-    _pickButton->setText(_picked ? _picked->name : isEditing() ? ReplaceText : PickText);
+    _pickButton->setText(_picked ? BidiText::fileName(_picked->name) : isEditing() ? ReplaceText : PickText);
 }
 
 QCoro::Task<> ClassFileFormPage::_pickFile()

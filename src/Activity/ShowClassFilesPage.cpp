@@ -202,7 +202,7 @@ QCoro::Task<> ShowClassFilesPage::_delete(ClassFileList file)
         co_return;
     ConfirmDialogLook look;
     look.title = DeleteTitle;
-    look.message = QStringLiteral("تمرین «") + file.title + QStringLiteral("» حذف شود؟");
+    look.message = QStringLiteral("تمرین «") + BidiText::serverText(file.title) + QStringLiteral("» حذف شود؟");
     look.cancelText = QStringLiteral("انصراف");
     look.confirmText = ButtonStyles::DeleteText;
     look.outlinedCancel = false;

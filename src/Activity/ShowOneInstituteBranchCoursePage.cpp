@@ -26,6 +26,7 @@
 #include "ListItem/JsonFields.h"
 #include "Message/CircularProgress.h"
 #include "Message/ShowToastError.h"
+#include "Platform/BidiText.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
@@ -342,7 +343,7 @@ void CourseFileFormPage::rebuild()
     _titleField->setEnabled(!_saving);
     _descriptionField->setEnabled(!_saving);
     _pickButton->setEnabled(!_saving);
-    _pickButton->setText(_picked ? _picked->name : PickText);
+    _pickButton->setText(_picked ? BidiText::fileName(_picked->name) : PickText);
     _saveButton->setEnabled(!_saving);
     _saveButton->setText(_saving ? QString() : SaveText);
     _saveRing->setVisible(_saving);

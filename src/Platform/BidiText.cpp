@@ -3,8 +3,21 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QTextOption>
+#include <QVarLengthArray>
 
 namespace BidiText {
+
+namespace {
+// Stands for an unmatched closing mark: a word joiner, which neither steers direction nor
+// breaks a word, keeps every character after it at its place in the text.
+constexpr QChar Unmatched(u'\u2060');
+
+// A line ends what its controls opened (the bidirectional algorithm's paragraph end).
+bool endsLine(char16_t u)
+{
+    return u == u'\n' || u == u'\r' || u == 0x2029 || u == 0x001C || u == 0x001D || u == 0x001E || u == 0x0085;
+}
+} // namespace
 
 QString leftToRight(const QString &run)
 {
@@ -15,7 +28,7 @@ QString serverText(const QString &text)
 {
     if (text.isEmpty())
         return text;
-    return QChar(FirstStrongIsolate) + text + QChar(PopDirectionalIsolate);
+    return QChar(FirstStrongIsolate) + balanced(text) + QChar(PopDirectionalIsolate);
 }
 
 QString withoutIsolates(QString shown)
@@ -25,6 +38,81 @@ QString withoutIsolates(QString shown)
     shown.remove(QChar(PopDirectionalIsolate));
     return shown;
 }
+
+QString balanced(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 4);
+    // The closing mark each open control still needs, innermost last.
+    QVarLengthArray<char16_t, 8> open;
+    const auto closeAll = [&] {
+        while (!open.isEmpty()) {
+            out.append(QChar(open.last()));
+            open.removeLast();
+        }
+    };
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        switch (u) {
+        case LeftToRightEmbedding:
+        case RightToLeftEmbedding:
+        case LeftToRightOverride:
+        case RightToLeftOverride:
+            open.append(PopDirectionalFormatting);
+            out.append(c);
+            break;
+        case LeftToRightIsolate:
+        case RightToLeftIsolate:
+        case FirstStrongIsolate:
+            open.append(PopDirectionalIsolate);
+            out.append(c);
+            break;
+        case PopDirectionalFormatting:
+            // It closes an embedding opened inside the innermost isolate only.
+            if (!open.isEmpty() && open.last() == PopDirectionalFormatting) {
+                open.removeLast();
+                out.append(c);
+            } else {
+                out.append(Unmatched);
+            }
+            break;
+        case PopDirectionalIsolate: {
+            qsizetype isolate = open.size() - 1;
+            while (isolate >= 0 && open[isolate] != PopDirectionalIsolate)
+                --isolate;
+            if (isolate < 0) {
+                out.append(Unmatched); // it would close the isolate around this text
+                break;
+            }
+            // The isolate's end ends the embeddings opened within it as well.
+            open.resize(isolate);
+            out.append(c);
+            break;
+        }
+        default:
+            if (endsLine(u))
+                closeAll();
+            out.append(c);
+        }
+    }
+    closeAll();
+    return out;
+}
+
+bool isDirectionControl(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E || u == 0x200F ||
+           u == 0x061C;
+}
+
+QString withoutDirectionControls(QString text)
+{
+    text.removeIf(isDirectionControl);
+    return text;
+}
+
+QString fileName(const QString &name) { return withoutDirectionControls(name); }
 
 void startLinesAtRight(QPlainTextEdit *edit)
 {
