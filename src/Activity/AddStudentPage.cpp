@@ -1,6 +1,5 @@
 #include "Activity/AddStudentPage.h"
 
-#include "DateConvert/DateHelper.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
 
@@ -65,12 +64,9 @@ std::string sentText(const RecordForm *form, const QString &field)
     return JsonText::toStd(form->trimmed(field));
 }
 
-// A number (mobile, national or postal code) goes in ASCII digits whichever digits were typed,
-// as the registration sends them: the server finds an account by its mobile in those digits.
-std::string sentDigits(const RecordForm *form, const QString &field)
-{
-    return JsonText::toStd(DateHelper::englishDigits(form->trimmed(field)));
-}
+// A number goes in ASCII digits whichever were typed, as the registration sends it: the server
+// finds an account by its mobile in those digits.
+std::string sentDigits(const RecordForm *form, const QString &field) { return JsonText::toStd(form->digits(field)); }
 } // namespace
 
 AddStudentPage::AddStudentPage(int branchId, QWidget *parent) : QWidget(parent), branchId(branchId)

@@ -3,7 +3,6 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QTextOption>
-#include <QVarLengthArray>
 
 namespace BidiText {
 
@@ -16,6 +15,12 @@ constexpr QChar Unmatched(u'\u2060');
 bool endsLine(char16_t u)
 {
     return u == u'\n' || u == u'\r' || u == 0x2029 || u == 0x001C || u == 0x001D || u == 0x001E || u == 0x0085;
+}
+
+bool isDirectionControl(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E || u == 0x200F || u == 0x061C;
 }
 } // namespace
 
@@ -42,54 +47,26 @@ QString withoutIsolates(QString shown)
 QString balanced(const QString &text)
 {
     QString out;
-    out.reserve(text.size() + 4);
-    // The closing mark each open control still needs, innermost last.
-    QVarLengthArray<char16_t, 8> open;
+    out.reserve(text.size() + 2);
+    // Isolates the text opened and has not closed yet.
+    qsizetype open = 0;
     const auto closeAll = [&] {
-        while (!open.isEmpty()) {
-            out.append(QChar(open.last()));
-            open.removeLast();
-        }
+        for (; open > 0; --open)
+            out.append(QChar(PopDirectionalIsolate));
     };
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        switch (u) {
-        case LeftToRightEmbedding:
-        case RightToLeftEmbedding:
-        case LeftToRightOverride:
-        case RightToLeftOverride:
-            open.append(PopDirectionalFormatting);
+        if (u == LeftToRightIsolate || u == RightToLeftIsolate || u == FirstStrongIsolate) {
+            ++open;
             out.append(c);
-            break;
-        case LeftToRightIsolate:
-        case RightToLeftIsolate:
-        case FirstStrongIsolate:
-            open.append(PopDirectionalIsolate);
-            out.append(c);
-            break;
-        case PopDirectionalFormatting:
-            // It closes an embedding opened inside the innermost isolate only.
-            if (!open.isEmpty() && open.last() == PopDirectionalFormatting) {
-                open.removeLast();
+        } else if (u == PopDirectionalIsolate) {
+            if (open > 0) {
+                --open;
                 out.append(c);
             } else {
-                out.append(Unmatched);
-            }
-            break;
-        case PopDirectionalIsolate: {
-            qsizetype isolate = open.size() - 1;
-            while (isolate >= 0 && open[isolate] != PopDirectionalIsolate)
-                --isolate;
-            if (isolate < 0) {
                 out.append(Unmatched); // it would close the isolate around this text
-                break;
             }
-            // The isolate's end ends the embeddings opened within it as well.
-            open.resize(isolate);
-            out.append(c);
-            break;
-        }
-        default:
+        } else {
             if (endsLine(u))
                 closeAll();
             out.append(c);
@@ -99,20 +76,16 @@ QString balanced(const QString &text)
     return out;
 }
 
-bool isDirectionControl(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E || u == 0x200F ||
-           u == 0x061C;
-}
-
 QString withoutDirectionControls(QString text)
 {
     text.removeIf(isDirectionControl);
     return text;
 }
 
-QString fileName(const QString &name) { return withoutDirectionControls(name); }
+QString fileName(const QString &name)
+{
+    return withoutDirectionControls(name);
+}
 
 void startLinesAtRight(QPlainTextEdit *edit)
 {

@@ -15,11 +15,6 @@ constexpr char16_t LeftToRightIsolate = u'\u2066';
 constexpr char16_t RightToLeftIsolate = u'\u2067';
 constexpr char16_t FirstStrongIsolate = u'\u2068';
 constexpr char16_t PopDirectionalIsolate = u'\u2069';
-constexpr char16_t LeftToRightEmbedding = u'\u202A';
-constexpr char16_t RightToLeftEmbedding = u'\u202B';
-constexpr char16_t PopDirectionalFormatting = u'\u202C';
-constexpr char16_t LeftToRightOverride = u'\u202D';
-constexpr char16_t RightToLeftOverride = u'\u202E';
 
 // `run` in a left-to-right isolate.
 QString leftToRight(const QString &run);
@@ -29,17 +24,16 @@ QString serverText(const QString &text);
 // `shown` without the isolate marks above: the text as the reader reads it.
 QString withoutIsolates(QString shown);
 
-// `text` with its embeddings, overrides and isolates closed where the text opens them: an
-// unmatched closing mark becomes a word joiner (U+2060, so the characters keep their
-// positions), and what is still open at the end of a line is closed there. Wrapped in an isolate, such text can then neither take the isolate's closing mark for
-// itself nor let what follows it fall inside.
+// `text` with its isolates closed where the text opens them: an unmatched closing mark
+// (U+2069) becomes a word joiner (U+2060, so the characters keep their positions), and an
+// isolate still open at the end of a line is closed there. Wrapped in an isolate, such text can
+// then neither take the isolate's closing mark for itself nor let what follows it fall inside.
+// Embeddings and overrides need nothing: the end of the isolate around them ends them, and
+// their closing mark (U+202C) ends nothing outside it.
 QString balanced(const QString &text);
 
-// Whether `c` is a mark that steers the direction of text: the embeddings, overrides and
-// isolates with their closing marks, the left-to-right and right-to-left marks, the Arabic
-// letter mark.
-bool isDirectionControl(QChar c);
-// `text` without any of those marks.
+// `text` without the marks that steer direction: the embeddings, overrides and isolates with
+// their closing marks, the left-to-right and right-to-left marks, the Arabic letter mark.
 QString withoutDirectionControls(QString text);
 // A file name as it is shown: without direction controls, which could otherwise show
 // "report" U+202E "fdp.exe" as "reportexe.pdf". What the user reads then ends with the type

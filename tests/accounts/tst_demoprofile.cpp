@@ -21,8 +21,8 @@ Json demoSeed()
 // institute's contact details.
 Json addSecondInstitute(DemoStore &store)
 {
-    const Json user = {{"instituteId", 2}, {"employeeId", nullptr}, {"name", "آموزشگاه دوم"}, {"lastName", nullptr},
-                       {"role", "Admin"},   {"typeEmployee", nullptr}, {"branchIds", nullptr}};
+    const Json user = {{"instituteId", 2}, {"employeeId", nullptr},   {"name", "آموزشگاه دوم"}, {"lastName", nullptr},
+                       {"role", "Admin"},  {"typeEmployee", nullptr}, {"branchIds", nullptr}};
     store.with([&](Json &data) {
         data["accounts"].push_back({{"userName", "second"},
                                     {"password", "demo1234"},

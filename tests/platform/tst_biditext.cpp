@@ -98,8 +98,7 @@ private Q_SLOTS:
             QTest::addRow("%s opening a mixed name", label) << c + QStringLiteral("Sara سارا 12");
         }
         QTest::newRow("two isolates, one closed") << QStringLiteral("a\u2067b\u2066c\u2069d");
-        QTest::newRow("an override inside an isolate")
-            << QStringLiteral("\u2068x\u202Ey\u2069z\u202E");
+        QTest::newRow("an override inside an isolate") << QStringLiteral("\u2068x\u202Ey\u2069z\u202E");
         QTest::newRow("closers first") << QStringLiteral("\u2069\u202C\u2069name");
     }
     void aNameStaysInItsPlace()
@@ -114,10 +113,8 @@ private Q_SLOTS:
         QString kept = inner;
         kept.remove(QChar(0x2060));
         kept.remove(QChar(BidiText::PopDirectionalIsolate));
-        kept.remove(QChar(BidiText::PopDirectionalFormatting));
         QString typed = name;
         typed.remove(QChar(BidiText::PopDirectionalIsolate));
-        typed.remove(QChar(BidiText::PopDirectionalFormatting));
         QCOMPARE(kept, typed);
     }
 
@@ -144,17 +141,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("balanced");
         QTest::newRow("plain") << QStringLiteral("سارا") << QStringLiteral("سارا");
-        QTest::newRow("matched") << QStringLiteral("a\u2067b\u2069c\u202Bd\u202C") << QStringLiteral("a\u2067b\u2069c\u202Bd\u202C");
-        QTest::newRow("open isolate closed at the end") << QStringLiteral("a\u2066b") << QStringLiteral("a\u2066b\u2069");
-        QTest::newRow("open override closed at the end") << QStringLiteral("a\u202Eb") << QStringLiteral("a\u202Eb\u202C");
-        QTest::newRow("innermost closed first") << QStringLiteral("\u2067a\u202Db")
-                                                << QStringLiteral("\u2067a\u202Db\u202C\u2069");
-        QTest::newRow("unmatched closers keep the positions")
-            << QStringLiteral("a\u2069b\u202Cc") << QStringLiteral("a\u2060b\u2060c");
-        QTest::newRow("an isolate's end ends its embeddings") << QStringLiteral("\u2068a\u202Eb\u2069\u202Cc")
-                                                              << QStringLiteral("\u2068a\u202Eb\u2069\u2060c");
-        QTest::newRow("a line ends what it opened") << QStringLiteral("a\u202Eb\nc\u2069")
-                                                    << QStringLiteral("a\u202Eb\u202C\nc\u2060");
+        QTest::newRow("matched") << QStringLiteral("a\u2067b\u2069c\u2066d\u2068e\u2069\u2069")
+                                 << QStringLiteral("a\u2067b\u2069c\u2066d\u2068e\u2069\u2069");
+        QTest::newRow("open isolates closed at the end")
+            << QStringLiteral("a\u2066b\u2068c") << QStringLiteral("a\u2066b\u2068c\u2069\u2069");
+        QTest::newRow("an unmatched closer keeps the positions")
+            << QStringLiteral("a\u2069b\u2067c\u2069\u2069d") << QStringLiteral("a\u2060b\u2067c\u2069\u2060d");
+        // The isolate around them ends them.
+        QTest::newRow("embeddings and overrides as they are")
+            << QStringLiteral("a\u202Eb\u202Cc\u202C\u202Ad") << QStringLiteral("a\u202Eb\u202Cc\u202C\u202Ad");
+        QTest::newRow("a line ends what it opened")
+            << QStringLiteral("a\u2067b\nc\u2069") << QStringLiteral("a\u2067b\u2069\nc\u2060");
     }
     void balancing()
     {
