@@ -14,9 +14,9 @@
 
 #include "Activity/Links.h"
 #include "Component/ClampedLabel.h"
-#include "Component/DesktopHomeFrame.h"
+#include "Activity/DesktopHomeFrame.h"
 #include "Component/HorizontalCardRow.h"
-#include "Component/HubFrame.h"
+#include "Activity/HubFrame.h"
 #include "Component/PageFrame.h"
 #include "Component/Palette.h"
 #include "Component/RecordCard.h"
