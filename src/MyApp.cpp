@@ -7,8 +7,8 @@
 
 #include "Activity/FirstPages.h"
 #include "Component/AppUpdateGate.h"
-#include "Component/CircularProgress.h"
 #include "Component/ResponsiveLayout.h"
+#include "Message/CircularProgress.h"
 #include "Message/ToastHost.h"
 #include "Platform/AppFonts.h"
 #include "Platform/CredentialStore.h"

@@ -28,7 +28,7 @@
 
 #include "Chat/ChatConversationPage.h"
 #include "Chat/MessageList.h"
-#include "Component/CircularProgress.h"
+#include "Message/CircularProgress.h"
 #include "Platform/AppFonts.h"
 #include "Platform/Navigator.h"
 #include "Server/Addresses.h"

@@ -14,6 +14,7 @@
 #include "Component/Palette.h"
 #include "Component/GuardedFilePick.h"
 #include "Component/WheelGuard.h"
+#include "Platform/BidiText.h"
 #include "Platform/FilePicker.h"
 #include "Platform/Log.h"
 #include "Platform/PageGuard.h"
@@ -291,7 +292,7 @@ QWidget *AddInstituteBranchCoursePage::_buildCourseFileItem(const std::shared_pt
     top->addWidget(remove);
     column->addLayout(top);
 
-    auto *name = new QLabel(item->name, row);
+    auto *name = new QLabel(BidiText::fileName(item->name), row);
     name->setObjectName(QStringLiteral("fileName"));
     name->setTextFormat(Qt::PlainText);
     name->setWordWrap(true);

@@ -31,14 +31,15 @@ RecordForm::Inputs branchForm(const InstituteBranchList &start, const QString &p
     return form;
 }
 
-// The texts of a record, trimmed, after the key that says which branch.
+// The texts of a record, trimmed, after the key that says which branch; the phone and postal
+// code in ASCII digits whichever were typed.
 Json branchRecord(const char *key, int id, const RecordForm *form)
 {
     return Json{{key, id},
                 {"name", JsonText::toStd(form->trimmed(BranchNameKey))},
                 {"address", JsonText::toStd(form->trimmed(BranchAddressKey))},
-                {"phone", JsonText::toStd(form->trimmed(BranchPhoneKey))},
-                {"codePosti", JsonText::toStd(form->trimmed(BranchPostalKey))}};
+                {"phone", JsonText::toStd(form->digits(BranchPhoneKey))},
+                {"codePosti", JsonText::toStd(form->digits(BranchPostalKey))}};
 }
 } // namespace
 

@@ -63,6 +63,10 @@ std::string sentText(const RecordForm *form, const QString &field)
 {
     return JsonText::toStd(form->trimmed(field));
 }
+
+// A number goes in ASCII digits whichever were typed, as the registration sends it: the server
+// finds an account by its mobile in those digits.
+std::string sentDigits(const RecordForm *form, const QString &field) { return JsonText::toStd(form->digits(field)); }
 } // namespace
 
 AddStudentPage::AddStudentPage(int branchId, QWidget *parent) : QWidget(parent), branchId(branchId)
@@ -78,9 +82,9 @@ AddStudentPage::AddStudentPage(int branchId, QWidget *parent) : QWidget(parent),
                     {"lastName", sentText(_form, StudentLastName)},
                     {"userName", sentText(_form, StudentUserName)},
                     {"password", sentText(_form, StudentPassword)},
-                    {"mobile", sentText(_form, StudentMobile)},
-                    {"codePosti", sentText(_form, StudentPostalCode)},
-                    {"codemeli", sentText(_form, StudentCodeMeli)},
+                    {"mobile", sentDigits(_form, StudentMobile)},
+                    {"codePosti", sentDigits(_form, StudentPostalCode)},
+                    {"codemeli", sentDigits(_form, StudentCodeMeli)},
                     {"code", 1},
                     {"address", sentText(_form, StudentAddress)}};
     };
@@ -104,9 +108,9 @@ EditStudentPage::EditStudentPage(StudentList student, QWidget *parent) : QWidget
                     {"userName", sentText(_form, StudentUserName)},
                     // A blank new password keeps the old one.
                     {"password", password.isEmpty() ? Json() : Json(JsonText::toStd(password))},
-                    {"mobile", sentText(_form, StudentMobile)},
-                    {"codePosti", sentText(_form, StudentPostalCode)},
-                    {"codeMeli", sentText(_form, StudentCodeMeli)},
+                    {"mobile", sentDigits(_form, StudentMobile)},
+                    {"codePosti", sentDigits(_form, StudentPostalCode)},
+                    {"codeMeli", sentDigits(_form, StudentCodeMeli)},
                     {"code", this->student.code},
                     {"address", sentText(_form, StudentAddress)}};
     };

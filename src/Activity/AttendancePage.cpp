@@ -12,7 +12,6 @@
 #include <stdexcept>
 
 #include "Component/ButtonStyles.h"
-#include "Component/CircularProgress.h"
 #include "Component/FontStyles.h"
 #include "Component/JalaliDateDialog.h"
 #include "Component/OutlinedField.h"
@@ -25,6 +24,7 @@
 #include "DateConvert/ClassSchedule.h"
 #include "DateConvert/DateHelper.h"
 #include "ListItem/ClassList.h"
+#include "Message/CircularProgress.h"
 #include "Message/LoadingWidget.h"
 #include "Message/ShowToastError.h"
 #include "Platform/Clock.h"

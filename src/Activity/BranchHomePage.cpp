@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "Activity/ShowMenuListPage.h"
-#include "Component/CircularProgress.h"
 #include "Component/FontStyles.h"
+#include "Message/CircularProgress.h"
 #include "Message/ShowToastError.h"
 #include "Platform/Log.h"
 #include "Platform/PageGuard.h"

@@ -10,12 +10,12 @@
 
 #include <algorithm>
 
-#include "Component/BidiText.h"
 #include "Component/FormBody.h"
 #include "Component/LabeledDropdown.h"
 #include "Component/LearningFileTile.h"
 #include "Component/Palette.h"
 #include "Component/GuardedFilePick.h"
+#include "Platform/BidiText.h"
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
@@ -159,7 +159,7 @@ Json ClassFileFormPage::tileEntry(const ClassFileList &file, int classId)
 
 void ClassFileFormPage::_showPicked()
 {
-    _pickButton->setText(_picked ? _picked->name : isEditing() ? ReplaceText : PickText);
+    _pickButton->setText(_picked ? BidiText::fileName(_picked->name) : isEditing() ? ReplaceText : PickText);
 }
 
 QCoro::Task<> ClassFileFormPage::_pickFile()

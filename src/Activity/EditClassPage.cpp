@@ -4,7 +4,7 @@
 
 #include <QVBoxLayout>
 
-#include "Component/BidiText.h"
+#include "Platform/BidiText.h"
 #include "Component/ButtonStyles.h"
 #include "Component/ClassSection.h"
 #include "Component/PageFrame.h"

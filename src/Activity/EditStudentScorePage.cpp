@@ -57,6 +57,11 @@ bool ScoreValidator::matches(const QString &text)
 
 QValidator::State ScoreValidator::validate(QString &input, int &) const
 {
+    // Arabic-Indic digits, which several Persian keyboards type, become the Persian digits of
+    // the same value: a typed mark is never saved as another number.
+    for (QChar &c : input)
+        if (c.unicode() >= 0x0660 && c.unicode() <= 0x0669)
+            c = QChar(char16_t(0x06F0 + (c.unicode() - 0x0660)));
     if (matches(input))
         return Acceptable;
     // Characters taken away from what the field held, in their order.

@@ -45,9 +45,10 @@ inline const std::array<_ScoreSection, 5> ScoreSections{{
     {_ScoreType::activity, QStringLiteral("نمره فعالیت"), "activity", &ClassStudentList::activity},
 }};
 
-// The score field's filter: ASCII and Persian digits with at most one separator. An edit that
-// would leave another text is refused and the field keeps what it had; taking characters away
-// is always allowed, since a stored score is free text and need not match.
+// The score field's filter: ASCII and Persian digits with at most one separator; Arabic-Indic
+// digits are taken as the Persian digits of the same value. An edit that would leave another
+// text is refused and the field keeps what it had; taking characters away is always allowed,
+// since a stored score is free text and need not match.
 class ScoreValidator : public QValidator
 {
 public:

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "Component/ButtonStyles.h"
-#include "Component/CircularProgress.h"
+#include "Message/CircularProgress.h"
 #include "Component/FontStyles.h"
 #include "Component/PageFrame.h"
 #include "Component/PlainLabel.h"
@@ -22,6 +22,7 @@
 #include "Component/WheelGuard.h"
 #include "ListItem/JsonFields.h"
 #include "Message/ShowToastError.h"
+#include "Platform/BidiText.h"
 #include "Platform/FilePicker.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
@@ -187,7 +188,7 @@ void ExcelImportPage::rebuild()
     _branchBox->setVisible(!_isBranchAdmin && !_branches.isEmpty());
     _branchField->setEnabled(!_busy);
     _pickButton->setEnabled(!_busy);
-    _pickButton->setText(_picked ? _picked->name : PickText);
+    _pickButton->setText(_picked ? BidiText::fileName(_picked->name) : PickText);
     _sendButton->setEnabled(!_busy);
     _sendIcon->setVisible(!_busy);
     _sendSpinner->setVisible(_busy);

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "Component/ButtonStyles.h"
-#include "Component/CircularProgress.h"
+#include "Message/CircularProgress.h"
 #include "Component/FirstFieldFocus.h"
 #include "Component/FontStyles.h"
 #include "Component/InputStyles.h"

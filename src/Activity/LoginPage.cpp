@@ -10,7 +10,7 @@
 
 #include "Activity/FirstPages.h"
 #include "Activity/Links.h"
-#include "Component/CircularProgress.h"
+#include "Message/CircularProgress.h"
 #include "Component/InputStyles.h"
 #include "ListItem/JsonFields.h"
 #include "Message/ShowToastError.h"

@@ -7,7 +7,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "Component/BidiText.h"
 #include "Component/BusyButton.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FirstFieldFocus.h"
@@ -18,6 +17,7 @@
 #include "Component/PageParts.h"
 #include "Component/Palette.h"
 #include "Message/ShowToastError.h"
+#include "Platform/BidiText.h"
 #include "Platform/Clock.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"

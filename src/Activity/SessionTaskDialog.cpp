@@ -21,6 +21,7 @@
 #include "Component/PlainLabel.h"
 #include "Component/SegmentedChoice.h"
 #include "DateConvert/DateHelper.h"
+#include "Platform/BidiText.h"
 #include "Platform/FilePicker.h"
 #include "Platform/PageGuard.h"
 #include "Server/LearningApi.h"
@@ -124,7 +125,7 @@ void SessionTaskDialog::refresh()
     _description->setEnabled(!saving);
     if (_file) {
         _file->setEnabled(!saving);
-        _file->setText(_picked ? _picked->name : PickText);
+        _file->setText(_picked ? BidiText::fileName(_picked->name) : PickText);
     }
     _progressBar->setVisible(saving);
     _sending->setVisible(saving);

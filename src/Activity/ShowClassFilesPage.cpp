@@ -13,7 +13,6 @@
 
 #include "Activity/ClassFileFormPage.h"
 #include "Activity/Links.h"
-#include "Component/BidiText.h"
 #include "Component/ClampedLabel.h"
 #include "Component/ConfirmDialog.h"
 #include "Component/LearningFileTile.h"
@@ -23,6 +22,7 @@
 #include "Component/RecordCard.h"
 #include "Component/RecordWrite.h"
 #include "Message/LoadingWidget.h"
+#include "Platform/BidiText.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
@@ -202,7 +202,7 @@ QCoro::Task<> ShowClassFilesPage::_delete(ClassFileList file)
         co_return;
     ConfirmDialogLook look;
     look.title = DeleteTitle;
-    look.message = QStringLiteral("تمرین «") + file.title + QStringLiteral("» حذف شود؟");
+    look.message = QStringLiteral("تمرین «") + BidiText::serverText(file.title) + QStringLiteral("» حذف شود؟");
     look.cancelText = QStringLiteral("انصراف");
     look.confirmText = ButtonStyles::DeleteText;
     look.outlinedCancel = false;

@@ -14,7 +14,6 @@
 
 #include "Activity/Links.h"
 #include "Component/AppBarWidget.h"
-#include "Component/CircularProgress.h"
 #include "Component/ConfirmDialog.h"
 #include "Component/InputStyles.h"
 #include "Component/LearningFileTile.h"
@@ -25,7 +24,9 @@
 #include "Component/RecordWrite.h"
 #include "Component/GuardedFilePick.h"
 #include "ListItem/JsonFields.h"
+#include "Message/CircularProgress.h"
 #include "Message/ShowToastError.h"
+#include "Platform/BidiText.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
@@ -342,7 +343,7 @@ void CourseFileFormPage::rebuild()
     _titleField->setEnabled(!_saving);
     _descriptionField->setEnabled(!_saving);
     _pickButton->setEnabled(!_saving);
-    _pickButton->setText(_picked ? _picked->name : PickText);
+    _pickButton->setText(_picked ? BidiText::fileName(_picked->name) : PickText);
     _saveButton->setEnabled(!_saving);
     _saveButton->setText(_saving ? QString() : SaveText);
     _saveRing->setVisible(_saving);

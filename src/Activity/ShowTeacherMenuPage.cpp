@@ -13,7 +13,6 @@
 #include <QVBoxLayout>
 
 #include "Activity/Links.h"
-#include "Component/BidiText.h"
 #include "Component/ClampedLabel.h"
 #include "Activity/DesktopHomeFrame.h"
 #include "Component/HorizontalCardRow.h"
@@ -24,6 +23,7 @@
 #include "Component/RecordLoad.h"
 #include "DateConvert/ClassSchedule.h"
 #include "Message/LoadingWidget.h"
+#include "Platform/BidiText.h"
 #include "Platform/PageGuard.h"
 #include "Platform/TextScale.h"
 #include "Server/Addresses.h"

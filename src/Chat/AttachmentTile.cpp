@@ -16,12 +16,13 @@
 #include "Chat/ChatApi.h"
 #include "Chat/MediaPlatformNative.h"
 #include "Component/ButtonStyles.h"
-#include "Component/CircularProgress.h"
 #include "Component/ClampedLabel.h"
 #include "Component/FontStyles.h"
 #include "Component/Palette.h"
+#include "Message/CircularProgress.h"
 #include "Message/ShowToastError.h"
 #include "Platform/AudioPlayer.h"
+#include "Platform/BidiText.h"
 #include "Platform/PageGuard.h"
 
 namespace {
@@ -89,7 +90,7 @@ AttachmentTile::AttachmentTile(Inputs inputs, QWidget *parent) : QFrame(parent),
     leadingLayout->addWidget(_button, 0, Qt::AlignCenter);
     leadingLayout->addWidget(_progress, 0, Qt::AlignCenter);
 
-    _title = new ClampedLabel(isAudio() ? VoiceTitle : _inputs.fileName,
+    _title = new ClampedLabel(isAudio() ? VoiceTitle : BidiText::fileName(_inputs.fileName),
                               FontStyles::style(FontStyles::SemiBold, 13, accent), 2, Qt::AlignLeading);
     _title->setObjectName(QStringLiteral("attachmentTitle"));
 
@@ -231,7 +232,10 @@ QCoro::Task<> AttachmentTile::_handleTap()
                 _player->seek(0);
             _player->resume();
         } else {
-            // Refused before anything is fetched.
+            // Refused before anything is fetched: an address that is not the chat road's first,
+            // then a type that nothing here opens.
+            if (_inputs.downloadPath && !ChatApi::isChatPath(*_inputs.downloadPath))
+                throw ChatFailure(ChatApi::InvalidFileAddressText);
             if (!isAudio() && !MediaPlatformNative::canOpen(MediaPlatformNative::_name(_inputs.fileName)))
                 throw std::runtime_error(MediaPlatformNative::NoApplicationText);
             if (!_cached) {

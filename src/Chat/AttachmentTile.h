@@ -41,6 +41,9 @@ public:
         qint64 size = 0;
         bool isMine = false;
         bool pending = false;
+        // Where the loader fetches a message's file from; nothing for a file already here. A
+        // path the chat road would refuse is refused at the tap, before anything else.
+        std::optional<QString> downloadPath;
         Loader loader;
     };
 

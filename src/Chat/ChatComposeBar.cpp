@@ -14,9 +14,9 @@
 
 #include "Chat/AttachmentTile.h"
 #include "Component/ButtonStyles.h"
-#include "Component/CircularProgress.h"
 #include "Component/FontStyles.h"
 #include "Component/Palette.h"
+#include "Message/CircularProgress.h"
 
 namespace {
 

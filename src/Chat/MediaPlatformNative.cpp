@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "Platform/AudioPlayer.h"
+#include "Platform/BidiText.h"
 #include "Platform/Clock.h"
 #include "Platform/Launcher.h"
 
@@ -336,7 +337,8 @@ QString _name(const QString &fileName)
 {
     const qsizetype separator =
         std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
-    QString name = separator >= 0 ? fileName.mid(separator + 1) : fileName;
+    // Direction controls go: a saved "report" U+202E "fdp.exe" is the program it is, by name too.
+    QString name = BidiText::withoutDirectionControls(separator >= 0 ? fileName.mid(separator + 1) : fileName);
     static const QString forbidden = QStringLiteral("<>:\"|?*");
     for (QChar &c : name) {
         if (forbidden.contains(c) || c.unicode() < 0x20 || c.unicode() == 0x7F ||

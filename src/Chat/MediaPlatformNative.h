@@ -57,8 +57,8 @@ void openFile(const QString &path);
 QCoro::Task<QString> playFile(AudioPlayer *player, QString path, QString contentType);
 void openMicrophoneSettings();
 
-// The last segment of a file name after "/" or "\", with < > : " | ? * and control characters
-// replaced by "_"; "." and ".." become empty, trailing dots and blanks go, and an over-long
+// The last segment of a file name after "/" or "\" without direction controls, with < > : " | ? *
+// and control characters replaced by "_"; "." and ".." become empty, trailing dots and blanks go, and an over-long
 // name is shortened keeping its extension.
 QString _name(const QString &fileName);
 // Whether openMedia hands a file of this (safe) name to the default application.

@@ -22,6 +22,7 @@
 #include "Component/FontStyles.h"
 #include "Component/Palette.h"
 #include "DateConvert/DateHelper.h"
+#include "Platform/BidiText.h"
 #include "Platform/Clipboard.h"
 #include "Platform/PageGuard.h"
 
@@ -78,7 +79,7 @@ int cachedAdvance(QHash<QString, int> &cache, const QFontMetrics &metrics, const
     return width;
 }
 
-QString isolated(QChar opening, const QString &text) { return opening + text + PopIsolate; }
+QString isolated(QChar opening, const QString &text) { return opening + BidiText::balanced(text) + PopIsolate; }
 
 // How tall an attachment's tile stands before it is used. That depends on what its title
 // shows, so a tile is made once per file name and type to ask.
@@ -463,7 +464,8 @@ void MessageBubble::setMessage(const Json &message, const Shape *shape)
             inputs.size = ChatAttachment::size(*attachment);
             inputs.isMine = _shape.mine;
             inputs.pending = false;
-            inputs.loader = _loaders ? _loaders(ChatAttachment::downloadPath(*attachment)) : AttachmentTile::Loader();
+            inputs.downloadPath = ChatAttachment::downloadPath(*attachment);
+            inputs.loader = _loaders ? _loaders(*inputs.downloadPath) : AttachmentTile::Loader();
             _tile = new AttachmentTile(std::move(inputs), this);
             _tile->setObjectName(QStringLiteral("attachment-%1").arg(ChatMessage::id(message)));
             _tileAttachment = *attachment;

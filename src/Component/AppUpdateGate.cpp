@@ -24,8 +24,8 @@
 #include <functional>
 #include <limits>
 
-#include "Component/CircularProgress.h"
 #include "Component/Palette.h"
+#include "Message/CircularProgress.h"
 #include "Platform/AppFonts.h"
 #include "Platform/AppMetadata.h"
 #include "Platform/Clock.h"

@@ -4,9 +4,9 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
-#include "Component/CircularProgress.h"
 #include "Component/FontStyles.h"
 #include "Component/Palette.h"
+#include "Message/CircularProgress.h"
 
 namespace {
 using Palette::Violet;

@@ -9,11 +9,11 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "Component/BidiText.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
 #include "Component/PageFrame.h"
 #include "Component/Palette.h"
+#include "Platform/BidiText.h"
 
 namespace PageParts {
 

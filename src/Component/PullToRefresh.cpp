@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-#include "Component/CircularProgress.h"
+#include "Message/CircularProgress.h"
 
 PullToRefresh::PullToRefresh(QWidget *content, std::function<void()> onRefresh, QWidget *parent)
     : QWidget(parent), _content(content), _onRefresh(std::move(onRefresh))

@@ -1,12 +1,12 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QColor>
 #include <QFrame>
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
 
-class QAbstractButton;
 class QLabel;
 
 // The white card of a list: the record's own content on top, its buttons (edit, delete, ...)

@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "Component/FormBody.h"
+#include "DateConvert/DateHelper.h"
 #include "Message/ShowToastError.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
@@ -73,6 +74,8 @@ QString RecordForm::value(const QString &name) const
     const Entry *entry = _entry(name);
     return entry ? entry->value : QString();
 }
+
+QString RecordForm::digits(const QString &name) const { return DateHelper::englishDigits(trimmed(name)); }
 
 InputStyles *RecordForm::field(const QString &name) const
 {

@@ -88,6 +88,9 @@ public:
     // The text of the field named `name` as typed, and trimmed.
     QString value(const QString &name) const;
     QString trimmed(const QString &name) const { return value(name).trimmed(); }
+    // A number field's text (a mobile, a national or postal code, a phone) as it is sent:
+    // trimmed, Persian and Arabic-Indic digits as ASCII ones, whichever the keyboard typed.
+    QString digits(const QString &name) const;
     InputStyles *field(const QString &name) const;
 
     FormBody *body() const { return _body; }

@@ -15,7 +15,6 @@
 
 #include "Component/PageLink.h"
 #include "Component/AppBarWidget.h"
-#include "Component/BidiText.h"
 #include "Component/ButtonStyles.h"
 #include "Component/ConfirmDialog.h"
 #include "Component/EmptyState.h"
@@ -24,6 +23,7 @@
 #include "Component/RecordCard.h"
 #include "Component/RecordLoad.h"
 #include "Component/RecordWrite.h"
+#include "Platform/BidiText.h"
 #include "Platform/PageGuard.h"
 
 class FloatingActionButton;

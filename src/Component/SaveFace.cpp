@@ -4,8 +4,8 @@
 #include <QAbstractButton>
 #include <QStackedWidget>
 
-#include "Component/CircularProgress.h"
 #include "Component/Palette.h"
+#include "Message/CircularProgress.h"
 
 namespace SaveFace {
 

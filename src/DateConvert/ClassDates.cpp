@@ -1,5 +1,5 @@
 #include "DateConvert/ClassDates.h"
-#include "Component/BidiText.h"
+#include "Platform/BidiText.h"
 
 #include <QLocale>
 

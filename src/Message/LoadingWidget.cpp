@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "Component/CircularProgress.h"
+#include "Message/CircularProgress.h"
 #include "Platform/AppFonts.h"
 
 LoadingWidget::LoadingWidget(QWidget *parent) : QWidget(parent)

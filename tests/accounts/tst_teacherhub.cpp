@@ -17,7 +17,7 @@
 #include "Platform/Clock.h"
 #include "Platform/TextScale.h"
 #include "Server/GetData.h"
-#include "Component/BidiText.h"
+#include "Platform/BidiText.h"
 
 namespace {
 const QString ClassesPath = QStringLiteral("/api/Classes/filter");

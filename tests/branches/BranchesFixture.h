@@ -20,7 +20,7 @@
 #include "Server/GetData.h"
 #include "TestApp.h"
 #include "UiHelpers.h"
-#include "Component/BidiText.h"
+#include "Platform/BidiText.h"
 
 inline Json branchJson(int branchId, const QString &name, int instituteId = 12)
 {

@@ -82,12 +82,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("method");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("add") << false << "POST" << "/api/InstituteBranches/add"
-                             << QByteArray(R"({"items":[{"InstituteId":12,"name":"مرکزی","address":"خیابان )"
-                                           R"(یک","phone":"021-55","codePosti":"1234"}]})");
+        QTest::addColumn<QStringList>("typed");
+        const QStringList typed{QStringLiteral("  مرکزی "), QStringLiteral(" خیابان یک"), QStringLiteral("021-55 "),
+                                QStringLiteral("\t1234")};
+        const QByteArray added(R"({"items":[{"InstituteId":12,"name":"مرکزی","address":"خیابان )"
+                               R"(یک","phone":"021-55","codePosti":"1234"}]})");
+        QTest::newRow("add") << false << "POST" << "/api/InstituteBranches/add" << added << typed;
         QTest::newRow("edit") << true << "PUT" << "/api/InstituteBranches/update"
                               << QByteArray(R"({"items":[{"instituteBranchId":5,"name":"مرکزی","address":"خیابان )"
-                                            R"(یک","phone":"021-55","codePosti":"1234"}]})");
+                                            R"(یک","phone":"021-55","codePosti":"1234"}]})")
+                              << typed;
+        // Numbers in ASCII digits whichever the keyboard typed.
+        QTest::newRow("add: Persian and Arabic-Indic digits")
+            << false << "POST" << "/api/InstituteBranches/add" << added
+            << QStringList{QStringLiteral("  مرکزی "), QStringLiteral(" خیابان یک"), QStringLiteral("۰۲1-٥٥ "),
+                           QStringLiteral("\t١۲٣4")};
     }
 
     // Trimmed texts in the table's key order; the add names the institute, the edit the branch.
@@ -97,11 +106,11 @@ private Q_SLOTS:
         QFETCH(QString, method);
         QFETCH(QString, path);
         QFETCH(QByteArray, body);
+        QFETCH(QStringList, typed);
         BranchesEnvironment env;
         env.server->on(method, path, FakeResponse::json({{"isSuccess", true}}));
         QWidget *page = openForm(env, edit);
-        fill(page, {QStringLiteral("  مرکزی "), QStringLiteral(" خیابان یک"), QStringLiteral("021-55 "),
-                    QStringLiteral("\t1234")});
+        fill(page, typed);
         findButton(page, "saveButton")->click();
         QTRY_COMPARE(env.server->requestCount(), qsizetype(1));
         QCOMPARE(env.server->lastRequest().body, body);

@@ -5,7 +5,7 @@
 #include "Activity/ShowAllBranchesPage.h"
 #include "Component/AppBarWidget.h"
 #include "Component/EmptyState.h"
-#include "Component/BidiText.h"
+#include "Platform/BidiText.h"
 
 namespace {
 const QString FilterPath = QStringLiteral("/api/InstituteBranches/filter");

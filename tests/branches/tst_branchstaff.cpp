@@ -7,7 +7,7 @@
 #include "Activity/EditEmployeePage.h"
 #include "Component/AppBarWidget.h"
 #include "Component/EmptyState.h"
-#include "Component/BidiText.h"
+#include "Platform/BidiText.h"
 
 namespace {
 const QString StaffPath = QStringLiteral("/api/branch-admin/employees");

@@ -5,7 +5,7 @@
 #include "Component/AppBarWidget.h"
 #include "Component/EmptyState.h"
 #include "Component/SearchBox.h"
-#include "Component/BidiText.h"
+#include "Platform/BidiText.h"
 
 namespace {
 Json threeTeachers()

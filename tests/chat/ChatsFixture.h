@@ -13,7 +13,7 @@
 #include "Chat/ChatConversationPage.h"
 #include "Chat/MessageList.h"
 #include "Component/ClampedLabel.h"
-#include "Component/CircularProgress.h"
+#include "Message/CircularProgress.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
 

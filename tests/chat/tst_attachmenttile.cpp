@@ -52,9 +52,10 @@ private:
     QPointer<QWidget> page;
 
     AttachmentTile *tile(const QString &name, const QString &type, std::shared_ptr<FakeLoader> loader, qint64 size = 10,
-                         bool pending = false)
+                         bool pending = false, std::optional<QString> downloadPath = std::nullopt)
     {
         AttachmentTile::Inputs inputs;
+        inputs.downloadPath = std::move(downloadPath);
         inputs.fileName = name;
         inputs.contentType = type;
         inputs.size = size;
@@ -233,15 +234,31 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("path"); // empty: a file already here
         QTest::addColumn<QString>("toast");
-        QTest::newRow("installer") << "setup.exe" << "application/octet-stream" << QString::fromUtf8(MediaPlatformNative::NoApplicationText);
-        QTest::newRow("player fails") << "v.wav" << "audio/wav" << AttachmentTile::PlaybackFailedText;
+        QTest::addColumn<QString>("title");
+        const QString noApplication = QString::fromUtf8(MediaPlatformNative::NoApplicationText);
+        const QString chatPath = QStringLiteral("/api/chat/attachments/7/download");
+        QTest::newRow("installer") << "setup.exe" << "application/octet-stream" << chatPath << noApplication
+                                   << "setup.exe";
+        // Shown as what it is, and refused as what it is.
+        QTest::newRow("installer disguised by an override")
+            << QStringLiteral("report\u202Efdp.exe") << "application/pdf" << chatPath << noApplication
+            << "reportfdp.exe";
+        // The address first: nothing would fetch it, whatever its type.
+        QTest::newRow("installer at an address not the chat's")
+            << "setup.exe" << "application/octet-stream" << QStringLiteral("/api/auth/login")
+            << ChatApi::InvalidFileAddressText << "setup.exe";
+        QTest::newRow("player fails") << "v.wav" << "audio/wav" << chatPath << AttachmentTile::PlaybackFailedText
+                                      << AttachmentTile::VoiceTitle;
     }
     void localFailures()
     {
         QFETCH(QString, name);
         QFETCH(QString, type);
+        QFETCH(QString, path);
         QFETCH(QString, toast);
+        QFETCH(QString, title);
         AudioPlayer::installFactory([this]() -> std::unique_ptr<AudioPlayer> {
             auto player = std::make_unique<TestAudioPlayer>();
             player->setStart(TestAudioPlayer::Start::Fails);
@@ -249,7 +266,8 @@ private Q_SLOTS:
             return player;
         });
         auto loader = std::make_shared<FakeLoader>();
-        AttachmentTile *made = tile(name, type, loader);
+        AttachmentTile *made = tile(name, type, loader, 10, false, path.isEmpty() ? std::nullopt : std::optional(path));
+        QCOMPARE(made->findChild<ClampedLabel *>(QStringLiteral("attachmentTitle"))->text(), title);
         button(made)->click();
         QTRY_COMPARE(app->errorToasts(), QStringList{toast});
         QTRY_VERIFY(!made->busy());

@@ -6,7 +6,7 @@
 #include "Activity/ShowMenuListPage.h"
 #include "Component/ClampedLabel.h"
 #include "DemoHandlers.h"
-#include "Component/BidiText.h"
+#include "Platform/BidiText.h"
 
 namespace {
 Json demoSeed()

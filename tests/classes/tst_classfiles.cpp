@@ -6,7 +6,7 @@
 #include "Activity/ShowClassFilesPage.h"
 #include "Component/ClampedLabel.h"
 #include "Component/LearningFileTile.h"
-#include "Component/BidiText.h"
+#include "Platform/BidiText.h"
 
 Q_DECLARE_METATYPE(FakeResponse)
 

@@ -6,7 +6,7 @@
 #include "Component/AppBarWidget.h"
 #include "Component/ClampedLabel.h"
 #include "Component/EmptyState.h"
-#include "Component/BidiText.h"
+#include "Platform/BidiText.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QToolButton>
 
 #include "Component/ClampedLabel.h"
-#include "Component/BidiText.h"
+#include "Platform/BidiText.h"
 
 namespace {
 

@@ -110,6 +110,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("sent");
         QTest::newRow("Persian digits and separator") << "۱۸٫۵" << "۱۸٫۵";
+        // Several Persian keyboards type Arabic-Indic digits: they are the Persian digits of the same value.
+        QTest::newRow("Arabic-Indic digits") << "١٧.٥" << "۱۷.۵";
+        QTest::newRow("every digit form mixed") << "۱٧.5" << "۱۷.5";
         QTest::newRow("out of range") << "99" << "99";
         QTest::newRow("a letter is refused") << "1a2" << "12";
         QTest::newRow("a second separator is refused") << "1.2.3" << "1.23";

@@ -6,9 +6,9 @@
 #include <QVBoxLayout>
 
 #include "Chat/MediaPlatformNative.h"
-#include "Component/CircularProgress.h"
 #include "Component/LearningFileTile.h"
 #include "FakeServer.h"
+#include "Message/CircularProgress.h"
 #include "Server/Addresses.h"
 #include "TestApp.h"
 #include "TestLauncher.h"

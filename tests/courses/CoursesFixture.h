@@ -25,7 +25,7 @@
 #include "TestApp.h"
 #include "TestFilePicker.h"
 #include "UiHelpers.h"
-#include "Component/BidiText.h"
+#include "Platform/BidiText.h"
 
 inline Json employeeJson(int employeeId, const QString &name, const QString &lastName, int typeEmployee = 0)
 {

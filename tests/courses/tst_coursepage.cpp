@@ -8,7 +8,7 @@
 
 #include "Component/AppBarWidget.h"
 #include "Component/LearningFileTile.h"
-#include "Component/BidiText.h"
+#include "Platform/BidiText.h"
 
 namespace {
 const QString CoursePath = QStringLiteral("/api/portal/courses/9");

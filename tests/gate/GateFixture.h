@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "Component/AppUpdateGate.h"
-#include "Component/CircularProgress.h"
+#include "Message/CircularProgress.h"
 #include "FakeServer.h"
 #include "RoadIdle.h"
 #include "MemoryStores.h"

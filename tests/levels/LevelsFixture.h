@@ -20,7 +20,7 @@
 #include "Server/GetData.h"
 #include "TestApp.h"
 #include "UiHelpers.h"
-#include "Component/BidiText.h"
+#include "Platform/BidiText.h"
 
 inline Json levelJson(int levelId, const QString &name, int instituteId = 12)
 {

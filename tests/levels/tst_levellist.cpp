@@ -8,7 +8,7 @@
 #include "../roads/RoadHarness.h"
 #include "Component/AppBarWidget.h"
 #include "Component/EmptyState.h"
-#include "Component/BidiText.h"
+#include "Platform/BidiText.h"
 
 class LevelListTest : public QObject
 {

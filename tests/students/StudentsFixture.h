@@ -21,7 +21,7 @@
 #include "Server/GetData.h"
 #include "TestApp.h"
 #include "UiHelpers.h"
-#include "Component/BidiText.h"
+#include "Platform/BidiText.h"
 
 inline Json studentJson(int studentId, const QString &name, const QString &lastName, const QString &userName,
                         int branchId = 5)

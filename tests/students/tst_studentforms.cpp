@@ -70,6 +70,12 @@ private Q_SLOTS:
                                           << QString() << QString() << addBodyWith("0011111111", "abcdefghij");
         QTest::newRow("add: padded code") << false << (validAdd + Typed{"codeMeliField=  0011111111 "}) << added
                                           << QString() << QString() << validAddBody;
+        // Numbers go in ASCII digits whichever were typed, as the registration sends them.
+        QTest::newRow("add: Persian and Arabic-Indic digits")
+            << false
+            << (validAdd + Typed{"mobileField=۰٩۱2", "codeMeliField=٠٠۱۱111111", "codePostiField= ۱٢٣4567890 "})
+            << added << QString() << QString()
+            << addBodyWith(R"("codePosti":"")", R"("codePosti":"1234567890")");
         QTest::newRow("add: user name of 2") << false << (validAdd + Typed{"userNameField= ab "})
                                              << QStringLiteral("نام کاربری باید حداقل ۳ کاراکتر باشد") << QString()
                                              << QString() << QByteArray();
@@ -84,6 +90,9 @@ private Q_SLOTS:
                                                   << QString() << editBody("null");
         QTest::newRow("edit: new password padded") << true << Typed{"passwordField= abc123 "} << edited << QString()
                                                    << QString() << editBody(R"("abc123")");
+        QTest::newRow("edit: Persian and Arabic-Indic digits")
+            << true << Typed{"mobileField=٠٩۱۲0000000", "codeMeliField=۰۰11111111", "codePostiField=١٢٣۴۵67890"}
+            << edited << QString() << QString() << editBody("null");
         QTest::newRow("edit: code of 9") << true << Typed{"codeMeliField=001111111"} << codeLength
                                          << QStringLiteral("codeMeliField") << QStringLiteral("کد ملی را وارد کنید")
                                          << QByteArray();

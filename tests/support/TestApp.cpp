@@ -3,7 +3,7 @@
 #include <QNetworkProxy>
 #include <QtTest>
 
-#include "Component/CircularProgress.h"
+#include "Message/CircularProgress.h"
 #include "Message/ShowToastError.h"
 #include "Platform/AppFonts.h"
 #include "TestAppMetadata.h"

@@ -34,6 +34,23 @@ std::optional<Json> bodyOf(const FakeRequest &request)
     return std::nullopt;
 }
 
+// The contact details of the caller's own institute in "instituteProfiles" (the seed's, or
+// those its registration gave); with `make`, an empty entry is added when there is none.
+Json *profileOf(Json &data, const Json &user, bool make)
+{
+    Json &profiles = data["instituteProfiles"];
+    if (!profiles.is_array())
+        profiles = Json::array();
+    const Json instituteId = user.value("instituteId", Json());
+    for (Json &profile : profiles)
+        if (profile.value("instituteId", Json()) == instituteId)
+            return &profile;
+    if (!make)
+        return nullptr;
+    profiles.push_back({{"instituteId", instituteId}});
+    return &profiles.back();
+}
+
 FakeResponse forbidden()
 {
     return FakeResponse::json({{"message", "دسترسی به این بخش ندارید."}}, 403);
@@ -70,8 +87,12 @@ void registerAccountHandlers(FakeServer &server, DemoStore &store)
             return Demo::expired();
         if (!isInstituteAdmin(*user))
             return forbidden();
-        return FakeResponse::json(
-            store.with([](Json &data) { return data.value("instituteProfile", Json::object()); }));
+        return FakeResponse::json(store.with([&](Json &data) {
+            const Json *profile = profileOf(data, *user, false);
+            Json shown = profile ? *profile : Json::object();
+            shown.erase("instituteId");
+            return shown;
+        }));
     });
 
     server.on("PUT", "/api/institute-profile/mobile", [&store](const FakeRequest &request) {
@@ -84,7 +105,7 @@ void registerAccountHandlers(FakeServer &server, DemoStore &store)
         if (!body || !body->value("mobile", Json()).is_string())
             return FakeResponse::json({{"message", "شماره موبایل را بفرستید."}}, 400);
         return store.with([&](Json &data) {
-            data["instituteProfile"]["mobile"] = (*body)["mobile"];
+            (*profileOf(data, *user, true))["mobile"] = (*body)["mobile"];
             // An object: the learning road takes a 2xx without one as unreadable.
             return FakeResponse::json({{"message", "شماره موبایل ذخیره شد."}});
         });

@@ -201,6 +201,11 @@ void registerInstituteHandlers(FakeServer &server, DemoStore &store, Verificatio
             Json made = {{"instituteId", instituteId}, {"employeeId", nullptr}, {"name", name},
                          {"lastName", nullptr},        {"role", "Admin"},       {"typeEmployee", nullptr},
                          {"branchIds", nullptr}};
+            Json &profiles = data["instituteProfiles"];
+            if (!profiles.is_array())
+                profiles = Json::array();
+            profiles.push_back(
+                {{"instituteId", instituteId}, {"name", name}, {"nationalCode", nationalCode}, {"mobile", mobile}});
             data["accounts"].push_back({{"userName", userName},
                                         {"password", password},
                                         {"role", "institute administrator"},

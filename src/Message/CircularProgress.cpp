@@ -1,4 +1,4 @@
-#include "Component/CircularProgress.h"
+#include "Message/CircularProgress.h"
 
 #include <QPainter>
 
