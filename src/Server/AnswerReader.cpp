@@ -147,7 +147,8 @@ void AnswerReader::readAvailable()
     if (_stopped)
         return;
     qint64 available = _reply->bytesAvailable();
-    if (available <= 0)
+    // At the end, Qt may still hold decoded bytes it has not counted yet.
+    if (available <= 0 && !_reply->isFinished())
         return;
     if (_stall)
         _stall->start();
@@ -161,18 +162,19 @@ void AnswerReader::readAvailable()
         stop(&_tooLarge);
         return;
     }
-    while (available > 0) {
-        QByteArray chunk(std::min(available, ReadPiece), Qt::Uninitialized);
+    // Read until nothing comes: Qt's count of a compressed body may lag behind what it holds.
+    while (true) {
+        QByteArray chunk(std::clamp(available, qint64(64 * 1024), ReadPiece), Qt::Uninitialized);
         const qint64 read = _reply->read(chunk.data(), chunk.size());
         if (read < 0) {
             // Qt's guard against a body that decodes far past what came stops reading without
             // an error of the reply; past its threshold the body is past every limit.
-            if (_reply->error() == QNetworkReply::NoError)
+            if (_reply->error() == QNetworkReply::NoError && !_reply->isFinished())
                 stop(&_tooLarge);
             return;
         }
         if (read == 0)
-            break; // a compressed body that needs more of what is still coming
+            break;
         chunk.truncate(read);
         _received += read;
         if (_received > limit) {
