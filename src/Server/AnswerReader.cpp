@@ -1,19 +1,42 @@
 #include "Server/AnswerReader.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QNetworkReply>
 #include <QTimer>
 
+#include <algorithm>
+#include <utility>
+#include <stdexcept>
+
+#include "Chat/MediaPlatformNative.h"
 #include "Server/GetData.h"
 
 namespace {
 
 qint64 g_answerTestLimit = 0;
 
+// What Qt's network thread may hold of a reply that no one has read yet. A compressed body
+// comes in small steps: one step of it decodes to at most about a thousand times its size,
+// and Qt decodes a whole step on the window's thread before the reader can look at it.
+constexpr qint64 CompressedReadBuffer = 8 * 1024;
+constexpr qint64 PlainReadBuffer = 256 * 1024;
+// Read at once, at most: what a compressed body decodes to is read in pieces.
+constexpr qint64 ReadPiece = 1024 * 1024;
+// Qt's guard against a body that decodes far past what came (at a high ratio only) waits this
+// far past the largest limit, so the reader, which counts as it reads, always refuses first.
+constexpr qint64 GuardMargin = 64LL * 1024 * 1024;
+
 bool hasGoodStatus(const QNetworkReply &reply)
 {
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     return status >= 200 && status <= 299;
+}
+
+bool isEncoded(const QNetworkReply &reply)
+{
+    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    return !encoding.isEmpty() && encoding != "identity";
 }
 
 } // namespace
@@ -31,9 +54,11 @@ std::optional<Json> AnswerReader::decoded(const QByteArray &body)
 
 void AnswerReader::prepare(QNetworkRequest &request)
 {
-    // Qt gives up on a compressed answer that decodes past 10 MiB at a high ratio, however far
-    // below the road's limit, and then leaves the reply hanging or hands on part of the body.
-    request.setDecompressedSafetyCheckThreshold(-1);
+    // Qt's default gives up on a compressed answer that decodes past 10 MiB at a high ratio,
+    // however far below the road's limit, and then leaves the reply hanging or hands on part
+    // of the body.
+    const qint64 largest = g_answerTestLimit > 0 ? g_answerTestLimit : std::max(JsonLimit, LargestDownload);
+    request.setDecompressedSafetyCheckThreshold(largest + GuardMargin);
 }
 
 void AnswerReader::setLimitForTests(qint64 bytes) { g_answerTestLimit = bytes; }
@@ -46,13 +71,16 @@ AnswerReader *AnswerReader::read(QNetworkReply *reply)
 
 AnswerReader *AnswerReader::download(QNetworkReply *reply, Download download)
 {
-    const qint64 limit = g_answerTestLimit > 0 ? g_answerTestLimit : download.limit;
+    const qint64 limit = g_answerTestLimit > 0 ? g_answerTestLimit : std::min(download.limit, LargestDownload);
     return new AnswerReader(reply, limit, std::move(download));
 }
 
 AnswerReader::AnswerReader(QNetworkReply *reply, qint64 limit, Download download)
     : QObject(reply), _reply(reply), _limit(limit), _file(std::move(download.file)), _isDownload(_file != nullptr)
 {
+    // Without a bound Qt's network thread reads as fast as the server sends, whatever the
+    // window's thread has taken; small until the headers tell the body is not compressed.
+    reply->setReadBufferSize(CompressedReadBuffer);
     // Connected before the road awaits the reply, so the rest of the body is read before the
     // road resumes.
     connect(reply, &QNetworkReply::metaDataChanged, this, &AnswerReader::checkLength);
@@ -89,7 +117,11 @@ AnswerReader::AnswerReader(QNetworkReply *reply, qint64 limit, Download download
     }
 }
 
-AnswerReader::~AnswerReader() { discardFile(); }
+AnswerReader::~AnswerReader()
+{
+    discardFile();
+    discardWaiting();
+}
 
 qint64 AnswerReader::limitNow() const
 {
@@ -102,9 +134,9 @@ qint64 AnswerReader::limitNow() const
 void AnswerReader::checkLength()
 {
     // The length of an encoded body is not the length of what it decodes to.
-    const QByteArray encoding = _reply->rawHeader("Content-Encoding").trimmed().toLower();
-    if (!encoding.isEmpty() && encoding != "identity")
+    if (isEncoded(*_reply))
         return;
+    _reply->setReadBufferSize(PlainReadBuffer);
     const QVariant length = _reply->header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid() && length.toLongLong() > limitNow())
         stop(&_tooLarge);
@@ -112,8 +144,11 @@ void AnswerReader::checkLength()
 
 void AnswerReader::readAvailable()
 {
-    const qint64 available = _reply->bytesAvailable();
-    if (available <= 0)
+    if (_stopped)
+        return;
+    qint64 available = _reply->bytesAvailable();
+    // At the end, Qt may still hold decoded bytes it has not counted yet.
+    if (available <= 0 && !_reply->isFinished())
         return;
     if (_stall)
         _stall->start();
@@ -121,25 +156,80 @@ void AnswerReader::readAvailable()
         _decided = true;
         _toFile = _file && hasGoodStatus(*_reply);
     }
-    if (_received + available > limitNow()) {
+    const qint64 limit = limitNow();
+    // What Qt has decoded already counts before it is read.
+    if (_received + available > limit) {
         stop(&_tooLarge);
         return;
     }
-    const QByteArray chunk = _reply->read(available);
-    _received += chunk.size();
-    if (_toFile) {
-        if (_file->write(chunk) != chunk.size()) {
-            _writeFailure = _file->errorString();
-            if (_writeFailure.isEmpty())
-                _writeFailure = QStringLiteral("the file could not be written");
-            stop(nullptr);
+    // Read until nothing comes: Qt's count of a compressed body may lag behind what it holds.
+    while (true) {
+        QByteArray chunk(std::clamp(available, qint64(64 * 1024), ReadPiece), Qt::Uninitialized);
+        const qint64 read = _reply->read(chunk.data(), chunk.size());
+        if (read < 0) {
+            // Qt's guard against a body that decodes far past what came stops reading without
+            // an error of the reply; past its threshold the body is past every limit.
+            if (_reply->error() == QNetworkReply::NoError && !_reply->isFinished())
+                stop(&_tooLarge);
             return;
         }
-    } else {
-        _body.append(chunk);
+        if (read == 0)
+            break;
+        chunk.truncate(read);
+        _received += read;
+        if (_received > limit) {
+            stop(&_tooLarge);
+            return;
+        }
+        if (!keep(chunk))
+            return;
+        available = _reply->bytesAvailable();
     }
     const QVariant length = _reply->header(QNetworkRequest::ContentLengthHeader);
     Q_EMIT received(_received, length.isValid() ? length.toLongLong() : -1);
+}
+
+bool AnswerReader::keep(const QByteArray &chunk)
+{
+    if (_toFile) {
+        if (write(*_file, chunk))
+            return true;
+        _writeFailure = _file->errorString();
+        if (_writeFailure.isEmpty())
+            _writeFailure = QStringLiteral("the file could not be written");
+        stop(nullptr);
+        return false;
+    }
+    if (!_waiting && !_noWaitingFile && _body.size() + chunk.size() > InMemory) {
+        try {
+            _waiting = MediaPlatformNative::createFile(QStringLiteral("answer.json"));
+        } catch (const std::exception &e) {
+            // The answer is still bounded by its limit, in memory.
+            qWarning().noquote() << "A large answer is read into memory:" << e.what();
+            _noWaitingFile = true;
+        }
+        if (_waiting) {
+            const QByteArray held = std::exchange(_body, QByteArray());
+            if (!write(*_waiting, held)) {
+                stop(nullptr);
+                return false;
+            }
+        }
+    }
+    if (!_waiting) {
+        _body.append(chunk);
+        return true;
+    }
+    if (write(*_waiting, chunk))
+        return true;
+    qWarning().noquote() << "An answer could not be kept:" << _waiting->errorString();
+    stop(nullptr);
+    return false;
+}
+
+bool AnswerReader::write(QFile &file, const QByteArray &chunk)
+{
+    return file.write(chunk) == chunk.size();
 }
 
 void AnswerReader::finish()
@@ -148,8 +238,28 @@ void AnswerReader::finish()
     if (_stall)
         _stall->stop();
     const bool failed = _tooLarge || _stalled || !_writeFailure.isEmpty();
-    if (failed || !hasGoodStatus(*_reply) || HttpReplies::isTransportFailure(*_reply))
+    const bool broken = failed || HttpReplies::isTransportFailure(*_reply);
+    if (broken || !hasGoodStatus(*_reply))
         discardFile();
+    if (_tooLarge)
+        _body = QByteArray();
+    if (_waiting) {
+        // The whole body, within its limit: read back at once for the road's decoder. One
+        // that cannot be read back whole is no answer at all, never part of one.
+        if (!broken) {
+            const QString path = _waiting->fileName();
+            const bool written = _waiting->flush();
+            _waiting->close();
+            QFile back(path);
+            if (written && back.open(QIODevice::ReadOnly))
+                _body = back.readAll();
+            if (_body.size() != _received) {
+                qWarning().noquote() << "An answer could not be read back:" << back.errorString();
+                _body = QByteArray();
+            }
+        }
+        discardWaiting();
+    }
 }
 
 void AnswerReader::stop(bool *reason)
@@ -170,6 +280,16 @@ void AnswerReader::discardFile()
     const QString path = _file->fileName();
     _file->close();
     _file.reset();
+    QFile::remove(path);
+}
+
+void AnswerReader::discardWaiting()
+{
+    if (!_waiting)
+        return;
+    const QString path = _waiting->fileName();
+    _waiting->close();
+    _waiting.reset();
     QFile::remove(path);
 }
 

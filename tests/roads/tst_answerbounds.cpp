@@ -37,6 +37,9 @@ constexpr qint64 Limit = 64 * 1024;
 // verification road's (whose time-out text differs from the bound's anyway).
 constexpr int Prompt = 20000;
 
+// Past the 10 MiB where Qt's own guard gives up on so compressible a body by default.
+constexpr qint64 PastQtsCheck = 11LL * 1024 * 1024;
+
 // A JSON object of exactly `size` bytes.
 QByteArray jsonOfSize(qint64 size)
 {
@@ -89,7 +92,7 @@ FakeResponse answerOf(const QString &kind, QByteArray body)
 struct Ending {
     bool done = false;
     QString failure;       // empty on success
-    qint64 bodySize = -1;  // of the branch-admin road's answer
+    QByteArray body;       // of the branch-admin road's answer
 };
 
 // One request of the named road; its failure's text, whatever type each road throws.
@@ -101,12 +104,13 @@ QCoro::Task<> askRoad(QString road, QWidget *page, std::shared_ptr<Ending> endin
             const JsonQuery query = Json::object();
             co_await client.sendJsonRequestGet(query, page, false);
         } else if (road == "verification") {
-            const VerificationRoad verification{10s, "timeout", "connection", "failed"};
+            // Its deadline out of the way: only the answer ends the request, however slow the machine.
+            const VerificationRoad verification{10min, "timeout", "connection", "failed"};
             const Json body = Json::object();
             co_await Verification::post(verification, QStringLiteral("api/verify"), body);
         } else if (road == "branch admin") {
             const BranchAdminApi::Answer answer = co_await BranchAdminApi::get(BranchAdminApi::EmployeesPath);
-            ending->bodySize = answer.body.size();
+            ending->body = answer.body;
         } else if (road == "learning") {
             co_await LearningApi::request(page, QStringLiteral("GET"), QStringLiteral("/api/learning/x"));
         } else {
@@ -287,9 +291,10 @@ private Q_SLOTS:
 
     // Qt refuses on its own a compressed answer that decodes past 10 MiB at a high ratio, and
     // then leaves the reply hanging or hands on whatever it had: the road's limit must be the
-    // one that counts. Cheap at full size, since so compressible a body is a few KiB on the wire
-    // and one past the limit is refused before it is read.
-    void compressedAnswerAtTheRoadsOwnLimit_data()
+    // one that counts, and Qt's guard stays above every limit of the roads. Cheap, since so
+    // compressible a body is a few KiB on the wire and one past the limit is refused before
+    // it is read; a body past what is held in memory waits on disk and is read back whole.
+    void compressedAnswerPastQtsOwnCheck_data()
     {
         QTest::addColumn<QString>("road");
         QTest::addColumn<QString>("kind");
@@ -299,23 +304,37 @@ private Q_SLOTS:
                 QTest::addRow("%s, %s, past", road, kind) << QString::fromLatin1(road) << QString::fromLatin1(kind) << true;
         }
         // Read whole, without a JSON decoder that would take long under the sanitizers.
-        QTest::addRow("branch admin, at") << QStringLiteral("branch admin") << QStringLiteral("compressed") << false;
+        for (const char *kind : {"compressed", "streamed compressed", "announced"})
+            QTest::addRow("branch admin, %s, at", kind) << QStringLiteral("branch admin") << QString::fromLatin1(kind) << false;
     }
-    void compressedAnswerAtTheRoadsOwnLimit()
+    void compressedAnswerPastQtsOwnCheck()
     {
         QFETCH(QString, road);
         QFETCH(QString, kind);
         QFETCH(bool, past);
         AnswerReader::setLimitForTests(0);
-        const qint64 size = AnswerReader::JsonLimit + (past ? 1 : 0);
-        const FakeResponse answer = answerOf(kind, jsonOfSize(size));
+        QNetworkRequest prepared;
+        AnswerReader::prepare(prepared);
+        for (const qint64 limit : {AnswerReader::JsonLimit, LearningFileTile::FileLimit, LearningFileTile::TaskFileLimit,
+                                   ChatApi::AttachmentLimit}) {
+            QVERIFY(limit <= AnswerReader::LargestDownload || limit == AnswerReader::JsonLimit);
+            QVERIFY(prepared.decompressedSafetyCheckThreshold() > limit);
+        }
+        static_assert(PastQtsCheck > AnswerReader::InMemory);
+
+        AnswerReader::setLimitForTests(PastQtsCheck);
+        const qint64 size = PastQtsCheck + (past ? 1 : 0);
+        const QByteArray body = jsonOfSize(size);
+        const FakeResponse answer = answerOf(kind, body);
         server->setFallback([answer](const FakeRequest &) { return answer; });
 
         const auto ending = ask(road);
         QTRY_VERIFY_WITH_TIMEOUT(ending->done, Prompt);
         QCOMPARE(ending->failure, past ? AnswerReader::TooLargeText : QString());
         if (!past)
-            QCOMPARE(ending->bodySize, size);
+            QVERIFY(ending->body == body);
+        // Nothing of the answer waits on disk once it was read or refused.
+        QCOMPARE(privateFiles(), QStringList());
     }
 
     // A good status whose body Qt cannot decode is a broken transfer, never the answer.

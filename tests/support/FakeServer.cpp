@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <httplib.h>
+#include <zlib.h>
 
 #include "RoadIdle.h"
 
@@ -18,6 +19,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <algorithm>
+#include <limits>
 #include <thread>
 
 namespace {
@@ -129,6 +131,61 @@ public:
 private:
     std::atomic<int> &_open;
     httplib::ThreadPool _pool{16};
+};
+
+// The pieces of a gzip stream of zero bytes, one MiB of them at a time: a deflate stream reset
+// after each block (a full flush) makes the same bytes for the same input, so one block stands
+// for every MiB. The stream ends with an empty final block and the trailer of all it held.
+struct ZeroBlocks {
+    QByteArray head;  // the gzip header and the first block
+    QByteArray block; // every later block
+    quint32 crc = 0;  // of one block's input
+    static constexpr qint64 Decoded = 1024 * 1024;
+
+    ZeroBlocks()
+    {
+        const QByteArray zeros(Decoded, '\0');
+        crc = quint32(::crc32(0, reinterpret_cast<const Bytef *>(zeros.constData()), uInt(zeros.size())));
+        z_stream stream{};
+        deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+        const auto flushed = [&stream, &zeros] {
+            QByteArray out;
+            stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.constData()));
+            stream.avail_in = uInt(zeros.size());
+            char buffer[16384];
+            do {
+                stream.next_out = reinterpret_cast<Bytef *>(buffer);
+                stream.avail_out = sizeof buffer;
+                deflate(&stream, Z_FULL_FLUSH);
+                out.append(buffer, qsizetype(sizeof buffer - stream.avail_out));
+            } while (stream.avail_out == 0);
+            return out;
+        };
+        head = flushed();
+        block = flushed();
+        deflateEnd(&stream);
+    }
+
+    // The final empty block, then the checksum and length of `blocks` blocks of zeros.
+    QByteArray tail(qint64 blocks) const
+    {
+        uLong total = ::crc32(0, nullptr, 0);
+        for (qint64 i = 0; i < blocks; ++i)
+            total = crc32_combine(total, crc, Decoded);
+        const quint64 size = quint64(blocks) * quint64(Decoded);
+        QByteArray out("\x03\x00", 2);
+        for (const quint32 word : {quint32(total), quint32(size & 0xffffffffu)}) {
+            for (int shift = 0; shift < 32; shift += 8)
+                out.append(char((word >> shift) & 0xff));
+        }
+        return out;
+    }
+
+    static const ZeroBlocks &get()
+    {
+        static const ZeroBlocks blocks;
+        return blocks;
+    }
 };
 
 } // namespace
@@ -296,6 +353,51 @@ FakeResponse FakeResponse::held(QByteArray body, qsizetype sentFirst, bool annou
     return response;
 }
 
+FakeResponse FakeResponse::streamed(FakePieces pieces, qint64 length, QByteArray contentType)
+{
+    FakeResponse response = bytes({}, 200, std::move(contentType));
+    response.pieces = std::move(pieces);
+    response.piecesLength = length;
+    return response;
+}
+
+FakeResponse FakeResponse::large(qint64 size, QByteArray contentType)
+{
+    constexpr qint64 pieceSize = 1024 * 1024;
+    const QByteArray piece(pieceSize, 'd');
+    return streamed(
+        [size, piece](qint64 index) {
+            const qint64 left = size - index * pieceSize;
+            return left <= 0 ? QByteArray() : left >= pieceSize ? piece : piece.left(left);
+        },
+        size, std::move(contentType));
+}
+
+FakeResponse FakeResponse::endlessList(const Json &record, QByteArray contentType)
+{
+    const QByteArray one = JsonText::dump(record);
+    QByteArray piece;
+    while (piece.size() < 64 * 1024)
+        piece += one + ',';
+    return streamed([piece](qint64 index) { return index == 0 ? '[' + piece : piece; }, -1, std::move(contentType));
+}
+
+FakeResponse FakeResponse::gzipBomb(qint64 decodedSize, QByteArray contentType)
+{
+    const qint64 blocks = decodedSize < 0 ? -1 : std::max<qint64>(1, (decodedSize + ZeroBlocks::Decoded - 1) / ZeroBlocks::Decoded);
+    return streamed(
+               [blocks](qint64 index) {
+                   const ZeroBlocks &zero = ZeroBlocks::get();
+                   if (index == 0)
+                       return zero.head;
+                   if (blocks < 0 || index < blocks)
+                       return zero.block;
+                   return index == blocks ? zero.tail(blocks) : QByteArray();
+               },
+               -1, std::move(contentType))
+        .withHeader("Content-Encoding", "gzip");
+}
+
 FakeResponse &&FakeResponse::thenHoldAt(qsizetype offset) &&
 {
     holdAt.append(std::clamp<qsizetype>(offset, holdAt.isEmpty() ? 0 : holdAt.last(), body.size()));
@@ -418,6 +520,47 @@ struct FakeServer::Impl {
         res.status = response.status;
         for (const auto &[name, value] : response.headers)
             res.set_header(name.toStdString(), value.toStdString());
+        if (response.pieces) {
+            // The piece being sent and how far into it, shared by the provider's calls.
+            struct Progress {
+                qint64 index = 0;
+                QByteArray piece;
+                qsizetype at = 0;
+            };
+            auto progress = std::make_shared<Progress>();
+            const FakePieces pieces = response.pieces;
+            const auto next = [this, pieces, progress](httplib::DataSink &sink, qint64 left) {
+                {
+                    std::lock_guard lock(mutex);
+                    if (stopping || draining)
+                        return false;
+                }
+                if (progress->at >= progress->piece.size()) {
+                    progress->piece = pieces(progress->index++);
+                    progress->at = 0;
+                    if (progress->piece.isEmpty()) {
+                        sink.done();
+                        return true;
+                    }
+                }
+                const qsizetype size = qsizetype(std::min<qint64>(progress->piece.size() - progress->at, left));
+                const bool written = sink.write(progress->piece.constData() + progress->at, size_t(size));
+                progress->at += size;
+                return written;
+            };
+            const std::string type = response.contentType.toStdString();
+            if (response.piecesLength >= 0) {
+                res.set_content_provider(size_t(response.piecesLength), type,
+                                         [next](size_t, size_t length, httplib::DataSink &sink) {
+                                             return next(sink, qint64(length));
+                                         });
+            } else {
+                res.set_chunked_content_provider(type, [next](size_t, httplib::DataSink &sink) {
+                    return next(sink, std::numeric_limits<qint64>::max());
+                });
+            }
+            return;
+        }
         if (!response.holdAt.isEmpty()) {
             auto body = std::make_shared<const std::string>(response.body.toStdString());
             const QList<qsizetype> stops = response.holdAt;

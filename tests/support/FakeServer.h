@@ -16,6 +16,10 @@
 
 using FakeHeaders = QList<std::pair<QByteArray, QByteArray>>;
 
+// A body made piece by piece as it goes out, for answers too large to hold: the n-th piece
+// (from 0); an empty piece ends the body.
+using FakePieces = std::function<QByteArray(qint64 index)>;
+
 // One part of a multipart/form-data body, as the server's own parser read it.
 struct FakePart {
     QString name;
@@ -62,6 +66,9 @@ struct FakeResponse {
     // The body stops at each of these offsets (ascending) until FakeServer::releaseHeld().
     QList<qsizetype> holdAt;
     bool announceLength = true; // with a Content-Length, else chunked (held answers only)
+    // When set, the body is made as it goes out (see streamed()), and `body` is not sent.
+    FakePieces pieces;
+    qint64 piecesLength = -1; // the Content-Length of a made body; -1: chunked
 
     static FakeResponse json(const Json &value, int status = 200);
     static FakeResponse bytes(QByteArray body, int status = 200, QByteArray contentType = "application/octet-stream");
@@ -73,6 +80,18 @@ struct FakeResponse {
     // Sends the first `sentFirst` bytes, then holds the rest until releaseHeld() or the end.
     static FakeResponse held(QByteArray body, qsizetype sentFirst, bool announceLength = true,
                              QByteArray contentType = "application/octet-stream");
+
+    // A body made as it goes out, of `length` bytes announced, or chunked when -1. The server
+    // never compresses it on its own (give a type it leaves as it is, or a Content-Encoding).
+    static FakeResponse streamed(FakePieces pieces, qint64 length = -1,
+                                 QByteArray contentType = "application/octet-stream");
+    // `size` bytes, announced, made as they go out (a large download).
+    static FakeResponse large(qint64 size, QByteArray contentType = "application/octet-stream");
+    // A JSON list that never ends: "[" and then `record` again and again, chunked.
+    static FakeResponse endlessList(const Json &record, QByteArray contentType = "application/hal+json");
+    // A gzip body (Content-Encoding: gzip) that decodes to `decodedSize` zero bytes (rounded
+    // up to whole MiB), or never ends when -1: about a thousandth of that goes on the wire.
+    static FakeResponse gzipBomb(qint64 decodedSize, QByteArray contentType = "application/hal+json");
 
     FakeResponse &&withDelay(int ms) &&;
     FakeResponse &&withHeader(QByteArray name, QByteArray value) &&;
