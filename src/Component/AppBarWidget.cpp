@@ -16,7 +16,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Chat/ChatSession.h"
+#include "Server/ChatSession.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
 #include "Component/Palette.h"

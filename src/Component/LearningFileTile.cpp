@@ -19,7 +19,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "Chat/ChatSession.h"
+#include "Server/ChatSession.h"
 #include "Chat/MediaPlatformNative.h"
 #include "Component/ButtonStyles.h"
 #include "Component/CircularProgress.h"
