@@ -14,6 +14,7 @@
 #include "Platform/CredentialStore.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
+#include "Server/AccountSession.h"
 #include "Server/Addresses.h"
 #include "Server/AppPreferences.h"
 
@@ -69,10 +70,15 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent)
     layout->addWidget(_gate);
     _toastHost = new ToastHost(this, _navigator);
 
+    // A sign-out, however it came, ends on the sign-in page.
+    AccountSession::setSignedOut([](Navigator *navigator) {
+        if (navigator)
+            navigator->pushAndRemoveUntil(FirstPages::loginPage());
+    });
     _navigator->push(new SplashScreen);
 }
 
-MyApp::~MyApp() = default;
+MyApp::~MyApp() { AccountSession::setSignedOut({}); }
 
 SplashScreen::SplashScreen(QWidget *parent) : QWidget(parent)
 {

@@ -121,23 +121,25 @@ QString errorText(int status, const Answer &answer, bool asBytes)
     }
 }
 
-[[noreturn]] void transportFailure(const char *kind)
+using Kind = RequestFailure::Kind;
+
+[[noreturn]] void transportFailure(const char *kind, Kind failure = Kind::NoAnswer)
 {
     qDebug().noquote() << QStringLiteral("Chat network failure: ") + QString::fromLatin1(kind);
-    throw ChatFailure(ChatApi::ConnectionText);
+    throw ChatFailure(ChatApi::ConnectionText, failure);
 }
 
 // The detail (English, with paths) is for the console; the user reads one Persian line.
 [[noreturn]] void saveFailure(const QString &why)
 {
     qDebug().noquote() << QStringLiteral("Saving the download failed: ") + why;
-    throw ChatFailure(ChatApi::SaveFailedText);
+    throw ChatFailure(ChatApi::SaveFailedText, Kind::File);
 }
 
 QCoro::Task<> endSession(QPointer<QWidget> context, AccountSession::Session session)
 {
     co_await expireChatSession(context.data(), session);
-    throw ChatFailure(ChatApi::SessionExpiredText);
+    throw ChatFailure(ChatApi::SessionExpiredText, Kind::SessionExpired);
 }
 
 } // namespace
@@ -191,13 +193,14 @@ QCoro::Task<Answer> call(std::shared_ptr<ChatApi::State> state, QByteArray metho
     case Ending::WriteFailed:
         saveFailure(exchange.detail);
     case Ending::TimedOut:
-        transportFailure("Timeout");
+        transportFailure("Timeout", Kind::TimedOut);
     case Ending::TooLarge:
         throw ChatFailure(options.download && exchange.status >= 200 && exchange.status <= 299
                               ? ChatApi::TooLargeText
-                              : AnswerReader::TooLargeText);
+                              : AnswerReader::TooLargeText,
+                          Kind::TooLarge);
     case Ending::Stalled:
-        transportFailure("Stalled");
+        transportFailure("Stalled", Kind::TimedOut);
     default:
         transportFailure(exchange.detail.toLatin1().constData());
     }
@@ -224,7 +227,7 @@ QCoro::Task<Answer> call(std::shared_ptr<ChatApi::State> state, QByteArray metho
         answer.json = co_await Transport::decodeAway(answer.body, ParseAwayFrom, decoder);
     }
     if (!success)
-        throw ChatFailure(errorText(exchange.status, answer, options.download));
+        throw ChatFailure(errorText(exchange.status, answer, options.download), Kind::Refused, exchange.status);
     co_return answer;
 }
 

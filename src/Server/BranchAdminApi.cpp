@@ -14,7 +14,7 @@ namespace {
 
 // The transport's and the store's own texts are English and technical: the user reads one
 // Persian line for both.
-RequestFailure noAnswer() { return RequestFailure(JsonHttpClient::ConnectionText); }
+RequestFailure noAnswer() { return RequestFailure(JsonHttpClient::ConnectionText, RequestFailure::Kind::NoAnswer); }
 
 QCoro::Task<Answer> send(QByteArray method, QString path, std::optional<Json> body)
 {
@@ -37,10 +37,10 @@ QCoro::Task<Answer> send(QByteArray method, QString path, std::optional<Json> bo
         break;
     case Transport::Ending::TooLarge:
         qDebug().noquote() << QStringLiteral("Request failed: %1: the answer is too large").arg(what);
-        throw RequestFailure(AnswerReader::TooLargeText);
+        throw RequestFailure(AnswerReader::TooLargeText, RequestFailure::Kind::TooLarge);
     case Transport::Ending::TimedOut:
         qDebug().noquote() << QStringLiteral("Request failed: %1: no answer before the deadline").arg(what);
-        throw RequestFailure(JsonHttpClient::TimeoutText);
+        throw RequestFailure(JsonHttpClient::TimeoutText, RequestFailure::Kind::TimedOut);
     default:
         qDebug().noquote() << QStringLiteral("Request failed: %1: %2").arg(what, exchange.detail);
         throw noAnswer();

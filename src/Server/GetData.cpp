@@ -1,18 +1,9 @@
 #include "Server/GetData.h"
 
-#include <QCoreApplication>
 #include <QDebug>
-#include <QFile>
-#include <QFileInfo>
 #include <QHttpMultiPart>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
-
-#include <QCoro/QCoroNetworkReply>
-#include <QCoro/QCoroFuture>
 
 #include "Message/RequestFailure.h"
 #include "Message/ShowToastError.h"
@@ -51,6 +42,8 @@ QList<std::pair<QString, QString>> existingQuery(const QUrl &url)
 // The main road's reading of an exchange that brought no good answer; none for a 2xx.
 std::optional<QString> failureOf(const Transport::Exchange &exchange, QString *logged)
 {
+    // Unreadable and deadline have their own texts; every other way of getting no answer reads
+    // as a connection failure.
     using Transport::Ending;
     switch (exchange.ending) {
     case Ending::Answered:
@@ -132,6 +125,7 @@ QCoro::Task<HttpAnswer> JsonHttpClient::_perform(Transport::Request request, QWi
     QString logged;
     std::optional<QString> failure = failureOf(exchange, &logged);
     bool sessionEnded = false;
+    bool expired = false;
     std::exception_ptr signOutFailure;
     if (exchange.answered()) {
         qDebug().noquote() << QStringLiteral("%1 %2: %3").arg(QString::fromLatin1(method), path).arg(exchange.status);
@@ -142,6 +136,7 @@ QCoro::Task<HttpAnswer> JsonHttpClient::_perform(Transport::Request request, QWi
                 try {
                     co_await handleUnauthorized(context.data(), exchange.session);
                     failure = SessionExpiredText;
+                    expired = true;
                 } catch (...) {
                     signOutFailure = std::current_exception();
                 }
@@ -166,7 +161,12 @@ QCoro::Task<HttpAnswer> JsonHttpClient::_perform(Transport::Request request, QWi
         co_return answer;
     }
 
-    RequestFailure reported(*failure);
+    RequestFailure::Kind kind = Transport::failureKind(exchange.ending);
+    if (signOutFailure)
+        kind = RequestFailure::Kind::NoAnswer;
+    else if (exchange.answered())
+        kind = expired ? RequestFailure::Kind::SessionExpired : RequestFailure::Kind::Refused;
+    RequestFailure reported(*failure, kind, exchange.answered() ? exchange.status : 0);
     qDebug().noquote() << QStringLiteral("Request failed: ") + logged;
     // The failure belongs to the page that asked and is shown only while that page is; the end
     // of the session is told on the sign-in page that replaced it.

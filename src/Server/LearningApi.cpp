@@ -21,6 +21,8 @@ std::chrono::milliseconds g_sendTimeout = LearningApi::SendTimeout;
 // From this size an answer is parsed on a worker thread.
 constexpr qsizetype OffThreadFrom = 256 * 1024;
 
+using Kind = RequestFailure::Kind;
+
 QString errorText(const std::optional<Json> &answer)
 {
     if (!answer || !answer->is_object())
@@ -98,14 +100,14 @@ QCoro::Task<Json> LearningApi::exchange(QWidget *rawContext, QString method, QSt
 
     using Transport::Ending;
     if (exchange.ending == Ending::Unreadable)
-        throw LearningFormatError(JsonHttpClient::FileUnreadableText);
+        throw LearningFormatError(JsonHttpClient::FileUnreadableText, Kind::File);
     if (exchange.ending == Ending::TooLarge)
-        throw LearningFormatError(AnswerReader::TooLargeText);
+        throw LearningFormatError(AnswerReader::TooLargeText, Kind::TooLarge);
     if (exchange.ending != Ending::NoToken && !exchange.answered())
-        throw LearningFormatError(ConnectionText);
+        throw LearningFormatError(ConnectionText, Transport::failureKind(exchange.ending));
     if (exchange.ending == Ending::NoToken || exchange.status == 401) {
         co_await expireChatSession(context.data(), exchange.session);
-        throw LearningFormatError(SessionExpiredText);
+        throw LearningFormatError(SessionExpiredText, Kind::SessionExpired, exchange.status);
     }
 
     if (goodBody && exchange.status < 400) {
@@ -116,7 +118,7 @@ QCoro::Task<Json> LearningApi::exchange(QWidget *rawContext, QString method, QSt
     const std::function<std::optional<Json>(const QByteArray &)> decoder = &AnswerReader::decoded;
     std::optional<Json> answer = co_await Transport::decodeAway(exchange.body, OffThreadFrom, decoder);
     if (exchange.status >= 400)
-        throw LearningFormatError(errorText(answer));
+        throw LearningFormatError(errorText(answer), Kind::Refused, exchange.status);
     if (!answer || !answer->is_object())
         throw FormatFailure("the answer is not a JSON object");
     co_return std::move(*answer);

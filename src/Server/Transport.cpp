@@ -157,6 +157,29 @@ QCoro::Task<Exchange> exchange(Request order)
     co_return result;
 }
 
+RequestFailure::Kind failureKind(Ending ending)
+{
+    using Kind = RequestFailure::Kind;
+    switch (ending) {
+    case Ending::Answered:
+        return Kind::Refused;
+    case Ending::NoToken:
+        return Kind::SessionExpired;
+    case Ending::Unreadable:
+    case Ending::NotSaved:
+    case Ending::WriteFailed:
+        return Kind::File;
+    case Ending::TimedOut:
+    case Ending::Stalled:
+        return Kind::TimedOut;
+    case Ending::TooLarge:
+        return Kind::TooLarge;
+    case Ending::Broken:
+        break;
+    }
+    return Kind::NoAnswer;
+}
+
 QCoro::Task<> expire(QWidget *context, AccountSession::Session session)
 {
     // AccountSession::expire is the process-wide single flight: every caller shares one future.

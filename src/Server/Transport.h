@@ -20,6 +20,7 @@
 // on.
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -36,11 +37,12 @@
 #include <optional>
 #include <variant>
 
+#include "Message/RequestFailure.h"
 #include "Server/AccountSession.h"
 #include "Server/Json.h"
 #include "Server/TransferDeadlines.h"
 
-class QFile;
+
 class QHttpMultiPart;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -132,6 +134,9 @@ struct Exchange {
 };
 
 QCoro::Task<Exchange> exchange(Request request);
+
+// The kind of failure an ending other than an answer is.
+RequestFailure::Kind failureKind(Ending ending);
 
 // The 401 of a request sent in `session`: the shared single-flight sign-out while that sign-in
 // is still the current one (a running one joined). A store's failure reaches the caller.

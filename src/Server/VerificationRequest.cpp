@@ -115,12 +115,13 @@ QCoro::Task<Json> post(VerificationRoad road, QString path, Json body)
     request.deadlines = TransferDeadlines::Limits{deadline, deadline, deadline};
     const Transport::Exchange exchange = co_await Transport::exchange(std::move(request));
 
+    using Kind = RequestFailure::Kind;
     if (exchange.ending == Transport::Ending::TimedOut)
-        throw RegistrationRequestFailure(road.timeoutText);
+        throw RegistrationRequestFailure(road.timeoutText, std::nullopt, Kind::TimedOut);
     if (exchange.ending == Transport::Ending::TooLarge)
-        throw RegistrationRequestFailure(AnswerReader::TooLargeText);
+        throw RegistrationRequestFailure(AnswerReader::TooLargeText, std::nullopt, Kind::TooLarge);
     if (!exchange.answered())
-        throw RegistrationRequestFailure(road.connectionText);
+        throw RegistrationRequestFailure(road.connectionText, std::nullopt, Kind::NoAnswer);
 
     if (road.logsAddresses)
         qDebug().noquote() << QStringLiteral("Addresses.BaseUrl = ") + Addresses::BaseUrl;
@@ -138,7 +139,7 @@ QCoro::Task<Json> post(VerificationRoad road, QString path, Json body)
     // An empty message would be an empty toast: the road's own text says more.
     if (text.isEmpty())
         text = road.failedText;
-    throw RegistrationRequestFailure(text, wait);
+    throw RegistrationRequestFailure(text, wait, Kind::Refused, exchange.status);
 }
 
 } // namespace Verification
