@@ -15,6 +15,7 @@
 #include "Platform/Log.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
+#include "Server/AccountSession.h"
 #include "Server/Addresses.h"
 #include "Server/AppPreferences.h"
 
@@ -70,10 +71,15 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent)
     layout->addWidget(_gate);
     _toastHost = new ToastHost(this, _navigator);
 
+    // A sign-out, however it came, ends on the sign-in page.
+    AccountSession::setSignedOut([](Navigator *navigator) {
+        if (navigator)
+            navigator->pushAndRemoveUntil(FirstPages::loginPage());
+    });
     _navigator->push(new SplashScreen);
 }
 
-MyApp::~MyApp() = default;
+MyApp::~MyApp() { AccountSession::setSignedOut({}); }
 
 SplashScreen::SplashScreen(QWidget *parent) : QWidget(parent)
 {

@@ -3,27 +3,20 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QHttpMultiPart>
-#include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QUrl>
 #include <QWidget>
 
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <QCoro/QCoroFuture>
-#include <QCoro/QCoroNetworkReply>
-
 #include <cmath>
 #include <variant>
 
-#include "Chat/ChatSession.h"
+#include "Server/ChatSession.h"
 #include "Chat/MediaPlatformNative.h"
 #include "Server/AnswerReader.h"
 #include "Server/GetData.h"
 #include "Server/RoadActivity.h"
-#include "Server/TransferDeadlines.h"
+#include "Server/Transport.h"
 
 namespace {
 
@@ -128,23 +121,25 @@ QString errorText(int status, const Answer &answer, bool asBytes)
     }
 }
 
-[[noreturn]] void transportFailure(const char *kind)
+using Kind = RequestFailure::Kind;
+
+[[noreturn]] void transportFailure(const char *kind, Kind failure = Kind::NoAnswer)
 {
     qDebug().noquote() << QStringLiteral("Chat network failure: ") + QString::fromLatin1(kind);
-    throw ChatFailure(ChatApi::ConnectionText);
+    throw ChatFailure(ChatApi::ConnectionText, failure);
 }
 
 // The detail (English, with paths) is for the console; the user reads one Persian line.
 [[noreturn]] void saveFailure(const QString &why)
 {
     qDebug().noquote() << QStringLiteral("Saving the download failed: ") + why;
-    throw ChatFailure(ChatApi::SaveFailedText);
+    throw ChatFailure(ChatApi::SaveFailedText, Kind::File);
 }
 
 QCoro::Task<> endSession(QPointer<QWidget> context, AccountSession::Session session)
 {
     co_await expireChatSession(context.data(), session);
-    throw ChatFailure(ChatApi::SessionExpiredText);
+    throw ChatFailure(ChatApi::SessionExpiredText, Kind::SessionExpired);
 }
 
 } // namespace
@@ -161,106 +156,78 @@ namespace {
 QCoro::Task<Answer> call(std::shared_ptr<ChatApi::State> state, QByteArray method, QString path, CallOptions options)
 {
     const RoadActivity::Request counted;
-    const AccountSession::Credential credential = co_await AccountSession::readToken();
-    const std::optional<QString> &token = credential.token;
-    if (!token || token->isEmpty()) {
-        co_await endSession(state->context, credential.session);
-    }
-    if (!state->network)
-        transportFailure("closed before sending");
-
-    QNetworkRequest request(QUrl(chatBaseUrl() + path));
-    request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    AnswerReader::prepare(request);
-
+    Transport::Request request;
+    request.method = method;
+    request.url = QUrl(chatBaseUrl() + path);
+    request.token = Transport::Token::Required;
+    request.tokenFirst = true;
+    request.network = [state] { return state->network; };
     // Made before anything is sent: a download that cannot be saved is not fetched.
-    std::unique_ptr<QFile> target;
     if (options.download) {
-        try {
-            target = MediaPlatformNative::createFile(QStringLiteral("attachment"));
-        } catch (const std::exception &e) {
-            saveFailure(QString::fromUtf8(e.what()));
-        }
+        const auto create = [] { return MediaPlatformNative::createFile(QStringLiteral("attachment")); };
+        request.download = Transport::FileTarget{create, ChatApi::AttachmentLimit, g_chatDownloadStall};
     }
-
-    QNetworkReply *reply = nullptr;
-    bool hasBody = false;
     if (const Json *json = std::get_if<Json>(&options.data)) {
-        request.setRawHeader("Content-Type", "application/json");
-        const QByteArray body = JsonText::dump(*json);
-        hasBody = true;
-        reply = state->network->sendCustomRequest(request, method, body);
-    } else if (const FilePart *file = std::get_if<FilePart>(&options.data)) {
-        const MultipartFileData part{QStringLiteral("file"), std::nullopt, file->bytes, file->fileName,
+        request.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
+        request.body = JsonText::dump(*json);
+    } else if (FilePart *file = std::get_if<FilePart>(&options.data)) {
+        const MultipartFileData part{QStringLiteral("file"), std::nullopt, std::move(file->bytes), file->fileName,
                                      ChatApi::uploadType(file->fileName)};
-        const QList<MultipartFileData> parts{part};
-        std::unique_ptr<QHttpMultiPart> multipart = HttpReplies::buildMultipart({}, parts);
-        hasBody = true;
-        reply = state->network->sendCustomRequest(request, method, multipart.get());
-        multipart.release()->setParent(reply);
+        request.body = Transport::Multipart{TextFields(), QList<MultipartFileData>{part}};
     } else if (std::holds_alternative<EmptyBody>(options.data)) {
-        // post() of an empty body sends "Content-Length: 0"; a bodyless custom POST sends no
-        // length at all, which servers may refuse.
-        reply = state->network->post(request, QByteArray());
-    } else {
-        reply = state->network->sendCustomRequest(request, method);
+        request.body = Transport::EmptyPost();
     }
+    request.deadlines = TransferDeadlines::Limits{g_connect, g_send,
+                                                  options.readDeadline ? std::optional(g_read) : std::nullopt};
+    request.onUpload = std::move(options.progress);
+    Transport::Exchange exchange = co_await Transport::exchange(std::move(request));
 
-    const TransferDeadlines::Limits limits{g_connect, g_send,
-                                           options.readDeadline ? std::optional(g_read) : std::nullopt};
-    const TransferDeadlines *deadlines = TransferDeadlines::watch(reply, limits, hasBody, options.progress);
-    AnswerReader *reader = target
-        ? AnswerReader::download(reply, AnswerReader::Download{std::move(target), ChatApi::AttachmentLimit, g_chatDownloadStall})
-        : AnswerReader::read(reply);
-    co_await qCoro(reply).waitForFinished();
-    reply->deleteLater();
-
-    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
-    const bool success = status >= 200 && status <= 299;
-    if (deadlines->timedOut())
-        transportFailure("Timeout");
-    if (reader->tooLarge())
-        throw ChatFailure(options.download && success ? ChatApi::TooLargeText : AnswerReader::TooLargeText);
-    if (reader->stalled())
-        transportFailure("Stalled");
-    if (!reader->writeFailure().isEmpty())
-        saveFailure(reader->writeFailure());
-    if (HttpReplies::isTransportFailure(*reply)) {
-        const char *kind = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error());
-        transportFailure(kind ? kind : "UnknownNetworkError");
+    using Transport::Ending;
+    switch (exchange.ending) {
+    case Ending::Answered:
+        break;
+    case Ending::NoToken:
+        co_await endSession(state->context, exchange.session);
+        break;
+    case Ending::NotSaved:
+    case Ending::WriteFailed:
+        saveFailure(exchange.detail);
+    case Ending::TimedOut:
+        transportFailure("Timeout", Kind::TimedOut);
+    case Ending::TooLarge:
+        throw ChatFailure(options.download && exchange.status >= 200 && exchange.status <= 299
+                              ? ChatApi::TooLargeText
+                              : AnswerReader::TooLargeText,
+                          Kind::TooLarge);
+    case Ending::Stalled:
+        transportFailure("Stalled", Kind::TimedOut);
+    default:
+        transportFailure(exchange.detail.toLatin1().constData());
     }
+    if (exchange.status == 401)
+        co_await endSession(state->context, exchange.session);
 
-    if (status == 401)
-        co_await endSession(state->context, credential.session);
-
+    const bool success = exchange.succeeded();
     Answer answer;
-    answer.body = reader->body();
+    answer.body = exchange.body;
     if (options.download && success) {
-        const std::unique_ptr<QFile> file = reader->takeFile();
         try {
-            answer.file = file ? MediaPlatformNative::closeFile(*file) : QString();
+            answer.file = exchange.file ? MediaPlatformNative::closeFile(*exchange.file) : QString();
         } catch (const std::exception &e) {
             saveFailure(QString::fromUtf8(e.what()));
         }
         if (answer.file.isEmpty())
             saveFailure(QStringLiteral("no file"));
     }
-    const bool jsonType = !options.download && isJsonType(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+    const bool jsonType = !options.download && isJsonType(exchange.header("content-type"));
     // Left unread when it is not JSON: a list then has the wrong shape, an ignored answer stays
     // ignored.
-    if (jsonType && answer.body.size() >= ParseAwayFrom) {
-        // Shared, so that the wait hands the value over without a copy.
-        QFuture<std::shared_ptr<std::optional<Json>>> parsing =
-            QtConcurrent::run([body = answer.body] { return std::make_shared<std::optional<Json>>(parsed(body)); });
-        const std::shared_ptr<std::optional<Json>> read = co_await parsing;
-        answer.json = std::move(*read);
-    } else if (jsonType && !answer.body.isEmpty()) {
-        answer.json = parsed(answer.body);
+    if (jsonType && !answer.body.isEmpty()) {
+        const std::function<std::optional<Json>(const QByteArray &)> decoder = &parsed;
+        answer.json = co_await Transport::decodeAway(answer.body, ParseAwayFrom, decoder);
     }
     if (!success)
-        throw ChatFailure(errorText(status, answer, options.download));
+        throw ChatFailure(errorText(exchange.status, answer, options.download), Kind::Refused, exchange.status);
     co_return answer;
 }
 

@@ -12,23 +12,17 @@
 #include <memory>
 #include <optional>
 
+#include "Message/RequestFailure.h"
 #include "Server/Json.h"
 
 class QNetworkAccessManager;
 class QWidget;
 
 // The failure of the chat road: its text form is the Persian message alone.
-class ChatFailure : public std::exception
+class ChatFailure : public RequestFailure
 {
 public:
-    explicit ChatFailure(QString text) : message(std::move(text)), _utf8(message.toUtf8()) {}
-
-    const char *what() const noexcept override { return _utf8.constData(); }
-
-    QString message;
-
-private:
-    QByteArray _utf8;
+    using RequestFailure::RequestFailure;
 };
 
 // Messages, attachments and members stay the server's JSON maps; these read their keys, the

@@ -2,30 +2,18 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <QCoro/QCoroNetworkReply>
-
-#include <cmath>
-#include <limits>
-
-#include "Chat/ChatSession.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
 #include "Component/Palette.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
-#include "Server/Addresses.h"
-#include "Server/AnswerReader.h"
-#include "Server/GetData.h"
-#include "Server/Json.h"
+#include "Server/UnreadCount.h"
 
 namespace {
 
@@ -68,71 +56,80 @@ void runCallback(const std::function<void()> &callback)
     }
 }
 
-// The sum of the unread counts of a class-chat list, or nothing when the answer is not the
-// expected shape.
-std::optional<int> sumUnread(const QByteArray &body)
+} // namespace
+
+// The badge's question, one for every bar of a window: asked once the first bar of the window
+// joins and then on every tick while a bar is left, never twice at once. Two bars (a covered
+// hub under the communication centre) share one question and its answer.
+class WindowUnreadPoll : public QObject
 {
-    Json answer;
-    try {
-        answer = JsonText::parse(body);
-    } catch (const std::exception &) {
-        return std::nullopt;
+public:
+    static WindowUnreadPoll *of(QWidget *window)
+    {
+        static const QString Name = QStringLiteral("windowUnreadPoll");
+        if (auto *poll = window->findChild<WindowUnreadPoll *>(Name, Qt::FindDirectChildrenOnly))
+            return poll;
+        return new WindowUnreadPoll(Name, window);
     }
-    if (!answer.is_object())
-        return std::nullopt;
-    const auto items = answer.find("items");
-    if (items != answer.end() && !items->is_null() && !items->is_array())
-        return std::nullopt;
-    // Counts far outside what a badge can show are held in range rather than overflowed.
-    constexpr double Limit = 1e12;
-    double total = 0;
-    if (items != answer.end() && items->is_array()) {
-        for (const Json &entry : *items) {
-            if (!entry.is_object())
-                return std::nullopt;
-            const auto count = entry.find("unreadCount");
-            if (count == entry.end() || count->is_null())
-                continue;
-            if (!count->is_number())
-                return std::nullopt;
-            double value = 0;
-            if (count->is_number_unsigned())
-                value = double(count->get<std::uint64_t>());
-            else if (count->is_number_integer())
-                value = double(count->get<std::int64_t>());
-            else
-                value = std::trunc(count->get<double>());
-            total = std::clamp(total + std::clamp(value, -Limit, Limit), -Limit, Limit);
+
+    void join(AppBarWidget *bar)
+    {
+        _bars.append(bar);
+        if (_last)
+            bar->showUnread(*_last);
+        if (!_timer.isActive()) {
+            _timer.start(g_interval);
+            ask();
         }
     }
-    return int(std::clamp(total, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
-}
 
-// One question to the server, for the bearer token alone. The reply belongs to the
-// application's network manager and ends at the latest with its own deadline.
-QCoro::Task<std::optional<int>> fetchUnread()
-{
-    const std::optional<QString> token = co_await chatToken();
-    if (!token || token->isEmpty())
-        co_return std::nullopt;
-    QNetworkRequest request(QUrl(Addresses::BaseUrl + AppBarWidget::UnreadPath));
-    request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
-    AnswerReader::prepare(request);
-    QNetworkReply *reply = JsonHttpClient::network().get(request);
-    auto *deadline = new QTimer(reply);
-    deadline->setSingleShot(true);
-    QObject::connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
-    deadline->start(g_timeout);
-    const AnswerReader *reader = AnswerReader::read(reply);
-    co_await qCoro(reply).waitForFinished();
-    reply->deleteLater();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (reader->tooLarge() || HttpReplies::isTransportFailure(*reply) || !status.isValid() || status.toInt() != 200)
-        co_return std::nullopt;
-    co_return sumUnread(reader->body());
-}
+    void leave(AppBarWidget *bar)
+    {
+        _bars.removeAll(bar);
+        if (!_bars.isEmpty())
+            return;
+        _timer.stop();
+        deleteLater();
+    }
 
-} // namespace
+private:
+    WindowUnreadPoll(const QString &name, QWidget *window) : QObject(window)
+    {
+        setObjectName(name);
+        connect(&_timer, &QTimer::timeout, this, [this] { ask(); });
+    }
+
+    QCoro::Task<> ask()
+    {
+        const QPointer<WindowUnreadPoll> self(this);
+        // A question still waiting is not asked again: a hanging server holds one request.
+        if (_pending)
+            co_return;
+        _pending = true;
+        std::optional<int> sum;
+        try {
+            sum = co_await UnreadCount::fetch(g_timeout);
+        } catch (...) {
+            // Any failure leaves the badge as it was.
+        }
+        if (!self)
+            co_return;
+        _pending = false;
+        if (!sum)
+            co_return;
+        _last = sum;
+        const QList<QPointer<AppBarWidget>> bars = _bars;
+        for (const QPointer<AppBarWidget> &bar : bars) {
+            if (bar)
+                bar->showUnread(*sum);
+        }
+    }
+
+    QList<QPointer<AppBarWidget>> _bars;
+    QTimer _timer;
+    bool _pending = false;
+    std::optional<int> _last;
+};
 
 // A title that cuts itself with an ellipsis to the room it is given.
 class TitleLabel : public QLabel
@@ -298,15 +295,48 @@ AppBarWidget::AppBarWidget(Inputs inputs, QWidget *parent) : QWidget(parent), _i
 
     rebuild();
 
-    connect(&_pollTimer, &QTimer::timeout, this, [this] { _refreshUnread(); });
-    _pollTimer.start(g_interval);
-    _refreshUnread();
+    // The bar joins its window's poll once it stands in a page; a bar moved into another
+    // window joins that one's.
+    _scheduleJoin();
 }
 
 AppBarWidget::~AppBarWidget()
 {
-    // A poll still under way resumes after this and must find the bar gone.
     PageGuard::markGone(this);
+    if (_poll)
+        _poll->leave(this);
+}
+
+bool AppBarWidget::event(QEvent *event)
+{
+    // A page is often built before it stands in the window: its bar moves to the window's poll
+    // once it is shown there.
+    if (event->type() == QEvent::ParentChange || (event->type() == QEvent::Show && _poll && _poll->parent() != window()))
+        _scheduleJoin();
+    return QWidget::event(event);
+}
+
+void AppBarWidget::_scheduleJoin()
+{
+    if (_joinScheduled)
+        return;
+    _joinScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        _joinScheduled = false;
+        WindowUnreadPoll *poll = WindowUnreadPoll::of(window());
+        if (poll == _poll)
+            return;
+        if (_poll)
+            _poll->leave(this);
+        _poll = poll;
+        poll->join(this);
+    });
+}
+
+void AppBarWidget::showUnread(int count)
+{
+    _unreadCount = count;
+    updateBadge();
 }
 
 void AppBarWidget::setInputs(Inputs inputs)
@@ -394,28 +424,6 @@ void AppBarWidget::goBack()
     // A back request, so the page's own back guard holds; the last page is never popped.
     if (Navigator *navigator = navigatorKey())
         navigator->maybePop();
-}
-
-QCoro::Task<> AppBarWidget::_refreshUnread()
-{
-    const PageGuard guard(this);
-    // A question still waiting is not asked again: a hanging server holds one request per bar.
-    if (_pollPending)
-        co_return;
-    _pollPending = true;
-    std::optional<int> sum;
-    try {
-        sum = co_await fetchUnread();
-    } catch (...) {
-        // Any failure leaves the badge as it was.
-    }
-    if (!guard)
-        co_return;
-    _pollPending = false;
-    if (!sum)
-        co_return;
-    _unreadCount = *sum;
-    updateBadge();
 }
 
 QSize AppBarWidget::sizeHint() const

@@ -5,19 +5,21 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <QCoro/QCoroTask>
-
 #include <chrono>
 #include <functional>
+
+#include "Server/UnreadCount.h"
 
 class QLabel;
 class QToolButton;
 class TitleLabel;
+class WindowUnreadPoll;
 
 // The bar of most pages: the logo and title in the middle, the profile button with the unread
 // badge at the start, refresh, notifications and back at the end, an optional tab bar under it.
-// Every bar keeps its badge current on its own, for as long as it exists, also while later
-// pages cover its page. The bar opens nothing itself: each action runs the page's callback.
+// Every bar keeps its badge current for as long as it exists, also while later pages cover its
+// page; the bars of one window share one poll. The bar opens nothing itself: each action runs
+// the page's callback.
 // The application's name, the title of the pages that have none of their own.
 inline const QString AppTitle = QStringLiteral("وسک موسسه");
 
@@ -59,7 +61,7 @@ public:
     static constexpr int BarHeight = 56;
 
     // How often the badge asks, and how long one question may take: below the interval, so a
-    // hanging server never holds more than one request of a bar.
+    // hanging server never holds more than one request of a window.
     static constexpr std::chrono::milliseconds PollInterval{25000};
     static constexpr std::chrono::milliseconds PollTimeout{20000};
     static void setPollTimingForTests(std::chrono::milliseconds interval, std::chrono::milliseconds timeout);
@@ -67,13 +69,16 @@ public:
 
     static inline const QString RefreshTooltip = QStringLiteral("بازخوانی");
     static inline const QString NotificationsTooltip = QStringLiteral("اعلان\u200Cهای استاد");
-    static inline const QString UnreadPath = QStringLiteral("api/chat/classes");
+    static inline const QString UnreadPath = UnreadCount::Path;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
-    QCoro::Task<> _refreshUnread();
+    friend class WindowUnreadPoll;
+    void _scheduleJoin();
+    void showUnread(int count);
     void rebuild();
     void relayout();
     void updateBadge();
@@ -81,8 +86,8 @@ private:
 
     Inputs _inputs;
     int _unreadCount = 0;
-    bool _pollPending = false;
-    QTimer _pollTimer;
+    QPointer<WindowUnreadPoll> _poll;
+    bool _joinScheduled = false;
 
     QWidget *_row;
     QToolButton *_profile;

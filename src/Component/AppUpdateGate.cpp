@@ -6,19 +6,15 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
 
 #include <functional>
@@ -32,7 +28,7 @@
 #include "Platform/InputCover.h"
 #include "Platform/Launcher.h"
 #include "Platform/PageGuard.h"
-#include "Server/AnswerReader.h"
+#include "Server/UpdateCheck.h"
 #include "Server/AppPreferences.h"
 
 namespace {
@@ -46,37 +42,6 @@ const QString VersionPrefix = QStringLiteral("نسخهٔ ");
 const QString DownloadText = QStringLiteral("دریافت از سایت وِسک");
 const QString RecheckText = QStringLiteral("بررسی دوباره");
 const QString LaterText = QStringLiteral("بعداً دانلود می\u200Cکنم");
-
-// The update check has its own manager, alive as long as the application, so that a reply
-// under way outlives a gate that goes away and its coroutine still resumes.
-QNetworkAccessManager *checkNetwork()
-{
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager) {
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-        manager->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
-    }
-    return manager;
-}
-
-const Json &updateField(const Json &object, const char *key)
-{
-    static const Json none;
-    if (!object.is_object())
-        return none;
-    const auto it = object.find(key);
-    return it == object.end() ? none : *it;
-}
-
-// A value's text form: a text as it is, anything else as its JSON, null as "".
-QString textForm(const Json &value)
-{
-    if (value.is_null())
-        return {};
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
-    return QString::fromUtf8(JsonText::dump(value));
-}
 
 // What the host answered, as JSON, so that the answer reads like the server's numbers.
 Json toJson(const QVariant &value)
@@ -102,8 +67,6 @@ Json toJson(const QVariant &value)
     }
 }
 
-QString encodedParameter(const QString &value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
-
 // The host's answer, or nothing when it fails or does not answer in time.
 QCoro::Task<std::optional<QVariantMap>> askHost(int timeoutMs)
 {
@@ -127,38 +90,6 @@ QCoro::Task<std::optional<QVariantMap>> askHost(int timeoutMs)
     } catch (...) {
     }
     co_return std::nullopt;
-}
-
-// One check request. Answers the valid answer object, or nothing on any failure.
-QCoro::Task<std::optional<Json>> requestUpdate(QUrl url, QString app, QString platform, QString channel,
-                                               int timeoutMs)
-{
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    AnswerReader::prepare(request);
-    QNetworkReply *reply = checkNetwork()->get(request);
-    // A real deadline: the transfer time-out only measures silence.
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
-    deadline.start(timeoutMs);
-    const AnswerReader *reader = AnswerReader::read(reply);
-    co_await reply;
-    deadline.stop();
-    reply->deleteLater();
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (reader->tooLarge() || reply->error() != QNetworkReply::NoError || !status.isValid() || status.toInt() != 200)
-        co_return std::nullopt;
-    Json answer;
-    try {
-        answer = JsonText::parse(reader->body());
-    } catch (const std::exception &) {
-        co_return std::nullopt;
-    }
-    if (!answer.is_object() || !AppUpdateGate::_matches(answer, app, platform, channel))
-        co_return std::nullopt;
-    co_return answer;
 }
 
 QPixmap iconPixmap(int size, const std::function<void(QPainter &, qreal)> &draw)
@@ -408,43 +339,6 @@ void AppUpdateGate::resizeEvent(QResizeEvent *event)
     _barrier->setGeometry(rect());
 }
 
-int AppUpdateGate::_integer(const Json &value)
-{
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
-    const QString text = textForm(value);
-    if (!decimal.match(text).hasMatch())
-        return 0;
-    bool ok = false;
-    const qlonglong number = text.toLongLong(&ok);
-    if (!ok || number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
-        return 0;
-    return int(number);
-}
-
-bool AppUpdateGate::_matches(const Json &answer, const QString &app, const QString &platform, const QString &channel)
-{
-    return updateField(answer, "app") == Json(app.toStdString()) && updateField(answer, "platform") == Json(platform.toStdString())
-        && updateField(answer, "channel") == Json(channel.toStdString());
-}
-
-bool AppUpdateGate::_hasUpdate(int buildNumber, const std::optional<Json> &descriptor)
-{
-    return descriptor && buildNumber < _integer(updateField(*descriptor, "latestBuildNumber"))
-        && updateField(*descriptor, "hasUpdate") == Json(true);
-}
-
-bool AppUpdateGate::_required(int buildNumber, const std::optional<Json> &descriptor)
-{
-    return _hasUpdate(buildNumber, descriptor) && buildNumber < _integer(updateField(*descriptor, "minSupportedBuildNumber"));
-}
-
-bool AppUpdateGate::_visible(int buildNumber, const std::optional<Json> &descriptor, std::optional<int> dismissed)
-{
-    if (!_hasUpdate(buildNumber, descriptor))
-        return false;
-    return _required(buildNumber, descriptor) || dismissed != _integer(updateField(*descriptor, "latestBuildNumber"));
-}
-
 QString AppUpdateGate::_cacheKey() const
 {
     return PrefKeys::UpdateGatePrefix + packageId + QLatin1Char('_') + _platform + QLatin1Char('_') + _channel;
@@ -505,21 +399,14 @@ QCoro::Task<> AppUpdateGate::_check(bool manual)
         _errorText.reset();
     _rebuild();
 
-    QString base = baseUrl;
-    static const QRegularExpression trailingSlashes(QStringLiteral("/+$"));
-    base.remove(trailingSlashes);
-    QUrl url(base + CheckPath);
-    url.setQuery(QStringLiteral("app=%1&platform=%2&channel=%3&buildNumber=%4")
-                     .arg(encodedParameter(app), encodedParameter(_platform), encodedParameter(_channel),
-                          QString::number(_buildNumber)),
-                 QUrl::StrictMode);
+    const std::optional<QUrl> url = UpdateCheck::address(baseUrl, app, _platform, _channel, _buildNumber);
     const int checkMs = timings().checkMs;
     std::optional<Json> answer;
-    if (url.isValid() && !url.host().isEmpty()) {
+    if (url) {
         const QString appName = app;
         const QString platformName = _platform;
         const QString channelName = _channel;
-        auto received = co_await requestUpdate(url, appName, platformName, channelName, checkMs);
+        auto received = co_await UpdateCheck::fetch(*url, appName, platformName, channelName, checkMs);
         answer = std::move(received);
     }
     if (!guard)
@@ -546,7 +433,7 @@ void AppUpdateGate::_later()
 {
     if (_required() || !_descriptor)
         return;
-    const int latest = _integer(updateField(*_descriptor, "latestBuildNumber"));
+    const int latest = _integer(UpdateCheck::field(*_descriptor, "latestBuildNumber"));
     _dismissed = latest;
     if (_hasPreferences) {
         // Put off for this run even when the store refuses; the card then returns next start.
@@ -558,14 +445,7 @@ void AppUpdateGate::_later()
     _rebuild();
 }
 
-std::optional<QUrl> AppUpdateGate::_downloadUri() const
-{
-    const QString text = _descriptor ? textForm(updateField(*_descriptor, "downloadUrl")) : QString();
-    const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
-        return std::nullopt;
-    return url;
-}
+std::optional<QUrl> AppUpdateGate::_downloadUri() const { return UpdateCheck::downloadUri(_descriptor); }
 
 void AppUpdateGate::_download()
 {
@@ -627,14 +507,14 @@ void AppUpdateGate::_rebuild()
         return;
 
     const Json &descriptor = *_descriptor;
-    const QString title = textForm(updateField(descriptor, "title")).trimmed();
+    const QString title = UpdateCheck::textForm(UpdateCheck::field(descriptor, "title")).trimmed();
     _title->setText(title.isEmpty() ? DefaultUpdateTitle : title);
-    const QString version = textForm(updateField(descriptor, "latestVersion"));
+    const QString version = UpdateCheck::textForm(UpdateCheck::field(descriptor, "latestVersion"));
     _version->setText(VersionPrefix + version);
     _version->setVisible(!version.isEmpty());
     const bool required = _required();
     _lead->setText(required ? RequiredLead : OptionalLead);
-    const QString message = textForm(updateField(descriptor, "message")).trimmed();
+    const QString message = UpdateCheck::textForm(UpdateCheck::field(descriptor, "message")).trimmed();
     _message->setText(message);
     _message->setVisible(!message.isEmpty());
     _error->setText(_errorText.value_or(QString()));

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "Server/Json.h"
+#include "Server/UpdateCheck.h"
 
 class QLabel;
 class QPushButton;
@@ -57,11 +58,23 @@ public:
 
     // The decision, as plain functions of the running build, the last valid answer and the
     // build the user put off.
-    static int _integer(const Json &value);
-    static bool _matches(const Json &answer, const QString &app, const QString &platform, const QString &channel);
-    static bool _hasUpdate(int buildNumber, const std::optional<Json> &descriptor);
-    static bool _required(int buildNumber, const std::optional<Json> &descriptor);
-    static bool _visible(int buildNumber, const std::optional<Json> &descriptor, std::optional<int> dismissed);
+    static int _integer(const Json &value) { return UpdateCheck::integer(value); }
+    static bool _matches(const Json &answer, const QString &app, const QString &platform, const QString &channel)
+    {
+        return UpdateCheck::matches(answer, app, platform, channel);
+    }
+    static bool _hasUpdate(int buildNumber, const std::optional<Json> &descriptor)
+    {
+        return UpdateCheck::hasUpdate(buildNumber, descriptor);
+    }
+    static bool _required(int buildNumber, const std::optional<Json> &descriptor)
+    {
+        return UpdateCheck::required(buildNumber, descriptor);
+    }
+    static bool _visible(int buildNumber, const std::optional<Json> &descriptor, std::optional<int> dismissed)
+    {
+        return UpdateCheck::visible(buildNumber, descriptor, dismissed);
+    }
     // The same for this gate's state.
     bool _hasUpdate() const { return _hasUpdate(_buildNumber, _descriptor); }
     bool _required() const { return _required(_buildNumber, _descriptor); }
@@ -77,7 +90,7 @@ public:
     void _download();
     std::optional<QUrl> _downloadUri() const;
 
-    inline static const QString CheckPath = QStringLiteral("/api/app-updates/check");
+    inline static const QString CheckPath = UpdateCheck::Path;
     inline static const QString CheckFailedText =
         QStringLiteral("بررسی نسخه ممکن نشد. اتصال اینترنت را بررسی و دوباره تلاش کنید.");
     inline static const QString NoAddressText =
@@ -89,7 +102,6 @@ protected:
 
 private:
     QCoro::Task<> _initialize();
-    QCoro::Task<std::optional<Json>> _requestUpdate();
     void _onApplicationState(Qt::ApplicationState state);
     void _buildCard();
     void _rebuild();

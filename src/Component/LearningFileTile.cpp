@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
@@ -19,7 +18,6 @@
 #include <memory>
 #include <stdexcept>
 
-#include "Chat/ChatSession.h"
 #include "Chat/MediaPlatformNative.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
@@ -28,8 +26,7 @@
 #include "Message/CircularProgress.h"
 #include "Message/ShowToastError.h"
 #include "Platform/PageGuard.h"
-#include "Server/AnswerReader.h"
-#include "Server/GetData.h"
+#include "Server/LearningDownload.h"
 
 namespace {
 
@@ -57,21 +54,6 @@ Json tileValue(const Json &map, const char *key)
         return nullptr;
     const auto found = map.find(key);
     return found == map.end() ? Json(nullptr) : *found;
-}
-
-// The text of a refused download: the answer's "message", else the fixed text.
-QString refusalText(const QByteArray &body)
-{
-    try {
-        const Json answer = JsonText::parse(body);
-        if (answer.is_object()) {
-            const auto message = answer.find("message");
-            if (message != answer.end() && !message->is_null())
-                return HttpReplies::textForm(*message);
-        }
-    } catch (const std::exception &) {
-    }
-    return LearningFileTile::DownloadFailedText;
 }
 
 void toast(const QString &text, QWidget *context)
@@ -103,7 +85,6 @@ LearningFileTile::LearningFileTile(LearningFileEntry entry, QWidget *parent)
     : QFrame(parent), file(std::move(entry)), _client(new QNetworkAccessManager(this))
 {
     setObjectName(QStringLiteral("learningFileTile"));
-    _client->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
     setCursor(Qt::PointingHandCursor);
     setStyleSheet(QStringLiteral("QFrame#learningFileTile { background: white; border-radius: 12px; }"));
     auto *shadow = new QGraphicsDropShadowEffect(this);
@@ -176,8 +157,11 @@ LearningFileTile::~LearningFileTile()
 {
     // Gone first: the cancelled download resumes its coroutine at once, which must stop there.
     PageGuard::markGone(this);
-    if (_reply)
-        _reply->abort();
+    const auto replies = _client->findChildren<QNetworkReply *>();
+    for (QNetworkReply *reply : replies) {
+        if (!reply->isFinished())
+            reply->abort();
+    }
 }
 
 void LearningFileTile::mouseReleaseEvent(QMouseEvent *event)
@@ -233,15 +217,6 @@ void LearningFileTile::setProgress(qint64 received, qint64 total)
     Q_EMIT progressReported();
 }
 
-QCoro::Task<> LearningFileTile::expire(AccountSession::Session session)
-{
-    try {
-        co_await expireChatSession(this, session);
-    } catch (const std::exception &e) {
-        qDebug().noquote() << "Sign-out failed:" << e.what();
-    }
-}
-
 QCoro::Task<> LearningFileTile::open()
 {
     const PageGuard guard(this);
@@ -258,82 +233,31 @@ QCoro::Task<> LearningFileTile::open()
         // Refused before anything is fetched.
         failure = QString::fromUtf8(MediaPlatformNative::NoApplicationText);
     } else {
-        AccountSession::Credential credential;
-        try {
-            credential = co_await AccountSession::readToken();
-        } catch (const std::exception &e) {
-            failure = QString::fromUtf8(e.what());
-        }
+        const SizeLimit limit = sizeLimit(path);
+        LearningDownload::Order order;
+        order.path = path;
+        order.createFile = [fileName] { return MediaPlatformNative::createFile(fileName); };
+        order.limit = limit.bytes;
+        order.tooLargeText = limit.text;
+        order.connect = g_tileConnectTimeout;
+        order.stall = g_tileStallTimeout;
+        // Every arrival counts, not only Qt's own reports, which it sends at most every 100 ms
+        // and so can leave out the last chunk.
+        const QPointer<LearningFileTile> self(this);
+        order.onReceived = [self](qint64 received, qint64 total) {
+            if (self && PageGuard::isShown(self))
+                self->reportProgress(received, total);
+        };
+        order.network = _client;
+        LearningDownload::Outcome outcome = co_await LearningDownload::fetch(this, std::move(order));
         if (!guard)
             co_return;
-        const std::optional<QString> &token = credential.token;
-        if (!failure && (!token || token->isEmpty())) {
-            co_await expire(credential.session);
-            if (guard)
-                setDownloading(false);
-            co_return;
-        }
-        std::unique_ptr<QFile> target;
-        if (!failure) {
+        failure = outcome.failure;
+        if (outcome.file) {
             try {
-                target = MediaPlatformNative::createFile(fileName);
+                MediaPlatformNative::openFile(MediaPlatformNative::closeFile(*outcome.file));
             } catch (const std::exception &e) {
                 failure = QString::fromUtf8(e.what());
-            }
-        }
-        if (!failure) {
-            QNetworkRequest request(QUrl(chatBaseUrl() + path));
-            request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
-            AnswerReader::prepare(request);
-            QNetworkReply *reply = _client->get(request);
-            _reply = reply;
-            // The connection must stand within its time; after that the download goes on as long
-            // as its bytes keep coming.
-            auto *connecting = new QTimer(reply);
-            connecting->setSingleShot(true);
-            connect(connecting, &QTimer::timeout, reply, &QNetworkReply::abort);
-            for (const auto signal : {&QNetworkReply::requestSent, &QNetworkReply::metaDataChanged})
-                connect(reply, signal, connecting, &QTimer::stop);
-            connecting->start(g_tileConnectTimeout);
-            const SizeLimit limit = sizeLimit(path);
-            AnswerReader *reader =
-                AnswerReader::download(reply, AnswerReader::Download{std::move(target), limit.bytes, g_tileStallTimeout});
-            // Every arrival counts, not only Qt's own reports, which it sends at most every 100 ms
-            // and so can leave out the last chunk.
-            connect(reader, &AnswerReader::received, this, [this](qint64 received, qint64 total) {
-                if (PageGuard::isShown(this))
-                    reportProgress(received, total);
-            });
-            co_await qCoro(reply).waitForFinished();
-            reply->deleteLater();
-            if (!guard)
-                co_return;
-            _reply = nullptr;
-            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-            if (reader->tooLarge()) {
-                // A file's own limit where it went to the file, the answer's otherwise.
-                const bool file = status.toInt() >= 200 && status.toInt() <= 299;
-                failure = file ? limit.text : AnswerReader::TooLargeText;
-            } else if (!reader->writeFailure().isEmpty()) {
-                failure = reader->writeFailure();
-            } else if (reader->stalled() || HttpReplies::isTransportFailure(*reply) || !status.isValid()) {
-                failure = IncompleteText;
-            } else if (status.toInt() == 401) {
-                co_await expire(credential.session);
-                if (guard)
-                    setDownloading(false);
-                co_return;
-            } else if (status.toInt() != 200) {
-                failure = refusalText(reader->body());
-            } else {
-                try {
-                    const std::unique_ptr<QFile> downloaded = reader->takeFile();
-                    if (!downloaded)
-                        throw std::runtime_error("the download left no file");
-                    MediaPlatformNative::openFile(MediaPlatformNative::closeFile(*downloaded));
-                } catch (const std::exception &e) {
-                    failure = QString::fromUtf8(e.what());
-                }
             }
         }
     }

@@ -11,13 +11,12 @@
 #include <chrono>
 #include <optional>
 
-#include "Server/AccountSession.h"
 #include "Server/Json.h"
+#include "Server/LearningDownload.h"
 
 class CircularProgress;
 class QLabel;
 class QNetworkAccessManager;
-class QNetworkReply;
 class QToolButton;
 
 // The plain JSON map a tile shows: "title", "description", "createDate", "file" (the server
@@ -70,8 +69,8 @@ public:
     static inline const QString DefaultFileName = QStringLiteral("file");
     static inline const QString DownloadTooltip = QStringLiteral("دانلود و مشاهده");
     static inline const QString InvalidAddressText = QStringLiteral("آدرس فایل معتبر نیست؛ نسخه جدید سرور باید نصب شود.");
-    static inline const QString DownloadFailedText = QStringLiteral("دریافت فایل ممکن نشد.");
-    static inline const QString IncompleteText = QStringLiteral("دریافت فایل کامل نشد؛ دوباره تلاش کنید.");
+    static inline const QString DownloadFailedText = LearningDownload::DownloadFailedText;
+    static inline const QString IncompleteText = LearningDownload::IncompleteText;
     static inline const QString TaskFileTooLargeText = QStringLiteral("حداکثر حجم فایل ۵۰ مگابایت است.");
     static inline const QString TooLargeText = QStringLiteral("حجم فایل بیش از حد مجاز است.");
 
@@ -89,8 +88,6 @@ private:
     void reportProgress(qint64 received, qint64 total);
     void showPendingProgress();
     void rebuild();
-    // The 401 of a download sent in `session`.
-    QCoro::Task<> expire(AccountSession::Session session);
 
     bool _downloading = false;
     std::optional<qreal> _progress;
@@ -98,8 +95,8 @@ private:
     qint64 _pendingTotal = -1;
     QElapsedTimer _lastReport;
     QTimer _trailingReport;
+    // The tile's own client: a tile removed during a download aborts it.
     QNetworkAccessManager *_client;
-    QPointer<QNetworkReply> _reply;
     QToolButton *_download;
     CircularProgress *_ring;
 };

@@ -7,7 +7,6 @@
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 
-#include "Activity/FirstPages.h"
 #include "Platform/CredentialStore.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
@@ -15,6 +14,7 @@
 
 namespace {
 std::optional<QFuture<void>> g_signOutInFlight;
+AccountSession::SignedOut g_signedOut;
 AccountSession::Session g_session = 1;
 
 Navigator *navigatorFor(QWidget *context)
@@ -47,8 +47,10 @@ QCoro::Task<> runLogout(QPointer<QWidget> context, std::shared_ptr<QPromise<void
         if (!failure)
             failure = std::current_exception();
     }
-    if (navigator)
-        navigator->pushAndRemoveUntil(FirstPages::loginPage());
+    if (g_signedOut) {
+        const AccountSession::SignedOut signedOut = g_signedOut;
+        signedOut(navigator.data());
+    }
     // Whatever answers now was sent with the token just deleted: it must not sign out again.
     ++g_session;
     g_signOutInFlight.reset();
@@ -81,6 +83,8 @@ QCoro::Task<> signOut(QWidget *context)
         qDebug().noquote() << "Sign-out could not clear every store:" << e.what();
     }
 }
+
+void setSignedOut(SignedOut signedOut) { g_signedOut = std::move(signedOut); }
 
 void began() { ++g_session; }
 

@@ -1,76 +1,56 @@
 #include "Server/BranchAdminApi.h"
 
 #include <QDebug>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrl>
-
-#include <QCoro/QCoroNetworkReply>
-
-#include <memory>
 
 #include "Message/RequestFailure.h"
 #include "Server/Addresses.h"
 #include "Server/AnswerReader.h"
+#include "Server/Transport.h"
 
 namespace BranchAdminApi {
 
 namespace {
 
-struct ReplyDeleter {
-    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
-};
-
 // The transport's and the store's own texts are English and technical: the user reads one
 // Persian line for both.
-RequestFailure noAnswer() { return RequestFailure(JsonHttpClient::ConnectionText); }
+RequestFailure noAnswer() { return RequestFailure(JsonHttpClient::ConnectionText, RequestFailure::Kind::NoAnswer); }
 
 QCoro::Task<Answer> send(QByteArray method, QString path, std::optional<Json> body)
 {
-    AccountSession::Credential credential;
-    bool storeFailed = false;
-    try {
-        credential = co_await AccountSession::readToken();
-    } catch (const std::exception &) {
-        storeFailed = true;
-    }
-    if (storeFailed) {
-        qDebug().noquote() << QStringLiteral("Request failed: the token could not be read");
-        throw noAnswer();
-    }
+    Transport::Request request;
+    request.method = method;
+    request.url = QUrl(Addresses::BaseUrl + path);
+    request.token = Transport::Token::WhenStored;
+    request.headers = headers(std::nullopt);
+    if (body)
+        request.body = JsonText::dump(*body);
+    body.reset(); // a creation's holds a password
+    const std::chrono::milliseconds deadline = JsonHttpClient::deadline();
+    request.deadlines = TransferDeadlines::Limits{deadline, deadline, deadline};
+    const QString logPath = request.url.path();
+    const Transport::Exchange exchange = co_await Transport::exchange(std::move(request));
 
-    const QUrl address(Addresses::BaseUrl + path);
-    QNetworkRequest request(address);
-    for (const auto &[name, value] : headers(credential.token))
-        request.setRawHeader(name, value);
-    // The token goes to the server it was issued for, nowhere else.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    AnswerReader::prepare(request);
-
-    QNetworkAccessManager &network = JsonHttpClient::network();
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
-        body ? network.sendCustomRequest(request, method, JsonText::dump(*body)) : network.get(request));
-    const AnswerReader *reader = AnswerReader::read(reply.get());
-    co_await qCoro(reply.get()).waitForFinished();
-
-    if (reader->tooLarge()) {
-        qDebug().noquote() << QStringLiteral("Request failed: %1 %2: the answer is too large")
-                                  .arg(QString::fromLatin1(method), address.path());
-        throw RequestFailure(AnswerReader::TooLargeText);
-    }
-    if (HttpReplies::isTransportFailure(*reply)) {
-        qDebug().noquote() << QStringLiteral("Request failed: %1 %2: network error %3")
-                                  .arg(QString::fromLatin1(method), address.path())
-                                  .arg(int(reply->error()));
+    const QString what = QString::fromLatin1(method) + QLatin1Char(' ') + logPath;
+    switch (exchange.ending) {
+    case Transport::Ending::Answered:
+        break;
+    case Transport::Ending::TooLarge:
+        qDebug().noquote() << QStringLiteral("Request failed: %1: the answer is too large").arg(what);
+        throw RequestFailure(AnswerReader::TooLargeText, RequestFailure::Kind::TooLarge);
+    case Transport::Ending::TimedOut:
+        qDebug().noquote() << QStringLiteral("Request failed: %1: no answer before the deadline").arg(what);
+        throw RequestFailure(JsonHttpClient::TimeoutText, RequestFailure::Kind::TimedOut);
+    default:
+        qDebug().noquote() << QStringLiteral("Request failed: %1: %2").arg(what, exchange.detail);
         throw noAnswer();
     }
     Answer answer;
-    answer.session = credential.session;
-    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    answer.body = reader->body();
+    answer.session = exchange.session;
+    answer.status = exchange.status;
+    answer.body = exchange.body;
     // Never the body: a creation's holds a password.
-    qDebug().noquote() << QStringLiteral("%1 %2: %3").arg(QString::fromLatin1(method), address.path()).arg(answer.status);
+    qDebug().noquote() << QStringLiteral("%1: %2").arg(what).arg(answer.status);
     co_return answer;
 }
 

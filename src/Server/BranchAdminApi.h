@@ -11,8 +11,8 @@
 #include "Server/Json.h"
 
 // The branch-administrator endpoints ("api/branch-admin/..."): the staff list of the signed-in
-// account and the creation of staff accounts. They take their own headers and wait for the
-// server as long as it takes. The road answers the status and the body as they came and leaves
+// account and the creation of staff accounts. They take their own headers and the main road's
+// deadline. The road answers the status and the body as they came and leaves
 // judging them to the page; only a request that got no answer (or a token that could not be
 // read) throws, as a RequestFailure not shown yet.
 namespace BranchAdminApi {

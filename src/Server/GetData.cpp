@@ -1,18 +1,9 @@
 #include "Server/GetData.h"
 
-#include <QCoreApplication>
 #include <QDebug>
-#include <QFile>
-#include <QFileInfo>
 #include <QHttpMultiPart>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
-
-#include <QCoro/QCoroNetworkReply>
-#include <QCoro/QCoroFuture>
 
 #include "Message/RequestFailure.h"
 #include "Message/ShowToastError.h"
@@ -24,18 +15,6 @@
 namespace {
 
 std::chrono::milliseconds g_deadline = JsonHttpClient::Deadline;
-
-// Failures that never reached an answer; turned into the road's Persian texts in one place.
-struct DeadlinePassed : std::runtime_error {
-    DeadlinePassed() : std::runtime_error("no complete answer before the deadline") {}
-};
-struct TransportFailure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-struct GetReplyDeleter {
-    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
-};
 
 QByteArray percentEncoded(const QString &text) { return QUrl::toPercentEncoding(text); }
 
@@ -60,52 +39,28 @@ QList<std::pair<QString, QString>> existingQuery(const QUrl &url)
     return items;
 }
 
-QString textOfFailure(const std::exception_ptr &failure)
+// The main road's reading of an exchange that brought no good answer; none for a 2xx.
+std::optional<QString> failureOf(const Transport::Exchange &exchange, QString *logged)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const RequestFailure &e) {
-        return e.message;
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
+    // Unreadable and deadline have their own texts; every other way of getting no answer reads
+    // as a connection failure.
+    using Transport::Ending;
+    switch (exchange.ending) {
+    case Ending::Answered:
+        return std::nullopt;
+    case Ending::TimedOut:
+        *logged = QStringLiteral("no complete answer before the deadline");
+        return JsonHttpClient::TimeoutText;
+    case Ending::TooLarge:
+        *logged = AnswerReader::TooLargeText;
+        return AnswerReader::TooLargeText;
+    case Ending::Unreadable:
+        *logged = JsonHttpClient::FileUnreadableText;
+        return JsonHttpClient::FileUnreadableText;
+    default:
+        *logged = QStringLiteral("network error: ") + exchange.detail;
+        return JsonHttpClient::ConnectionText;
     }
-}
-
-RequestFailure toRequestFailure(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const RequestFailure &e) {
-        return e;
-    } catch (const DeadlinePassed &) {
-        return RequestFailure(JsonHttpClient::TimeoutText);
-    } catch (...) {
-        return RequestFailure(JsonHttpClient::ConnectionText);
-    }
-}
-
-QNetworkReply *send(QNetworkAccessManager &network, JsonHttpClient::PreparedRequest &prepared)
-{
-    if (prepared.multipart) {
-        QHttpMultiPart *multipart = prepared.multipart.release();
-        QNetworkReply *reply = network.sendCustomRequest(prepared.request, prepared.method, multipart);
-        multipart->setParent(reply);
-        return reply;
-    }
-    if (prepared.method == "GET")
-        return network.get(prepared.request);
-    return network.sendCustomRequest(prepared.request, prepared.method, prepared.body);
-}
-
-// A request of method to address; the caller adds its body.
-JsonHttpClient::PreparedRequest preparedRequestFor(const QByteArray &method, const QUrl &address)
-{
-    JsonHttpClient::PreparedRequest prepared;
-    prepared.method = method;
-    prepared.request = QNetworkRequest(address);
-    return prepared;
 }
 
 // What a sending call answers: the server's JSON object; any other answer fails the call.
@@ -126,16 +81,7 @@ JsonHttpClient::JsonHttpClient(QString url, std::function<void(bool)> onLoading,
 void JsonHttpClient::setDeadlineForTests(std::chrono::milliseconds deadline) { g_deadline = deadline; }
 std::chrono::milliseconds JsonHttpClient::deadline() { return g_deadline; }
 
-QNetworkAccessManager &JsonHttpClient::network()
-{
-    // Lives as long as the application, so a reply outlives whichever page asked for it.
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager) {
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-        manager->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
-    }
-    return *manager;
-}
+QNetworkAccessManager &JsonHttpClient::network() { return Transport::network(); }
 
 void JsonHttpClient::_setLoading(bool on) const
 {
@@ -152,96 +98,76 @@ RawHeaders JsonHttpClient::_headers(const std::optional<QString> &token)
     return headers;
 }
 
-QCoro::Task<HttpAnswer> JsonHttpClient::_perform(RequestFactory factory, QWidget *rawContext, bool showLoading)
+QCoro::Task<HttpAnswer> JsonHttpClient::_perform(Transport::Request request, QWidget *rawContext, bool showLoading)
 {
     const RoadActivity::Request counted;
     const QPointer<QWidget> context(rawContext);
     if (showLoading)
         _setLoading(true);
 
-    std::exception_ptr failure;
-    HttpAnswer answer;
+    request.token = Transport::Token::WhenStored;
+    for (const auto &header : _headers(std::nullopt))
+        request.headers.append(header);
+    // An upload that still moves is not cut; after its last byte the answer gets the whole
+    // deadline.
+    request.deadlines = TransferDeadlines::Limits{g_deadline, g_deadline, g_deadline, true};
+    if (const UploadProgress progress = onUploadProgress) {
+        request.onUpload = [progress](qint64 sent, qint64 total) {
+            // Qt reports (0, 0) as the reply ends: no progress of the upload.
+            if (total > 0)
+                progress(sent, total);
+        };
+    }
+    const QByteArray method = request.method;
+    const QString path = request.url.path();
+    const Transport::Exchange exchange = co_await Transport::exchange(std::move(request));
+
+    QString logged;
+    std::optional<QString> failure = failureOf(exchange, &logged);
     bool sessionEnded = false;
-    try {
-        PreparedRequest prepared = factory();
-        const AccountSession::Credential credential = co_await AccountSession::readToken();
-        const RawHeaders headers = _headers(credential.token);
-        for (const auto &[name, value] : headers)
-            prepared.request.setRawHeader(name, value);
-        prepared.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                                      QNetworkRequest::SameOriginRedirectPolicy);
-        AnswerReader::prepare(prepared.request);
-
-        const bool isMultipart = prepared.multipart != nullptr;
-        std::unique_ptr<QNetworkReply, GetReplyDeleter> reply(send(network(), prepared));
-        bool timedOut = false;
-        QTimer deadline;
-        deadline.setSingleShot(true);
-        QNetworkReply *watched = reply.get();
-        QObject::connect(&deadline, &QTimer::timeout, watched, [watched, &timedOut] {
-            timedOut = true;
-            watched->abort();
-        });
-        if (isMultipart) {
-            // An upload that still moves is not cut; after its last byte the answer gets the
-            // whole deadline.
-            const UploadProgress progress = onUploadProgress;
-            QObject::connect(watched, &QNetworkReply::uploadProgress, &deadline,
-                             [&deadline, progress](qint64 sent, qint64 total) {
-                                 // Qt reports (0, 0) as the reply ends: no progress of the upload.
-                                 if (total <= 0)
-                                     return;
-                                 deadline.start(g_deadline);
-                                 if (progress)
-                                     progress(sent, total);
-                             });
-        }
-        const AnswerReader *reader = AnswerReader::read(watched);
-        deadline.start(g_deadline);
-        co_await qCoro(watched).waitForFinished();
-        deadline.stop();
-
-        if (timedOut)
-            throw DeadlinePassed();
-        if (reader->tooLarge())
-            throw RequestFailure(AnswerReader::TooLargeText);
-        if (HttpReplies::isTransportFailure(*reply))
-            throw TransportFailure(QStringLiteral("network error %1: %2")
-                                       .arg(int(reply->error()))
-                                       .arg(reply->errorString())
-                                       .toStdString());
-
-        answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        for (const auto &pair : reply->rawHeaderPairs())
-            answer.headers.append({pair.first, pair.second});
-        answer.body = reader->body();
-
-        const QUrl address(url);
-        qDebug().noquote() << QStringLiteral("%1 %2: %3")
-                                  .arg(QString::fromLatin1(prepared.method), address.path())
-                                  .arg(answer.status);
-
-        if (answer.status < 200 || answer.status > 299) {
-            const bool signIn = address.path().toLower().endsWith(QLatin1String("/login"));
-            if (answer.status == 401 && !signIn) {
-                sessionEnded = AccountSession::ends(context.data(), credential.session);
-                co_await handleUnauthorized(context.data(), credential.session);
-                throw RequestFailure(SessionExpiredText);
+    bool expired = false;
+    std::exception_ptr signOutFailure;
+    if (exchange.answered()) {
+        qDebug().noquote() << QStringLiteral("%1 %2: %3").arg(QString::fromLatin1(method), path).arg(exchange.status);
+        if (exchange.status < 200 || exchange.status > 299) {
+            const bool signIn = path.toLower().endsWith(QLatin1String("/login"));
+            if (exchange.status == 401 && !signIn) {
+                sessionEnded = AccountSession::ends(context.data(), exchange.session);
+                try {
+                    co_await handleUnauthorized(context.data(), exchange.session);
+                    failure = SessionExpiredText;
+                    expired = true;
+                } catch (...) {
+                    signOutFailure = std::current_exception();
+                }
+            } else {
+                failure = _message(exchange.status, exchange.body);
             }
-            throw RequestFailure(_message(answer.status, answer.body));
+            logged = failure.value_or(QString());
         }
-    } catch (...) {
-        failure = std::current_exception();
+    }
+    if (signOutFailure) {
+        logged = QStringLiteral("the sign-out failed");
+        failure = ConnectionText;
     }
 
     if (!failure) {
         if (showLoading)
             _setLoading(false);
+        HttpAnswer answer;
+        answer.status = exchange.status;
+        answer.headers = exchange.headers;
+        answer.body = exchange.body;
         co_return answer;
     }
 
-    RequestFailure reported = toRequestFailure(failure);
-    qDebug().noquote() << QStringLiteral("Request failed: ") + textOfFailure(failure);
+    RequestFailure::Kind kind = Transport::failureKind(exchange.ending);
+    if (signOutFailure)
+        kind = RequestFailure::Kind::NoAnswer;
+    else if (exchange.answered())
+        kind = expired ? RequestFailure::Kind::SessionExpired : RequestFailure::Kind::Refused;
+    RequestFailure reported(*failure, kind, exchange.answered() ? exchange.status : 0);
+    qDebug().noquote() << QStringLiteral("Request failed: ") + logged;
     // The failure belongs to the page that asked and is shown only while that page is; the end
     // of the session is told on the sign-in page that replaced it.
     QWidget *toastContext = sessionEnded && navigatorKey() ? navigatorKey() : context.data();
@@ -332,24 +258,20 @@ Json JsonHttpClient::_decode(const QByteArray &body)
 
 QCoro::Task<Json> JsonHttpClient::sendJsonRequestGet(JsonQuery query, QWidget *context, bool showLoading)
 {
-    const QUrl address = mergedQueryUrl(url, query);
-    const RequestFactory factory = [address] {
-        return preparedRequestFor("GET", address);
-    };
-    const HttpAnswer answer = co_await _perform(factory, context, showLoading);
+    Transport::Request request;
+    request.url = mergedQueryUrl(url, query);
+    const HttpAnswer answer = co_await _perform(std::move(request), context, showLoading);
     co_return _decode(answer.body);
 }
 
 QCoro::Task<Json> JsonHttpClient::_json(QByteArray method, Json body, QWidget *context, bool showLoading)
 {
-    const QUrl address(url);
-    const RequestFactory factory = [address, method, body] {
-        PreparedRequest prepared = preparedRequestFor(method, address);
-        prepared.request.setRawHeader("Content-Type", "application/json");
-        prepared.body = JsonText::dump(body);
-        return prepared;
-    };
-    const HttpAnswer answer = co_await _perform(factory, context, showLoading);
+    Transport::Request request;
+    request.method = method;
+    request.url = QUrl(url);
+    request.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
+    request.body = JsonText::dump(body);
+    const HttpAnswer answer = co_await _perform(std::move(request), context, showLoading);
     co_return objectAnswerOf(_decode(answer.body));
 }
 
@@ -377,13 +299,11 @@ QCoro::Task<Json> JsonHttpClient::sendJsonRequestDelete(Json body, QWidget *cont
 QCoro::Task<Json> JsonHttpClient::sendMultipart(QByteArray method, QWidget *context, TextFields fields,
                                              QList<MultipartFileData> files, bool showLoading)
 {
-    const QUrl address(url);
-    const RequestFactory factory = [address, method, fields, files] {
-        PreparedRequest prepared = preparedRequestFor(method, address);
-        prepared.multipart = HttpReplies::buildMultipart(fields, files);
-        return prepared;
-    };
-    const HttpAnswer answer = co_await _perform(factory, context, showLoading);
+    Transport::Request request;
+    request.method = method;
+    request.url = QUrl(url);
+    request.body = Transport::Multipart{std::move(fields), std::move(files)};
+    const HttpAnswer answer = co_await _perform(std::move(request), context, showLoading);
     co_return objectAnswerOf(_decode(answer.body));
 }
 
@@ -410,66 +330,11 @@ QCoro::Task<Json> JsonHttpClient::sendMultipartRequestPut(QWidget *context, Text
 
 namespace HttpReplies {
 
-bool isTransportFailure(const QNetworkReply &reply)
-{
-    const QNetworkReply::NetworkError error = reply.error();
-    if (error == QNetworkReply::NoError)
-        return false;
-    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        return true;
-    // Qt gives a good status no error of its own: one there is a body it could not read whole
-    // (a compressed body it could not decode, a transfer cut or aborted).
-    if (status.toInt() >= 200 && status.toInt() <= 299)
-        return true;
-    // With a status: a refused redirect still answered (its 3xx); anything that broke the
-    // transfer itself means the body is not the whole answer.
-    if (error == QNetworkReply::InsecureRedirectError || error == QNetworkReply::TooManyRedirectsError)
-        return false;
-    if (error < 100 || (error >= 101 && error < 200))
-        return true;
-    return error == QNetworkReply::ProtocolFailure || error == QNetworkReply::ProtocolUnknownError;
-}
-
-QByteArray quotedParameter(const QString &value)
-{
-    QString text = value;
-    text.remove(QLatin1Char('\r'));
-    text.remove(QLatin1Char('\n'));
-    text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    text.replace(QLatin1Char('"'), QLatin1String("\\\""));
-    return text.toUtf8();
-}
-
 std::unique_ptr<QHttpMultiPart> buildMultipart(const TextFields &fields, const QList<MultipartFileData> &files)
 {
-    auto multipart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
-    for (const auto &[name, value] : fields) {
-        QHttpPart part;
-        part.setRawHeader("Content-Disposition", "form-data; name=\"" + quotedParameter(name) + '"');
-        part.setBody(value.toUtf8());
-        multipart->append(part);
-    }
-    for (const MultipartFileData &entry : files) {
-        QHttpPart part;
-        QString fileName;
-        if (entry.bytes) {
-            fileName = entry.fileName.value_or(QStringLiteral("file"));
-            part.setBody(*entry.bytes);
-        } else if (entry.file) {
-            auto *file = new QFile(*entry.file, multipart.get());
-            if (!file->open(QIODevice::ReadOnly))
-                throw RequestFailure(JsonHttpClient::FileUnreadableText);
-            fileName = entry.fileName.value_or(QFileInfo(*entry.file).fileName());
-            part.setBodyDevice(file);
-        } else {
-            continue;
-        }
-        part.setRawHeader("Content-Disposition", "form-data; name=\"" + quotedParameter(entry.fieldName)
-                                                     + "\"; filename=\"" + quotedParameter(fileName) + '"');
-        part.setRawHeader("Content-Type", entry.contentType.value_or("application/octet-stream"));
-        multipart->append(part);
-    }
+    std::unique_ptr<QHttpMultiPart> multipart = Transport::buildMultipart(fields, files);
+    if (!multipart)
+        throw RequestFailure(JsonHttpClient::FileUnreadableText);
     return multipart;
 }
 

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QNetworkRequest>
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -15,27 +14,15 @@
 
 #include "Server/AccountSession.h"
 #include "Server/Json.h"
+#include "Server/Transport.h"
 
 class QHttpMultiPart;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QWidget;
 
-// One file part of a multipart request: the bytes when given, else the file at `file`; typed
-// "application/octet-stream" unless a content type is given.
-struct MultipartFileData {
-    QString fieldName;
-    std::optional<QString> file;
-    std::optional<QByteArray> bytes;
-    std::optional<QString> fileName;
-    std::optional<QByteArray> contentType = std::nullopt;
-};
-
 // A GET's query: a JSON object walked in its order (null skipped, a list repeats its key).
 using JsonQuery = Json;
-// Text fields of a multipart form, in the order they are sent.
-using TextFields = QList<std::pair<QString, QString>>;
-using RawHeaders = QList<std::pair<QByteArray, QByteArray>>;
 
 // A complete answer of the server.
 struct HttpAnswer {
@@ -106,16 +93,8 @@ public:
     // A file part that cannot be opened: told apart from a network failure.
     static inline const QString FileUnreadableText = QStringLiteral("فایل انتخاب‌شده خوانده نشد.");
 
-    struct PreparedRequest {
-        QByteArray method;
-        QNetworkRequest request;
-        QByteArray body;
-        std::unique_ptr<QHttpMultiPart> multipart;
-    };
-    using RequestFactory = std::function<PreparedRequest()>;
-
 private:
-    QCoro::Task<HttpAnswer> _perform(RequestFactory factory, QWidget *context, bool showLoading);
+    QCoro::Task<HttpAnswer> _perform(Transport::Request request, QWidget *context, bool showLoading);
     QCoro::Task<Json> _json(QByteArray method, Json body, QWidget *context, bool showLoading);
     static Json _decode(const QByteArray &body);
     void _setLoading(bool on) const;
@@ -123,9 +102,8 @@ private:
 
 namespace HttpReplies {
 
-// Whether the reply ended without a complete answer (no connection, dropped, aborted, TLS):
-// a reply that carries a status is an answer even when Qt flags 4xx/5xx as errors.
-bool isTransportFailure(const QNetworkReply &reply);
+// Transport::isTransportFailure, for the readers that know it by this name.
+inline bool isTransportFailure(const QNetworkReply &reply) { return Transport::isTransportFailure(reply); }
 
 // A standard multipart/form-data body: the text fields, then one part per file. Every file is
 // opened here, before anything is sent; one that cannot be opened throws RequestFailure with
@@ -133,9 +111,7 @@ bool isTransportFailure(const QNetworkReply &reply);
 std::unique_ptr<QHttpMultiPart> buildMultipart(const TextFields &fields,
                                                const QList<MultipartFileData> &files);
 
-// A name as it may stand inside a quoted header parameter: quotes and backslashes escaped,
-// CR and LF dropped.
-QByteArray quotedParameter(const QString &value);
+inline QByteArray quotedParameter(const QString &value) { return Transport::quotedParameter(value); }
 
 // The text form of a JSON value in a query or a message: strings as they are, numbers in
 // decimal, booleans as true/false.

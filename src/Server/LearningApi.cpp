@@ -1,23 +1,17 @@
 #include "Server/LearningApi.h"
 
-#include <QHttpMultiPart>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <QCoro/QCoroFuture>
-#include <QCoro/QCoroNetworkReply>
 
 #include <memory>
 
-#include "Chat/ChatSession.h"
+#include "Server/ChatSession.h"
 #include "Message/RequestFailure.h"
 #include "Server/AnswerReader.h"
 #include "Server/RoadActivity.h"
-#include "Server/TransferDeadlines.h"
+#include "Server/Transport.h"
 
 namespace {
 
@@ -27,9 +21,7 @@ std::chrono::milliseconds g_sendTimeout = LearningApi::SendTimeout;
 // From this size an answer is parsed on a worker thread.
 constexpr qsizetype OffThreadFrom = 256 * 1024;
 
-struct ClientFailure : std::runtime_error {
-    ClientFailure() : std::runtime_error("the request did not complete") {}
-};
+using Kind = RequestFailure::Kind;
 
 QString errorText(const std::optional<Json> &answer)
 {
@@ -86,84 +78,47 @@ QCoro::Task<Json> LearningApi::exchange(QWidget *rawContext, QString method, QSt
     const RoadActivity::Request counted;
     const QPointer<QWidget> context(rawContext);
 
-    const AccountSession::Credential credential = co_await AccountSession::readToken();
-    const std::optional<QString> &token = credential.token;
-    if (!token || token->isEmpty()) {
-        co_await expireChatSession(context.data(), credential.session);
-        throw LearningFormatError(SessionExpiredText);
-    }
-
-    QNetworkRequest request(QUrl(chatBaseUrl() + path));
-    request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    AnswerReader::prepare(request);
-
-    std::unique_ptr<QHttpMultiPart> multipart;
-    QByteArray body;
+    Transport::Request request;
+    request.method = method.toLatin1();
+    request.url = QUrl(chatBaseUrl() + path);
+    request.token = Transport::Token::Required;
+    request.tokenFirst = true;
     if (const Json *json = std::get_if<Json>(&data)) {
-        request.setRawHeader("Content-Type", "application/json");
-        body = JsonText::dump(*json);
-    } else if (const MultipartForm *form = std::get_if<MultipartForm>(&data)) {
-        try {
-            multipart = HttpReplies::buildMultipart(form->fields, form->files);
-        } catch (const RequestFailure &e) {
-            throw LearningFormatError(e.message);
-        }
+        request.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
+        request.body = JsonText::dump(*json);
+    } else if (MultipartForm *form = std::get_if<MultipartForm>(&data)) {
+        request.body = Transport::Multipart{std::move(form->fields), std::move(form->files)};
     }
-
-    const bool hasBody = multipart || !body.isEmpty();
+    request.deadlines = TransferDeadlines::Limits{g_connectTimeout, g_sendTimeout, std::nullopt};
+    request.onUpload = std::move(onProgress);
     // A client of this call alone, closed with it.
     auto network = std::make_unique<QNetworkAccessManager>();
-    QNetworkReply *reply = multipart
-        ? network->sendCustomRequest(request, method.toLatin1(), multipart.get())
-        : network->sendCustomRequest(request, method.toLatin1(), body);
-    if (multipart)
-        multipart.release()->setParent(reply);
-
-    const TransferDeadlines::Limits limits{g_connectTimeout, g_sendTimeout, std::nullopt};
-    const TransferDeadlines *deadlines = TransferDeadlines::watch(reply, limits, hasBody, onProgress);
-    const AnswerReader *reader = AnswerReader::read(reply);
-
-    co_await qCoro(reply).waitForFinished();
-    const bool timedOut = deadlines->timedOut();
-    const bool tooLarge = reader->tooLarge();
-
-    const bool clientFailed = timedOut || tooLarge || HttpReplies::isTransportFailure(*reply);
-    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QByteArray answerBody = clientFailed ? QByteArray() : reader->body();
+    request.network = [manager = network.get()] { return manager; };
+    const Transport::Exchange exchange = co_await Transport::exchange(std::move(request));
     // Resumed from the reply's own signal: the client goes once that has returned.
     network.release()->deleteLater();
 
-    if (tooLarge)
-        throw LearningFormatError(AnswerReader::TooLargeText);
-    if (clientFailed)
-        throw LearningFormatError(ConnectionText);
+    using Transport::Ending;
+    if (exchange.ending == Ending::Unreadable)
+        throw LearningFormatError(JsonHttpClient::FileUnreadableText, Kind::File);
+    if (exchange.ending == Ending::TooLarge)
+        throw LearningFormatError(AnswerReader::TooLargeText, Kind::TooLarge);
+    if (exchange.ending != Ending::NoToken && !exchange.answered())
+        throw LearningFormatError(ConnectionText, Transport::failureKind(exchange.ending));
+    if (exchange.ending == Ending::NoToken || exchange.status == 401) {
+        co_await expireChatSession(context.data(), exchange.session);
+        throw LearningFormatError(SessionExpiredText, Kind::SessionExpired, exchange.status);
+    }
 
-    const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 500;
-    const bool handOver = goodBody && status < 400;
-    std::optional<Json> answer;
-    if (handOver) {
+    if (goodBody && exchange.status < 400) {
         // Read by the caller.
-    } else if (answerBody.size() < OffThreadFrom) {
-        answer = AnswerReader::decoded(answerBody);
-    } else {
-        // A large answer is read away from the window (20,000 records take longer than a frame);
-        // shared, so that the wait hands it over without a copy.
-        QFuture<std::shared_ptr<std::optional<Json>>> decoding = QtConcurrent::run(
-            [body = answerBody] { return std::make_shared<std::optional<Json>>(AnswerReader::decoded(body)); });
-        const std::shared_ptr<std::optional<Json>> read = co_await decoding;
-        answer = std::move(*read);
-    }
-    if (status == 401) {
-        co_await expireChatSession(context.data(), credential.session);
-        throw LearningFormatError(SessionExpiredText);
-    }
-    if (status >= 400)
-        throw LearningFormatError(errorText(answer));
-    if (handOver) {
-        *goodBody = answerBody;
+        *goodBody = exchange.body;
         co_return Json();
     }
+    const std::function<std::optional<Json>(const QByteArray &)> decoder = &AnswerReader::decoded;
+    std::optional<Json> answer = co_await Transport::decodeAway(exchange.body, OffThreadFrom, decoder);
+    if (exchange.status >= 400)
+        throw LearningFormatError(errorText(answer), Kind::Refused, exchange.status);
     if (!answer || !answer->is_object())
         throw FormatFailure("the answer is not a JSON object");
     co_return std::move(*answer);

@@ -10,24 +10,17 @@
 #include <functional>
 #include <variant>
 
+#include "Message/RequestFailure.h"
 #include "Server/GetData.h"
 #include "Server/Json.h"
 
 class QWidget;
 
 // The learning road's failure: its message is the Persian text the calling page shows.
-class LearningFormatError : public std::exception
+class LearningFormatError : public RequestFailure
 {
 public:
-    explicit LearningFormatError(QString text) : message(std::move(text)), _utf8(message.toUtf8()) {}
-
-    // The message alone, so that a page passing it to a toast shows clean text.
-    const char *what() const noexcept override { return _utf8.constData(); }
-
-    QString message;
-
-private:
-    QByteArray _utf8;
+    using RequestFailure::RequestFailure;
 };
 
 // A multipart form of the learning road: text fields first, then the file parts.

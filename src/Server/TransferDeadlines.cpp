@@ -33,10 +33,23 @@ TransferDeadlines::TransferDeadlines(QNetworkReply *reply, Limits limits, bool h
             sent();
     });
     connect(reply, &QNetworkReply::metaDataChanged, sendTimer, sent);
+    QTimer *totalTimer = nullptr;
+    if (limits.total) {
+        totalTimer = new QTimer(this);
+        totalTimer->setSingleShot(true);
+        connect(totalTimer, &QTimer::timeout, this, &TransferDeadlines::expire);
+        connect(reply, &QNetworkReply::finished, totalTimer, &QTimer::stop);
+    }
     connect(reply, &QNetworkReply::uploadProgress, sendTimer,
-            [connected, sent, onProgress](qint64 bytesSent, qint64 total) {
+            [connected, sent, onProgress, limits, sendTimer, totalTimer](qint64 bytesSent, qint64 total) {
                 if (bytesSent <= 0 && total <= 0)
                     return;
+                if (limits.uploadRestarts && total > 0) {
+                    if (sendTimer->isActive())
+                        sendTimer->start(limits.send);
+                    if (totalTimer)
+                        totalTimer->start(*limits.total);
+                }
                 if (bytesSent > 0)
                     connected();
                 if (total > 0 && bytesSent >= total)
@@ -50,13 +63,8 @@ TransferDeadlines::TransferDeadlines(QNetworkReply *reply, Limits limits, bool h
     });
     connectTimer->start(limits.connect);
     sendTimer->start(limits.send);
-    if (limits.total) {
-        auto *totalTimer = new QTimer(this);
-        totalTimer->setSingleShot(true);
-        connect(totalTimer, &QTimer::timeout, this, &TransferDeadlines::expire);
-        connect(reply, &QNetworkReply::finished, totalTimer, &QTimer::stop);
+    if (totalTimer)
         totalTimer->start(*limits.total);
-    }
 }
 
 void TransferDeadlines::expire()

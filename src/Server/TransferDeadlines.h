@@ -22,6 +22,9 @@ public:
         std::chrono::milliseconds send;
         // From the start to the last byte of the answer; nothing leaves reading unbounded.
         std::optional<std::chrono::milliseconds> total;
+        // Each progress of the upload gives sending and the total their whole time again, so a
+        // large body is never cut while it still moves.
+        bool uploadRestarts = false;
     };
     // Bytes of the body sent so far and in total.
     using Progress = std::function<void(qint64 sent, qint64 total)>;

@@ -1,16 +1,9 @@
 #include "Server/VerificationRequest.h"
 
 #include <QDebug>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
 #include <QUrl>
 
-#include <QCoro/QCoroNetworkReply>
-
 #include <cmath>
-#include <memory>
 
 #include "DateConvert/DateHelper.h"
 #include "ListItem/JsonFields.h"
@@ -18,6 +11,7 @@
 #include "Server/AnswerReader.h"
 #include "Server/GetData.h"
 #include "Server/RoadActivity.h"
+#include "Server/Transport.h"
 
 namespace {
 
@@ -25,10 +19,6 @@ constexpr qint64 YearSeconds = 365LL * 24 * 60 * 60;
 
 std::optional<std::chrono::milliseconds> g_verificationDeadline;
 std::optional<std::chrono::milliseconds> g_verificationTick;
-
-struct VerificationReplyDeleter {
-    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
-};
 
 // A number of seconds under `key`: none when missing or null, and none for another type too:
 // an error answer is shown with its message whatever else it carries.
@@ -40,12 +30,10 @@ std::optional<qint64> secondsIn(const Json &object, const char *key)
     return Verification::clampedSeconds(found->get<double>());
 }
 
-std::optional<qint64> retryAfterHeader(const QNetworkReply &reply)
+std::optional<qint64> retryAfterHeader(const Transport::Exchange &exchange)
 {
-    if (!reply.hasRawHeader("retry-after"))
-        return std::nullopt;
     bool ok = false;
-    const qint64 seconds = reply.rawHeader("retry-after").trimmed().toLongLong(&ok, 10);
+    const qint64 seconds = exchange.header("retry-after").trimmed().toLongLong(&ok, 10);
     if (!ok)
         return std::nullopt;
     return Verification::clampedSeconds(double(seconds));
@@ -115,54 +103,43 @@ QCoro::Task<Json> post(VerificationRoad road, QString path, Json body)
     if (road.logsAddresses)
         qDebug().noquote() << QStringLiteral("Addresses.BaseUrl1 = ") + Addresses::BaseUrl + path;
 
-    QNetworkRequest request{QUrl(Addresses::BaseUrl + path)};
+    Transport::Request request;
+    request.method = "POST";
+    request.url = QUrl(Addresses::BaseUrl + path);
     // No token: these requests are made before anyone is signed in, and must not carry an
     // earlier account's token to a server that did not ask for it.
-    request.setRawHeader("Content-Type", "application/json");
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    AnswerReader::prepare(request);
-    const QByteArray bytes = JsonText::dump(body);
+    request.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
+    request.body = JsonText::dump(body);
     body = Json(); // the password is not kept longer than the request needs it
+    const std::chrono::milliseconds deadline = g_verificationDeadline.value_or(road.deadline);
+    request.deadlines = TransferDeadlines::Limits{deadline, deadline, deadline};
+    const Transport::Exchange exchange = co_await Transport::exchange(std::move(request));
 
-    std::unique_ptr<QNetworkReply, VerificationReplyDeleter> reply(JsonHttpClient::network().post(request, bytes));
-    QNetworkReply *watched = reply.get();
-    bool timedOut = false;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, watched, [watched, &timedOut] {
-        timedOut = true;
-        watched->abort();
-    });
-    const AnswerReader *reader = AnswerReader::read(watched);
-    deadline.start(g_verificationDeadline.value_or(road.deadline));
-    co_await qCoro(watched).waitForFinished();
-    deadline.stop();
-
-    if (timedOut)
-        throw RegistrationRequestFailure(road.timeoutText);
-    if (reader->tooLarge())
-        throw RegistrationRequestFailure(AnswerReader::TooLargeText);
-    if (HttpReplies::isTransportFailure(*reply))
-        throw RegistrationRequestFailure(road.connectionText);
+    using Kind = RequestFailure::Kind;
+    if (exchange.ending == Transport::Ending::TimedOut)
+        throw RegistrationRequestFailure(road.timeoutText, std::nullopt, Kind::TimedOut);
+    if (exchange.ending == Transport::Ending::TooLarge)
+        throw RegistrationRequestFailure(AnswerReader::TooLargeText, std::nullopt, Kind::TooLarge);
+    if (!exchange.answered())
+        throw RegistrationRequestFailure(road.connectionText, std::nullopt, Kind::NoAnswer);
 
     if (road.logsAddresses)
         qDebug().noquote() << QStringLiteral("Addresses.BaseUrl = ") + Addresses::BaseUrl;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    Json answer = objectOf(reader->body());
-    if (status >= 200 && status <= 299)
+    Json answer = objectOf(exchange.body);
+    if (exchange.succeeded())
         co_return answer;
 
     std::optional<qint64> wait;
     if (answer.contains("retryAfterSeconds") && !answer["retryAfterSeconds"].is_null())
         wait = secondsIn(answer, "retryAfterSeconds");
     else if (road.readsRetryAfterHeader)
-        wait = retryAfterHeader(*reply);
+        wait = retryAfterHeader(exchange);
     const auto message = answer.find("message");
     QString text = message != answer.end() && !message->is_null() ? HttpReplies::textForm(*message) : QString();
     // An empty message would be an empty toast: the road's own text says more.
     if (text.isEmpty())
         text = road.failedText;
-    throw RegistrationRequestFailure(text, wait);
+    throw RegistrationRequestFailure(text, wait, Kind::Refused, exchange.status);
 }
 
 } // namespace Verification

@@ -9,6 +9,7 @@
 #include <exception>
 #include <optional>
 
+#include "Message/RequestFailure.h"
 #include "Server/Json.h"
 
 // The requests of the two pages that work before anyone is signed in: institute registration
@@ -27,21 +28,16 @@ struct VerificationRoad {
 
 // A failed request of these roads: the Persian text the user reads and, for a failed status,
 // the wait the server asked for before the next code. Its text form is the message alone.
-class RegistrationRequestFailure : public std::exception
+class RegistrationRequestFailure : public RequestFailure
 {
 public:
-    explicit RegistrationRequestFailure(QString text, std::optional<qint64> wait = std::nullopt)
-        : message(std::move(text)), retryAfter(wait), _utf8(message.toUtf8())
+    explicit RegistrationRequestFailure(QString text, std::optional<qint64> wait = std::nullopt,
+                                        Kind kind = Kind::Local, int status = 0)
+        : RequestFailure(std::move(text), kind, status), retryAfter(wait)
     {
     }
 
-    const char *what() const noexcept override { return _utf8.constData(); }
-
-    QString message;
     std::optional<qint64> retryAfter; // seconds, clamped; none when the server gave none
-
-private:
-    QByteArray _utf8;
 };
 
 // The answer to a code request: the live challenge, how long its code lives and when the next

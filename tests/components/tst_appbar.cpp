@@ -10,6 +10,7 @@
 #include "FakeServer.h"
 #include "Platform/Navigator.h"
 #include "Server/Addresses.h"
+#include "Server/GetData.h"
 #include "TestApp.h"
 
 using namespace std::chrono_literals;
@@ -45,6 +46,14 @@ FakeResponse unread(std::initializer_list<Json> counts)
     for (const Json &count : counts)
         items.push_back({{"classId", 1}, {"unreadCount", count}});
     return FakeResponse::json({{"items", items}});
+}
+
+int unreadPolls(const FakeServer &server)
+{
+    int polls = 0;
+    for (const FakeRequest &request : server.allRequests())
+        polls += request.isUnreadPoll() ? 1 : 0;
+    return polls;
 }
 
 QWidget *pageWithBar(const QString &name, AppBarWidget::Inputs inputs, AppBarWidget **bar = nullptr)
@@ -234,6 +243,36 @@ private Q_SLOTS:
         QTRY_COMPARE(topPageName(app.navigator()), QStringLiteral("Lower"));
         script->set({unread({4})});
         QTRY_COMPARE(lower->unreadCount(), 4);
+    }
+
+    void barsOfOneWindowShareOnePoll()
+    {
+        // No tick in the test's time: only the first question of each poll is sent.
+        AppBarWidget::setPollTimingForTests(60000ms, 2000ms);
+        TestApp app;
+        app.credentials().values[AccessTokenKey] = "tok";
+        answer({unread({2}), unread({5})});
+        server->on("GET", "/fence", FakeResponse::json(Json::object()));
+        AppBarWidget *lower = nullptr;
+        AppBarWidget *upper = nullptr;
+        app.setPage(pageWithBar("Lower", titled("a"), &lower));
+        QTRY_COMPARE(lower->unreadCount(), 2);
+        // The bar of a page covering the hub (the communication centre) reads the window's count.
+        app.navigator()->push(pageWithBar("Upper", titled("b"), &upper));
+        QTRY_COMPARE(upper->unreadCount(), 2);
+        // A request sent after the new bar stood: a poll of its own would have gone before it.
+        JsonHttpClient fence(server->baseUrl() + "fence", [](bool) {});
+        const JsonQuery none = Json::object();
+        fence.sendJsonRequestGet(none, app.navigator()->topPage(), false);
+        QTRY_COMPARE(requestsTo(*server, "/fence").size(), 1);
+        QVERIFY(waitForRoadsIdle());
+        QCOMPARE(unreadPolls(*server), 1);
+        QCOMPARE(upper->unreadCount(), 2);
+        // A bar alone in a window of its own asks for itself.
+        auto *alone = new AppBarWidget(titled("alone"));
+        QTRY_COMPARE(alone->unreadCount(), 5);
+        QCOMPARE(unreadPolls(*server), 2);
+        delete alone;
     }
 
     void aWaitingPollIsNotSentAgainAndTimesOut()

@@ -34,6 +34,9 @@ inline QCoro::Task<> capture(Started start, std::shared_ptr<Outcome> outcome)
         QCoro::Task<Json> task = start();
         Json value = co_await std::move(task);
         outcome->value = std::move(value);
+    } catch (const LearningFormatError &e) {
+        outcome->failureKind = QStringLiteral("LearningFormatError");
+        outcome->failureText = e.message;
     } catch (const RequestFailure &e) {
         outcome->failureKind = QStringLiteral("RequestFailure");
         outcome->failureText = e.message;
@@ -41,9 +44,6 @@ inline QCoro::Task<> capture(Started start, std::shared_ptr<Outcome> outcome)
     } catch (const FormatFailure &e) {
         outcome->failureKind = QStringLiteral("FormatFailure");
         outcome->failureText = QString::fromUtf8(e.what());
-    } catch (const LearningFormatError &e) {
-        outcome->failureKind = QStringLiteral("LearningFormatError");
-        outcome->failureText = e.message;
     } catch (const std::exception &e) {
         outcome->failureKind = QString::fromLatin1(typeid(e).name());
         outcome->failureText = QString::fromUtf8(e.what());

@@ -119,12 +119,6 @@ QCoro::Task<> askRoad(QString road, QWidget *page, std::shared_ptr<Ending> endin
         }
     } catch (const RequestFailure &e) {
         ending->failure = e.message;
-    } catch (const RegistrationRequestFailure &e) {
-        ending->failure = e.message;
-    } catch (const LearningFormatError &e) {
-        ending->failure = e.message;
-    } catch (const ChatFailure &e) {
-        ending->failure = e.message;
     } catch (const std::exception &e) {
         ending->failure = QStringLiteral("unexpected: ") + QString::fromUtf8(e.what());
     }

@@ -4,7 +4,7 @@
 #include "RoadHarness.h"
 #include "TestApp.h"
 
-#include "Chat/ChatSession.h"
+#include "Server/ChatSession.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
 #include "Server/LearningApi.h"

@@ -1,0 +1,85 @@
+#include "Server/LearningDownload.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QUrl>
+
+#include "Server/AnswerReader.h"
+#include "Server/GetData.h"
+
+namespace LearningDownload {
+
+namespace {
+
+// The text of a refused download: the answer's "message", else the fixed text.
+QString refusalText(const QByteArray &body)
+{
+    const std::optional<Json> answer = AnswerReader::decoded(body);
+    if (answer && answer->is_object()) {
+        const auto message = answer->find("message");
+        if (message != answer->end() && !message->is_null())
+            return HttpReplies::textForm(*message);
+    }
+    return DownloadFailedText;
+}
+
+QCoro::Task<> expire(QWidget *context, AccountSession::Session session)
+{
+    try {
+        co_await Transport::expire(context, session);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "Sign-out failed:" << e.what();
+    }
+}
+
+} // namespace
+
+QCoro::Task<Outcome> fetch(QWidget *context, Order order)
+{
+    const QPointer<QWidget> guard(context);
+    Transport::Request request;
+    request.url = QUrl(Transport::apiBaseUrl() + order.path);
+    request.token = Transport::Token::Required;
+    request.deadlines = TransferDeadlines::Limits{order.connect, order.connect, std::nullopt};
+    request.download = Transport::FileTarget{std::move(order.createFile), order.limit, order.stall};
+    request.onReceived = std::move(order.onReceived);
+    QNetworkAccessManager *network = order.network;
+    request.network = [network] { return network; };
+    Transport::Exchange exchange = co_await Transport::exchange(std::move(request));
+
+    Outcome outcome;
+    using Transport::Ending;
+    switch (exchange.ending) {
+    case Ending::Answered:
+        break;
+    case Ending::NoToken:
+        co_await expire(guard.data(), exchange.session);
+        co_return outcome;
+    case Ending::TooLarge:
+        // A file's own limit where it went to the file, the answer's otherwise.
+        outcome.failure = exchange.status >= 200 && exchange.status <= 299 ? order.tooLargeText
+                                                                            : AnswerReader::TooLargeText;
+        co_return outcome;
+    case Ending::NotSaved:
+    case Ending::WriteFailed:
+        outcome.failure = exchange.detail;
+        co_return outcome;
+    default:
+        outcome.failure = IncompleteText;
+        co_return outcome;
+    }
+    if (exchange.status == 401) {
+        co_await expire(guard.data(), exchange.session);
+        co_return outcome;
+    }
+    if (exchange.status != 200) {
+        outcome.failure = refusalText(exchange.body);
+        co_return outcome;
+    }
+    outcome.file = std::move(exchange.file);
+    if (!outcome.file)
+        outcome.failure = QStringLiteral("the download left no file");
+    co_return outcome;
+}
+
+} // namespace LearningDownload
