@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPushButton>
 #include <QString>
 
@@ -22,11 +23,17 @@ public:
     void setLabel(const QString &text);
     QString label() const { return _label; }
 
+    QSize sizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    static constexpr int Gap = 6; // between icon and label
+
     QString _label;
+    QColor _spinnerColor;
     bool _busy = false;
-    CircularProgress *_spinner;
+    CircularProgress *_spinner = nullptr;
 };
