@@ -29,7 +29,7 @@ ShowAllStudentsPage::ShowAllStudentsPage(int branchId, int instituteId, QWidget 
     in.look.addLink = [branchId, instituteId] {
         return branchId > 0 ? Links::addStudentPage(branchId) : Links::studentBranchPickerPage(instituteId);
     };
-    in.look.deleteLook = RecordListPage::question(QStringLiteral("حذف دانش آموز"), {}, true);
+    in.look.deleteLook = RecordListPage::question(QStringLiteral("حذف دانش\u200Cآموز"), {}, true);
     in.look.deleteWrite =
         RecordListPage::deleteAt(Addresses::BaseUrl + Addresses::StudentsPath + QStringLiteral("Delete"),
                                  QStringLiteral("هنرجو با موفقیت حذف شد"), QStringLiteral("خطا در حذف هنرجو"));

@@ -167,7 +167,7 @@ private Q_SLOTS:
         findButton(page->findChild<ListBody *>()->card(0), "deleteButton")->click();
         QTRY_VERIFY(env.app->navigator()->topOverlay());
         QWidget *dialog = env.app->navigator()->topOverlay();
-        QCOMPARE(dialog->findChild<QLabel *>("confirmTitle")->text(), QStringLiteral("حذف دانش آموز"));
+        QCOMPARE(dialog->findChild<QLabel *>("confirmTitle")->text(), QStringLiteral("حذف دانش\u200Cآموز"));
         QCOMPARE(BidiText::withoutIsolates(dialog->findChild<QLabel *>("confirmMessage")->text()),
                  QStringLiteral("آیا از حذف رضا محمدی مطمئن هستید؟"));
         overlayButton(*env.app, "confirmAccept")->click();
