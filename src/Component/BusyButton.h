@@ -24,6 +24,8 @@ public:
     QString label() const { return _label; }
 
     QSize sizeHint() const override;
+    // Never below the room of the whole label: a layout short of room grows it, never cuts it.
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
