@@ -82,6 +82,16 @@ private Q_SLOTS:
         QVERIFY(env.app->errorToasts().isEmpty());
     }
 
+    // A record without a name still says which student it is.
+    void aCardWithoutANameShowsWhatIdentifiesTheStudent()
+    {
+        StudentsEnvironment env;
+        const Json students = Json::array({studentJson(4, "", "", "ali_r"), studentJson(7, " ", "", ""),
+                                           studentJson(8, "", "رضایی", "x")});
+        auto *page = env.openList(students);
+        QTRY_COMPARE(cardNames(page), (QStringList{"ali_r", "هنرجوی ۷", " رضایی"}));
+    }
+
     void searches_data()
     {
         QTest::addColumn<QString>("text");
