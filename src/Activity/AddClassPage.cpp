@@ -39,7 +39,7 @@ AddClassPage::AddClassPage(int branchId, int instituteId, QWidget *parent)
     };
     form.onStudentsLoaded = [this] { _refreshStudentSection(); };
     form.checkStudents = [this] {
-        return _selectedStudents.isEmpty() ? QStringLiteral("لطفاً حداقل یک دانش آموز را انتخاب کنید") : QString();
+        return _selectedStudents.isEmpty() ? QStringLiteral("لطفاً حداقل یک دانش\u200Cآموز را انتخاب کنید") : QString();
     };
     _form = new ClassForm(form, this);
     pageFrame.addBody(_form);
@@ -112,7 +112,7 @@ QCoro::Task<> AddClassPage::_showStudentSelector()
 {
     const PageGuard guard(this);
     if (_form->branchStudents().isEmpty()) {
-        ShowToastError::showUnSuccess(QStringLiteral("دانش آموزی برای این شعبه وجود ندارد"), this);
+        ShowToastError::showUnSuccess(QStringLiteral("دانش\u200Cآموزی برای این شعبه وجود ندارد"), this);
         co_return;
     }
     const QFuture<QVariant> closed =

@@ -97,8 +97,8 @@ EditStudentPage::EditStudentPage(StudentList student, QWidget *parent) : QWidget
     RecordForm::Inputs form = studentForm(StudentFormKind::Edit, this->student);
     form.write.url = Addresses::BaseUrl + Addresses::StudentsPath + QStringLiteral("update");
     form.write.verb = RecordWrite::Verb::Put;
-    form.write.successText = QStringLiteral("دانش آموز با موفقیت ویرایش شد");
-    form.write.fallbackText = QStringLiteral("خطا در ویرایش دانش آموز");
+    form.write.successText = QStringLiteral("دانش\u200Cآموز با موفقیت ویرایش شد");
+    form.write.fallbackText = QStringLiteral("خطا در ویرایش دانش\u200Cآموز");
     form.body = [this] {
         const QString password = _form->trimmed(StudentPassword);
         return Json{{"studentId", this->student.studentId},

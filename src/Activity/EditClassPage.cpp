@@ -25,7 +25,7 @@ QString classMemberLine(const ClassStudentList &classStudent)
 {
     if (classStudent.student)
         return classStudent.student->name + QLatin1Char(' ') + classStudent.student->lastName;
-    return QStringLiteral("دانش آموز ") + QString::number(classStudent.studentId);
+    return QStringLiteral("دانش\u200Cآموز ") + QString::number(classStudent.studentId);
 }
 
 // The class's own members or times.
@@ -257,12 +257,12 @@ void EditClassPage::_refreshStudentSection()
 
 QCoro::Task<> EditClassPage::_deleteStudent(ClassStudentList classStudent)
 {
-    const QString name = classStudent.student ? classStudent.student->name : QStringLiteral("این دانش آموز");
+    const QString name = classStudent.student ? classStudent.student->name : QStringLiteral("این دانش\u200Cآموز");
     const RecordWrite action =
         classEditorDelete(Addresses::ClassStudentsPath, DeleteIdsBody::ClassStudentIds, classStudent.classStudentId,
-                          QStringLiteral("دانش آموز از کلاس حذف شد"), QStringLiteral("خطا در حذف دانش آموز"));
+                          QStringLiteral("دانش\u200Cآموز از کلاس حذف شد"), QStringLiteral("خطا در حذف دانش\u200Cآموز"));
     QCoro::Task<> change =
-        _change(List::Students, action, QStringLiteral("حذف دانش آموز"),
+        _change(List::Students, action, QStringLiteral("حذف دانش\u200Cآموز"),
                 QStringLiteral("آیا از حذف ") + BidiText::serverText(name) + QStringLiteral(" از کلاس اطمینان دارید؟"));
     co_await change;
 }
@@ -291,8 +291,8 @@ QCoro::Task<> EditClassPage::_showStudentSelector()
     action.verb = RecordWrite::Verb::Post;
     action.url = Addresses::BaseUrl + Addresses::ClassStudentsPath + QStringLiteral("add");
     action.body = ItemsEnvelope::of(record);
-    action.successText = QStringLiteral("دانش آموز با موفقیت به کلاس اضافه شد");
-    action.fallbackText = QStringLiteral("خطا در افزودن دانش آموز");
+    action.successText = QStringLiteral("دانش\u200Cآموز با موفقیت به کلاس اضافه شد");
+    action.fallbackText = QStringLiteral("خطا در افزودن دانش\u200Cآموز");
     QCoro::Task<> change = _change(List::Students, action);
     co_await change;
 }

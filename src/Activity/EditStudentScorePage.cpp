@@ -407,8 +407,15 @@ ScoreSheet::ScoreSheet(EditStudentScorePage *page, ClassStudentList row, int sec
     _field->setValidator(new ScoreValidator(_field));
     FontStyles::style(FontStyles::Regular, 16, Ink).applyTo(_field);
     _field->setMinimumHeight(44);
-    _field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #BDBDBD; border-radius: 8px; }"));
+    _field->setStyleSheet(FieldSheet.arg(QStringLiteral("#BDBDBD")));
     connect(_field, &QLineEdit::returnPressed, this, [this] { save(); });
+    // A mended score loses its error at once.
+    connect(_field, &QLineEdit::textEdited, this, [this] {
+        if (_error->isHidden())
+            return;
+        _error->hide();
+        _field->setStyleSheet(FieldSheet.arg(QStringLiteral("#BDBDBD")));
+    });
     column->addWidget(_field);
     _error = plainLabel(QString(), fonts.labelSmallBold10(ErrorRed), this);
     _error->setObjectName(QStringLiteral("scoreError"));
@@ -439,7 +446,7 @@ QCoro::Task<> ScoreSheet::save()
     if (text.isEmpty()) {
         _error->setText(EmptyText);
         _error->show();
-        _field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #D32F2F; border-radius: 8px; }"));
+        _field->setStyleSheet(FieldSheet.arg(QStringLiteral("#D32F2F")));
         co_return;
     }
     _saving = true;

@@ -90,9 +90,10 @@ ExcelImportPage::ExcelImportPage(QWidget *parent) : QWidget(parent)
     back->setIconSize(QSize(24, 24));
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, PageFrame::closer(this));
-    barRow->addWidget(back);
     auto *title = plainLabel(Title, fonts.titleBold18(Ink), bar, "importTitle");
     barRow->addWidget(title, 1);
+    // At the bar's end, where the other pages' bars have it.
+    barRow->addWidget(back);
     const PageFrame frame(this, {.objectName = QStringLiteral("ExcelImportPage"), .ownBar = bar});
 
     auto *content = new QWidget;
@@ -132,9 +133,10 @@ ExcelImportPage::ExcelImportPage(QWidget *parent) : QWidget(parent)
     _pickButton->setIcon(Icons::icon(QStringLiteral("attach-file"), 20, Teal));
     _pickButton->setIconSize(QSize(20, 20));
     _pickButton->setMinimumHeight(48);
-    _pickButton->setStyleSheet(QStringLiteral(
-        "QPushButton { background: white; color: #007F74; border: 1px solid #007F74; border-radius: 12px; padding: 0 16px; }"
-        "QPushButton:disabled { color: #9CA3AF; border-color: #D1D5DB; }"));
+    _pickButton->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #007F74; border: 1px solid #007F74;"
+                                              " border-radius: 12px; padding: 0 16px;%1 }")
+                                   .arg(ButtonStyles::IconBesideLabel) +
+                               ButtonStyles::DisabledRule);
     connect(_pickButton, &QPushButton::clicked, this, [this] { pick(); });
     body->addWidget(_pickButton);
 
@@ -142,7 +144,7 @@ ExcelImportPage::ExcelImportPage(QWidget *parent) : QWidget(parent)
     _sendButton->setObjectName(QStringLiteral("sendButton"));
     _sendButton->setMinimumHeight(48);
     _sendButton->setStyleSheet(QStringLiteral("QPushButton { background: #007F74; border: none; border-radius: 12px; }"
-                                              "QPushButton:disabled { background: #9CA3AF; }"));
+                                              "QPushButton:disabled { background: #E0E0E0; }"));
     auto *sendRow = new QHBoxLayout(_sendButton);
     sendRow->setContentsMargins(16, 0, 16, 0);
     sendRow->setSpacing(8);

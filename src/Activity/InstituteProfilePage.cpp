@@ -18,6 +18,7 @@
 #include "Component/PageFrame.h"
 #include "Component/SaveFace.h"
 #include "Component/Palette.h"
+#include "Component/PlainLabel.h"
 #include "DateConvert/DateHelper.h"
 #include "Message/SnackBar.h"
 #include "Platform/Navigator.h"
@@ -102,11 +103,7 @@ InstituteProfilePage::InstituteProfilePage(QWidget *parent) : QWidget(parent)
     frame.addBody(_body);
 
     const FontStyles fonts;
-    _nameLabel = new QLabel(form);
-    _nameLabel->setObjectName(QStringLiteral("instituteName"));
-    _nameLabel->setTextFormat(Qt::PlainText);
-    _nameLabel->setWordWrap(true);
-    fonts.headLineBold20().applyTo(_nameLabel);
+    _nameLabel = serverLabel(QString(), fonts.headLineBold20(), form, "instituteName");
     column->addWidget(_nameLabel);
 
     InputStyles::Inputs codeInputs;
@@ -143,11 +140,7 @@ InstituteProfilePage::InstituteProfilePage(QWidget *parent) : QWidget(parent)
     fonts.bodySmallRegular12(Muted).applyTo(_counter);
     column->addWidget(_counter);
 
-    _errorLabel = new QLabel(form);
-    _errorLabel->setObjectName(QStringLiteral("profileError"));
-    _errorLabel->setTextFormat(Qt::PlainText);
-    _errorLabel->setWordWrap(true);
-    fonts.bodyRegular14(QColor(0xDC, 0x26, 0x26)).applyTo(_errorLabel);
+    _errorLabel = serverLabel(QString(), fonts.bodyRegular14(QColor(0xDC, 0x26, 0x26)), form, "profileError");
     // The line keeps its room while empty, so the button under it does not jump when it fills.
     _errorLabel->setMinimumHeight(_errorLabel->fontMetrics().lineSpacing());
     _errorLabel->setContentsMargins(InputStyles::SideMargin, 0, InputStyles::SideMargin, 0);

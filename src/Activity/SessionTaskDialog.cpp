@@ -96,8 +96,9 @@ SessionTaskDialog::SessionTaskDialog(QString basePath, QString sessionDate, std:
         _file->setIcon(Icons::icon(QStringLiteral("attach-file"), 18, Violet));
         _file->setStyleSheet(
             QStringLiteral("QPushButton { background: white; color: #5132B8; border: 1px solid #5132B8;"
-                           " border-radius: 8px; padding: 0 12px; }"
-                           " QPushButton:disabled { color: #9E9E9E; border-color: #E0E0E0; }"));
+                           " border-radius: 8px; padding: 0 12px;%1 }")
+                .arg(ButtonStyles::IconBesideLabel) +
+            ButtonStyles::DisabledRule);
         FontStyles::style(FontStyles::Regular, 14, Violet).applyTo(_file);
         connect(_file, &QPushButton::clicked, this, [this] { pick(); });
         fields->addWidget(_file);

@@ -4,9 +4,11 @@
 #include <QLabel>
 
 #include "Activity/Links.h"
+#include "Component/BidiText.h"
 #include "Component/ClampedLabel.h"
 #include "Component/FontStyles.h"
 #include "Component/Palette.h"
+#include "DateConvert/DateHelper.h"
 #include "Server/Addresses.h"
 
 ShowAllStudentsPage::ShowAllStudentsPage(int branchId, int instituteId, QWidget *parent)
@@ -28,7 +30,7 @@ ShowAllStudentsPage::ShowAllStudentsPage(int branchId, int instituteId, QWidget 
     in.look.addLink = [branchId, instituteId] {
         return branchId > 0 ? Links::addStudentPage(branchId) : Links::studentBranchPickerPage(instituteId);
     };
-    in.look.deleteLook = RecordListPage::question(QStringLiteral("حذف دانش آموز"), {}, true);
+    in.look.deleteLook = RecordListPage::question(QStringLiteral("حذف دانش\u200Cآموز"), {}, true);
     in.look.deleteWrite =
         RecordListPage::deleteAt(Addresses::BaseUrl + Addresses::StudentsPath + QStringLiteral("Delete"),
                                  QStringLiteral("هنرجو با موفقیت حذف شد"), QStringLiteral("خطا در حذف هنرجو"));
@@ -48,6 +50,21 @@ ShowAllStudentsPage::ShowAllStudentsPage(int branchId, int instituteId, QWidget 
     _list = new RecordList<StudentList>(std::move(in), this);
 }
 
+namespace {
+
+// The card's title: the name and last name, or what else tells the record apart when both are
+// blank (the user name, else the id).
+QString cardTitle(const StudentList &student)
+{
+    if (!(student.name + student.lastName).trimmed().isEmpty())
+        return personName(student);
+    if (!student.userName.trimmed().isEmpty())
+        return BidiText::serverText(student.userName);
+    return QStringLiteral("هنرجوی ") + DateHelper::persianDigits(student.studentId);
+}
+
+} // namespace
+
 QWidget *ShowAllStudentsPage::_buildStudentCard(const StudentList &student)
 {
     auto *content = new QWidget;
@@ -57,7 +74,7 @@ QWidget *ShowAllStudentsPage::_buildStudentCard(const StudentList &student)
     const QPixmap badge =
         RecordCard::gradientBadge(QStringLiteral("student.png"), 44, QColor(0x8B, 0x5C, 0xF6), Palette::Violet, 12, 7);
     row->addWidget(RecordCard::badgeLabel(badge, 44, content), 0, Qt::AlignVCenter);
-    auto *name = new ClampedLabel(personName(student), FontStyles().labelRegular16(Palette::Violet), 1,
+    auto *name = new ClampedLabel(cardTitle(student), FontStyles().labelRegular16(Palette::Violet), 1,
                                   Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, content);
     name->setObjectName(QStringLiteral("studentName"));
     row->addWidget(name, 1);

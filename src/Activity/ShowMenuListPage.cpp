@@ -55,14 +55,14 @@ ShowMenuListPage::ShowMenuListPage(int instituteId, int branchId, bool isBranchA
                            QStringLiteral("menuitem2.png"), QStringLiteral("اساتید"),
                            Links::showAllTeachersPage(instituteId, branchId)));
     cards.append(_menuItem(QStringLiteral("classesCard"), Links::addClassPage(branchId, instituteId),
-                           QStringLiteral("menuitem3.png"), QStringLiteral("کلاس ها"),
+                           QStringLiteral("menuitem3.png"), QStringLiteral("کلاس\u200Cها"),
                            Links::showAllClassesPage(branchId, instituteId, 0)));
     cards.append(_menuItem(QStringLiteral("studentsCard"),
                            isBranchAdmin ? Links::addStudentPage(branchId) : Links::studentBranchPickerPage(instituteId),
                            QStringLiteral("menuitem4.png"), QStringLiteral("هنرجویان"),
                            Links::showAllStudentsPage(branchId, instituteId)));
     cards.append(_menuItem(QStringLiteral("coursesCard"), Links::addInstituteBranchCoursePage(branchId, instituteId),
-                           QStringLiteral("menuitem5.png"), QStringLiteral("دوره ها"),
+                           QStringLiteral("menuitem5.png"), QStringLiteral("دوره\u200Cها"),
                            Links::showAllInstituteBranchCoursePage(branchId, instituteId, 0)));
     cards.append(_menuItem(QStringLiteral("levelsCard"), Links::addLevelPage(instituteId),
                            QStringLiteral("menuitem3.png"), QStringLiteral("سطح کلاس"),

@@ -59,8 +59,8 @@ public:
     static constexpr int CourseCardHeight = 235;
     static constexpr int CourseRowHeight = 250;
 
-    inline static const QString ClassesLabel = QStringLiteral("کلاس های من");
-    inline static const QString CoursesLabel = QStringLiteral("دوره های من");
+    inline static const QString ClassesLabel = QStringLiteral("کلاس\u200Cهای من");
+    inline static const QString CoursesLabel = QStringLiteral("دوره\u200Cهای من");
     inline static const QString SeeAllText = QStringLiteral("مشاهده همه");
     inline static const QString NoClassesText = QStringLiteral("کلاسی برای شما ثبت نشده است");
     inline static const QString NoCoursesText = QStringLiteral("دوره\u200Cای برای شما ثبت نشده است");

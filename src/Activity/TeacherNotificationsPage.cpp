@@ -14,6 +14,7 @@
 #include "Component/ListBody.h"
 #include "Component/PageFrame.h"
 #include "Component/Palette.h"
+#include "Component/PlainLabel.h"
 #include "Message/ShowToastError.h"
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
@@ -60,18 +61,9 @@ public:
         auto *texts = new QVBoxLayout;
         texts->setSpacing(4);
         const FontStyles fonts;
-        auto *titleLabel = new QLabel(title, this);
-        titleLabel->setObjectName(QStringLiteral("notificationTitle"));
-        titleLabel->setTextFormat(Qt::PlainText);
-        titleLabel->setWordWrap(true);
-        fonts.bodyBold14(QColor(0x11, 0x18, 0x27)).applyTo(titleLabel);
-        texts->addWidget(titleLabel);
-        auto *messageLabel = new QLabel(message, this);
-        messageLabel->setObjectName(QStringLiteral("notificationMessage"));
-        messageLabel->setTextFormat(Qt::PlainText);
-        messageLabel->setWordWrap(true);
-        fonts.bodyRegular14(QColor(0x4B, 0x55, 0x63)).applyTo(messageLabel);
-        texts->addWidget(messageLabel);
+        texts->addWidget(serverLabel(title, fonts.bodyBold14(QColor(0x11, 0x18, 0x27)), this, "notificationTitle"));
+        texts->addWidget(
+            serverLabel(message, fonts.bodyRegular14(QColor(0x4B, 0x55, 0x63)), this, "notificationMessage"));
         row->addLayout(texts, 1);
         for (QLabel *label : findChildren<QLabel *>())
             label->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -9,6 +9,7 @@
 #include "Component/ClampedLabel.h"
 #include "Component/FontStyles.h"
 #include "Component/Palette.h"
+#include "Component/PlainLabel.h"
 
 namespace {
 using Palette::Violet;
@@ -51,12 +52,8 @@ ChatListCard::ChatListCard(Inputs inputs, QWidget *parent) : QAbstractButton(par
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    auto *title = new QLabel(inputs.title, this);
-    title->setObjectName(QStringLiteral("cardTitle"));
-    title->setTextFormat(Qt::PlainText);
-    title->setWordWrap(true);
-    fonts.bodyBold14(_opens ? QColor(0x11, 0x18, 0x27) : QColor(0x9E, 0x9E, 0x9E)).applyTo(title);
-    texts->addWidget(title);
+    texts->addWidget(serverLabel(inputs.title, fonts.bodyBold14(_opens ? QColor(0x11, 0x18, 0x27) : QColor(0x9E, 0x9E, 0x9E)),
+                                 this, "cardTitle"));
     auto *subtitle = new ClampedLabel(inputs.subtitle, fonts.bodyRegular14(QColor(0x4B, 0x55, 0x63)),
                                       inputs.subtitleLines, Qt::AlignLeading | Qt::AlignTop, this);
     subtitle->setObjectName(QStringLiteral("cardSubtitle"));

@@ -9,6 +9,7 @@
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
 #include "Component/Palette.h"
+#include "Component/PlainLabel.h"
 
 ChatMembersSheet::ChatMembersSheet(const QList<Json> &members, QWidget *parent) : QFrame(parent)
 {
@@ -37,14 +38,10 @@ ChatMembersSheet::ChatMembersSheet(const QList<Json> &members, QWidget *parent) 
         avatar->setAlignment(Qt::AlignCenter);
         avatar->setStyleSheet(QStringLiteral("background: #E8DEF8; border-radius: 20px;"));
         avatar->setPixmap(Icons::pixmap(QStringLiteral("person-outline"), 22, Palette::Violet, devicePixelRatioF()));
-        auto *name = new QLabel(ChatMember::name(member));
-        name->setObjectName(QStringLiteral("memberName"));
-        name->setTextFormat(Qt::PlainText);
-        FontStyles::style(FontStyles::Regular, 15, Qt::black).applyTo(name);
-        auto *role = new QLabel(ChatMember::role(member));
-        role->setObjectName(QStringLiteral("memberRole"));
-        role->setTextFormat(Qt::PlainText);
-        FontStyles::style(FontStyles::Regular, 12, QColor(0x49, 0x45, 0x4F)).applyTo(role);
+        auto *name = serverLabel(ChatMember::name(member), FontStyles::style(FontStyles::Regular, 15, Qt::black),
+                                 nullptr, "memberName");
+        auto *role = serverLabel(ChatMember::role(member),
+                                 FontStyles::style(FontStyles::Regular, 12, QColor(0x49, 0x45, 0x4F)), nullptr, "memberRole");
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
         texts->addWidget(name);

@@ -1,5 +1,6 @@
 #include "Component/BusyButton.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -22,7 +23,7 @@ BusyButton::BusyButton(const QString &text, Kind kind, QWidget *parent) : QPushB
         setMinimumHeight(52);
         style = QStringLiteral("QPushButton { background: #5132B8; color: white; border: none; border-radius: 12px;"
                                " padding: 0 16px; }"
-                               "QPushButton:disabled { background: #E0E0E0; color: #9E9E9E; }");
+                               "QPushButton:disabled { background: #E0E0E0; color: #757575; }");
         spinner = Qt::white;
         FontStyles::style(FontStyles::SemiBold, 15, Qt::white).applyTo(this);
         break;
@@ -30,20 +31,21 @@ BusyButton::BusyButton(const QString &text, Kind kind, QWidget *parent) : QPushB
         setMinimumHeight(48);
         style = QStringLiteral("QPushButton { background: transparent; color: #5132B8; border: 1px solid #5132B8;"
                                " border-radius: 12px; padding: 0 16px; }"
-                               "QPushButton:disabled { color: #9E9E9E; border-color: #E0E0E0; }");
+                               "QPushButton:disabled { color: #757575; border-color: #BDBDBD; }");
         FontStyles::style(FontStyles::SemiBold, 14, Violet).applyTo(this);
         break;
     case Kind::text:
         setMinimumHeight(40);
         style = QStringLiteral("QPushButton { background: transparent; color: #5132B8; border: none; padding: 0 12px; }"
-                               "QPushButton:disabled { color: #9E9E9E; }");
+                               "QPushButton:disabled { color: #757575; }");
         FontStyles::style(FontStyles::Regular, 14, Violet).applyTo(this);
         break;
     }
     setStyleSheet(style);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    _spinner = new CircularProgress(this, 22, spinner, Qt::transparent, 2);
+    _spinnerColor = spinner;
+    _spinner = new CircularProgress(this, 22, isEnabled() ? spinner : Palette::DisabledInk, Qt::transparent, 2);
     _spinner->setObjectName(QStringLiteral("buttonProgress"));
     _spinner->hide();
     layout->addWidget(_spinner, 0, Qt::AlignCenter);
@@ -66,6 +68,24 @@ void BusyButton::setLabel(const QString &text)
         setText(text);
 }
 
+void BusyButton::changeEvent(QEvent *event)
+{
+    QPushButton::changeEvent(event);
+    // A white circle would vanish on the grey of a disabled button.
+    if (event->type() == QEvent::EnabledChange && _spinner)
+        _spinner->setArcColor(isEnabled() ? _spinnerColor : Palette::DisabledInk);
+}
+
+QSize BusyButton::sizeHint() const
+{
+    // The style counts 4 pixels between icon and label; the label is drawn Gap away, and its
+    // advance is fractional.
+    QSize hint = QPushButton::sizeHint();
+    if (!icon().isNull() && !text().isEmpty())
+        hint.rwidth() += Gap - 4 + 2;
+    return hint;
+}
+
 void BusyButton::paintEvent(QPaintEvent *event)
 {
     if (icon().isNull() || text().isEmpty()) {
@@ -84,11 +104,14 @@ void BusyButton::paintEvent(QPaintEvent *event)
     option.text.clear();
     painter.drawControl(QStyle::CE_PushButton, option);
 
-    constexpr int Gap = 6;
     const QSize iconSize = this->iconSize();
     const QFontMetrics metrics(font());
     const QRect room = rect().adjusted(12, 0, -12, 0);
-    const int textWidth = qMin(metrics.horizontalAdvance(shownText), qMax(0, room.width() - iconSize.width() - Gap));
+    const int textRoom = qMax(0, room.width() - iconSize.width() - Gap);
+    // Where the label is wider than its room it wraps (the button is squeezed below its size hint).
+    const int fullWidth = metrics.horizontalAdvance(shownText) + 1;
+    const bool wraps = fullWidth > textRoom;
+    const int textWidth = qMin(fullWidth, textRoom);
     const int left = room.left() + qMax(0, (room.width() - iconSize.width() - Gap - textWidth) / 2);
     const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
     const int iconLeft = rightToLeft ? left + textWidth + Gap : left;
@@ -97,6 +120,6 @@ void BusyButton::paintEvent(QPaintEvent *event)
     painter.drawPixmap(iconRect, shownIcon.pixmap(iconSize, devicePixelRatioF(),
                                                   isEnabled() ? QIcon::Normal : QIcon::Disabled));
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-    painter.drawText(QRect(textLeft, 0, textWidth, height()), Qt::AlignCenter | Qt::TextSingleLine,
-                     metrics.elidedText(shownText, Qt::ElideRight, textWidth));
+    painter.drawText(QRect(textLeft, 0, textWidth, height()),
+                     Qt::AlignCenter | (wraps ? Qt::TextWordWrap : Qt::TextSingleLine), shownText);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPushButton>
 #include <QString>
 
@@ -22,11 +23,19 @@ public:
     void setLabel(const QString &text);
     QString label() const { return _label; }
 
+    QSize sizeHint() const override;
+    // Never below the room of the whole label: a layout short of room grows it, never cuts it.
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    static constexpr int Gap = 6; // between icon and label
+
     QString _label;
+    QColor _spinnerColor;
     bool _busy = false;
-    CircularProgress *_spinner;
+    CircularProgress *_spinner = nullptr;
 };

@@ -140,6 +140,21 @@ QPixmap glowPixmap(QSize box, qreal radius, QColor color, int spread, qreal rati
     return cached;
 }
 
+// `image` in one colour through its shape; an image without transparency is only faded.
+QPixmap tinted(const QPixmap &image, QColor color)
+{
+    QPixmap result = image;
+    QPainter painter(&result);
+    if (image.hasAlphaChannel()) {
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(result.rect(), color);
+    } else {
+        color.setAlpha(160);
+        painter.fillRect(result.rect(), color);
+    }
+    return result;
+}
+
 StyledButton *make(const QString &text, const StyledButton::Look &look, std::function<void()> onPressed)
 {
     auto *button = new StyledButton(text, look);
@@ -254,12 +269,11 @@ void StyledButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    // A button whose screen is not there yet must not look pressable.
-    if (!isEnabled())
-        painter.setOpacity(0.4);
+    // A disabled button is grey, without glow or gradient, its text still readable.
+    const bool off = !isEnabled();
 
     const QRect outer = boxRect();
-    if (const QMargins glow = glowMargins(); !glow.isNull()) {
+    if (const QMargins glow = glowMargins(); !glow.isNull() && !off) {
         const int spread = qCeil(_look.shadowBlur / 2.0);
         const QPixmap halo = glowPixmap(outer.size(), _look.radius, _look.shadow, spread, devicePixelRatioF());
         painter.drawPixmap(QPointF(outer.topLeft()) + _look.shadowOffset - QPointF(spread, spread), halo);
@@ -268,7 +282,9 @@ void StyledButton::paintEvent(QPaintEvent *)
     const QRectF box = QRectF(outer).adjusted(inset, inset, -inset, -inset);
     QPainterPath path;
     path.addRoundedRect(box, _look.radius, _look.radius);
-    if (_look.gradientEnd) {
+    if (off) {
+        painter.fillPath(path, _look.background == QColor(Qt::white) ? QColor(Qt::white) : Palette::DisabledFill);
+    } else if (_look.gradientEnd) {
         QLinearGradient gradient(box.topLeft(), box.topRight());
         gradient.setColorAt(0, _look.background);
         gradient.setColorAt(1, *_look.gradientEnd);
@@ -278,10 +294,10 @@ void StyledButton::paintEvent(QPaintEvent *)
     }
     if (isDown())
         painter.fillPath(path, QColor(0, 0, 0, 30));
-    else if (underMouse())
+    else if (underMouse() && !off)
         painter.fillPath(path, QColor(255, 255, 255, 25));
     if (_look.borderWidth > 0) {
-        painter.setPen(QPen(_look.border, _look.borderWidth));
+        painter.setPen(QPen(off ? Palette::DisabledLine : _look.border, _look.borderWidth));
         painter.drawPath(path);
     }
 
@@ -300,7 +316,7 @@ void StyledButton::paintEvent(QPaintEvent *)
     const int imageLeft = rtl ? left : left + textWidth + ImageGap;
 
     painter.setFont(_look.text.font);
-    painter.setPen(_look.text.color);
+    painter.setPen(off ? Palette::DisabledInk : _look.text.color);
     const int lineHeight = metrics.height();
     int top = outer.top() + (outer.height() - lineHeight * int(lines.size())) / 2;
     for (const QString &line : lines) {
@@ -311,7 +327,7 @@ void StyledButton::paintEvent(QPaintEvent *)
     if (imageWidth > 0) {
         const QRect target(imageLeft, outer.top() + (outer.height() - _look.imageSize) / 2, _look.imageSize,
                            _look.imageSize);
-        painter.drawPixmap(target, _look.image);
+        painter.drawPixmap(target, off ? tinted(_look.image, Palette::DisabledInk) : _look.image);
     }
 }
 

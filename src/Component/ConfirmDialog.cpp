@@ -9,6 +9,10 @@
 
 #include <QCoro/QCoroFuture>
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
 #include "Component/Palette.h"
@@ -18,7 +22,45 @@ namespace {
 using Palette::Violet;
 using Palette::Red;
 
-// An icon by name, or an image of the resources painted in the colour through its shape.
+// The figure of an image as an alpha mask. An image on a transparent ground is its own alpha;
+// one drawn on an opaque ground (a white trash on a grey tile) is the part that stands out from
+// that ground, so tinting it gives the figure and not a filled square.
+QImage figureMask(const QImage &source)
+{
+    QImage image = source.convertToFormat(QImage::Format_ARGB32);
+    const int count = image.width() * image.height();
+    if (count == 0)
+        return image;
+    std::array<int, 256> greys{};
+    int opaque = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) > 250) {
+                ++greys[qGray(line[x])];
+                ++opaque;
+            }
+        }
+    }
+    if (opaque * 2 < count)
+        return image;
+    const int ground = int(std::max_element(greys.cbegin(), greys.cend()) - greys.cbegin());
+    int spread = 1;
+    for (int grey = 0; grey < 256; ++grey) {
+        if (greys[grey] > 0)
+            spread = std::max(spread, std::abs(grey - ground));
+    }
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int standOut = std::min(255, std::abs(qGray(line[x]) - ground) * 255 / spread);
+            line[x] = qRgba(0, 0, 0, qAlpha(line[x]) * standOut / 255);
+        }
+    }
+    return image;
+}
+
+// An icon by name, or an image of the resources painted in the colour through its figure.
 QPixmap iconPixmap(const QString &icon, int size, QColor color, qreal ratio)
 {
     if (!icon.startsWith(QLatin1String(":/")))
@@ -27,7 +69,7 @@ QPixmap iconPixmap(const QString &icon, int size, QColor color, qreal ratio)
     result.fill(Qt::transparent);
     QPainter painter(&result);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(result.rect(), QPixmap(icon));
+    painter.drawImage(result.rect(), figureMask(QImage(icon)));
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(result.rect(), color);
     painter.end();

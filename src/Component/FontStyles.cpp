@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QTextLayout>
 
+#include <QAbstractButton>
 #include <QPalette>
 #include <QWidget>
 
@@ -20,6 +21,9 @@ void TextStyle::applyTo(QWidget *widget) const
     QPalette palette = widget->palette();
     for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         palette.setColor(role, color);
+    // A disabled button must read as disabled, whatever colour its text has when enabled.
+    if (qobject_cast<QAbstractButton *>(widget))
+        palette.setColor(QPalette::Disabled, QPalette::ButtonText, Palette::DisabledInk);
     widget->setPalette(palette);
 }
 

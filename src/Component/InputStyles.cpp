@@ -6,6 +6,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include "Component/BidiText.h"
 #include "Component/OutlinedField.h"
 #include "Component/Palette.h"
 
@@ -32,6 +33,7 @@ InputStyles::InputStyles(Inputs inputs, QWidget *parent)
                                              " color: #212121; }"));
         look.applyTo(_plain);
         _plain->document()->setDocumentMargin(0);
+        BidiText::startLinesAtRight(_plain);
         _plain->setFixedHeight(qMax(1, _inputs.lines) * _plain->fontMetrics().lineSpacing() + 2);
         _plain->setPlainText(_inputs.initialValue.value_or(QString()));
         _frame = new OutlinedField(_plain, this);

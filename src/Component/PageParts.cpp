@@ -112,7 +112,8 @@ QPushButton *textButton(const QString &text, QWidget *parent, const char *name)
     button->setObjectName(QString::fromLatin1(name));
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #5132B8; border: none;"
-                                         " padding: 6px 12px; } QPushButton:disabled { color: #6B7280; }"));
+                                         " padding: 6px 12px;%1 } QPushButton:disabled { color: #6B7280; }")
+                              .arg(ButtonStyles::IconBesideLabel));
     FontStyles::style(FontStyles::SemiBold, 14, Palette::Violet).applyTo(button);
     return button;
 }
@@ -125,10 +126,12 @@ QPushButton *filledButton(const QString &text, const QString &icon, QWidget *par
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(42);
     button->setIcon(Icons::icon(icon, 18, ink));
-    button->setStyleSheet(tonal ? QStringLiteral("QPushButton { background: #EFEAFB; color: #5132B8; border: none;"
-                                                 " border-radius: 10px; padding: 0 16px; }")
-                                : QStringLiteral("QPushButton { background: #5132B8; color: white; border: none;"
-                                                 " border-radius: 10px; padding: 0 16px; }"));
+    button->setStyleSheet((tonal ? QStringLiteral("QPushButton { background: #EFEAFB; color: #5132B8; border: none;"
+                                                  " border-radius: 10px; padding: 0 16px;%1 }")
+                                 : QStringLiteral("QPushButton { background: #5132B8; color: white; border: none;"
+                                                  " border-radius: 10px; padding: 0 16px;%1 }"))
+                              .arg(ButtonStyles::IconBesideLabel) +
+                          ButtonStyles::DisabledFilledRule);
     FontStyles::style(FontStyles::SemiBold, 14, ink).applyTo(button);
     return button;
 }

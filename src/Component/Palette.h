@@ -20,5 +20,9 @@ inline const QColor Grey(0x9E, 0x9E, 0x9E);
 inline const QColor Teal(0x00, 0x7F, 0x74);
 inline const QColor Red(0xDC, 0x26, 0x26);
 inline const QColor ErrorRed(0xD3, 0x2F, 0x2F);
+// A disabled control: grey text (4.6:1 on white, 3.5:1 on the fill), outline and fill.
+inline const QColor DisabledInk(0x75, 0x75, 0x75);
+inline const QColor DisabledLine(0xBD, 0xBD, 0xBD);
+inline const QColor DisabledFill(0xE0, 0xE0, 0xE0);
 
 } // namespace Palette

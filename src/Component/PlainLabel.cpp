@@ -21,3 +21,10 @@ QLabel *wrappedLabel(const QString &text, const TextStyle &style, QWidget *paren
     label->setWordWrap(true);
     return label;
 }
+
+QLabel *serverLabel(const QString &text, const TextStyle &style, QWidget *parent, const char *name)
+{
+    QLabel *label = wrappedLabel(text, style, parent, name);
+    label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    return label;
+}

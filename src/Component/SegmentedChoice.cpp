@@ -67,12 +67,13 @@ void SegmentedChoice::restyle()
         button->setStyleSheet(
             QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid #5132B8; padding: 0 12px;"
                            " border-top-right-radius: %3px; border-bottom-right-radius: %3px;"
-                           " border-top-left-radius: %4px; border-bottom-left-radius: %4px; }"
-                           " QPushButton:disabled { color: #9CA3AF; border-color: #C4B5FD; }")
+                           " border-top-left-radius: %4px; border-bottom-left-radius: %4px;%5 }")
                 .arg(chosen ? QStringLiteral("#EFEAFB") : QStringLiteral("white"),
                      chosen ? QStringLiteral("#5132B8") : QStringLiteral("#374151"))
                 .arg(roundRight ? 20 : 0)
-                .arg(roundLeft ? 20 : 0));
+                .arg(roundLeft ? 20 : 0)
+                .arg(ButtonStyles::IconBesideLabel) +
+            ButtonStyles::DisabledRule);
     }
 }
 

@@ -65,8 +65,8 @@ public:
     bool showsEmpty() const;
 
     static inline const QString SearchHint = QStringLiteral("جستجوی نام، نام خانوادگی یا نام کاربری");
-    static inline const QString CountSuffix = QStringLiteral(" دانش آموز");
-    static inline const QString NoneFoundText = QStringLiteral("دانش آموزی پیدا نشد");
+    static inline const QString CountSuffix = QStringLiteral(" دانش\u200Cآموز");
+    static inline const QString NoneFoundText = QStringLiteral("دانش\u200Cآموزی پیدا نشد");
 
 private:
     void applySearch(const QString &text);

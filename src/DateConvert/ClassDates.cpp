@@ -32,9 +32,21 @@ QString _timeToString(QTime time)
     return QStringLiteral("%1:%2").arg(time.hour(), 2, 10, QLatin1Char('0')).arg(time.minute(), 2, 10, QLatin1Char('0'));
 }
 
-QString timeLabel(QTime time)
+bool uses24HourClock(const QLocale &system)
 {
-    return BidiText::leftToRight(QLocale(QLocale::English, QLocale::UnitedStates).toString(time, QLocale::ShortFormat));
+    // A time format without an AM/PM marker ("a", "ap", "AP") counts the hours to 23. The C
+    // locale (no locale set) asks for nothing: the application's own en-US form holds.
+    if (system.language() == QLocale::C)
+        return false;
+    return !system.timeFormat(QLocale::ShortFormat).contains(QLatin1Char('a'), Qt::CaseInsensitive);
+}
+
+QString timeLabel(QTime time, const QLocale &system)
+{
+    const QString shown = uses24HourClock(system)
+                              ? _timeToString(time)
+                              : QLocale(QLocale::English, QLocale::UnitedStates).toString(time, QLocale::ShortFormat);
+    return BidiText::leftToRight(shown);
 }
 
 } // namespace ClassDates

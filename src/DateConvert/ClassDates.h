@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QLocale>
 #include <QStringList>
 #include <QTime>
 
@@ -21,8 +22,11 @@ qint64 _persianDateToNumber(const QString &text);
 // The request's form of a time of day: "HH:mm", 24 hours.
 QString _timeToString(QTime time);
 
-// A time of day as the forms show it: the short en-US form ("6:00 PM"), in a left-to-right
+// Whether the system's clock (its locale's short time format) counts the hours to 23.
+bool uses24HourClock(const QLocale &system);
+// A time of day as the forms show it: the short en-US form ("6:00 PM"), or, where the system's
+// clock counts to 23, the 24-hour form the time dialogs show ("18:00"); in a left-to-right
 // isolate so the Persian around it keeps it in its order.
-QString timeLabel(QTime time);
+QString timeLabel(QTime time, const QLocale &system = QLocale::system());
 
 } // namespace ClassDates

@@ -52,3 +52,9 @@ void CircularProgress::paintEvent(QPaintEvent *)
     else
         painter.drawArc(box, -_angle * 16, 100 * 16);
 }
+
+void CircularProgress::setArcColor(QColor arc)
+{
+    _arc = arc;
+    update();
+}

@@ -20,6 +20,9 @@ public:
 
     static void setAnimationsEnabled(bool enabled);
 
+    void setArcColor(QColor arc);
+    QColor arcColor() const { return _arc; }
+
     QSize sizeHint() const override { return {_diameter, _diameter}; }
 
 protected:

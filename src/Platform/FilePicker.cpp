@@ -9,6 +9,7 @@
 #include <QPromise>
 #include <QStandardPaths>
 
+#include "Platform/QtTranslations.h"
 #include "Platform/Seam.h"
 
 namespace {
@@ -87,6 +88,7 @@ QCoro::Task<std::optional<PickedFile>> QtFilePicker::pickFile(QWidget *parent, R
     dialog->setDirectory(startFolder());
     if (!request.extensions.isEmpty())
         dialog->setNameFilter(nameFilter(request.extensions));
+    QtTranslations::localise(dialog);
 
     // The chosen path ("" when cancelled), also when the window under the dialog goes first and
     // takes the dialog with it: the awaiting coroutine always resumes.

@@ -267,7 +267,7 @@ private Q_SLOTS:
         auto *actions = page->findChild<DistributionActions *>();
         QTRY_VERIFY(!actions->isResolving());
         const QString text =
-            QStringLiteral("با «وسک موسسه» مدیریت شعبهها، کلاسها و ارتباط با هنرجویان را سادهتر کنید.\n"
+            QStringLiteral("با «وسک موسسه» مدیریت شعبه\u200Cها، کلاس\u200Cها و ارتباط با هنرجویان را ساده\u200Cتر کنید.\n"
                            "برای آشنایی و شروع، این لینک را باز کنید:\n") +
             QStringLiteral(INSTITUTE_PORTAL_URL);
         QTest::mouseClick(actions->shareTile(), Qt::LeftButton);

@@ -41,7 +41,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("branchAdmin");
         QTest::addColumn<QStringList>("titles");
-        const QStringList common{"اساتید", "کلاس ها", "هنرجویان", "دوره ها", "سطح کلاس"};
+        const QStringList common{"اساتید", "کلاس\u200Cها", "هنرجویان", "دوره\u200Cها", "سطح کلاس"};
         QTest::newRow("institute administrator") << false << (QStringList{"شعبه\u200Cها"} + common);
         QTest::newRow("branch administrator") << true << common;
     }

@@ -112,12 +112,12 @@ private Q_SLOTS:
         answers->set("false", FakeResponse::json({{"items", Json::array({portalEntry(1, "الف")})}}));
         CommunicationCenterPage *page = open();
         QTRY_VERIFY(settled(page, 0));
-        QCOMPARE(findNamed<QLabel>(page, "appBarTitle")->text(), QStringLiteral("کلاس\u200Cها و گفتگوها"));
+        QCOMPARE(findNamed<QLabel>(page, "appBarTitle")->text(), QStringLiteral("کلاس\u200Cها و گفتگو\u200Cها"));
         QVERIFY(!findButton(page, "appBarProfile")->isVisible());
         QVERIFY(!findButton(page, "appBarRefresh")->isVisible());
         QVERIFY(!findButton(page, "appBarNotifications")->isVisible());
         QCOMPARE(page->tabBar()->count(), 3);
-        QCOMPARE(page->tabBar()->tabText(2), QStringLiteral("گفتگوها"));
+        QCOMPARE(page->tabBar()->tabText(2), QStringLiteral("گفتگو\u200Cها"));
         QCOMPARE(shownState(page, 0), QStringLiteral("list"));
         // The query stays part of the path, and nothing is added to it.
         const FakeRequest first = requestsTo(PortalPath).value(0);

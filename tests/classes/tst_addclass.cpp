@@ -123,7 +123,7 @@ private Q_SLOTS:
         QTest::newRow("2 no branch") << int(Name) << "" << "لطفاً شعبه را انتخاب کنید";
         QTest::newRow("3 no level") << int(Branch) << "" << "لطفاً مقطع را انتخاب کنید";
         QTest::newRow("4 no teacher") << int(Level) << "" << "لطفاً استاد را انتخاب کنید";
-        QTest::newRow("5 no student") << int(Teacher) << "" << "لطفاً حداقل یک دانش آموز را انتخاب کنید";
+        QTest::newRow("5 no student") << int(Teacher) << "" << "لطفاً حداقل یک دانش\u200Cآموز را انتخاب کنید";
         QTest::newRow("6 no start") << int(Students) << "" << "لطفاً تاریخ شروع را انتخاب کنید";
         QTest::newRow("7 no end") << int(Start) << "" << "لطفاً تاریخ پایان را انتخاب کنید";
         QTest::newRow("9 end before start") << int(To) << "datesReversed" << "تاریخ پایان نمی\u200Cتواند قبل از تاریخ شروع باشد";
@@ -359,7 +359,7 @@ private Q_SLOTS:
         QTRY_VERIFY(overlay<StudentSelectorDialog>(*env.app));
         auto *dialog = overlay<StudentSelectorDialog>(*env.app);
         StudentPickList *list = dialog->list();
-        QCOMPARE(list->countText(), QStringLiteral("10 دانش آموز"));
+        QCOMPARE(list->countText(), QStringLiteral("10 دانش\u200Cآموز"));
 
         const auto shownIds = [list] {
             QList<int> ids;
@@ -371,7 +371,7 @@ private Q_SLOTS:
         QCOMPARE(shownIds(), QList<int>{5});
         searchFor(list, QStringLiteral("USER1"));
         QCOMPARE(shownIds(), (QList<int>{1, 10}));
-        QCOMPARE(list->countText(), QStringLiteral("2 دانش آموز"));
+        QCOMPARE(list->countText(), QStringLiteral("2 دانش\u200Cآموز"));
         searchFor(list, QStringLiteral("ali"));
         QCOMPARE(shownIds(), QList<int>{3});
 
@@ -389,7 +389,7 @@ private Q_SLOTS:
 
         searchFor(list, QStringLiteral("nobody"));
         QVERIFY(list->showsEmpty());
-        QCOMPARE(list->countText(), QStringLiteral("0 دانش آموز"));
+        QCOMPARE(list->countText(), QStringLiteral("0 دانش\u200Cآموز"));
         QVERIFY(!findButton(dialog, "selectAllButton")->isEnabled());
         findButton(dialog, "removeAllButton")->click();
         QVERIFY(dialog->selection().isEmpty());
@@ -417,7 +417,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->isLoading());
         QVERIFY(!findButton(page, "chooseStudentsButton")->isEnabled());
         page->_showStudentSelector();
-        QTRY_COMPARE(env.app->errorToasts(), QStringList{"دانش آموزی برای این شعبه وجود ندارد"});
+        QTRY_COMPARE(env.app->errorToasts(), QStringList{"دانش\u200Cآموزی برای این شعبه وجود ندارد"});
         QVERIFY(!env.app->navigator()->topOverlay());
     }
 

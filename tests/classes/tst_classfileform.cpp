@@ -158,9 +158,12 @@ private Q_SLOTS:
         if (descriptionError)
             QCOMPARE(label(page, "descriptionError")->text(), ClassFileFormPage::DescriptionError);
         QCOMPARE(env->app->errorToasts(), toasts);
-        // The message stays while typing, until the next press.
+        // A message goes as soon as its field is changed; typing shows no new one.
         typeTitle(page, QStringLiteral("x"));
-        QCOMPARE(label(page, "titleError")->isVisible(), titleError);
+        QVERIFY(!label(page, "titleError")->isVisible());
+        QCOMPARE(label(page, "descriptionError")->isVisible(), descriptionError);
+        typeDescription(page, QStringLiteral(" "));
+        QVERIFY(!label(page, "descriptionError")->isVisible());
         QVERIFY(waitForRoadsIdle());
         QTRY_COMPARE(env->server->requestCount(), 0);
     }

@@ -87,7 +87,7 @@ private Q_SLOTS:
         EditClassEnvironment env;
         EditClassPage *page = env.openEditor();
         QCOMPARE(findNamed<QLabel>(page, "studentCountChip")->text(), QStringLiteral("2 نفر"));
-        QCOMPARE(texts(page, "classStudentRow", "classStudentName"), (QStringList{"رضا نام1", "دانش آموز 42"}));
+        QCOMPARE(texts(page, "classStudentRow", "classStudentName"), (QStringList{"رضا نام1", "دانش\u200Cآموز 42"}));
         QCOMPARE(texts(page, "classStudentRow", "classStudentUserName"), (QStringList{"user1", "-"}));
         QVERIFY(findButton(page, "addStudentButton")->isEnabled());
     }
@@ -100,7 +100,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("classStudentId");
         QTest::newRow("with the student") << 0 << "آیا از حذف رضا از کلاس اطمینان دارید؟" << 11;
-        QTest::newRow("without it") << 1 << "آیا از حذف این دانش آموز از کلاس اطمینان دارید؟" << 12;
+        QTest::newRow("without it") << 1 << "آیا از حذف این دانش\u200Cآموز از کلاس اطمینان دارید؟" << 12;
     }
     void removingAStudent()
     {
@@ -113,7 +113,7 @@ private Q_SLOTS:
         const int reads = sent(*env.server, "GET", StudentsFilter);
         findButton(rowAt(page, "classStudentRow", row), "deleteClassStudentButton")->click();
         QTRY_VERIFY(overlayButton(*env.app, "confirmCancel"));
-        QCOMPARE(env.app->navigator()->topOverlay()->findChild<QLabel *>("confirmTitle")->text(), QStringLiteral("حذف دانش آموز"));
+        QCOMPARE(env.app->navigator()->topOverlay()->findChild<QLabel *>("confirmTitle")->text(), QStringLiteral("حذف دانش\u200Cآموز"));
         QCOMPARE(BidiText::withoutIsolates(
                      env.app->navigator()->topOverlay()->findChild<QLabel *>("confirmMessage")->text()),
                  message);
@@ -129,8 +129,8 @@ private Q_SLOTS:
         QCOMPARE(requestsTo(*env.server, "DELETE", "/api/ClassStudents/delete")[0].json(),
                  (Json{{"classStudentIds", Json::array({classStudentId})}}));
         QTRY_COMPARE(sent(*env.server, "GET", StudentsFilter), reads + 1);
-        QTRY_COMPARE(texts(page, "classStudentRow", "classStudentName"), QStringList{"دانش آموز 1"});
-        QCOMPARE(env.app->successToasts(), QStringList{"دانش آموز از کلاس حذف شد"});
+        QTRY_COMPARE(texts(page, "classStudentRow", "classStudentName"), QStringList{"دانش\u200Cآموز 1"});
+        QCOMPARE(env.app->successToasts(), QStringList{"دانش\u200Cآموز از کلاس حذف شد"});
         QTRY_VERIFY(!page->studentsBusy());
     }
 
@@ -144,7 +144,7 @@ private Q_SLOTS:
         const int reads = sent(*env.server, "GET", StudentsFilter);
         StudentSelectorDialog *dialog = openSelector(*env.app, page);
         QVERIFY(dialog);
-        QCOMPARE(dialog->list()->countText(), QStringLiteral("10 دانش آموز"));
+        QCOMPARE(dialog->list()->countText(), QStringLiteral("10 دانش\u200Cآموز"));
         QAbstractItemModel *rows = dialog->list()->rows()->model();
         QVERIFY(!(rows->flags(rows->index(0, 0)) & Qt::ItemIsEnabled));
         QVERIFY(rows->flags(rows->index(2, 0)) & Qt::ItemIsEnabled);
@@ -160,7 +160,7 @@ private Q_SLOTS:
         QTRY_COMPARE(sent(*env.server, "GET", StudentsFilter), reads + 1);
         QTRY_COMPARE(page->classStudents().size(), 3);
         QCOMPARE(findNamed<QLabel>(page, "studentCountChip")->text(), QStringLiteral("3 نفر"));
-        QCOMPARE(env.app->successToasts(), QStringList{"دانش آموز با موفقیت به کلاس اضافه شد"});
+        QCOMPARE(env.app->successToasts(), QStringList{"دانش\u200Cآموز با موفقیت به کلاس اضافه شد"});
         QTRY_VERIFY(findButton(page, "addStudentButton")->isEnabled());
 
         // The new member is a member in the next opening.

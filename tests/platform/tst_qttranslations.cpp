@@ -7,8 +7,11 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTreeView>
 #include <QtTest>
 
+#include "DateConvert/DateHelper.h"
 #include "Platform/FilePicker.h"
 #include "Platform/QtTranslations.h"
 
@@ -42,6 +45,8 @@ private Q_SLOTS:
         if (!QFile::exists(folder + QStringLiteral("/qtbase_fa.qm")))
             QSKIP("Qt's Persian translations are not installed (qt6-translations-l10n)");
         QVERIFY(QtTranslations::install(qApp));
+        // As the client starts: English formats for what the screens format themselves.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
 
     void aFieldsContextMenuIsPersian()
@@ -56,6 +61,49 @@ private Q_SLOTS:
         QVERIFY(!texts.isEmpty());
         for (const QString &text : texts)
             QVERIFY2(startsPersian(text), qPrintable(texts.join(QLatin1Char('|'))));
+        // A mnemonic inside a word would shape its letter apart ("ب رش"): the texts carry none.
+        for (const QString &text : texts)
+            QVERIFY2(!text.contains(QLatin1Char('&')), qPrintable(text));
+        QVERIFY2(texts.join(QLatin1Char('|')).contains(QStringLiteral("برش")), qPrintable(texts.join(QLatin1Char('|'))));
+    }
+
+    // Qt's list reads the system's locale and the MIME types' default language: its columns are
+    // Persian all the same, the dates Jalali, while the application's own locale stays English.
+    void theFileDialogsListIsPersian()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QFile csv(folder.filePath(QStringLiteral("students.csv")));
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write(QByteArray(3000, 'x'));
+        csv.close();
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("older")));
+
+        QFileDialog dialog(nullptr, QString(), folder.path());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        QtTranslations::localise(&dialog);
+        dialog.show();
+        auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+        QVERIFY(view);
+        QAbstractItemModel *model = view->model();
+        QTRY_COMPARE(model->rowCount(view->rootIndex()), 2);
+        QMap<QString, QStringList> rows;
+        for (int row = 0; row < 2; ++row) {
+            QStringList cells;
+            for (int column = 0; column < 4; ++column)
+                cells << model->index(row, column, view->rootIndex()).data().toString();
+            rows.insert(cells.first(), cells);
+        }
+        const QStringList file = rows.value(QStringLiteral("students.csv"));
+        const QStringList older = rows.value(QStringLiteral("older"));
+        QVERIFY2(file.size() == 4 && older.size() == 4, qPrintable(rows.keys().join(QLatin1Char('|'))));
+        QVERIFY2(file[1].contains(QStringLiteral("۲")) && file[1].contains(QStringLiteral("کیلوبایت")), qPrintable(file[1]));
+        QVERIFY2(file[2].contains(QStringLiteral("csv")) && startsPersian(file[2]), qPrintable(file[2]));
+        QCOMPARE(older[2], QStringLiteral("پوشه"));
+        const QString today = DateHelper::persianDateOf(QDate::currentDate());
+        QVERIFY2(file[3].startsWith(today) || file[3].startsWith(DateHelper::persianDateOf(QDate::currentDate().addDays(-1))),
+                 qPrintable(file[3]));
+        QCOMPARE(QLocale().language(), QLocale::English);
     }
 
     void theFileDialogIsPersianAndOpensInTheUsersFolder()

@@ -84,6 +84,21 @@ class ExcelImportTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The back arrow at the bar's end as on the other pages; the title at its start.
+    void theBarsBackArrowStandsAtItsEnd()
+    {
+        ImportEnvironment env;
+        auto *page = env.open({{"instituteId", "3"}}, oneBranch());
+        auto *back = page->findChild<QAbstractButton *>("backButton");
+        auto *title = page->findChild<QLabel *>("importTitle");
+        QVERIFY(back && title);
+        QTRY_VERIFY(back->isVisible() && title->width() > 0);
+        const int backCentre = back->mapTo(page, back->rect().center()).x();
+        QVERIFY(backCentre < page->width() / 4);
+        QVERIFY(title->mapTo(page, QPoint(title->width(), 0)).x() > page->width() * 3 / 4);
+        QTRY_VERIFY(!page->findChild<QProgressBar *>("importProgress")->isVisible());
+    }
+
     // The file and the answer, to what was sent and the toast shown.
     void uploads_data()
     {

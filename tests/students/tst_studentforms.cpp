@@ -52,7 +52,7 @@ private Q_SLOTS:
 
         const QString codeLength = QStringLiteral("کد ملی باید ۱۰ رقم باشد");
         const QString added = QStringLiteral("هنرجو با موفقیت اضافه شد");
-        const QString edited = QStringLiteral("دانش آموز با موفقیت ویرایش شد");
+        const QString edited = QStringLiteral("دانش\u200Cآموز با موفقیت ویرایش شد");
         QTest::newRow("add: empty postal code and address") << false << validAdd << added << QString() << QString()
                                                             << validAddBody;
         QTest::newRow("add: blank name") << false << (validAdd + Typed{"nameField=   "})

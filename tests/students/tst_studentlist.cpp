@@ -82,6 +82,16 @@ private Q_SLOTS:
         QVERIFY(env.app->errorToasts().isEmpty());
     }
 
+    // A record without a name still says which student it is.
+    void aCardWithoutANameShowsWhatIdentifiesTheStudent()
+    {
+        StudentsEnvironment env;
+        const Json students = Json::array({studentJson(4, "", "", "ali_r"), studentJson(7, " ", "", ""),
+                                           studentJson(8, "", "رضایی", "x")});
+        auto *page = env.openList(students);
+        QTRY_COMPARE(cardNames(page), (QStringList{"ali_r", "هنرجوی ۷", " رضایی"}));
+    }
+
     void searches_data()
     {
         QTest::addColumn<QString>("text");
@@ -167,7 +177,7 @@ private Q_SLOTS:
         findButton(page->findChild<ListBody *>()->card(0), "deleteButton")->click();
         QTRY_VERIFY(env.app->navigator()->topOverlay());
         QWidget *dialog = env.app->navigator()->topOverlay();
-        QCOMPARE(dialog->findChild<QLabel *>("confirmTitle")->text(), QStringLiteral("حذف دانش آموز"));
+        QCOMPARE(dialog->findChild<QLabel *>("confirmTitle")->text(), QStringLiteral("حذف دانش\u200Cآموز"));
         QCOMPARE(BidiText::withoutIsolates(dialog->findChild<QLabel *>("confirmMessage")->text()),
                  QStringLiteral("آیا از حذف رضا محمدی مطمئن هستید؟"));
         overlayButton(*env.app, "confirmAccept")->click();

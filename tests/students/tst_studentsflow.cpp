@@ -103,7 +103,7 @@ private Q_SLOTS:
         QTRY_VERIFY(overlayButton(*env.app, "confirmAccept"));
         overlayButton(*env.app, "confirmAccept")->click();
         QTRY_COMPARE(bodyShown(list), ListBody::Shown::Empty);
-        QCOMPARE(env.app->successToasts(), (QStringList{"هنرجو با موفقیت اضافه شد", "دانش آموز با موفقیت ویرایش شد",
+        QCOMPARE(env.app->successToasts(), (QStringList{"هنرجو با موفقیت اضافه شد", "دانش\u200Cآموز با موفقیت ویرایش شد",
                                                         "هنرجو با موفقیت حذف شد"}));
         QVERIFY(env.app->errorToasts().isEmpty());
     }
