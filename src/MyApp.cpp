@@ -8,6 +8,7 @@
 #include "Activity/FirstPages.h"
 #include "Component/AppUpdateGate.h"
 #include "Component/CircularProgress.h"
+#include "Component/FocusMark.h"
 #include "Component/ResponsiveLayout.h"
 #include "Message/ToastHost.h"
 #include "Platform/AppFonts.h"
@@ -59,6 +60,8 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent)
     setLayoutDirection(Qt::RightToLeft);
     setFont(AppFonts::font(QStringLiteral("YekanBakh"), 14));
     setMinimumSize(360, 480);
+    // The focused control shows it, whoever put the focus there.
+    FocusMark::follow();
 
     _navigator = new Navigator;
     _frame = new ResponsiveLayout(_navigator);

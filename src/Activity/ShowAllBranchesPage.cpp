@@ -29,6 +29,7 @@ ShowAllBranchesPage::ShowAllBranchesPage(int instituteId, QWidget *parent) : QWi
                                           QStringLiteral("برای شروع، اولین شعبه موسسه را اضافه کنید."),
                                           QStringLiteral("افزودن شعبه"));
     in.look.addName = QStringLiteral("addBranchButton");
+    in.look.addText = QStringLiteral("افزودن شعبه");
     in.look.addLink = [instituteId] { return Links::addInstituteBranchPage(instituteId); };
     in.look.deleteLook = RecordListPage::question(QStringLiteral("حذف شعبه"), {}, true);
     in.look.deleteWrite =

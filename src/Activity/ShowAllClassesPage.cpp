@@ -35,6 +35,7 @@ ShowAllClassesPage::ShowAllClassesPage(int branchId, int instituteId, int employ
     if (manages()) {
         in.look.empty.actionText = QStringLiteral("افزودن کلاس");
         in.look.addName = QStringLiteral("addClassButton");
+        in.look.addText = QStringLiteral("افزودن کلاس");
     }
     in.look.addLink = [branchId, instituteId] { return Links::addClassPage(branchId, instituteId); };
     in.look.deleteLook = RecordListPage::question(QStringLiteral("حذف کلاس"), QStringLiteral("delete"), false);

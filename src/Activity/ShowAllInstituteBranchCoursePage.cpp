@@ -24,6 +24,7 @@ ShowAllInstituteBranchCoursePage::ShowAllInstituteBranchCoursePage(int branchId,
                                           QStringLiteral("عبارت دیگری برای جستجو امتحان کنید"));
     in.look.searchHint = QStringLiteral("جستجوی اسم دوره");
     in.look.addName = QStringLiteral("addCourseButton");
+    in.look.addText = QStringLiteral("افزودن دوره");
     in.look.addLink = [branchId, instituteId] { return Links::addInstituteBranchCoursePage(branchId, instituteId); };
     in.look.deleteLook =
         RecordListPage::question(QStringLiteral("حذف دوره"), QStringLiteral(":/assets/images/delete.png"), false);

@@ -50,6 +50,7 @@ ShowAllLevelsPage::ShowAllLevelsPage(int instituteId, QWidget *parent) : QWidget
                               QStringLiteral("برای شروع یک مقطع جدید اضافه کنید"), QStringLiteral("افزودن مقطع"));
     in.look.empty.icon = layersIcon(44, Palette::BadgeGrey);
     in.look.addName = QStringLiteral("addLevelButton");
+    in.look.addText = QStringLiteral("افزودن سطح");
     in.look.addLink = [instituteId] { return Links::addLevelPage(instituteId); };
     in.look.deleteLook =
         RecordListPage::question(QStringLiteral("حذف مقطع"), QStringLiteral(":/assets/images/delete.png"), true);

@@ -60,6 +60,7 @@ ShowAllTeachersPage::ShowAllTeachersPage(int instituteId, int branchId, QWidget 
                                           QStringLiteral("عبارت دیگری برای جستجو امتحان کنید"));
     in.look.searchHint = QStringLiteral("جستجوی نام، نام خانوادگی یا نام کاربری");
     in.look.addName = QStringLiteral("addTeacherButton");
+    in.look.addText = QStringLiteral("افزودن استاد");
     // Without a branch the institute administrator first picks the teacher's branches.
     in.look.addLink = [instituteId, branchId] {
         return branchId < 1 ? Links::teacherBranchPickerPage(instituteId)

@@ -60,6 +60,7 @@ QToolButton *iconButton(const QString &icon, QColor color, const QString &toolti
     button->setIcon(Icons::icon(icon, 22, color));
     button->setIconSize(QSize(22, 22));
     button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
     return button;

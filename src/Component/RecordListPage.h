@@ -68,6 +68,7 @@ public:
         QString searchHint;                      // empty: no search
         QString addIcon = QStringLiteral("plus");
         QString addName; // the add button's object name; empty: no add button
+        QString addText = QStringLiteral("افزودن"); // its name for a screen reader
         // Made at each press: the page's inputs may have changed since.
         std::function<Links::PageLink()> addLink;
         // The delete's question: title, icon, closing on a tap outside; the record gives the message.
