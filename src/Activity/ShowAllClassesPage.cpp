@@ -157,5 +157,5 @@ QWidget *ShowAllClassesPage::_buildClassCard(const std::shared_ptr<ClassList> &c
     QAbstractButton *view = RecordListPage::viewButton(QStringLiteral("مشاهده"), QStringLiteral("eye"),
                                                        Links::showOneClassPage(classItem), content);
     column->addWidget(view, 0, Qt::AlignLeft);
-    return _list->openingCard(classItem, content, view, manages(), QStringLiteral("classCard"));
+    return _list->openingCard(classItem, content, view, manages(), QStringLiteral("classCard"), shown.name);
 }

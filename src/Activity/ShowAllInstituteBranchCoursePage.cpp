@@ -137,5 +137,5 @@ QWidget *ShowAllInstituteBranchCoursePage::_buildCourseCard(const InstituteBranc
         QStringLiteral("مشاهده جزئیات و فایل‌ها"), QString(),
         Links::showOneInstituteBranchCoursePage(course.instituteBranchCourseId, course.title), content);
     column->addWidget(view, 0, Qt::AlignLeft);
-    return _list->openingCard(course, content, view, _manage, QStringLiteral("courseCard"));
+    return _list->openingCard(course, content, view, _manage, QStringLiteral("courseCard"), course.title);
 }

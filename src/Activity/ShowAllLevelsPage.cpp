@@ -85,7 +85,7 @@ QWidget *ShowAllLevelsPage::_buildLevelCard(const LevelList &level)
     name->setObjectName(QStringLiteral("levelName"));
     row->addWidget(name, 1);
 
-    const auto [edit, remove] = _list->cardButtons(level, true);
+    const auto [edit, remove] = _list->cardButtons(level, true, level.name);
     auto *card = new RecordCard(content, {{edit, 0}, {remove, 0}});
     card->setObjectName(QStringLiteral("levelCard"));
     return card;

@@ -62,7 +62,7 @@ QWidget *ShowAllStudentsPage::_buildStudentCard(const StudentList &student)
     name->setObjectName(QStringLiteral("studentName"));
     row->addWidget(name, 1);
 
-    const auto [edit, remove] = _list->cardButtons(student, false);
+    const auto [edit, remove] = _list->cardButtons(student, false, personName(student));
     auto *card = new RecordCard(content, {{edit, 0}, {remove, 0}});
     card->setObjectName(QStringLiteral("studentCard"));
     return card;

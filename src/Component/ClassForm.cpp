@@ -353,9 +353,11 @@ QWidget *ClassForm::_buildTimeItem(const std::shared_ptr<ClassTimeItem> &item, i
 void ClassForm::_refreshTimeRows()
 {
     // A row's own delete button may have led here: rows go later, never at once.
+    const ClassParts::FocusSpot spot(_timeRows->parentWidget());
     ClassParts::clearLayout(_timeRows);
     for (int i = 0; i < _timeItems.size(); ++i)
         _timeRows->addWidget(_buildTimeItem(_timeItems[i], i));
+    spot.restore();
 }
 
 QCoro::Task<> ClassForm::_pickTime(bool isFrom, std::shared_ptr<ClassTimeItem> item)

@@ -119,6 +119,7 @@ ClassSection::Look ClassSection::headed(const QString &icon, const QString &titl
 void ClassSection::setLook(const Look &look)
 {
     auto *column = static_cast<QVBoxLayout *>(layout());
+    const ClassParts::FocusSpot spot(this);
     ClassParts::clearLayout(column);
     column->addWidget(classSectionHeader(look));
     auto *hint = ClassParts::plainLabel(look.hint, FontStyles().bodySmallRegular12(ClassParts::HintGrey));
@@ -134,6 +135,7 @@ void ClassSection::setLook(const Look &look)
     if (look.rows.isEmpty()) {
         if (!look.emptyText.isEmpty())
             column->addWidget(classSectionEmptyBox(look));
+        spot.restore();
         return;
     }
     if (!look.heading.isEmpty()) {
@@ -144,4 +146,5 @@ void ClassSection::setLook(const Look &look)
     }
     for (const Row &row : look.rows)
         column->addWidget(classSectionRow(row));
+    spot.restore();
 }

@@ -163,6 +163,14 @@ QStringList unnamed(QWidget *root, const QList<Stop> &stops)
     for (const Stop &stop : stops)
         if (stop.widget && !interactive(stop.widget) && accessibleName(stop.widget).isEmpty())
             found << stop.described + QStringLiteral(" (blank stop)");
+    // The same action on many cards (one object name) names the record it acts on.
+    QHash<QString, int> buttons;
+    for (QWidget *widget : shownWidgets(root))
+        if (qobject_cast<QAbstractButton *>(widget) && interactive(widget) && !accessibleName(widget).isEmpty())
+            ++buttons[widget->objectName() + QLatin1Char(' ') + accessibleName(widget)];
+    for (auto it = buttons.cbegin(); it != buttons.cend(); ++it)
+        if (it.value() > 1)
+            found << QStringLiteral("\"") + it.key() + QStringLiteral("\" on %1 buttons").arg(it.value());
     return found;
 }
 
