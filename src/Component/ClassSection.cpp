@@ -67,6 +67,8 @@ QWidget *classSectionRow(const ClassSection::Row &data)
     for (const ClassSection::Action &action : data.actions) {
         auto *button = ClassParts::iconButton(action.icon, action.color, action.tooltip);
         button->setObjectName(action.objectName);
+        // Every row holds the same buttons: each names its row.
+        button->setAccessibleName(action.tooltip + QLatin1Char(' ') + data.line);
         button->setEnabled(action.enabled);
         QObject::connect(button, &QToolButton::clicked, button, [onPressed = action.onPressed] { onPressed(); });
         line->addWidget(button);

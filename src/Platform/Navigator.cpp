@@ -211,7 +211,7 @@ bool Navigator::eventFilter(QObject *watched, QEvent *event)
         (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || key->isAutoRepeat())
         return false;
     auto *button = qobject_cast<QAbstractButton *>(watched);
-    if (!button || !button->hasFocus() || !button->isEnabled() || !isAncestorOf(button))
+    if (!button || button->window()->focusWidget() != button || !button->isEnabled() || !isAncestorOf(button))
         return false;
     button->click();
     return true;

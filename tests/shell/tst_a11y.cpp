@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QPointer>
 #include <QScrollBar>
 #include <QToolButton>
@@ -23,7 +25,9 @@
 #include "Activity/SessionTaskDialog.h"
 #include "Activity/TaskGradesDialog.h"
 #include "Component/ClassTimeDialog.h"
+#include "Component/ClassSection.h"
 #include "Component/ConfirmDialog.h"
+#include "Component/DateStrip.h"
 #include "Component/FloatingActionButton.h"
 #include "Component/InputStyles.h"
 #include "Component/JalaliDateDialog.h"
@@ -324,6 +328,107 @@ private Q_SLOTS:
         QCOMPARE(misnamed(&root), QStringList{"QLineEdit: \"نام خانوادگی\" for \"نام\""});
         QCOMPARE(misordered(&root, stops),
                  (QStringList{"out(QPushButton) out of the Tab order", "icon(QToolButton) → named(QToolButton) goes right"}));
+    }
+
+    // The arrows move along the dates in reading order, Home and End to the ends; Enter and
+    // Space choose, as a tap does; a strip given new items starts again from the chosen one.
+    void dateStripKeys()
+    {
+        QWidget holder;
+        holder.setLayoutDirection(Qt::RightToLeft);
+        auto *strip = new DateStrip(&holder);
+        strip->setGeometry(0, 0, 600, DateStrip::StripHeight);
+        QList<DateStrip::Item> items;
+        for (const char *key : {"a", "b", "c", "d", "e", "f", "g"})
+            items.append({QString::fromLatin1(key), {QString::fromLatin1(key)}});
+        strip->setItems(items, QStringLiteral("b"));
+        holder.show();
+        QStringList chosen;
+        connect(strip, &DateStrip::tapped, this, [&chosen](const QString &key) { chosen << key; });
+        strip->setFocus();
+        QCOMPARE(strip->currentIndex(), 1);
+        QTest::keyClick(strip, Qt::Key_Left); // onward, right to left
+        QCOMPARE(strip->currentIndex(), 2);
+        QTest::keyClick(strip, Qt::Key_Return);
+        QTest::keyClick(strip, Qt::Key_Right);
+        QTest::keyClick(strip, Qt::Key_Space);
+        QCOMPARE(chosen, (QStringList{"c", "b"}));
+        QCOMPARE(strip->accessibleDescription(), QStringLiteral("b"));
+        QTest::keyClick(strip, Qt::Key_End);
+        QCOMPARE(strip->currentIndex(), 6);
+        QTRY_COMPARE(strip->offset(), strip->maximumOffset()); // the marked date is in view
+        QTest::keyClick(strip, Qt::Key_Left);
+        QCOMPARE(strip->currentIndex(), 6);
+        QTest::keyClick(strip, Qt::Key_Home);
+        QCOMPARE(strip->currentIndex(), 0);
+        strip->setItems(items, QStringLiteral("e"));
+        QCOMPARE(strip->currentIndex(), 4);
+    }
+
+    // Enter presses a focused button of a page; Escape on a page does what its back button
+    // does, and nothing where there is none.
+    void enterAndEscapeOnPages()
+    {
+        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+        ServerApp env;
+        env.openWindow(QSize(1000, 800));
+        auto *home = new QWidget;
+        auto *button = new QPushButton(QStringLiteral("ادامه"), home);
+        int pressed = 0;
+        connect(button, &QPushButton::clicked, this, [&pressed] { ++pressed; });
+        env.app->setPage(home);
+        QTRY_VERIFY(button->isVisible());
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Return);
+        QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(pressed, 2);
+        Navigator *navigator = env.app->navigator();
+        QTest::keyClick(button, Qt::Key_Escape);
+        QCOMPARE(navigator->topPage(), home); // the first page has nowhere to go back to
+        auto *form = new AddLevelPage(12);
+        navigator->push(form);
+        QTRY_VERIFY(form->isVisible());
+        auto *field = form->findChild<InputStyles *>(QStringLiteral("levelNameField"));
+        QVERIFY(field);
+        field->editor()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(field->editor(), Qt::Key_Escape);
+        QTRY_COMPARE(navigator->topPage(), home);
+        QVERIFY(waitForRoadsIdle());
+    }
+
+    // A section shown anew puts the focus back on the control in the place of the focused one.
+    void rebuiltSectionKeepsTheFocus()
+    {
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *section = new ClassSection(QStringLiteral("students"));
+        column->addWidget(section);
+        auto *after = new QPushButton(QStringLiteral("ذخیره"));
+        column->addWidget(after);
+        ClassSection::Look look;
+        look.title = QStringLiteral("دانش\u200Cآموزان");
+        look.buttonText = QStringLiteral("انتخاب");
+        look.buttonName = QStringLiteral("chooseButton");
+        for (const char *name : {"سارا", "رضا", "مینا"})
+            look.rows << ClassSection::Row{QStringLiteral("row"), QStringLiteral("person-outline"),
+                                           QString::fromUtf8(name), QStringLiteral("rowName"), std::nullopt, QString(),
+                                           {ClassSection::Action{QStringLiteral("close"), Qt::red,
+                                                                 QStringLiteral("حذف"), QStringLiteral("removeButton"),
+                                                                 true, [] {}}}};
+        section->setLook(look);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(section->findChildren<QAbstractButton *>(QStringLiteral("removeButton")).size(), 3);
+        QAbstractButton *second = section->findChildren<QAbstractButton *>(QStringLiteral("removeButton")).at(1);
+        QCOMPARE(second->accessibleName(), QStringLiteral("حذف رضا"));
+        second->setFocus(Qt::TabFocusReason);
+        look.rows.removeAt(1);
+        section->setLook(look);
+        QTRY_VERIFY(window.focusWidget() && window.focusWidget()->objectName() == QLatin1String("removeButton"));
+        QCOMPARE(window.focusWidget()->accessibleName(), QStringLiteral("حذف مینا"));
+        look.rows.removeAt(1);
+        section->setLook(look);
+        QTRY_COMPARE(window.focusWidget()->accessibleName(), QStringLiteral("حذف سارا"));
     }
 
     void everyScreen_data()
