@@ -126,7 +126,8 @@ QWidget *ShowAllTeachersPage::_buildEmployeeCard(const EmployeeList &employee)
                                   QStringLiteral("course.png"), QStringLiteral("دوره"), content));
     rows->addStretch(1);
 
-    const auto [edit, remove] = _list->cardButtons(employee, false, employee.name + QLatin1Char(' ') + employee.lastName);
+    const auto [edit, remove] =
+        _list->cardButtons(employee, false, employee.name + QLatin1Char(' ') + employee.lastName);
     // Right to left: delete at the right, edit beside it.
     auto *card = new RecordCard(content, {{remove, 0}, {edit, 0}});
     card->setObjectName(QStringLiteral("teacherCard"));

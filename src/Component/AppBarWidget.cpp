@@ -285,7 +285,8 @@ AppBarWidget::AppBarWidget(Inputs inputs, QWidget *parent) : QWidget(parent), _i
     _refresh = iconButton(QStringLiteral("refresh"), QStringLiteral("appBarRefresh"), RefreshTooltip, nullptr);
     _refresh->setToolTip(RefreshTooltip);
     connect(_refresh, &QToolButton::clicked, this, [this] { runCallback(_inputs.onRefresh); });
-    _notifications = iconButton(QStringLiteral("bell-outline"), QStringLiteral("appBarNotifications"), NotificationsTooltip, nullptr);
+    _notifications = iconButton(QStringLiteral("bell-outline"), QStringLiteral("appBarNotifications"),
+                                NotificationsTooltip, nullptr);
     _notifications->setToolTip(NotificationsTooltip);
     connect(_notifications, &QToolButton::clicked, this, [this] { runCallback(_inputs.onNotifications); });
     _back = iconButton(QStringLiteral("arrow-right"), QStringLiteral("appBarBack"), BackName, nullptr);
@@ -452,10 +453,12 @@ AppBarWidgetWithOutIcon::AppBarWidgetWithOutIcon(std::function<void()> onProfile
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(AppBarWidget::BarHeight);
 
-    auto *profile = iconButton(QStringLiteral("person-outline"), QStringLiteral("appBarProfile"), AppBarWidget::ProfileName, nullptr);
+    auto *profile = iconButton(QStringLiteral("person-outline"), QStringLiteral("appBarProfile"),
+                               AppBarWidget::ProfileName, nullptr);
     profile->setEnabled(bool(onProfile));
     connect(profile, &QToolButton::clicked, this, [onProfile] { runCallback(onProfile); });
-    auto *back = iconButton(QStringLiteral("arrow-right"), QStringLiteral("appBarBack"), AppBarWidget::BackName, nullptr);
+    auto *back =
+        iconButton(QStringLiteral("arrow-right"), QStringLiteral("appBarBack"), AppBarWidget::BackName, nullptr);
     back->setEnabled(bool(onBack));
     connect(back, &QToolButton::clicked, this, [onBack] { runCallback(onBack); });
 

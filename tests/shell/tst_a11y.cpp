@@ -271,8 +271,7 @@ StudentList student(int id, const char *name, const char *lastName)
 // A dialog kind, opened over a plain page.
 using Opener = std::function<void(std::shared_ptr<void> &keep)>;
 
-template <class T>
-void hold(std::shared_ptr<void> &keep, T task)
+template <class T> void hold(std::shared_ptr<void> &keep, T task)
 {
     keep = std::make_shared<T>(std::move(task));
 }
@@ -295,9 +294,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QGuiApplication::setLayoutDirection(Qt::RightToLeft);
-        _tourProblems = ScreenTour::walk([this](const QString &name, QWidget *window) {
-            _screens.insert(name, inspect(window));
-        });
+        _tourProblems =
+            ScreenTour::walk([this](const QString &name, QWidget *window) { _screens.insert(name, inspect(window)); });
     }
 
     void theChecksSeeTheFaults()
@@ -326,8 +324,8 @@ private Q_SLOTS:
         const QList<Stop> stops = tabStops(&root);
         QCOMPARE(unnamed(&root, stops), QStringList{"icon(QToolButton)"});
         QCOMPARE(misnamed(&root), QStringList{"QLineEdit: \"نام خانوادگی\" for \"نام\""});
-        QCOMPARE(misordered(&root, stops),
-                 (QStringList{"out(QPushButton) out of the Tab order", "icon(QToolButton) → named(QToolButton) goes right"}));
+        QCOMPARE(misordered(&root, stops), (QStringList{"out(QPushButton) out of the Tab order",
+                                                        "icon(QToolButton) → named(QToolButton) goes right"}));
     }
 
     // The arrows move along the dates in reading order, Home and End to the ends; Enter and
@@ -410,11 +408,15 @@ private Q_SLOTS:
         look.buttonText = QStringLiteral("انتخاب");
         look.buttonName = QStringLiteral("chooseButton");
         for (const char *name : {"سارا", "رضا", "مینا"})
-            look.rows << ClassSection::Row{QStringLiteral("row"), QStringLiteral("person-outline"),
-                                           QString::fromUtf8(name), QStringLiteral("rowName"), std::nullopt, QString(),
-                                           {ClassSection::Action{QStringLiteral("close"), Qt::red,
-                                                                 QStringLiteral("حذف"), QStringLiteral("removeButton"),
-                                                                 true, [] {}}}};
+            look.rows << ClassSection::Row{
+                QStringLiteral("row"),
+                QStringLiteral("person-outline"),
+                QString::fromUtf8(name),
+                QStringLiteral("rowName"),
+                std::nullopt,
+                QString(),
+                {ClassSection::Action{QStringLiteral("close"), Qt::red, QStringLiteral("حذف"),
+                                      QStringLiteral("removeButton"), true, [] {}}}};
         section->setLook(look);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
