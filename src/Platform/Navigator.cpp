@@ -219,8 +219,10 @@ bool Navigator::eventFilter(QObject *watched, QEvent *event)
 
 void Navigator::keyPressEvent(QKeyEvent *event)
 {
+    // The first page has nowhere to go back to: its back button asks to sign out, which a stray
+    // Escape must not.
     if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier || !_overlays.isEmpty() ||
-        _pages.isEmpty() || !_pages.last().widget) {
+        _pages.size() < 2 || !_pages.last().widget) {
         QWidget::keyPressEvent(event);
         return;
     }
