@@ -7,6 +7,7 @@
 
 #include "Activity/FirstPages.h"
 #include "Component/AppUpdateGate.h"
+#include "Component/FocusMark.h"
 #include "Component/ResponsiveLayout.h"
 #include "Message/CircularProgress.h"
 #include "Message/ToastHost.h"
@@ -61,6 +62,8 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent)
     setLayoutDirection(Qt::RightToLeft);
     setFont(AppFonts::font(QStringLiteral("YekanBakh"), 14));
     setMinimumSize(360, 480);
+    // The focused control shows it, whoever put the focus there.
+    FocusMark::follow();
 
     _navigator = new Navigator;
     _frame = new ResponsiveLayout(_navigator);

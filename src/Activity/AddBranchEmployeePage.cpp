@@ -64,6 +64,8 @@ AddBranchEmployeePage::AddBranchEmployeePage(int branchId, QString branchName, Q
         edit->setObjectName(QString::fromLatin1(name));
         _fontStyles.bodyRegular14(Charcoal).applyTo(edit);
         form->addWidget(dec(edit, label, icon, card));
+        // Enter in any field saves, as the button does; save() refuses while one is on its way.
+        connect(edit, &QLineEdit::returnPressed, this, [this] { save(); });
         return edit;
     };
     _name = field("firstNameField", QStringLiteral("نام"), QStringLiteral("person-outline"));

@@ -88,6 +88,8 @@ QComboBox *addChoice(RecordForm *form, const QString &label, const QString &hint
     form->above()->addWidget(caption);
     auto *box = new QComboBox(form->body()->form());
     box->setObjectName(QString::fromLatin1(name));
+    box->setAccessibleName(label);
+    caption->setBuddy(box);
     guardWheel(box);
     box->setPlaceholderText(hint);
     box->setMinimumHeight(44);
@@ -337,9 +339,14 @@ void AddInstituteBranchCoursePage::_removeFile(const CourseFileItem *item)
 
 void AddInstituteBranchCoursePage::_renumber()
 {
-    for (qsizetype i = 0; i < _files.size(); ++i)
-        if (_files.at(i)->number)
-            _files.at(i)->number->setText(QStringLiteral("فایل شماره ") + QString::number(i + 1));
+    for (qsizetype i = 0; i < _files.size(); ++i) {
+        const CourseFileItem &file = *_files.at(i);
+        if (file.number)
+            file.number->setText(QStringLiteral("فایل شماره ") + QString::number(i + 1));
+        // Each row's remove names the file it removes.
+        if (auto *remove = file.row ? file.row->findChild<QToolButton *>(QStringLiteral("removeFileButton")) : nullptr)
+            remove->setAccessibleName(QStringLiteral("حذف فایل شماره ") + QString::number(i + 1));
+    }
     _fileCount->setText(QString::number(_files.size()) + QStringLiteral(" فایل"));
 }
 

@@ -367,6 +367,8 @@ QWidget *AttendancePage::buildCard(const AttendanceRosterRow &row, Card &card)
             button->setObjectName(QString::fromLatin1(option.name));
             button->setCheckable(true);
             button->setText(option.label);
+            // Every row holds the same three: each names its student.
+            button->setAccessibleName(option.label + QLatin1Char(' ') + name->text());
             button->setIcon(choiceIcon(option.icon));
             button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             button->setCursor(Qt::PointingHandCursor);

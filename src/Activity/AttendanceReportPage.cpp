@@ -376,6 +376,8 @@ QWidget *AttendanceReportPage::buildRecordCard(const AttendanceRecord &record)
     }
     const QString when = DateHelper::toPersianDateFromIso(record.sessionDate);
     auto *card = new RecordTapCard([this, record] { openRecord(record); });
+    card->setAccessibleName(record.studentName);
+    card->setAccessibleDescription(record.className + QStringLiteral(" • ") + when + QLatin1Char(' ') + end);
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(12, 8, 12, 8);
     layout->addWidget(line(icon, color, record.studentName,

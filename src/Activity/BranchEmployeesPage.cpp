@@ -36,6 +36,7 @@ BranchEmployeesPage::BranchEmployeesPage(int branchId, QString branchName, QWidg
         RecordListPage::state(QStringLiteral("badge"), QStringLiteral("هنوز کارمندی برای این شعبه ثبت نشده"));
     in.look.addIcon = QStringLiteral("person-add");
     in.look.addName = QStringLiteral("addEmployeeButton");
+    in.look.addText = QStringLiteral("افزودن کارمند");
     // The branch shown, which the first load may have settled.
     in.look.addLink = [this] { return Links::addBranchEmployeePage(_branchId, this->branchName); };
     in.look.deleteLook =
@@ -84,6 +85,8 @@ QWidget *BranchEmployeesPage::_buildEmployeeCard(const EmployeeList &employee)
     if (!_isBranchAdmin) {
         auto *menuButton = new QToolButton(content);
         menuButton->setObjectName(QStringLiteral("employeeMenuButton"));
+        menuButton->setAccessibleName(QStringLiteral("گزینه\u200Cهای ") + employee.name + QLatin1Char(' ') +
+                                      employee.lastName);
         menuButton->setIcon(Icons::icon(QStringLiteral("more-vert"), 22, Palette::Muted));
         menuButton->setIconSize(QSize(22, 22));
         menuButton->setAutoRaise(true);

@@ -475,6 +475,7 @@ QWidget *ClassSessionsPage::taskCard(const Json &task, QWidget *parent)
     if (_canEdit) {
         auto *more = new QToolButton(card);
         more->setObjectName(QStringLiteral("taskMenuButton"));
+        more->setAccessibleName(TaskMenuName.arg(LearningRead::textOr(task, "title")));
         more->setAutoRaise(true);
         more->setCursor(Qt::PointingHandCursor);
         more->setIcon(Icons::icon(QStringLiteral("more-vert"), 20, TextDark));
@@ -571,6 +572,7 @@ QWidget *ClassSessionsPage::finalCard(const Json &summary, QWidget *parent)
         edit->setAutoRaise(true);
         edit->setCursor(Qt::PointingHandCursor);
         edit->setToolTip(FinalTooltip);
+        edit->setAccessibleName(FinalTooltip);
         edit->setIcon(Icons::icon(QStringLiteral("pencil"), 20, Violet));
         connect(edit, &QToolButton::clicked, this, [this, summary] { editFinal(summary); });
         line->addWidget(edit);

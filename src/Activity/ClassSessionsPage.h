@@ -90,6 +90,7 @@ public:
         QStringLiteral("این نمره را استاد به\u200Cصورت مستقل و از ۲۰ ثبت می\u200Cکند.");
     static inline const QString NoFinalText = QStringLiteral("نمره هنوز ثبت نشده");
     static inline const QString FinalTooltip = QStringLiteral("ثبت نمرهٔ پایانی");
+    static inline const QString TaskMenuName = QStringLiteral("گزینه‌های تکلیف %1");
     static const QStringList SectionTexts;
 
 private:

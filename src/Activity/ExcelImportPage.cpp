@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Component/AppBarWidget.h"
 #include "Component/ButtonStyles.h"
 #include "Message/CircularProgress.h"
 #include "Component/FontStyles.h"
@@ -86,6 +87,7 @@ ExcelImportPage::ExcelImportPage(QWidget *parent) : QWidget(parent)
     barRow->setSpacing(8);
     auto *back = new QToolButton(bar);
     back->setObjectName(QStringLiteral("backButton"));
+    back->setAccessibleName(AppBarWidget::BackName);
     back->setIcon(Icons::icon(QStringLiteral("arrow-right"), 24, Ink));
     back->setIconSize(QSize(24, 24));
     back->setAutoRaise(true);

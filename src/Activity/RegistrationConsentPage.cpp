@@ -22,6 +22,7 @@ const QColor RegistrationConsentGreen(0x2E, 0x7D, 0x32);
 QPushButton *documentTile(const QString &title, QWidget *parent)
 {
     auto *tile = new QPushButton(parent);
+    tile->setAccessibleName(title);
     tile->setCursor(Qt::PointingHandCursor);
     tile->setMinimumHeight(60);
     tile->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid #E0E0E0;"

@@ -83,8 +83,11 @@ SessionTaskDialog::SessionTaskDialog(QString basePath, QString sessionDate, std:
     connect(_title->lineEdit(), &QLineEdit::textChanged, this, count);
     count();
     fields->addWidget(_titleCounter);
-    fields->addWidget(wrappedLabel(DescriptionLabel, fonts.bodySmallRegular12(TextDark), this));
+    QLabel *descriptionLabel = wrappedLabel(DescriptionLabel, fonts.bodySmallRegular12(TextDark), this);
+    fields->addWidget(descriptionLabel);
     _description = PageParts::limitedTextEdit(DescriptionLimit, 4, QString(), this, "descriptionField");
+    _description->setAccessibleName(DescriptionLabel);
+    descriptionLabel->setBuddy(_description);
     if (_task)
         _description->setPlainText(LearningRead::textOr(*_task, "description"));
     fields->addWidget(_description);

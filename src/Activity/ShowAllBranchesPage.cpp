@@ -30,6 +30,7 @@ ShowAllBranchesPage::ShowAllBranchesPage(int instituteId, QWidget *parent) : QWi
                                           QStringLiteral("برای شروع، اولین شعبه موسسه را اضافه کنید."),
                                           QStringLiteral("افزودن شعبه"));
     in.look.addName = QStringLiteral("addBranchButton");
+    in.look.addText = QStringLiteral("افزودن شعبه");
     in.look.addLink = [instituteId] { return Links::addInstituteBranchPage(instituteId); };
     in.look.deleteLook = RecordListPage::question(QStringLiteral("حذف شعبه"), {}, true);
     in.look.deleteWrite =
@@ -106,13 +107,16 @@ QWidget *ShowAllBranchesPage::_buildBranchCard(const InstituteBranchList &branch
 
     auto *edit = buttons.editByIconButton12Bold(ButtonStyles::EditText, [this, branch] { _list->edit(branch); });
     edit->setObjectName(QStringLiteral("editButton"));
+    edit->setAccessibleName(ButtonStyles::EditText + QLatin1Char(' ') + branch.name);
     // Nothing waits for the staff page: the list is not reloaded on return.
     auto *staff = buttons.editByIconButton12Bold(QStringLiteral("کارمندان"), [this, branch] {
         Links::open(Links::branchEmployeesPage(branch.instituteBranchId, branch.name), this);
     });
     staff->setObjectName(QStringLiteral("employeesButton"));
+    staff->setAccessibleName(QStringLiteral("کارمندان ") + branch.name);
     auto *remove = buttons.deleteByIconButton12Bold([this, branch] { _list->remove(branch); });
     remove->setObjectName(QStringLiteral("deleteButton"));
+    remove->setAccessibleName(ButtonStyles::DeleteText + QLatin1Char(' ') + branch.name);
     // Right to left: the first action stands at the right, so edit ends up at the left.
     auto *card = new RecordCard(content, {{remove, 1}, {staff, 2}, {edit, 1}});
     card->setObjectName(QStringLiteral("branchCard"));

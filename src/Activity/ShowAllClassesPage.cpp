@@ -36,6 +36,7 @@ ShowAllClassesPage::ShowAllClassesPage(int branchId, int instituteId, int employ
     if (manages()) {
         in.look.empty.actionText = QStringLiteral("افزودن کلاس");
         in.look.addName = QStringLiteral("addClassButton");
+        in.look.addText = QStringLiteral("افزودن کلاس");
     }
     in.look.addLink = [branchId, instituteId] { return Links::addClassPage(branchId, instituteId); };
     in.look.deleteLook = RecordListPage::question(QStringLiteral("حذف کلاس"), QStringLiteral("delete"), false);
@@ -157,5 +158,5 @@ QWidget *ShowAllClassesPage::_buildClassCard(const std::shared_ptr<ClassList> &c
     QAbstractButton *view = RecordListPage::viewButton(QStringLiteral("مشاهده"), QStringLiteral("eye"),
                                                        Links::showOneClassPage(classItem), content);
     column->addWidget(view, 0, Qt::AlignLeft);
-    return _list->openingCard(classItem, content, view, manages(), QStringLiteral("classCard"));
+    return _list->openingCard(classItem, content, view, manages(), QStringLiteral("classCard"), shown.name);
 }

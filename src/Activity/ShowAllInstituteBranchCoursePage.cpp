@@ -26,6 +26,7 @@ ShowAllInstituteBranchCoursePage::ShowAllInstituteBranchCoursePage(int branchId,
                                           QStringLiteral("عبارت دیگری برای جستجو امتحان کنید"));
     in.look.searchHint = QStringLiteral("جستجوی اسم دوره");
     in.look.addName = QStringLiteral("addCourseButton");
+    in.look.addText = QStringLiteral("افزودن دوره");
     in.look.addLink = [branchId, instituteId] { return Links::addInstituteBranchCoursePage(branchId, instituteId); };
     in.look.deleteLook =
         RecordListPage::question(QStringLiteral("حذف دوره"), QStringLiteral(":/assets/images/delete.png"), false);
@@ -138,5 +139,5 @@ QWidget *ShowAllInstituteBranchCoursePage::_buildCourseCard(const InstituteBranc
         QStringLiteral("مشاهده جزئیات و فایل‌ها"), QString(),
         Links::showOneInstituteBranchCoursePage(course.instituteBranchCourseId, course.title), content);
     column->addWidget(view, 0, Qt::AlignLeft);
-    return _list->openingCard(course, content, view, _manage, QStringLiteral("courseCard"));
+    return _list->openingCard(course, content, view, _manage, QStringLiteral("courseCard"), course.title);
 }

@@ -51,6 +51,7 @@ ShowAllLevelsPage::ShowAllLevelsPage(int instituteId, QWidget *parent) : QWidget
                               QStringLiteral("برای شروع یک مقطع جدید اضافه کنید"), QStringLiteral("افزودن مقطع"));
     in.look.empty.icon = layersIcon(44, Palette::BadgeGrey);
     in.look.addName = QStringLiteral("addLevelButton");
+    in.look.addText = QStringLiteral("افزودن سطح");
     in.look.addLink = [instituteId] { return Links::addLevelPage(instituteId); };
     in.look.deleteLook =
         RecordListPage::question(QStringLiteral("حذف مقطع"), QStringLiteral(":/assets/images/delete.png"), true);
@@ -85,7 +86,7 @@ QWidget *ShowAllLevelsPage::_buildLevelCard(const LevelList &level)
     name->setObjectName(QStringLiteral("levelName"));
     row->addWidget(name, 1);
 
-    const auto [edit, remove] = _list->cardButtons(level, true);
+    const auto [edit, remove] = _list->cardButtons(level, true, level.name);
     auto *card = new RecordCard(content, {{edit, 0}, {remove, 0}});
     card->setObjectName(QStringLiteral("levelCard"));
     return card;

@@ -27,6 +27,7 @@ ShowAllStudentsPage::ShowAllStudentsPage(int branchId, int instituteId, QWidget 
                                           QStringLiteral("عبارت دیگری برای جستجو امتحان کنید"));
     in.look.searchHint = QStringLiteral("جستجوی نام، نام خانوادگی یا نام کاربری");
     in.look.addName = QStringLiteral("addStudentButton");
+    in.look.addText = QStringLiteral("افزودن دانش\u200Cآموز");
     in.look.addLink = [branchId, instituteId] {
         return branchId > 0 ? Links::addStudentPage(branchId) : Links::studentBranchPickerPage(instituteId);
     };
@@ -79,7 +80,7 @@ QWidget *ShowAllStudentsPage::_buildStudentCard(const StudentList &student)
     name->setObjectName(QStringLiteral("studentName"));
     row->addWidget(name, 1);
 
-    const auto [edit, remove] = _list->cardButtons(student, false);
+    const auto [edit, remove] = _list->cardButtons(student, false, personName(student));
     auto *card = new RecordCard(content, {{edit, 0}, {remove, 0}});
     card->setObjectName(QStringLiteral("studentCard"));
     return card;

@@ -61,6 +61,7 @@ ShowAllTeachersPage::ShowAllTeachersPage(int instituteId, int branchId, QWidget 
                                           QStringLiteral("عبارت دیگری برای جستجو امتحان کنید"));
     in.look.searchHint = QStringLiteral("جستجوی نام، نام خانوادگی یا نام کاربری");
     in.look.addName = QStringLiteral("addTeacherButton");
+    in.look.addText = QStringLiteral("افزودن استاد");
     // Without a branch the institute administrator first picks the teacher's branches.
     in.look.addLink = [instituteId, branchId] {
         return branchId < 1 ? Links::teacherBranchPickerPage(instituteId)
@@ -125,7 +126,8 @@ QWidget *ShowAllTeachersPage::_buildEmployeeCard(const EmployeeList &employee)
                                   QStringLiteral("course.png"), QStringLiteral("دوره"), content));
     rows->addStretch(1);
 
-    const auto [edit, remove] = _list->cardButtons(employee, false);
+    const auto [edit, remove] =
+        _list->cardButtons(employee, false, employee.name + QLatin1Char(' ') + employee.lastName);
     // Right to left: delete at the right, edit beside it.
     auto *card = new RecordCard(content, {{remove, 0}, {edit, 0}});
     card->setObjectName(QStringLiteral("teacherCard"));

@@ -300,8 +300,10 @@ ClassFileCard::ClassFileCard(ClassFileList file, Json entry, QWidget *parent)
     actions->setSpacing(12);
     auto *edit = buttons.editByIconButton10Bold([this] { Q_EMIT editRequested(); });
     edit->setObjectName(QStringLiteral("editButton"));
+    edit->setAccessibleName(ButtonStyles::EditText + QLatin1Char(' ') + this->file.title);
     auto *remove = buttons.deleteByIconButton10Bold([this] { Q_EMIT deleteRequested(); });
     remove->setObjectName(QStringLiteral("deleteButton"));
+    remove->setAccessibleName(ButtonStyles::DeleteText + QLatin1Char(' ') + this->file.title);
     actions->addWidget(edit, 1);
     actions->addWidget(remove, 1);
     _actions = {edit, remove};

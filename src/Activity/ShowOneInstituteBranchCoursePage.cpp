@@ -158,6 +158,9 @@ void ShowOneInstituteBranchCoursePage::_buildContent()
             auto *remove = new QToolButton(_content);
             remove->setObjectName(QStringLiteral("removeFileButton"));
             remove->setText(RemoveFileText);
+            // Each names the file it removes.
+            const auto *title = tile->findChild<QLabel *>(QStringLiteral("learningFileTitle"));
+            remove->setAccessibleName(title ? RemoveFileText + QLatin1Char(' ') + title->text() : RemoveFileText);
             remove->setIcon(Icons::icon(QStringLiteral("close"), 18, Red));
             remove->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             remove->setAutoRaise(true);

@@ -309,6 +309,7 @@ QWidget *ShowTeacherMenuPage::_buildSectionHeader(const QString &objectName, con
     look.imageSize = 14;
     auto *link = new StyledButton(SeeAllText, look, header);
     link->setObjectName(QStringLiteral("seeAllButton"));
+    link->setAccessibleName(SeeAllText + QLatin1Char(' ') + label);
     link->setCursor(Qt::PointingHandCursor);
     Links::bind(link, std::move(seeAll));
     row->addWidget(link, 0, Qt::AlignVCenter);
@@ -404,6 +405,7 @@ QWidget *ShowTeacherMenuPage::_buildCard(const QString &objectName, const QStrin
 
     auto *view = _buttonStyles.SeeItemTecher([] {});
     view->setObjectName(QStringLiteral("viewButton"));
+    view->setAccessibleName(view->text() + QLatin1Char(' ') + title);
     Links::bind(view, std::move(onView));
     card->setViewButton(view);
     column->addWidget(view);

@@ -48,6 +48,10 @@ public:
         setObjectName(QStringLiteral("notificationCard"));
         setCursor(read ? Qt::ArrowCursor : Qt::PointingHandCursor);
         setFocusPolicy(read ? Qt::NoFocus : Qt::StrongFocus);
+        // A read card only shows: no press reaches it, and a screen reader hears its texts.
+        setAttribute(Qt::WA_TransparentForMouseEvents, read);
+        setAccessibleName(title);
+        setAccessibleDescription(message);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(14, 12, 14, 12);
         row->setSpacing(12);

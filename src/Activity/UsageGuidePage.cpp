@@ -193,6 +193,7 @@ GuideSectionCard::GuideSectionCard(int number, const QString &heading, const QSt
     column->setSpacing(6);
     auto *header = new QPushButton(this);
     header->setObjectName(QStringLiteral("sectionHeader"));
+    header->setAccessibleName(heading);
     header->setFlat(true);
     header->setCursor(Qt::PointingHandCursor);
     header->setCheckable(true);

@@ -202,6 +202,8 @@ void AttachmentTile::redraw()
         _button->setIcon(Icons::icon(QStringLiteral("download"), 26, _inputs.isMine ? QColor(Qt::white) : Violet));
         _button->setToolTip(DownloadTooltip);
     }
+    // The action and the file it acts on: a conversation holds many tiles.
+    _button->setAccessibleName(_button->toolTip() + QLatin1Char(' ') + _inputs.fileName);
     const bool showSeek = isAudio() && _prepared;
     _seekRow->setVisible(showSeek);
     if (showSeek) {

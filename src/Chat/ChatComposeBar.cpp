@@ -28,6 +28,7 @@ QToolButton *composeIconButton(const QString &icon, const QString &tooltip, cons
     auto *button = new QToolButton;
     button->setObjectName(objectName);
     button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
     QIcon shown = Icons::icon(icon, 24, color);
     QColor faded = color;
     faded.setAlphaF(0.38);
@@ -153,6 +154,7 @@ QWidget *ChatComposeBar::buildComposeRow()
     connect(_recordButton, &QToolButton::clicked, this, [this] { _actions.startRecording(); });
     _composeBox = new QPlainTextEdit;
     _composeBox->setObjectName(QStringLiteral("composeBox"));
+    _composeBox->setAccessibleName(ComposeName);
     _composeBox->setTabChangesFocus(true);
     _composeBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     _composeBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -244,6 +246,15 @@ void ChatComposeBar::showState(const State &state)
         _progressLabel->setText(SendingFilePrefix + QString::number(std::lround(progress.value_or(0) * 100)) +
                                 QStringLiteral("٪"));
 
+    const bool composeOpen = !busy && !pending;
+    // A box about to be disabled with the focus in it would pass the focus on to whatever comes
+    // next (a file tile out of sight): the bar holds it meanwhile and gives it back once the box
+    // opens again, unless the user has put the focus elsewhere.
+    if (hadFocus && !composeOpen) {
+        setFocus(Qt::OtherFocusReason);
+        _focusHeld = true;
+    }
+
     _composer->setCurrentIndex(state.recording ? 1 : 0);
     _recordingText->setText(RecordingPrefix + QStringLiteral("%1:%2").arg(state.recordSeconds / 60).arg(
                                                   state.recordSeconds % 60, 2, 10, QLatin1Char('0')));
@@ -254,20 +265,16 @@ void ChatComposeBar::showState(const State &state)
     _recordButton->setEnabled(!busy && !pending);
     _recordProgress->setVisible(state.recorderBusy);
     _recordButton->setIcon(state.recorderBusy ? QIcon() : Icons::icon(QStringLiteral("mic-outline"), 24, Violet));
-    const bool composeOpen = !busy && !pending;
     _composeBox->setEnabled(composeOpen);
     _composeBox->setPlaceholderText(pending ? PendingHint : MessageHint);
     _sendButton->setEnabled(!busy);
     _sendProgress->setVisible(state.sending);
     _sendButton->setIcon(state.sending ? QIcon() : Icons::icon(QStringLiteral("send"), 24, Qt::white));
 
-    // A box disabled while it had the focus takes it back when it opens again, unless the user
-    // has put the focus elsewhere meanwhile: what is typed after a send goes on in the box.
-    if (hadFocus && !composeOpen) {
-        _focusTakenBy = window()->focusWidget();
-    } else if (composeOpen && _focusTakenBy) {
-        if (*_focusTakenBy == window()->focusWidget())
+    // What is typed after a send goes on in the box.
+    if (composeOpen && _focusHeld) {
+        if (window()->focusWidget() == this)
             _composeBox->setFocus(Qt::OtherFocusReason);
-        _focusTakenBy.reset();
+        _focusHeld = false;
     }
 }

@@ -70,6 +70,7 @@ public:
     static inline const QString MessageHint = QStringLiteral("پیام…");
     static inline const QString PendingHint = QStringLiteral("پیوست آماده ارسال");
     static inline const QString SendTooltip = QStringLiteral("ارسال");
+    static inline const QString ComposeName = QStringLiteral("متن پیام");
 
 private:
     QWidget *buildRecordingRow();
@@ -77,7 +78,7 @@ private:
 
     Actions _actions;
     // Where the focus went when the compose box was disabled under it.
-    std::optional<QPointer<QWidget>> _focusTakenBy;
+    bool _focusHeld = false; // the bar holds the focus of the box while the box is closed
 
     QWidget *_pendingBar;
     AttachmentTile *_pendingTile = nullptr;

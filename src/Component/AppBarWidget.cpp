@@ -27,10 +27,11 @@ constexpr int ButtonSize = 48;
 std::chrono::milliseconds g_interval = AppBarWidget::PollInterval;
 std::chrono::milliseconds g_timeout = AppBarWidget::PollTimeout;
 
-QToolButton *iconButton(const QString &icon, const QString &objectName, QWidget *parent)
+QToolButton *iconButton(const QString &icon, const QString &objectName, const QString &name, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(objectName);
+    button->setAccessibleName(name);
     QIcon shown = Icons::icon(icon, IconSize, Qt::white);
     QColor faded(Qt::white);
     faded.setAlphaF(0.38);
@@ -252,7 +253,7 @@ AppBarWidget::AppBarWidget(Inputs inputs, QWidget *parent) : QWidget(parent), _i
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
-    _profile = iconButton(QStringLiteral("person-outline"), QStringLiteral("appBarProfile"), nullptr);
+    _profile = iconButton(QStringLiteral("person-outline"), QStringLiteral("appBarProfile"), ProfileName, nullptr);
     _badge = new QLabel(_profile);
     _badge->setObjectName(QStringLiteral("unreadBadge"));
     _badge->setTextFormat(Qt::PlainText);
@@ -278,13 +279,14 @@ AppBarWidget::AppBarWidget(Inputs inputs, QWidget *parent) : QWidget(parent), _i
     middleLayout->addWidget(_logo);
     middleLayout->addWidget(_title, 1);
 
-    _refresh = iconButton(QStringLiteral("refresh"), QStringLiteral("appBarRefresh"), nullptr);
+    _refresh = iconButton(QStringLiteral("refresh"), QStringLiteral("appBarRefresh"), RefreshTooltip, nullptr);
     _refresh->setToolTip(RefreshTooltip);
     connect(_refresh, &QToolButton::clicked, this, [this] { runCallback(_inputs.onRefresh); });
-    _notifications = iconButton(QStringLiteral("bell-outline"), QStringLiteral("appBarNotifications"), nullptr);
+    _notifications = iconButton(QStringLiteral("bell-outline"), QStringLiteral("appBarNotifications"),
+                                NotificationsTooltip, nullptr);
     _notifications->setToolTip(NotificationsTooltip);
     connect(_notifications, &QToolButton::clicked, this, [this] { runCallback(_inputs.onNotifications); });
-    _back = iconButton(QStringLiteral("arrow-right"), QStringLiteral("appBarBack"), nullptr);
+    _back = iconButton(QStringLiteral("arrow-right"), QStringLiteral("appBarBack"), BackName, nullptr);
     connect(_back, &QToolButton::clicked, this, &AppBarWidget::goBack);
 
     _row = new BarRow(_profile, middle, actionsBox({_refresh, _notifications, _back}), this);
@@ -459,10 +461,12 @@ AppBarWidgetWithOutIcon::AppBarWidgetWithOutIcon(std::function<void()> onProfile
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(AppBarWidget::BarHeight);
 
-    auto *profile = iconButton(QStringLiteral("person-outline"), QStringLiteral("appBarProfile"), nullptr);
+    auto *profile = iconButton(QStringLiteral("person-outline"), QStringLiteral("appBarProfile"),
+                               AppBarWidget::ProfileName, nullptr);
     profile->setEnabled(bool(onProfile));
     connect(profile, &QToolButton::clicked, this, [onProfile] { runCallback(onProfile); });
-    auto *back = iconButton(QStringLiteral("arrow-right"), QStringLiteral("appBarBack"), nullptr);
+    auto *back =
+        iconButton(QStringLiteral("arrow-right"), QStringLiteral("appBarBack"), AppBarWidget::BackName, nullptr);
     back->setEnabled(bool(onBack));
     connect(back, &QToolButton::clicked, this, [onBack] { runCallback(onBack); });
 

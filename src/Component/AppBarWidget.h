@@ -68,6 +68,9 @@ public:
     static void resetPollTiming();
 
     static inline const QString RefreshTooltip = QStringLiteral("بازخوانی");
+    // The names a screen reader tells for the bar's icon buttons.
+    static inline const QString ProfileName = QStringLiteral("حساب کاربری");
+    static inline const QString BackName = QStringLiteral("بازگشت");
     static inline const QString NotificationsTooltip = QStringLiteral("اعلان\u200Cهای استاد");
     static inline const QString UnreadPath = UnreadCount::Path;
 

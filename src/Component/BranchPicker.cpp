@@ -145,6 +145,8 @@ QWidget *BranchPicker::_card(const InstituteBranchList &branch)
     const bool many = _inputs.many;
     auto *card = new PickerCard(!many, nullptr);
     card->setObjectName(many ? QStringLiteral("branchTile") : QStringLiteral("branchCard"));
+    card->setAccessibleName(branch.name);
+    card->setAccessibleDescription(branch.address);
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);
@@ -153,6 +155,9 @@ QWidget *BranchPicker::_card(const InstituteBranchList &branch)
         box = new QCheckBox(card);
         box->setObjectName(QStringLiteral("branchCheck"));
         box->setChecked(_selected.contains(branch.instituteBranchId));
+        box->setAccessibleName(branch.name);
+        // The card and its box are one choice: the keys and a screen reader go to the box.
+        card->setFocusProxy(box);
         row->addWidget(box, 0, Qt::AlignVCenter);
     } else {
         row->addWidget(pickerIcon(QStringLiteral("office-building"), 28, Violet, card), 0, Qt::AlignVCenter);

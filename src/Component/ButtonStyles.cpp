@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "Component/FocusMark.h"
 #include "Component/Palette.h"
 
 namespace Icons {
@@ -219,6 +220,7 @@ StyledButton::StyledButton(const QString &text, Look look, QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setFont(_look.text.font);
     setAttribute(Qt::WA_Hover);
+    setProperty(FocusMark::OwnMark, true);
     if (_look.fixedSize)
         setFixedSize(sizeHint());
     else
@@ -329,6 +331,9 @@ void StyledButton::paintEvent(QPaintEvent *)
                            _look.imageSize);
         painter.drawPixmap(target, off ? tinted(_look.image, Palette::DisabledInk) : _look.image);
     }
+    // The keyboard focus, last, over the box and its text.
+    if (hasFocus())
+        FocusMark::paint(painter, box, _look.radius);
 }
 
 StyledButton *ButtonStyles::save(const QString &text, std::function<void()> onPressed) const

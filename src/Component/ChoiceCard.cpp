@@ -55,6 +55,9 @@ void addLabelled(QBoxLayout *row, const QString &label, QComboBox *box, int stre
     auto *name = new QLabel(label);
     name->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     FontStyles().bodySmallRegular12(Palette::Violet).applyTo(name);
+    // The label above names the box: by name, and as the label a screen reader on Linux asks for.
+    name->setBuddy(box);
+    box->setAccessibleName(label);
     auto *column = new QVBoxLayout;
     column->setSpacing(4);
     column->addWidget(name);

@@ -337,7 +337,8 @@ QWidget *ClassForm::_buildTimeItem(const std::shared_ptr<ClassTimeItem> &item, i
     line->addLayout(column, 1);
     // The first row stays, so the class always keeps one weekly time.
     if (index > 0) {
-        auto *remove = ClassParts::iconButton(QStringLiteral("delete"), ClassParts::ErrorRed, QString());
+        auto *remove = ClassParts::iconButton(QStringLiteral("delete"), ClassParts::ErrorRed,
+                                              QStringLiteral("حذف زمان ") + QString::number(index + 1));
         remove->setObjectName(QStringLiteral("deleteTimeButton"));
         connect(remove, &QToolButton::clicked, this, [this, weak] {
             const auto held = weak.lock();
@@ -352,9 +353,11 @@ QWidget *ClassForm::_buildTimeItem(const std::shared_ptr<ClassTimeItem> &item, i
 void ClassForm::_refreshTimeRows()
 {
     // A row's own delete button may have led here: rows go later, never at once.
+    const ClassParts::FocusSpot spot(_timeRows->parentWidget());
     ClassParts::clearLayout(_timeRows);
     for (int i = 0; i < _timeItems.size(); ++i)
         _timeRows->addWidget(_buildTimeItem(_timeItems[i], i));
+    spot.restore();
 }
 
 QCoro::Task<> ClassForm::_pickTime(bool isFrom, std::shared_ptr<ClassTimeItem> item)

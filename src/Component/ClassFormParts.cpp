@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QWidget>
 #include <QLayout>
 #include <QToolButton>
 
@@ -60,6 +61,7 @@ QToolButton *iconButton(const QString &icon, QColor color, const QString &toolti
     button->setIcon(Icons::icon(icon, 22, color));
     button->setIconSize(QSize(22, 22));
     button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
     return button;
@@ -102,6 +104,36 @@ void detach(QWidget *widget)
     widget->hide();
     widget->setParent(nullptr);
     widget->deleteLater();
+}
+
+FocusSpot::FocusSpot(QWidget *area) : _area(area)
+{
+    QWidget *focused = area ? area->window()->focusWidget() : nullptr;
+    if (!focused || !area->isAncestorOf(focused) || focused->objectName().isEmpty())
+        return;
+    _name = focused->objectName();
+    _index = area->findChildren<QWidget *>(_name).indexOf(focused);
+    area->setFocus(Qt::OtherFocusReason);
+}
+
+void FocusSpot::restore() const
+{
+    if (!_area || _index < 0)
+        return;
+    // After the new controls are shown, which their layout does on a queued call.
+    QMetaObject::invokeMethod(
+        _area.data(),
+        [area = _area, name = _name, index = _index] {
+            if (!area || area->window()->focusWidget() != area)
+                return;
+            QList<QWidget *> named;
+            for (QWidget *widget : area->findChildren<QWidget *>(name))
+                if (widget->isVisible() && widget->isEnabled())
+                    named << widget;
+            if (!named.isEmpty())
+                named.at(std::min(index, named.size() - 1))->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
 }
 
 void clearLayout(QLayout *layout)

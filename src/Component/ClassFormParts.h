@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -47,5 +48,21 @@ QFrame *card(const QString &objectName);
 void detach(QWidget *widget);
 // Empties a layout that way, nested layouts included.
 void clearLayout(QLayout *layout);
+
+// Keeps the keyboard's place over a rebuild of `area`: made before the old controls go, it
+// holds the focus on the area meanwhile (no other control takes it and is announced), and
+// restore() gives it to the control that stands where the focused one stood (the same name,
+// the same place among those of that name, or the last of them when a row went).
+class FocusSpot
+{
+public:
+    explicit FocusSpot(QWidget *area);
+    void restore() const;
+
+private:
+    QPointer<QWidget> _area;
+    QString _name;
+    qsizetype _index = -1;
+};
 
 } // namespace ClassFormParts

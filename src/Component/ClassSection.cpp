@@ -67,6 +67,8 @@ QWidget *classSectionRow(const ClassSection::Row &data)
     for (const ClassSection::Action &action : data.actions) {
         auto *button = ClassParts::iconButton(action.icon, action.color, action.tooltip);
         button->setObjectName(action.objectName);
+        // Every row holds the same buttons: each names its row.
+        button->setAccessibleName(action.tooltip + QLatin1Char(' ') + data.line);
         button->setEnabled(action.enabled);
         QObject::connect(button, &QToolButton::clicked, button, [onPressed = action.onPressed] { onPressed(); });
         line->addWidget(button);
@@ -119,6 +121,7 @@ ClassSection::Look ClassSection::headed(const QString &icon, const QString &titl
 void ClassSection::setLook(const Look &look)
 {
     auto *column = static_cast<QVBoxLayout *>(layout());
+    const ClassParts::FocusSpot spot(this);
     ClassParts::clearLayout(column);
     column->addWidget(classSectionHeader(look));
     auto *hint = ClassParts::plainLabel(look.hint, FontStyles().bodySmallRegular12(ClassParts::HintGrey));
@@ -134,6 +137,7 @@ void ClassSection::setLook(const Look &look)
     if (look.rows.isEmpty()) {
         if (!look.emptyText.isEmpty())
             column->addWidget(classSectionEmptyBox(look));
+        spot.restore();
         return;
     }
     if (!look.heading.isEmpty()) {
@@ -144,4 +148,5 @@ void ClassSection::setLook(const Look &look)
     }
     for (const Row &row : look.rows)
         column->addWidget(classSectionRow(row));
+    spot.restore();
 }

@@ -1,5 +1,6 @@
 #include "Component/DateStrip.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -9,6 +10,7 @@
 #include <QScrollPrepareEvent>
 #include <QVariantAnimation>
 
+#include "Component/FocusMark.h"
 #include "Component/FontStyles.h"
 #include "Component/Palette.h"
 
@@ -16,9 +18,15 @@ using Palette::Muted;
 using Palette::TextDark;
 using Palette::Violet;
 
+namespace {
+const QString StripName = QStringLiteral("تاریخ‌های جلسه");
+}
+
 DateStrip::DateStrip(QWidget *parent) : QAbstractScrollArea(parent), _animation(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("dateStrip"));
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(StripName);
     setFrameShape(QFrame::NoFrame);
     setFixedHeight(StripHeight);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -41,7 +49,9 @@ void DateStrip::setItems(QList<Item> items, std::optional<QString> selected)
 {
     _items = std::move(items);
     _selected = std::move(selected);
+    _current = -1;
     updateRange();
+    describeCurrent();
     viewport()->update();
 }
 
@@ -50,6 +60,79 @@ void DateStrip::setSelected(std::optional<QString> selected)
     if (selected == _selected)
         return;
     _selected = std::move(selected);
+    _current = -1;
+    describeCurrent();
+    viewport()->update();
+}
+
+int DateStrip::currentIndex() const
+{
+    if (_current >= 0 && _current < count())
+        return _current;
+    for (int i = 0; i < count(); ++i)
+        if (isSelected(i))
+            return i;
+    return count() > 0 ? 0 : -1;
+}
+
+void DateStrip::moveCurrent(int index)
+{
+    if (count() == 0)
+        return;
+    _current = std::clamp(index, 0, count() - 1);
+    // Keep the marked item in view, moving no further than needed.
+    const int start = _current * (ItemWidth + Gap);
+    if (start < offset())
+        animateTo(start);
+    else if (start + ItemWidth > offset() + viewport()->width())
+        animateTo(start + ItemWidth - viewport()->width());
+    describeCurrent();
+    viewport()->update();
+}
+
+void DateStrip::describeCurrent()
+{
+    const int index = currentIndex();
+    setAccessibleDescription(index >= 0 ? lines(index).join(QLatin1Char(' ')) : QString());
+}
+
+void DateStrip::keyPressEvent(QKeyEvent *event)
+{
+    const int index = currentIndex();
+    if (index < 0 || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    // Items run from the right edge in a right-to-left strip: Left goes on to the next one.
+    const int onward = isRightToLeft() ? Qt::Key_Left : Qt::Key_Right;
+    const int backward = isRightToLeft() ? Qt::Key_Right : Qt::Key_Left;
+    const int key = event->key();
+    if (key == onward)
+        moveCurrent(index + 1);
+    else if (key == backward)
+        moveCurrent(index - 1);
+    else if (key == Qt::Key_Home)
+        moveCurrent(0);
+    else if (key == Qt::Key_End)
+        moveCurrent(count() - 1);
+    else if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+        Q_EMIT tapped(_items[index].key);
+    else {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void DateStrip::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void DateStrip::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
     viewport()->update();
 }
 
@@ -206,5 +289,7 @@ void DateStrip::paintEvent(QPaintEvent *)
             painter.drawText(textBox, Qt::AlignCenter, shown);
             y += lineHeights[line];
         }
+        if (hasFocus() && i == currentIndex())
+            FocusMark::paint(painter, QRectF(box).adjusted(-3, -3, 3, 3), 16);
     }
 }

@@ -21,6 +21,7 @@ ExpandableSection::ExpandableSection(Inputs inputs, QWidget *content, QWidget *p
     column->setSpacing(4);
 
     _header->setObjectName(QStringLiteral("sectionHeader"));
+    _header->setAccessibleName(inputs.title);
     _header->setAutoRaise(true);
     _header->setCursor(Qt::PointingHandCursor);
     _header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -58,6 +59,7 @@ ExpandableSection::ExpandableSection(Inputs inputs, QWidget *content, QWidget *p
 void ExpandableSection::setTitle(const QString &title)
 {
     _title->setText(title);
+    _header->setAccessibleName(title);
     _header->setMinimumHeight(_header->layout()->sizeHint().height());
 }
 

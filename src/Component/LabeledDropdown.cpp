@@ -3,10 +3,13 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QEvent>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "Component/ButtonStyles.h"
+#include "Component/FocusMark.h"
 #include "Component/FontStyles.h"
 #include "Component/Palette.h"
 #include "Component/WheelGuard.h"
@@ -32,10 +35,12 @@ LabeledDropdown::LabeledDropdown(Inputs inputs, QWidget *parent) : QWidget(paren
     _caption->setFixedHeight(QFontMetrics(_caption->font()).height());
     column->addWidget(_caption);
 
-    auto *frame = new QFrame(this);
+    auto *frame = _frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("dropdownFrame"));
+    // The frame is the drop-down's face: it carries the focus mark of the box inside it.
     frame->setStyleSheet(QStringLiteral("QFrame#dropdownFrame { background: white; border: 1px solid #BDBDBD;"
-                                        " border-radius: 8px; }"));
+                                        " border-radius: 8px; }"
+                                        "QFrame#dropdownFrame[focused=\"true\"] { border: 2px solid #5132B8; }"));
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(12, 4, 12, 4);
     row->setSpacing(8);
@@ -55,6 +60,17 @@ LabeledDropdown::LabeledDropdown(Inputs inputs, QWidget *parent) : QWidget(paren
     _box->setMinimumContentsLength(8);
     FontStyles::style(FontStyles::Regular, 14, Charcoal).applyTo(_box);
     _box->setStyleSheet(QStringLiteral("QComboBox { border: none; background: transparent; }"));
+    // Named by its label, whatever is chosen. A screen reader on Linux names a drop-down by its
+    // entry and finds its label through a label beside it: one stands in the frame, unseen.
+    _box->setAccessibleName(_inputs.label);
+    auto *told = new QLabel(_inputs.label, frame);
+    told->setObjectName(QStringLiteral("dropdownName"));
+    told->setTextFormat(Qt::PlainText);
+    told->setBuddy(_box);
+    told->hide();
+    _caption->setBuddy(_box);
+    _box->setProperty(FocusMark::OwnMark, true);
+    _box->installEventFilter(this);
     row->addWidget(_box, 1);
     column->addWidget(frame);
 
@@ -64,6 +80,16 @@ LabeledDropdown::LabeledDropdown(Inputs inputs, QWidget *parent) : QWidget(paren
             _inputs.onChosen(index);
     });
     refresh();
+}
+
+bool LabeledDropdown::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _box && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        _frame->setProperty("focused", event->type() == QEvent::FocusIn);
+        _frame->style()->unpolish(_frame);
+        _frame->style()->polish(_frame);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void LabeledDropdown::setItems(const QStringList &items, int current)

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QComboBox;
+class QFrame;
 class QLabel;
 
 // A small labelled drop-down of the forms: an outlined box with an optional icon at its start,
@@ -35,10 +36,14 @@ public:
     QString label() const { return _inputs.label; }
     QComboBox *comboBox() const { return _box; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void refresh();
 
     Inputs _inputs;
     QLabel *_caption;
+    QFrame *_frame;
     QComboBox *_box;
 };

@@ -116,6 +116,7 @@ LearningFileTile::LearningFileTile(LearningFileEntry entry, QWidget *parent)
     _download = new QToolButton;
     _download->setObjectName(QStringLiteral("learningFileDownload"));
     _download->setToolTip(DownloadTooltip);
+    _download->setAccessibleName(DownloadTooltip + QLatin1Char(' ') + title->text());
     _download->setIcon(Icons::icon(QStringLiteral("download"), 24, SubtitleColor));
     _download->setIconSize(QSize(24, 24));
     _download->setFixedSize(40, 40);

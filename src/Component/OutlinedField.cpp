@@ -65,6 +65,8 @@ QRect OutlinedField::restingBand() const
 void OutlinedField::setLabel(const QString &label)
 {
     _label = label;
+    // The label painted on the outline is the field's name for a screen reader too.
+    _edit->setAccessibleName(label);
     update();
 }
 
@@ -115,7 +117,8 @@ void OutlinedField::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const QRectF outline = QRectF(rect()).adjusted(0.5, LabelRise + 0.5, -0.5, -0.5);
+    const qreal inset = _edit->hasFocus() ? 1.0 : 0.5;
+    const QRectF outline = QRectF(rect()).adjusted(inset, LabelRise + inset, -inset, -inset);
     const QColor colour = isEnabled() ? Violet : Grey;
 
     QFont font = FontStyles::style(FontStyles::Regular, OutlinedFieldPixels, colour).font;
@@ -141,7 +144,8 @@ void OutlinedField::paintEvent(QPaintEvent *)
         clip -= QRegion(QRect(x - 4, 0, shownWidth + 8, LabelRise + 2));
         painter.setClipRegion(clip);
     }
-    painter.setPen(QPen(colour, 1));
+    // Focused, the outline thickens: the mark of the field the keys go to.
+    painter.setPen(QPen(colour, _edit->hasFocus() ? 2 : 1));
     painter.drawPath(border);
     painter.restore();
 

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QToolButton>
 
+#include "Component/AppBarWidget.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
 #include "Component/Palette.h"
@@ -19,6 +20,7 @@ QToolButton *whiteIconButton(const QString &icon, const QString &tooltip, const 
     auto *button = new QToolButton;
     button->setObjectName(objectName);
     button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
     button->setIcon(Icons::icon(icon, 24, Qt::white));
     button->setIconSize(QSize(24, 24));
     button->setFixedSize(48, 48);
@@ -38,6 +40,7 @@ PlainAppBar::PlainAppBar(QString title, QWidget *parent) : QWidget(parent)
     setFixedHeight(BarHeight);
 
     QToolButton *back = whiteIconButton(QStringLiteral("arrow-right"), QString(), QStringLiteral("backButton"));
+    back->setAccessibleName(AppBarWidget::BackName);
     connect(back, &QToolButton::clicked, this, [] {
         if (Navigator *navigator = navigatorKey())
             navigator->maybePop();

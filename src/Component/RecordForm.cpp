@@ -1,5 +1,6 @@
 #include "Component/RecordForm.h"
 
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include "Component/FormBody.h"
@@ -59,6 +60,19 @@ RecordForm::RecordForm(QWidget *page, Inputs inputs)
         fields->addWidget(saveButton, 0, Qt::AlignHCenter);
     }
     fields->addStretch(1);
+}
+
+void RecordForm::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // Held down, Enter repeats: one save per press, and save() itself refuses while one runs.
+    if (!event->isAutoRepeat())
+        save();
 }
 
 const RecordForm::Entry *RecordForm::_entry(const QString &name) const

@@ -119,6 +119,10 @@ public:
     // Blank passes; anything else must pass `rule`.
     static Rule blankOr(Rule rule);
 
+protected:
+    // Enter in a field (a line edit passes it on) saves, as the save button does.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     struct Entry {
         QString name;

@@ -51,6 +51,7 @@ RecordListPage::RecordListPage(Look look, QWidget *page) : QWidget(page), _look(
         _add = new FloatingActionButton(
             _look.addIcon, [this] { add(); }, this);
         _add->setObjectName(_look.addName);
+        _add->setAccessibleName(_look.addText);
     }
 }
 

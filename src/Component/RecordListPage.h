@@ -68,6 +68,7 @@ public:
         QString searchHint;                      // empty: no search
         QString addIcon = QStringLiteral("plus");
         QString addName; // the add button's object name; empty: no add button
+        QString addText = QStringLiteral("افزودن"); // its name for a screen reader
         // Made at each press: the page's inputs may have changed since.
         std::function<Links::PageLink()> addLink;
         // The delete's question: title, icon, closing on a tap outside; the record gives the message.
@@ -237,12 +238,13 @@ public:
     }
 
     // A card's edit and delete buttons ("editButton", "deleteButton"): small ones, or with the
-    // edit text beside its icon.
+    // edit text beside its icon. Each is named with `recordName` for a screen reader, as many
+    // cards hold the same buttons.
     struct CardButtons {
         QWidget *edit;
         QWidget *remove;
     };
-    CardButtons cardButtons(const T &record, bool withText)
+    CardButtons cardButtons(const T &record, bool withText, const QString &recordName)
     {
         const ButtonStyles buttons;
         const auto onEdit = [this, record] { edit(record); };
@@ -253,16 +255,20 @@ public:
             withText ? buttons.deleteByIconButton12Bold(onRemove) : buttons.deleteByIconButton10Bold(onRemove);
         editButton->setObjectName(QStringLiteral("editButton"));
         removeButton->setObjectName(QStringLiteral("deleteButton"));
+        editButton->setAccessibleName(ButtonStyles::EditText + QLatin1Char(' ') + recordName);
+        removeButton->setAccessibleName(ButtonStyles::DeleteText + QLatin1Char(' ') + recordName);
         return {editButton, removeButton};
     }
 
     // The card of a record that opens on a press anywhere on it no button took (a press of
-    // `view`), with its edit and delete when `editable`.
-    QWidget *openingCard(const T &record, QWidget *content, QAbstractButton *view, bool editable, const QString &name)
+    // `view`), with its edit and delete when `editable`; its buttons name `recordName`.
+    QWidget *openingCard(const T &record, QWidget *content, QAbstractButton *view, bool editable, const QString &name,
+                         const QString &recordName)
     {
+        view->setAccessibleName(view->text() + QLatin1Char(' ') + recordName);
         QList<RecordCard::Action> actions;
         if (editable) {
-            const auto [editButton, removeButton] = cardButtons(record, false);
+            const auto [editButton, removeButton] = cardButtons(record, false, recordName);
             actions = {{editButton, 0}, {removeButton, 0}};
         }
         auto *card = new RecordCard(content, actions);

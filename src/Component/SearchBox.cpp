@@ -37,6 +37,7 @@ SearchBox::SearchBox(Inputs inputs, QWidget *parent) : QWidget(parent), _inputs(
     _edit = new QLineEdit(field);
     _edit->setObjectName(QStringLiteral("searchField"));
     _edit->setPlaceholderText(_inputs.hint);
+    _edit->setAccessibleName(_inputs.hint);
     _edit->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     _edit->setFrame(false);
     _edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
@@ -47,6 +48,7 @@ SearchBox::SearchBox(Inputs inputs, QWidget *parent) : QWidget(parent), _inputs(
 
     auto *clear = new QToolButton(field);
     clear->setObjectName(QStringLiteral("searchClear"));
+    clear->setAccessibleName(QStringLiteral("پاک کردن جستجو"));
     clear->setIcon(Icons::icon(QStringLiteral("close"), 18, Muted));
     clear->setIconSize(QSize(18, 18));
     clear->setAutoRaise(true);

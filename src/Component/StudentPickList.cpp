@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "Component/ButtonStyles.h"
+#include "Component/FocusMark.h"
 #include "Component/FontStyles.h"
 #include "Component/Palette.h"
 #include "Component/SearchBox.h"
@@ -26,6 +27,7 @@ constexpr int RowHeight = 60;
 constexpr int PickPadding = 12;
 constexpr int Avatar = 36;
 constexpr int CheckBox = 20;
+const QString RowsName = QStringLiteral("فهرست دانش‌آموزان");
 
 enum Role { UserNameRole = Qt::UserRole + 1, LookRole };
 } // namespace
@@ -173,6 +175,9 @@ public:
         painter->setOpacity(1);
         painter->setPen(QPen(Divider, 1));
         painter->drawLine(box.bottomLeft(), box.bottomRight());
+        // The row the keys act on, while the list has the focus.
+        if (option.state & QStyle::State_HasFocus)
+            FocusMark::paint(*painter, QRectF(box), 8);
         painter->restore();
     }
 
@@ -237,6 +242,7 @@ StudentPickList::StudentPickList(Inputs inputs, QWidget *parent) : QWidget(paren
     };
     _rows = view;
     _rows->setObjectName(QStringLiteral("studentRows"));
+    _rows->setAccessibleName(RowsName);
     _rows->setModel(_model);
     _rows->setItemDelegate(new StudentRowDelegate(_model, _rows));
     _rows->setUniformItemSizes(true);

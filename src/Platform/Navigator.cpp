@@ -1,9 +1,14 @@
 #include "Platform/Navigator.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QStackedWidget>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -13,7 +18,88 @@
 
 namespace {
 Navigator *g_navigator = nullptr;
+
+// A control Tab stops at.
+bool isTabStop(const QWidget *widget)
+{
+    return widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy();
 }
+
+// The children of `parent` as they are read: rows from the top, each row from its start.
+QList<QWidget *> readingOrder(QWidget *parent)
+{
+    QList<QWidget *> children;
+    for (QObject *object : parent->children()) {
+        auto *child = qobject_cast<QWidget *>(object);
+        if (child && !child->isWindow() && !child->isHidden())
+            children << child;
+    }
+    std::stable_sort(children.begin(), children.end(),
+                     [](const QWidget *a, const QWidget *b) { return a->geometry().top() < b->geometry().top(); });
+    const bool rightToLeft = parent->layoutDirection() == Qt::RightToLeft;
+    QList<QWidget *> ordered;
+    for (qsizetype start = 0; start < children.size();) {
+        // A row: what begins above the middle of its first member.
+        const QRect first = children[start]->geometry();
+        qsizetype end = start + 1;
+        while (end < children.size() && children[end]->geometry().top() < first.center().y())
+            ++end;
+        QList<QWidget *> row = children.mid(start, end - start);
+        std::stable_sort(row.begin(), row.end(), [rightToLeft](const QWidget *a, const QWidget *b) {
+            return rightToLeft ? a->geometry().center().x() > b->geometry().center().x()
+                               : a->geometry().center().x() < b->geometry().center().x();
+        });
+        ordered << row;
+        start = end;
+    }
+    return ordered;
+}
+
+void collectStops(QWidget *widget, QList<QWidget *> &stops)
+{
+    const qsizetype at = stops.size();
+    const bool stop = isTabStop(widget);
+    if (stop)
+        stops << widget;
+    for (QWidget *child : readingOrder(widget))
+        collectStops(child, stops);
+    // A scrolling area that holds controls is passed through, not stopped at.
+    if (stop && stops.size() > at + 1 && qobject_cast<QAbstractScrollArea *>(widget))
+        stops.remove(at);
+}
+
+// Moves the focus one stop on (or back) through `root` in reading order, whatever order the
+// widgets were made in: a row built later, an app bar placed after its page, a rebuilt list.
+void tabThrough(QWidget *root, bool forward)
+{
+    QList<QWidget *> stops;
+    for (QWidget *child : readingOrder(root))
+        collectStops(child, stops);
+    if (stops.isEmpty())
+        return;
+    QWidget *focused = root->window()->focusWidget();
+    qsizetype at = -1;
+    for (QWidget *each = focused; each && at < 0 && each != root; each = each->parentWidget())
+        at = stops.indexOf(each);
+    const qsizetype count = stops.size();
+    const qsizetype next = at < 0 ? (forward ? 0 : count - 1) : (at + (forward ? 1 : count - 1)) % count;
+    QWidget *target = stops[next];
+    target->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    for (QWidget *each = target->parentWidget(); each && each != root; each = each->parentWidget())
+        if (auto *scroll = qobject_cast<QScrollArea *>(each))
+            scroll->ensureWidgetVisible(target, 8, 8);
+}
+
+// A text box that takes Tab for itself.
+bool keepsTab(const QWidget *widget)
+{
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+        return !plain->tabChangesFocus();
+    if (const auto *rich = qobject_cast<const QTextEdit *>(widget))
+        return !rich->tabChangesFocus();
+    return false;
+}
+} // namespace
 
 Navigator *navigatorKey() { return g_navigator; }
 
@@ -101,6 +187,54 @@ Navigator::Navigator(QWidget *parent) : QWidget(parent), _stack(new QStackedWidg
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_stack);
     g_navigator = this;
+    qApp->installEventFilter(this);
+}
+
+bool Navigator::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const bool tab = key->key() == Qt::Key_Tab && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const bool backtab = key->key() == Qt::Key_Backtab ||
+                         (key->key() == Qt::Key_Tab && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier);
+    if (tab || backtab) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        QWidget *root = topOverlay() ? topOverlay() : topPage();
+        if (!widget || !root || widget != widget->window()->focusWidget() ||
+            !(widget == root || root->isAncestorOf(widget) || isAncestorOf(widget)) || keepsTab(widget))
+            return false;
+        tabThrough(root, tab);
+        return true;
+    }
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+        (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || key->isAutoRepeat())
+        return false;
+    auto *button = qobject_cast<QAbstractButton *>(watched);
+    if (!button || button->window()->focusWidget() != button || !button->isEnabled() || !isAncestorOf(button))
+        return false;
+    button->click();
+    return true;
+}
+
+void Navigator::keyPressEvent(QKeyEvent *event)
+{
+    // The first page has nowhere to go back to: its back button asks to sign out, which a stray
+    // Escape must not.
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier || !_overlays.isEmpty() ||
+        _pages.size() < 2 || !_pages.last().widget) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    for (const char *name : {"appBarBack", "backButton"}) {
+        for (auto *back : _pages.last().widget->findChildren<QAbstractButton *>(QString::fromLatin1(name))) {
+            if (back->isVisible() && back->isEnabled()) {
+                back->click();
+                return;
+            }
+        }
+    }
 }
 
 Navigator::~Navigator()

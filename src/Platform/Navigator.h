@@ -92,6 +92,10 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // Escape on a page above the first does what its back button does, where it has one enabled.
+    void keyPressEvent(QKeyEvent *event) override;
+    // Enter on a focused button of a page or an overlay presses it, as Space does.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Entry {

@@ -62,6 +62,30 @@ private Q_SLOTS:
         QCOMPARE(box->toPlainText(), QStringLiteral("باز"));
     }
 
+    // Files in the conversation above: the box is disabled while the message goes, and the focus
+    // must not pass on to a file's button out of sight meanwhile and stay there.
+    void sendKeepsTheFocusPastFiles()
+    {
+        server->onMatch("POST", QRegularExpression(QStringLiteral("/api/chat/classes/5/messages")),
+                        [](const FakeRequest &) { return FakeResponse::json(Json::object()); });
+        Json items = messageRange(1, 3);
+        for (Json &item : items)
+            item["attachment"] = {{"fileName", "a.pdf"}, {"size", 2048}, {"downloadPath", "/api/chat/attachments/1"}};
+        conversation->set(items);
+        openClass();
+        QTRY_COMPARE(page->messages().size(), 3);
+        QTRY_VERIFY(!page->loadInFlight());
+        type(QStringLiteral("سلام"));
+        auto *box = named<QPlainTextEdit>("composeBox");
+        QCOMPARE(app->window()->focusWidget(), box);
+        button("sendButton")->click();
+        QTRY_VERIFY(page->sending());
+        QVERIFY(!qobject_cast<QAbstractButton *>(app->window()->focusWidget()));
+        QTRY_COMPARE(posts().size(), 1);
+        QTRY_VERIFY(!page->sending());
+        QTRY_COMPARE(app->window()->focusWidget(), box);
+    }
+
     void typedPersianStartsAtTheRight()
     {
         openReady();

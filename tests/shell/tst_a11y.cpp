@@ -1,0 +1,570 @@
+#include <QtTest>
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QPointer>
+#include <QScrollBar>
+#include <QToolButton>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+
+#include "Activity/AddBranchEmployeePage.h"
+#include "Activity/AddEmployeePage.h"
+#include "Activity/AddInstituteBranchPage.h"
+#include "Activity/AddLevelPage.h"
+#include "Activity/AddStudentPage.h"
+#include "Activity/ChangePasswordPage.h"
+#include "Activity/SessionTaskDialog.h"
+#include "Activity/TaskGradesDialog.h"
+#include "Component/ClassTimeDialog.h"
+#include "Component/ClassSection.h"
+#include "Component/ConfirmDialog.h"
+#include "Component/DateStrip.h"
+#include "Component/FloatingActionButton.h"
+#include "Component/InputStyles.h"
+#include "Component/JalaliDateDialog.h"
+#include "Component/LabeledDropdown.h"
+#include "Component/OutlinedField.h"
+#include "Component/StudentSelectorDialog.h"
+#include "ListItem/StudentList.h"
+#include "Platform/Navigator.h"
+#include "RoadIdle.h"
+#include "ScreenTour.h"
+#include "ServerApp.h"
+#include "UiHelpers.h"
+
+namespace {
+
+QString describe(const QWidget *widget)
+{
+    const QString kind = QString::fromLatin1(widget->metaObject()->className());
+    return widget->objectName().isEmpty() ? kind : widget->objectName() + QLatin1Char('(') + kind + QLatin1Char(')');
+}
+
+// What a screen reader says a control is: its name, or for a drop-down (whose name on Linux is
+// its current entry) the label tied to it.
+QString accessibleName(QWidget *widget)
+{
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
+    if (!face)
+        return {};
+    if (face->role() == QAccessible::ComboBox) {
+        const auto labels = face->relations(QAccessible::Label);
+        return labels.isEmpty() ? QString() : labels.first().first->text(QAccessible::Name).trimmed();
+    }
+    return face->text(QAccessible::Name).trimmed();
+}
+
+// What a user presses, ticks, types in or chooses from.
+bool interactive(QWidget *widget)
+{
+    // A line that only shows (no press, no focus), and the icon Qt puts inside a line edit.
+    if ((widget->testAttribute(Qt::WA_TransparentForMouseEvents) && widget->focusPolicy() == Qt::NoFocus) ||
+        widget->inherits("QLineEditIconButton"))
+        return false;
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
+    if (!face)
+        return false;
+    switch (face->role()) {
+    case QAccessible::PushButton:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::ComboBox:
+    case QAccessible::EditableText:
+    case QAccessible::SpinBox:
+    case QAccessible::Slider:
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown:
+    case QAccessible::PageTab:
+    case QAccessible::Link:
+    case QAccessible::List:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The page on top, or the content of the overlay over it.
+QWidget *shownRoot(QWidget *window)
+{
+    auto *navigator = window->findChild<Navigator *>();
+    if (!navigator)
+        return window;
+    if (QWidget *overlay = navigator->topOverlay())
+        return overlay;
+    return navigator->topPage();
+}
+
+QList<QWidget *> shownWidgets(QWidget *root)
+{
+    QList<QWidget *> shown;
+    for (QWidget *widget : root->findChildren<QWidget *>())
+        if (widget->isVisible())
+            shown << widget;
+    return shown;
+}
+
+// Where `widget` stands on its page, scrolled or not: its place in the window with what every
+// area around it has scrolled added back (a long list builds its cards as they come into view).
+QRect placeOnPage(QWidget *widget)
+{
+    QRect place = windowRect(widget);
+    for (QWidget *each = widget->parentWidget(); each; each = each->parentWidget())
+        if (auto *scroll = qobject_cast<QAbstractScrollArea *>(each)) {
+            // Right to left, what scrolls on moves to the right.
+            const int across = scroll->horizontalScrollBar()->value();
+            place.translate(scroll->isRightToLeft() ? -across : across, scroll->verticalScrollBar()->value());
+        }
+    return place;
+}
+
+struct Stop {
+    QPointer<QWidget> widget;
+    QString described;
+    QRect place;
+};
+
+// The stops Tab makes under `root`, in order, pressed from `root` on until it comes round.
+QList<Stop> tabStops(QWidget *root)
+{
+    QList<Stop> stops;
+    QList<QWidget *> seen;
+    QWidget *window = root->window();
+    root->setFocus(Qt::OtherFocusReason);
+    for (int press = 0; press < 400; ++press) {
+        QWidget *from = window->focusWidget() ? window->focusWidget() : root;
+        QTest::keyClick(from, Qt::Key_Tab);
+        QWidget *now = window->focusWidget();
+        if (!now || now == from || seen.contains(now) || !(root == now || root->isAncestorOf(now)))
+            break;
+        seen << now;
+        stops.append({now, describe(now), placeOnPage(now)});
+    }
+    return stops;
+}
+
+bool reaches(const QList<Stop> &stops, QWidget *widget)
+{
+    return std::any_of(stops.cbegin(), stops.cend(), [widget](const Stop &stop) { return stop.widget == widget; });
+}
+
+// A visible interactive control without a name; a stop of Tab with none is a blank stop.
+QStringList unnamed(QWidget *root, const QList<Stop> &stops)
+{
+    QStringList found;
+    for (QWidget *widget : shownWidgets(root)) {
+        if (interactive(widget) && accessibleName(widget).isEmpty())
+            found << describe(widget);
+    }
+    for (const Stop &stop : stops)
+        if (stop.widget && !interactive(stop.widget) && accessibleName(stop.widget).isEmpty())
+            found << stop.described + QStringLiteral(" (blank stop)");
+    // The same action on many cards (one object name) names the record it acts on.
+    QHash<QString, int> buttons;
+    for (QWidget *widget : shownWidgets(root))
+        if (qobject_cast<QAbstractButton *>(widget) && interactive(widget) && !accessibleName(widget).isEmpty())
+            ++buttons[widget->objectName() + QLatin1Char(' ') + accessibleName(widget)];
+    for (auto it = buttons.cbegin(); it != buttons.cend(); ++it)
+        if (it.value() > 1)
+            found << QStringLiteral("\"") + it.key() + QStringLiteral("\" on %1 buttons").arg(it.value());
+    return found;
+}
+
+// A field named otherwise than its label says.
+QStringList misnamed(QWidget *root)
+{
+    QStringList found;
+    for (QWidget *widget : shownWidgets(root)) {
+        if (auto *outline = dynamic_cast<OutlinedField *>(widget); outline && !outline->label().isEmpty()) {
+            QWidget *edit = outline->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
+            if (!edit)
+                edit = outline->findChild<QPlainTextEdit *>(QString(), Qt::FindDirectChildrenOnly);
+            if (edit && accessibleName(edit) != outline->label().trimmed())
+                found << describe(edit) + QStringLiteral(": \"") + accessibleName(edit) + QStringLiteral("\" for \"") +
+                             outline->label() + QLatin1Char('"');
+        } else if (auto *dropdown = qobject_cast<LabeledDropdown *>(widget)) {
+            if (accessibleName(dropdown->comboBox()) != dropdown->label().trimmed())
+                found << describe(dropdown->comboBox()) + QStringLiteral(": \"") +
+                             accessibleName(dropdown->comboBox()) + QStringLiteral("\" for \"") + dropdown->label() +
+                             QLatin1Char('"');
+        }
+    }
+    return found;
+}
+
+// Tab leaves out a visible control, or goes against the reading order: right to left along a
+// row, rows from the top down. A step into another column (no shared width) may go up.
+QStringList misordered(QWidget *root, const QList<Stop> &stops)
+{
+    QStringList found;
+    for (QWidget *widget : shownWidgets(root)) {
+        if (interactive(widget) && widget->isEnabled() && !reaches(stops, widget) &&
+            !(widget->focusProxy() && reaches(stops, widget->focusProxy())))
+            found << describe(widget) + QStringLiteral(" out of the Tab order");
+    }
+    for (qsizetype i = 1; i < stops.size(); ++i) {
+        // A button that floats over the page's corner is read after the page.
+        if (qobject_cast<FloatingActionButton *>(stops[i].widget) ||
+            qobject_cast<FloatingActionButton *>(stops[i - 1].widget))
+            continue;
+        const QRect from = stops[i - 1].place;
+        const QRect to = stops[i].place;
+        const int sharedHeight = std::min(from.bottom(), to.bottom()) - std::max(from.top(), to.top());
+        const int sharedWidth = std::min(from.right(), to.right()) - std::max(from.left(), to.left());
+        const bool sameRow = sharedHeight * 2 >= std::min(from.height(), to.height());
+        const QString step = stops[i - 1].described + QStringLiteral(" → ") + stops[i].described;
+        if (sameRow && to.left() >= from.right() - 1)
+            found << step + QStringLiteral(" goes right");
+        else if (!sameRow && to.bottom() <= from.top() && sharedWidth > 0)
+            found << step + QStringLiteral(" goes up");
+    }
+    return found;
+}
+
+struct Findings {
+    QStringList unnamed;
+    QStringList misnamed;
+    QStringList misordered;
+
+    QStringList all() const
+    {
+        QStringList each;
+        for (const QString &one : unnamed)
+            each << QStringLiteral("unnamed: ") + one;
+        for (const QString &one : misnamed)
+            each << QStringLiteral("misnamed: ") + one;
+        for (const QString &one : misordered)
+            each << QStringLiteral("order: ") + one;
+        return each;
+    }
+};
+
+Findings inspect(QWidget *window)
+{
+    QWidget *root = shownRoot(window);
+    const QPointer<QWidget> before = window->focusWidget();
+    const QList<Stop> stops = tabStops(root);
+    Findings found{unnamed(root, stops), misnamed(root), misordered(root, stops)};
+    if (before)
+        before->setFocus(Qt::OtherFocusReason);
+    return found;
+}
+
+StudentList student(int id, const char *name, const char *lastName)
+{
+    StudentList one;
+    one.studentId = id;
+    one.name = QString::fromUtf8(name);
+    one.lastName = QString::fromUtf8(lastName);
+    one.userName = QStringLiteral("user%1").arg(id);
+    return one;
+}
+
+// A dialog kind, opened over a plain page.
+using Opener = std::function<void(std::shared_ptr<void> &keep)>;
+
+template <class T> void hold(std::shared_ptr<void> &keep, T task)
+{
+    keep = std::make_shared<T>(std::move(task));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Opener)
+Q_DECLARE_METATYPE(std::function<QWidget *()>)
+
+// Every screen from the keyboard alone and for a screen reader: names, labels, Tab order,
+// Enter in forms and Escape in dialogs.
+class AccessibilityTest : public QObject
+{
+    Q_OBJECT
+
+    QMap<QString, Findings> _screens;
+    QStringList _tourProblems;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+        _tourProblems =
+            ScreenTour::walk([this](const QString &name, QWidget *window) { _screens.insert(name, inspect(window)); });
+    }
+
+    void theChecksSeeTheFaults()
+    {
+        QWidget root;
+        root.setLayoutDirection(Qt::RightToLeft);
+        root.resize(400, 300);
+        auto *icon = new QToolButton(&root);
+        icon->setObjectName(QStringLiteral("icon"));
+        icon->setToolTip(QStringLiteral("بازخوانی")); // a tooltip is no name
+        icon->setGeometry(300, 10, 40, 40);
+        auto *named = new QToolButton(&root);
+        named->setAccessibleName(QStringLiteral("ارسال"));
+        named->setObjectName(QStringLiteral("named"));
+        named->setGeometry(340, 10, 40, 40); // right of the one before it: against the reading order
+        auto *edit = new QLineEdit;
+        auto *outline = new OutlinedField(edit, &root);
+        outline->setLabel(QStringLiteral("نام"));
+        edit->setAccessibleName(QStringLiteral("نام خانوادگی"));
+        outline->setGeometry(10, 100, 300, 60);
+        auto *out = new QPushButton(QStringLiteral("حذف"), &root);
+        out->setObjectName(QStringLiteral("out"));
+        out->setFocusPolicy(Qt::NoFocus);
+        out->setGeometry(10, 200, 80, 30);
+        root.show();
+        const QList<Stop> stops = tabStops(&root);
+        QCOMPARE(unnamed(&root, stops), QStringList{"icon(QToolButton)"});
+        QCOMPARE(misnamed(&root), QStringList{"QLineEdit: \"نام خانوادگی\" for \"نام\""});
+        QCOMPARE(misordered(&root, stops), (QStringList{"out(QPushButton) out of the Tab order",
+                                                        "icon(QToolButton) → named(QToolButton) goes right"}));
+    }
+
+    // The arrows move along the dates in reading order, Home and End to the ends; Enter and
+    // Space choose, as a tap does; a strip given new items starts again from the chosen one.
+    void dateStripKeys()
+    {
+        QWidget holder;
+        holder.setLayoutDirection(Qt::RightToLeft);
+        auto *strip = new DateStrip(&holder);
+        strip->setGeometry(0, 0, 600, DateStrip::StripHeight);
+        QList<DateStrip::Item> items;
+        for (const char *key : {"a", "b", "c", "d", "e", "f", "g"})
+            items.append({QString::fromLatin1(key), {QString::fromLatin1(key)}});
+        strip->setItems(items, QStringLiteral("b"));
+        holder.show();
+        QStringList chosen;
+        connect(strip, &DateStrip::tapped, this, [&chosen](const QString &key) { chosen << key; });
+        strip->setFocus();
+        QCOMPARE(strip->currentIndex(), 1);
+        QTest::keyClick(strip, Qt::Key_Left); // onward, right to left
+        QCOMPARE(strip->currentIndex(), 2);
+        QTest::keyClick(strip, Qt::Key_Return);
+        QTest::keyClick(strip, Qt::Key_Right);
+        QTest::keyClick(strip, Qt::Key_Space);
+        QCOMPARE(chosen, (QStringList{"c", "b"}));
+        QCOMPARE(strip->accessibleDescription(), QStringLiteral("b"));
+        QTest::keyClick(strip, Qt::Key_End);
+        QCOMPARE(strip->currentIndex(), 6);
+        QTRY_COMPARE(strip->offset(), strip->maximumOffset()); // the marked date is in view
+        QTest::keyClick(strip, Qt::Key_Left);
+        QCOMPARE(strip->currentIndex(), 6);
+        QTest::keyClick(strip, Qt::Key_Home);
+        QCOMPARE(strip->currentIndex(), 0);
+        strip->setItems(items, QStringLiteral("e"));
+        QCOMPARE(strip->currentIndex(), 4);
+    }
+
+    // Enter presses a focused button of a page; Escape on a page does what its back button
+    // does, and nothing where there is none.
+    void enterAndEscapeOnPages()
+    {
+        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+        ServerApp env;
+        env.openWindow(QSize(1000, 800));
+        auto *home = new QWidget;
+        auto *button = new QPushButton(QStringLiteral("ادامه"), home);
+        int pressed = 0;
+        connect(button, &QPushButton::clicked, this, [&pressed] { ++pressed; });
+        env.app->setPage(home);
+        QTRY_VERIFY(button->isVisible());
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Return);
+        QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(pressed, 2);
+        Navigator *navigator = env.app->navigator();
+        QTest::keyClick(button, Qt::Key_Escape);
+        QCOMPARE(navigator->topPage(), home); // the first page has nowhere to go back to
+        auto *form = new AddLevelPage(12);
+        navigator->push(form);
+        QTRY_VERIFY(form->isVisible());
+        auto *field = form->findChild<InputStyles *>(QStringLiteral("levelNameField"));
+        QVERIFY(field);
+        field->editor()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(field->editor(), Qt::Key_Escape);
+        QTRY_COMPARE(navigator->topPage(), home);
+        QVERIFY(waitForRoadsIdle());
+    }
+
+    // A section shown anew puts the focus back on the control in the place of the focused one.
+    void rebuiltSectionKeepsTheFocus()
+    {
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *section = new ClassSection(QStringLiteral("students"));
+        column->addWidget(section);
+        auto *after = new QPushButton(QStringLiteral("ذخیره"));
+        column->addWidget(after);
+        ClassSection::Look look;
+        look.title = QStringLiteral("دانش\u200Cآموزان");
+        look.buttonText = QStringLiteral("انتخاب");
+        look.buttonName = QStringLiteral("chooseButton");
+        for (const char *name : {"سارا", "رضا", "مینا"})
+            look.rows << ClassSection::Row{
+                QStringLiteral("row"),
+                QStringLiteral("person-outline"),
+                QString::fromUtf8(name),
+                QStringLiteral("rowName"),
+                std::nullopt,
+                QString(),
+                {ClassSection::Action{QStringLiteral("close"), Qt::red, QStringLiteral("حذف"),
+                                      QStringLiteral("removeButton"), true, [] {}}}};
+        section->setLook(look);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(section->findChildren<QAbstractButton *>(QStringLiteral("removeButton")).size(), 3);
+        QAbstractButton *second = section->findChildren<QAbstractButton *>(QStringLiteral("removeButton")).at(1);
+        QCOMPARE(second->accessibleName(), QStringLiteral("حذف رضا"));
+        second->setFocus(Qt::TabFocusReason);
+        look.rows.removeAt(1);
+        section->setLook(look);
+        QTRY_VERIFY(window.focusWidget() && window.focusWidget()->objectName() == QLatin1String("removeButton"));
+        QCOMPARE(window.focusWidget()->accessibleName(), QStringLiteral("حذف مینا"));
+        look.rows.removeAt(1);
+        section->setLook(look);
+        QTRY_COMPARE(window.focusWidget()->accessibleName(), QStringLiteral("حذف سارا"));
+    }
+
+    void everyScreen_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QCOMPARE(_tourProblems, QStringList());
+        QVERIFY2(_screens.size() >= 30, qPrintable(_screens.keys().join(QLatin1Char(' '))));
+        for (auto it = _screens.cbegin(); it != _screens.cend(); ++it)
+            QTest::newRow(qPrintable(it.key())) << it.key();
+    }
+
+    // Every control named, every field by its label, Tab through them all in reading order.
+    void everyScreen()
+    {
+        QFETCH(QString, screen);
+        QVERIFY2(_screens[screen].all().isEmpty(), qPrintable(_screens[screen].all().join(QStringLiteral("\n  "))));
+    }
+
+    void everyDialog_data()
+    {
+        QTest::addColumn<Opener>("open");
+        QTest::newRow("confirmation") << Opener([](std::shared_ptr<void> &keep) {
+            ConfirmDialogLook look;
+            look.title = QStringLiteral("حذف شعبه");
+            look.message = QStringLiteral("شعبه حذف شود؟");
+            look.cancelText = QStringLiteral("انصراف");
+            look.confirmText = QStringLiteral("حذف");
+            look.destructive = true;
+            hold(keep, askConfirmation(look));
+        });
+        QTest::newRow("Jalali date") << Opener([](std::shared_ptr<void> &keep) {
+            hold(keep, showJalaliDateDialog(navigatorKey()->topPage(), QStringLiteral("1403/02/15")));
+        });
+        QTest::newRow("student selector") << Opener([](std::shared_ptr<void> &keep) {
+            StudentSelectorDialog::Inputs inputs;
+            inputs.students = {student(1, "سارا", "کریمی"), student(2, "رضا", "محمدی")};
+            hold(keep, StudentSelectorDialog::open(inputs));
+        });
+        QTest::newRow("class time") << Opener([](std::shared_ptr<void> &keep) {
+            hold(keep, ClassTimeDialog::open(ClassTimeDialog::Mode::Add, QStringLiteral("شنبه"), {}, {}));
+        });
+        QTest::newRow("session task") << Opener([](std::shared_ptr<void> &keep) {
+            hold(keep, SessionTaskDialog::open(QStringLiteral("api/Learning/"), QStringLiteral("2024-05-04"), {}));
+        });
+        QTest::newRow("task grades") << Opener([](std::shared_ptr<void> &keep) {
+            const Json task{{"sessionTaskId", 7}, {"title", "تمرین یک"}};
+            const QList<Json> students{Json{{"studentId", 1}, {"name", "سارا"}, {"lastName", "کریمی"}}};
+            hold(keep, TaskGradesDialog::open(QStringLiteral("api/Learning/"), task, students));
+        });
+    }
+
+    // Named and ordered as a page is, and Escape closes it.
+    void everyDialog()
+    {
+        QFETCH(Opener, open);
+        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+        ServerApp env;
+        env.openWindow(QSize(1000, 800));
+        env.app->setPage(new QWidget);
+        std::shared_ptr<void> keep;
+        open(keep);
+        Navigator *navigator = env.app->navigator();
+        QTRY_COMPARE(navigator->overlayCount(), 1);
+        QTRY_VERIFY(navigator->topOverlay()->isAncestorOf(env.app->window()->focusWidget()));
+        const Findings found = inspect(env.app->window());
+        QVERIFY2(found.all().isEmpty(), qPrintable(found.all().join(QStringLiteral("\n  "))));
+        QTest::keyClick(env.app->window()->focusWidget(), Qt::Key_Escape);
+        QTRY_COMPARE(navigator->overlayCount(), 0);
+        QVERIFY(waitForRoadsIdle());
+    }
+
+    void enterSaves_data()
+    {
+        using Form = std::function<QWidget *()>;
+        QTest::addColumn<Form>("form");
+        QTest::newRow("level") << Form([] { return new AddLevelPage(12); });
+        QTest::newRow("branch") << Form([] { return new AddInstituteBranchPage(12); });
+        QTest::newRow("student") << Form([] { return new AddStudentPage(5); });
+        QTest::newRow("employee") << Form([] { return new AddEmployeePage(12, {5}, 0); });
+        QTest::newRow("branch staff") << Form([] { return new AddBranchEmployeePage(3, QStringLiteral("مرکزی")); });
+        QTest::newRow("password") << Form([] { return new ChangePasswordPage; });
+    }
+
+    // Enter in the last field does what the save button does, once however often it comes.
+    void enterSaves()
+    {
+        QFETCH(std::function<QWidget *()>, form);
+        ServerApp env;
+        const auto writes = [&env] {
+            qsizetype count = 0;
+            for (const FakeRequest &request : env.server->requests())
+                count += request.method != QLatin1String("GET");
+            return count;
+        };
+        env.openWindow(QSize(1000, 900));
+        env.app->setPage(new QWidget);
+        QWidget *page = form();
+        env.app->navigator()->push(page);
+        QLineEdit *last = nullptr;
+        for (QLineEdit *edit : page->findChildren<QLineEdit *>()) {
+            if (!edit->isVisible() || edit->objectName() == QLatin1String("qt_spinbox_lineedit"))
+                continue;
+            const QString name = edit->objectName() == QLatin1String("inputField") && edit->parentWidget()
+                                     ? edit->parentWidget()->parentWidget()->objectName()
+                                     : edit->objectName();
+            QString text = QStringLiteral("الف");
+            if (name.contains(QLatin1String("mobile"), Qt::CaseInsensitive) ||
+                name.contains(QLatin1String("phone"), Qt::CaseInsensitive))
+                text = QStringLiteral("09121234567");
+            else if (name.contains(QLatin1String("meli"), Qt::CaseInsensitive) ||
+                     name.contains(QLatin1String("posti"), Qt::CaseInsensitive) ||
+                     name.contains(QLatin1String("postal"), Qt::CaseInsensitive))
+                text = QStringLiteral("0011111111");
+            else if (name.contains(QLatin1String("password"), Qt::CaseInsensitive) ||
+                     name.contains(QLatin1String("new"), Qt::CaseInsensitive) ||
+                     name.contains(QLatin1String("repeat"), Qt::CaseInsensitive) ||
+                     name.contains(QLatin1String("current"), Qt::CaseInsensitive))
+                text = QStringLiteral("secret12");
+            else if (name.contains(QLatin1String("user"), Qt::CaseInsensitive))
+                text = QStringLiteral("sara");
+            edit->setFocus();
+            edit->setText(text);
+            Q_EMIT edit->textEdited(text);
+            last = edit;
+        }
+        QVERIFY(last);
+        last->setFocus();
+        QTest::keyClick(last, Qt::Key_Return);
+        QTest::keyClick(last, Qt::Key_Enter, Qt::KeypadModifier);
+        QTRY_COMPARE(writes(), 1);
+        QVERIFY(waitForRoadsIdle());
+        QCOMPARE(writes(), 1);
+    }
+};
+
+QTEST_MAIN(AccessibilityTest)
+#include "tst_a11y.moc"
