@@ -58,7 +58,7 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent)
     setWindowTitle(Title);
     setLayoutDirection(Qt::RightToLeft);
     setFont(AppFonts::font(QStringLiteral("YekanBakh"), 14));
-    setMinimumSize(360, 480);
+    setMinimumSize(SmallestSize);
 
     _navigator = new Navigator;
     _frame = new ResponsiveLayout(_navigator);
@@ -73,6 +73,24 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent)
 }
 
 MyApp::~MyApp() = default;
+
+QRect MyApp::openingGeometry(const QRect &available)
+{
+    const QSize room = (available.size() - FrameAllowance).expandedTo(QSize(1, 1));
+    const QSize size = OpenSize.boundedTo(room);
+    QRect geometry(QPoint(), size);
+    geometry.moveCenter(available.center());
+    // The title bar stands above the client area: the whole frame is centred.
+    geometry.translate(0, (FrameAllowance.height() - FrameAllowance.width()) / 2);
+    return geometry;
+}
+
+void MyApp::openWithin(const QRect &available)
+{
+    const QRect geometry = openingGeometry(available);
+    setMinimumSize(SmallestSize.boundedTo(geometry.size()));
+    setGeometry(geometry);
+}
 
 SplashScreen::SplashScreen(QWidget *parent) : QWidget(parent)
 {

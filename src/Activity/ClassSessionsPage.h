@@ -91,8 +91,14 @@ public:
     static inline const QString NoFinalText = QStringLiteral("نمره هنوز ثبت نشده");
     static inline const QString FinalTooltip = QStringLiteral("ثبت نمرهٔ پایانی");
     static const QStringList SectionTexts;
+    // The least height the section needs under a header that stays in place.
+    static constexpr int SectionRoom = 300;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void fitSection();
     void rebuild();
     void rebuildDetail();
     void rebuildFinals();
@@ -120,6 +126,8 @@ private:
 
     AppBarWidget *_bar;
     QStackedWidget *_body;
+    QScrollArea *_pageScroll;
+    bool _fitPending = false;
     QLabel *_errorText;
     QLabel *_range;
     ChipRow *_chips;

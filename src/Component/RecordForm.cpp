@@ -99,8 +99,10 @@ void RecordForm::_showLoading()
 bool RecordForm::refuse(const QString &toast, InputStyles *mark, QWidget *context)
 {
     ShowToastError::showUnSuccess(toast, context);
-    if (mark)
+    if (mark) {
         mark->setError();
+        PageFrame::bringIntoView(mark);
+    }
     return false;
 }
 

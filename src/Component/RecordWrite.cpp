@@ -1,5 +1,7 @@
 #include "Component/RecordWrite.h"
 
+#include "Component/PageFrame.h"
+
 #include <QDebug>
 
 #include <optional>
@@ -81,7 +83,9 @@ bool requireText(const QString &value, const QString &toast, InputStyles *field,
     if (!value.trimmed().isEmpty())
         return true;
     ShowToastError::showUnSuccess(toast, context);
-    if (field)
+    if (field) {
         field->setError();
+        PageFrame::bringIntoView(field);
+    }
     return false;
 }
