@@ -397,8 +397,8 @@ bool ClassForm::check()
 {
     // The toast, and the form scrolled to what it is about: the user mends it where it stands.
     const auto fail = [this](const QString &text, QWidget *about) {
-        ShowToastError::showUnSuccess(text, this);
         PageFrame::bringIntoView(about);
+        ShowToastError::showUnSuccess(text, this);
         return false;
     };
     if (!requireText(_name, QStringLiteral("لطفاً نام کلاس را وارد کنید"), _nameField, this))

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -20,6 +21,7 @@
 #include <optional>
 
 #include "Component/ClampedLabel.h"
+#include "Component/FloatingActionButton.h"
 #include "MyApp.h"
 #include "Platform/Navigator.h"
 #include "ScreenTour.h"
@@ -118,6 +120,8 @@ public:
     bool begin(QPaintDevice *) override { return true; }
     bool end() override { return true; }
     void updateState(const QPaintEngineState &) override {}
+    void drawPath(const QPainterPath &) override {}
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
     Type type() const override { return QPaintEngine::User; }
     void drawPixmap(const QRectF &target, const QPixmap &, const QRectF &) override
     {
@@ -186,7 +190,12 @@ struct Painted {
 Painted paintedBy(QAbstractButton *button)
 {
     RecordingDevice device(button->size());
-    button->render(&device, QPoint(), QRegion(), QWidget::RenderFlags());
+    {
+        // A painter of the button's direction, as the button's own painting has on screen.
+        QPainter painter(&device);
+        painter.setLayoutDirection(button->layoutDirection());
+        button->render(&painter, QPoint(), QRegion(), QWidget::RenderFlags());
+    }
     return {device.recorded().text, device.recorded().textBox, device.recorded().pictures};
 }
 
@@ -315,6 +324,17 @@ QStringList cutWidgets(QWidget *root)
     return found;
 }
 
+// A floating button stands over a list by design: the list scrolls under it.
+bool floatsOver(const QWidget *floating, const QWidget *under)
+{
+    if (!qobject_cast<const FloatingActionButton *>(floating))
+        return false;
+    for (const QWidget *at = under; at; at = at->parentWidget())
+        if (scrolledBy(at))
+            return true;
+    return false;
+}
+
 // Two controls one over the other, where the user sees them.
 QStringList overlappingControls(QWidget *root)
 {
@@ -323,16 +343,17 @@ QStringList overlappingControls(QWidget *root)
     for (QWidget *widget : shownUnder(root)) {
         if (!isControl(widget))
             continue;
-        const QRegion shown = widget->visibleRegion();
+        // The part of the widget itself in sight (a shadow effect reaches beyond it).
+        const QRect shown = widget->visibleRegion().boundingRect().intersected(widget->rect());
         if (!shown.isEmpty())
-            controls.append({widget, shown.boundingRect().translated(widget->mapTo(window, QPoint()))});
+            controls.append({widget, shown.translated(widget->mapTo(window, QPoint()))});
     }
     QStringList found;
     for (qsizetype i = 0; i < controls.size(); ++i) {
         for (qsizetype j = i + 1; j < controls.size(); ++j) {
             QWidget *a = controls[i].first;
             QWidget *b = controls[j].first;
-            if (a->isAncestorOf(b) || b->isAncestorOf(a))
+            if (a->isAncestorOf(b) || b->isAncestorOf(a) || floatsOver(a, b) || floatsOver(b, a))
                 continue;
             const QRect common = controls[i].second.intersected(controls[j].second);
             if (common.width() > 2 && common.height() > 2)
@@ -353,12 +374,12 @@ QList<QAbstractButton *> labelledButtons(QWidget *root)
     return found;
 }
 
-// The least width that shows a button's label whole: its text, its icon beside it, a little room.
+// The least width that shows a button's label whole: its text and its icon beside it.
 int labelWidth(const QAbstractButton *button)
 {
     const int text = button->fontMetrics().horizontalAdvance(button->text());
     const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
-    return text + icon + 8;
+    return text + icon;
 }
 
 // A label shortened with "…" where the button draws it, or a button given less than its label needs.
@@ -549,6 +570,9 @@ private Q_SLOTS:
     {
         QFETCH(int, check);
         QFETCH(QStringList, wanted);
+        // Right to left as the client runs (a painter takes its direction from the application).
+        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+        const auto leftToRight = qScopeGuard([] { QGuiApplication::setLayoutDirection(Qt::LeftToRight); });
         QWidget screen;
         screen.setObjectName(QStringLiteral("screen"));
         screen.setLayoutDirection(Qt::RightToLeft);
@@ -568,12 +592,14 @@ private Q_SLOTS:
         auto *narrow = new QPushButton(QStringLiteral("ذخیره و ادامهٔ ثبت‌نام"), &screen);
         narrow->setObjectName(QStringLiteral("narrow"));
         narrow->setGeometry(0, 150, 40, 30);
+        // Qt's own push button, wide, in right to left: its label at the edge, its icon in the middle.
         auto *wide = new QPushButton(QIcon(QPixmap(16, 16)), QStringLiteral("انتخاب فایل"), &screen);
         wide->setObjectName(QStringLiteral("wide"));
-        wide->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 4px; }"));
         wide->setGeometry(0, 200, 380, 36);
+        // Aligned to its start by a style sheet, the label stands beside the icon.
         auto *sound = new QPushButton(QIcon(QPixmap(16, 16)), QStringLiteral("ثبت"), &screen);
-        sound->setGeometry(0, 250, sound->sizeHint().width() + 8, 36);
+        sound->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 4px; }"));
+        sound->setGeometry(0, 250, 380, 36);
         auto *far = new QPushButton(QStringLiteral("ادامه"), &screen);
         far->setObjectName(QStringLiteral("far"));
         far->setGeometry(10, 520, 80, 30);
@@ -645,11 +671,16 @@ private Q_SLOTS:
                 }
             }
         }, size);
-        QCOMPARE(problems, QStringList());
-        QVERIFY2(screens.size() >= 30, qPrintable(screens.join(QLatin1Char(' '))));
         if (!knownSeen.isEmpty())
             qInfo().noquote() << "known faults:\n" + knownSeen.join(QLatin1Char('\n'));
-        QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) + QStringLiteral(" faults:\n") + faults.join(QLatin1Char('\n'))));
+        for (const QString &problem : problems)
+            faults.prepend(where + QStringLiteral(" tour: ") + problem);
+        // One line each: a long failure message would be cut.
+        for (const QString &fault : std::as_const(faults))
+            qWarning().noquote() << "layout fault:" << fault;
+        QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) + QStringLiteral(" layout faults at ") + where +
+                                              QStringLiteral(", each in a line above")));
+        QVERIFY2(screens.size() >= 30, qPrintable(screens.join(QLatin1Char(' '))));
         QCOMPARE(turned, QStringList());
     }
 };

@@ -17,11 +17,15 @@
 #include "Activity/Links.h"
 #include "Activity/ShowAllClassesPage.h"
 #include "Component/CircularProgress.h"
+#include "Component/ClassTimeDialog.h"
 #include "Component/FormDialog.h"
+#include "Component/StudentSelectorDialog.h"
+#include "Component/TimePicker.h"
 #include "DemoHandlers.h"
 #include "FakeServer.h"
 #include "ListItem/ClassList.h"
 #include "ListItem/EmployeeList.h"
+#include "ListItem/StudentList.h"
 #include "Message/LoadingWidget.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
@@ -144,9 +148,12 @@ public:
     QString kindInFront() const
     {
         if (QWidget *overlay = _app->navigator()->topOverlay()) {
+            QWidget *shown = overlay;
             if (auto *form = qobject_cast<FormDialog *>(overlay); form && form->body())
-                return QString::fromLatin1(form->body()->metaObject()->className());
-            return QString::fromLatin1(overlay->metaObject()->className());
+                shown = form->body();
+            const QString kind = QString::fromLatin1(shown->metaObject()->className());
+            // A dialog built of plain widgets goes by its name.
+            return kind.startsWith(QLatin1Char('Q')) && !shown->objectName().isEmpty() ? shown->objectName() : kind;
         }
         QWidget *page = top();
         if (!page)
@@ -155,7 +162,10 @@ public:
         const int area = page->width() * page->height();
         for (QWidget *part : page->findChildren<QWidget *>()) {
             const QString name = QString::fromLatin1(part->metaObject()->className());
-            if (part->isVisible() && name.endsWith(QLatin1String("Page")) && part->width() * part->height() * 5 >= area * 4)
+            // A page of its own in place of the page (the consent before the registration form);
+            // the list component of every list page is not one.
+            if (part->isVisible() && name.endsWith(QLatin1String("Page")) && name != QLatin1String("RecordListPage") &&
+                part->width() * part->height() * 5 >= area * 4)
                 kind = name;
         }
         return kind;
@@ -299,7 +309,9 @@ public:
         } else if (name == QLatin1String("AttendancePage")) {
             dialog(page, "chooseDateButton", prefix + name + QStringLiteral("-JalaliDateDialog"));
         } else if (name == QLatin1String("EditStudentScorePage")) {
-            dialog(page, "editScoreButton", prefix + name + QStringLiteral("-sheet"));
+            // One score's sheet, where the open section lists students.
+            if (page->findChild<QAbstractButton *>(QStringLiteral("editScoreButton")))
+                dialog(page, "editScoreButton", prefix + name + QStringLiteral("-sheet"));
         } else if (auto *classes = qobject_cast<ShowAllClassesPage *>(page);
                    classes && !classes->classes().isEmpty() && !_seen.contains(QStringLiteral("ClassChatPage"))) {
             const std::shared_ptr<ClassList> first = classes->classes().first();
@@ -307,6 +319,8 @@ public:
             settle(QStringLiteral("ClassChatPage"));
             _seen.insert(QStringLiteral("ClassChatPage"));
             see(prefix + QStringLiteral("ClassChatPage"));
+            if (top()->findChild<QAbstractButton *>(QStringLiteral("membersButton")))
+                dialog(top(), "membersButton", prefix + QStringLiteral("ChatMembersSheet"));
             backTo(page);
         }
     }
@@ -333,6 +347,39 @@ public:
         settle(name);
         see(prefix + name + QStringLiteral("-finals"));
         page->setSection(0);
+    }
+
+    // Shows the dialog `open` opens as `name`, and closes it.
+    void opened(const QString &name, const std::function<void()> &open)
+    {
+        Navigator *navigator = _app->navigator();
+        const int before = navigator->overlayCount();
+        open();
+        if (!QTest::qWaitFor([&] { return navigator->overlayCount() > before; }, SettleMs)) {
+            _problems << name + QStringLiteral(": no dialog opened");
+            return;
+        }
+        settle(name);
+        see(name);
+        while (navigator->overlayCount() > before)
+            navigator->closeOverlay(navigator->topOverlay());
+        settle(name);
+    }
+
+    // The dialogs of the class forms that stand alone: the students to choose, a weekly time,
+    // a time of day.
+    void classDialogs(const QString &prefix)
+    {
+        QList<StudentList> students;
+        for (const Json &row : _seed["Students"])
+            students << StudentList::fromJson(row);
+        opened(prefix + QStringLiteral("StudentSelectorDialog"), [&] {
+            StudentSelectorDialog::open({StudentSelectorDialog::Mode::Many, students, {}});
+        });
+        opened(prefix + QStringLiteral("ClassTimeDialog"), [] {
+            ClassTimeDialog::open(ClassTimeDialog::Mode::Add, QStringLiteral("شنبه"), QTime(16, 0), QTime(17, 30));
+        });
+        opened(prefix + QStringLiteral("TimePicker"), [this] { showTimePicker(top(), QTime(16, 0)); });
     }
 
     // A class's hub and everything it opens.
@@ -407,6 +454,7 @@ public:
         const ClassList classItem = ClassList::fromJson(_seed["Classes"][0]);
         const EmployeeList employee = EmployeeList::fromJson(_seed["Employees"][0]);
         classHub(prefix);
+        classDialogs(prefix);
         for (const Links::PageLink &link :
              {Links::editClassPage(classItem, 1), Links::excelImportPage(), Links::branchEmployeesPage(branchId, branchName),
               Links::addBranchEmployeePage(branchId, branchName), Links::editEmployeePage(employee),
