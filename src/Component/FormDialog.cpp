@@ -18,8 +18,8 @@
 
 namespace {
 
-// The body's room in the dialog: as tall as the body asks, and scrolling inside when the window
-// is shorter, so the title, the error line and the buttons stay in view.
+// The body's room in the dialog: as large as the body asks, and scrolling inside when the window
+// is smaller, so the title, the error line and the buttons stay in view.
 class DialogScroll : public QScrollArea
 {
 public:
@@ -28,7 +28,6 @@ public:
         setObjectName(QStringLiteral("dialogScroll"));
         setFrameShape(QFrame::NoFrame);
         setWidgetResizable(true);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         viewport()->setAutoFillBackground(false);
     }
 
@@ -51,10 +50,13 @@ public:
         if (!body)
             return {};
         const QSize least = body->minimumSizeHint().expandedTo(body->minimumSize());
-        // A few lines of the body stay in sight however short the window.
-        return {least.width() + verticalScrollBar()->sizeHint().width(), std::min(least.height(), LeastHeight)};
+        // A few lines of the body stay in sight however small the window; on a window narrower
+        // than the body it scrolls sideways too.
+        return {std::min(least.width() + verticalScrollBar()->sizeHint().width(), LeastWidth),
+                std::min(least.height(), LeastHeight)};
     }
 
+    static constexpr int LeastWidth = 240;
     static constexpr int LeastHeight = 96;
 };
 

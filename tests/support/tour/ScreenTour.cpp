@@ -103,6 +103,8 @@ public:
     {
         _app.reset();
         _app = std::make_unique<TestApp>(_size);
+        // Opened as on a screen that leaves exactly this size free: a small one too.
+        _app->window()->openWithin(QRect(QPoint(), _size + MyApp::FrameAllowance));
         // Nothing leaves the window: no browser, no file dialog, no share sheet.
         TestLauncher::install();
         TestFilePicker::install();
