@@ -61,7 +61,7 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent)
     setWindowTitle(Title);
     setLayoutDirection(Qt::RightToLeft);
     setFont(AppFonts::font(QStringLiteral("YekanBakh"), 14));
-    setMinimumSize(360, 480);
+    setMinimumSize(SmallestSize);
     // The focused control shows it, whoever put the focus there.
     FocusMark::follow();
 
@@ -83,6 +83,24 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent)
 }
 
 MyApp::~MyApp() { AccountSession::setSignedOut({}); }
+
+QRect MyApp::openingGeometry(const QRect &available)
+{
+    const QSize room = (available.size() - FrameAllowance).expandedTo(QSize(1, 1));
+    const QSize size = OpenSize.boundedTo(room);
+    QRect geometry(QPoint(), size);
+    geometry.moveCenter(available.center());
+    // The title bar stands above the client area: the whole frame is centred.
+    geometry.translate(0, (FrameAllowance.height() - FrameAllowance.width()) / 2);
+    return geometry;
+}
+
+void MyApp::openWithin(const QRect &available)
+{
+    const QRect geometry = openingGeometry(available);
+    setMinimumSize(SmallestSize.boundedTo(geometry.size()));
+    setGeometry(geometry);
+}
 
 SplashScreen::SplashScreen(QWidget *parent) : QWidget(parent)
 {

@@ -48,6 +48,17 @@ public:
     AppUpdateGate *updateGate() const { return _gate; }
     ResponsiveLayout *frame() const { return _frame; }
 
+    // Where the window opens on a screen whose free area is `available`: its preferred size
+    // (OpenSize), smaller where the screen is, centred; the smallest size it may be given
+    // shrinks with it, so a small or scaled screen still holds the whole window.
+    static QRect openingGeometry(const QRect &available);
+    void openWithin(const QRect &available);
+
+    static constexpr QSize OpenSize{1280, 800};
+    static constexpr QSize SmallestSize{360, 480};
+    // What a window manager's title bar and borders take around the window.
+    static constexpr QSize FrameAllowance{16, 40};
+
     inline static const QString Title = QStringLiteral("وسک موسسه");
 
 private:

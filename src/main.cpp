@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QLocale>
+#include <QScreen>
 
 #include "Chat/MediaPlatformNative.h"
 #include "MyApp.h"
@@ -24,7 +25,10 @@ int main(int argc, char *argv[])
 
     auto *window = new MyApp;
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->resize(1280, 800);
+    if (const QScreen *screen = window->screen())
+        window->openWithin(screen->availableGeometry());
+    else
+        window->resize(MyApp::OpenSize);
     // For checking an installed tree: the client quits once its first page is on screen.
     if (QCoreApplication::arguments().contains(QStringLiteral("--quit-after-first-paint")))
         afterFirstPaint(window->navigator()->topPage(), [] { QCoreApplication::quit(); });

@@ -123,13 +123,20 @@ ClassSessionsPage::ClassSessionsPage(int classId, QString className, bool staffV
     failedColumn->addStretch(1);
     _body->addWidget(failed);
 
-    auto *shown = new QWidget(_body);
-    auto *centreRow = new QHBoxLayout(shown);
-    centreRow->setContentsMargins(0, 0, 0, 0);
-    auto *content = new QWidget(shown);
+    // The header (range, chips, dates) and the section under it scroll together: on a short
+    // window the section can take the whole height once the header is scrolled away.
+    _pageScroll = PageFrame::scrollArea(nullptr, QStringLiteral("sessionsScroll"));
+    _pageScroll->setParent(_body);
+    _pageScroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    _pageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _pageScroll->viewport()->setAutoFillBackground(false);
+    auto *content = new QWidget;
     content->setObjectName(QStringLiteral("sessionsColumn"));
     content->setMaximumWidth(1100);
-    centreRow->addWidget(content, 1);
+    _pageScroll->setWidget(content);
+    content->setAutoFillBackground(false);
+    _pageScroll->viewport()->installEventFilter(this);
+    content->installEventFilter(this);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(12, 10, 12, 0);
     column->setSpacing(8);
@@ -186,13 +193,39 @@ ClassSessionsPage::ClassSessionsPage(int classId, QString className, bool staffV
     _finalsBody->addWidget(_finalsView);
     _sectionBody->addWidget(_finalsBody);
     column->addWidget(_sectionBody, 1);
-    _body->addWidget(shown);
+    _body->addWidget(_pageScroll);
 
     PageParts::freshColumn(_tasksView);
     PageParts::freshColumn(_attendanceView);
     rebuildFinals();
     rebuild();
     load();
+}
+
+bool ClassSessionsPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == _pageScroll->viewport() && event->type() == QEvent::Resize) ||
+        (watched == _pageScroll->widget() && event->type() == QEvent::LayoutRequest)) {
+        // After the layout has placed the header anew.
+        if (!_fitPending) {
+            _fitPending = true;
+            QMetaObject::invokeMethod(this, &ClassSessionsPage::fitSection, Qt::QueuedConnection);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ClassSessionsPage::fitSection()
+{
+    _fitPending = false;
+    const int room = _pageScroll->viewport()->height();
+    const int header = _sectionBody->geometry().top();
+    const int below = room - header;
+    // Room enough under the header: the header stays and the section fills the rest. Too
+    // little: the section takes the whole height, and the header scrolls away above it.
+    const int height = below >= SectionRoom ? below : room;
+    if (_sectionBody->minimumHeight() != height)
+        _sectionBody->setMinimumHeight(std::max(0, height));
 }
 
 void ClassSessionsPage::setSection(int section)

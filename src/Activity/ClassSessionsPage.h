@@ -92,8 +92,14 @@ public:
     static inline const QString FinalTooltip = QStringLiteral("ثبت نمرهٔ پایانی");
     static inline const QString TaskMenuName = QStringLiteral("گزینه‌های تکلیف %1");
     static const QStringList SectionTexts;
+    // The least height the section needs under a header that stays in place.
+    static constexpr int SectionRoom = 300;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void fitSection();
     void rebuild();
     void rebuildDetail();
     void rebuildFinals();
@@ -121,6 +127,8 @@ private:
 
     AppBarWidget *_bar;
     QStackedWidget *_body;
+    QScrollArea *_pageScroll;
+    bool _fitPending = false;
     QLabel *_errorText;
     QLabel *_range;
     ChipRow *_chips;

@@ -4,7 +4,7 @@
 #include <QLabel>
 
 #include "Activity/Links.h"
-#include "Component/BidiText.h"
+#include "Platform/BidiText.h"
 #include "Component/ClampedLabel.h"
 #include "Component/FontStyles.h"
 #include "Component/Palette.h"

@@ -398,31 +398,35 @@ QString ClassForm::_timeRowsError() const
 
 bool ClassForm::check()
 {
-    const auto fail = [this](const QString &text) {
+    // The toast, and the form scrolled to what it is about: the user mends it where it stands.
+    const auto fail = [this](const QString &text, QWidget *about) {
+        PageFrame::bringIntoView(about);
         ShowToastError::showUnSuccess(text, this);
         return false;
     };
     if (!requireText(_name, QStringLiteral("لطفاً نام کلاس را وارد کنید"), _nameField, this))
         return false;
     if (_branchDropdown && !_branch)
-        return fail(QStringLiteral("لطفاً شعبه را انتخاب کنید"));
+        return fail(QStringLiteral("لطفاً شعبه را انتخاب کنید"), _branchDropdown);
     if (!_level)
-        return fail(QStringLiteral("لطفاً مقطع را انتخاب کنید"));
+        return fail(QStringLiteral("لطفاً مقطع را انتخاب کنید"), _levelDropdown);
     if (!_teacher)
-        return fail(QStringLiteral("لطفاً استاد را انتخاب کنید"));
+        return fail(QStringLiteral("لطفاً استاد را انتخاب کنید"), _teacherDropdown);
     if (const QString students = _inputs.checkStudents ? _inputs.checkStudents() : QString(); !students.isEmpty())
-        return fail(students);
+        return fail(students, _inputs.students);
     if (_startDate.trimmed().isEmpty())
-        return fail(QStringLiteral("لطفاً تاریخ شروع را انتخاب کنید"));
+        return fail(QStringLiteral("لطفاً تاریخ شروع را انتخاب کنید"), _startButton);
     if (_endDate.trimmed().isEmpty())
-        return fail(QStringLiteral("لطفاً تاریخ پایان را انتخاب کنید"));
+        return fail(QStringLiteral("لطفاً تاریخ پایان را انتخاب کنید"), _endButton);
     const qint64 start = ClassDates::_persianDateToNumber(_startDate);
     const qint64 end = ClassDates::_persianDateToNumber(_endDate);
     if (start == 0 || end == 0)
-        return fail(QStringLiteral("فرمت تاریخ صحیح نیست"));
+        return fail(QStringLiteral("فرمت تاریخ صحیح نیست"), _startButton);
     if (end < start)
-        return fail(QStringLiteral("تاریخ پایان نمی\u200Cتواند قبل از تاریخ شروع باشد"));
-    if (const QString times = _timeRows ? _timeRowsError() : QString(); !times.isEmpty())
-        return fail(times);
+        return fail(QStringLiteral("تاریخ پایان نمی\u200Cتواند قبل از تاریخ شروع باشد"), _endButton);
+    if (const QString times = _timeRows ? _timeRowsError() : QString(); !times.isEmpty()) {
+        QLayoutItem *first = _timeRows->count() > 0 ? _timeRows->itemAt(0) : nullptr;
+        return fail(times, first && first->widget() ? first->widget() : _inputs.times);
+    }
     return true;
 }

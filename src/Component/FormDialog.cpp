@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "Component/BusyButton.h"
@@ -13,6 +15,52 @@
 #include "Component/PlainLabel.h"
 #include "Platform/PageGuard.h"
 #include "Server/LearningRead.h"
+
+namespace {
+
+// The body's room in the dialog: as large as the body asks, and scrolling inside when the window
+// is smaller, so the title, the error line and the buttons stay in view.
+class DialogScroll : public QScrollArea
+{
+public:
+    explicit DialogScroll(QWidget *parent) : QScrollArea(parent)
+    {
+        setObjectName(QStringLiteral("dialogScroll"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        viewport()->setAutoFillBackground(false);
+    }
+
+    void hold(QWidget *body)
+    {
+        const bool filled = body->autoFillBackground();
+        setWidget(body);
+        body->setAutoFillBackground(filled);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QWidget *body = widget();
+        return body ? body->sizeHint().expandedTo(body->minimumSize()) : QSize();
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        const QWidget *body = widget();
+        if (!body)
+            return {};
+        const QSize least = body->minimumSizeHint().expandedTo(body->minimumSize());
+        // A few lines of the body stay in sight however small the window; on a window narrower
+        // than the body it scrolls sideways too.
+        return {std::min(least.width() + verticalScrollBar()->sizeHint().width(), LeastWidth),
+                std::min(least.height(), LeastHeight)};
+    }
+
+    static constexpr int LeastWidth = 240;
+    static constexpr int LeastHeight = 96;
+};
+
+} // namespace
 
 FormDialog::FormDialog(Inputs inputs, QWidget *parent) : QFrame(parent), _inputs(std::move(inputs))
 {
@@ -81,7 +129,9 @@ void FormDialog::setBody(QWidget *body)
     if (_inputs.bodyWidth > 0)
         body->setFixedWidth(_inputs.bodyWidth);
     const int actionsAt = _column->indexOf(_actions);
-    _column->insertWidget(actionsAt, body, 1);
+    auto *scroll = new DialogScroll(this);
+    scroll->hold(body);
+    _column->insertWidget(actionsAt, scroll, 1);
     // The body did not place the error line among its fields: it stands under them.
     if (_errorLine->parentWidget() == this)
         _column->insertWidget(actionsAt + 1, _errorLine);

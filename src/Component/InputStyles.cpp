@@ -6,7 +6,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
-#include "Component/BidiText.h"
+#include "Platform/BidiText.h"
 #include "Component/OutlinedField.h"
 #include "Component/Palette.h"
 

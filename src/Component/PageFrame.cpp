@@ -6,7 +6,10 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "Message/ToastHost.h"
 #include "Platform/Navigator.h"
+
+static_assert(ToastHost::DefaultTop == AppBarWidget::BarHeight, "a page without a bar keeps toasts where a bar would end");
 
 PageFrame::PageFrame(QWidget *page, Inputs inputs) : _page(page)
 {
@@ -33,6 +36,7 @@ PageFrame::PageFrame(QWidget *page, Inputs inputs) : _page(page)
         _bar = _appBar;
     }
     _column->addWidget(_bar);
+    ToastHost::setTopEdge(page, _bar);
 }
 
 std::function<void()> PageFrame::closer(QWidget *page)
@@ -55,6 +59,18 @@ QScrollArea *PageFrame::scrollArea(QWidget *content, const QString &objectName)
     if (content)
         scroll->setWidget(content);
     return scroll;
+}
+
+void PageFrame::bringIntoView(QWidget *widget)
+{
+    if (!widget)
+        return;
+    // Inner areas first: the outer ones then bring the inner area, scrolled, into their view.
+    for (QWidget *around = widget->parentWidget(); around; around = around->parentWidget()) {
+        if (auto *scroll = qobject_cast<QScrollArea *>(around); scroll && scroll->widget() &&
+                                                                scroll->widget()->isAncestorOf(widget))
+            scroll->ensureWidgetVisible(widget, 16, 24);
+    }
 }
 
 QScrollArea *PageFrame::addScrollBody(QWidget *content, const QString &objectName) const

@@ -69,6 +69,9 @@ public:
     // scroll; added to the column under what it holds.
     QScrollArea *addScrollBody(QWidget *content, const QString &objectName = QString()) const;
     static QScrollArea *scrollArea(QWidget *content, const QString &objectName = QString());
+    // Scrolls every scroll area around `widget` so that it stands in view: a field in error is
+    // shown where the user can mend it.
+    static void bringIntoView(QWidget *widget);
     // `column`, at most `maxWidth` wide, centred in a new widget with `margins` around it: the
     // body of a form or a text on a wide window.
     static QWidget *centred(QWidget *column, int maxWidth, const QMargins &margins, Qt::Alignment alignment = {});

@@ -115,9 +115,12 @@ void RecordForm::_showLoading()
 
 bool RecordForm::refuse(const QString &toast, InputStyles *mark, QWidget *context)
 {
-    ShowToastError::showUnSuccess(toast, context);
-    if (mark)
+    // The field first in view, then the toast, which stands off the field where it now is.
+    if (mark) {
         mark->setError();
+        PageFrame::bringIntoView(mark);
+    }
+    ShowToastError::showUnSuccess(toast, context);
     return false;
 }
 

@@ -1,5 +1,7 @@
 #include "Component/RecordWrite.h"
 
+#include "Component/PageFrame.h"
+
 #include <QDebug>
 
 #include <optional>
@@ -81,8 +83,11 @@ bool requireText(const QString &value, const QString &toast, InputStyles *field,
 {
     if (!value.trimmed().isEmpty())
         return true;
-    ShowToastError::showUnSuccess(toast, context);
-    if (field)
+    // The field first in view, then the toast, which stands off the field where it now is.
+    if (field) {
         field->setError();
+        PageFrame::bringIntoView(field);
+    }
+    ShowToastError::showUnSuccess(toast, context);
     return false;
 }

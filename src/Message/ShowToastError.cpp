@@ -56,7 +56,7 @@ void ShowToastError::showUnSuccess(const QString &rawText, QWidget *context)
     g_last = {text, now, true};
     if (auto *host = ToastHost::instance()) {
         host->dismissAll();
-        host->show(text, ToastHost::Kind::Error);
+        host->show(text, ToastHost::Kind::Error, context);
     }
 }
 
@@ -66,7 +66,7 @@ void ShowToastError::showSuccess(const QString &text, QWidget *context)
         return;
     if (auto *host = ToastHost::instance()) {
         host->dismissAll();
-        host->show(text, ToastHost::Kind::Success);
+        host->show(text, ToastHost::Kind::Success, context);
     }
 }
 

@@ -1,13 +1,20 @@
 #include "Message/ToastHost.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTextEdit>
 
-#include "Component/AppBarWidget.h"
 #include "Component/FontStyles.h"
 #include "Platform/AppFonts.h"
+#include "Platform/Navigator.h"
 
 namespace {
 ToastHost *g_host = nullptr;
@@ -16,6 +23,16 @@ constexpr int MaxWidth = 400;
 constexpr int Margin = 16;
 constexpr int ToastPadding = 12;
 constexpr int MaxLines = 3;
+const char *const EdgeProperty = "toastTopEdge";
+
+// What a user presses or types into: a toast must not hide it.
+bool isControl(const QWidget *widget)
+{
+    return qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QLineEdit *>(widget) ||
+           qobject_cast<const QComboBox *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget) ||
+           qobject_cast<const QPlainTextEdit *>(widget) || qobject_cast<const QTextEdit *>(widget) ||
+           qobject_cast<const QTabBar *>(widget);
+}
 
 } // namespace
 
@@ -27,6 +44,33 @@ ToastHost::ToastHost(QWidget *window, QWidget *pages) : QObject(window), _window
     window->installEventFilter(this);
     if (pages)
         pages->installEventFilter(this);
+    if (auto *navigator = qobject_cast<Navigator *>(pages))
+        connect(navigator, &Navigator::pagesChanged, this, &ToastHost::pagesChanged);
+}
+
+void ToastHost::setTopEdge(QWidget *page, QWidget *edge)
+{
+    if (page)
+        page->setProperty(EdgeProperty, QVariant::fromValue(QPointer<QWidget>(edge)));
+}
+
+QWidget *ToastHost::topPage() const
+{
+    auto *navigator = qobject_cast<Navigator *>(_pages.data());
+    return navigator ? navigator->topPage() : nullptr;
+}
+
+void ToastHost::pagesChanged()
+{
+    if (!_toast)
+        return;
+    auto *navigator = qobject_cast<Navigator *>(_pages.data());
+    const bool onTop = !_page || _page == topPage();
+    const bool closedBySuccess = _kind == Kind::Success && !(_page && navigator && navigator->holds(_page));
+    if (onTop || closedBySuccess)
+        place();
+    else
+        dismissAll();
 }
 
 ToastHost::~ToastHost()
@@ -37,9 +81,16 @@ ToastHost::~ToastHost()
 
 ToastHost *ToastHost::instance() { return g_host; }
 
-void ToastHost::show(const QString &text, Kind kind)
+void ToastHost::show(const QString &text, Kind kind, QWidget *context)
 {
     dismissAll();
+    _kind = kind;
+    _page = topPage();
+    if (auto *navigator = qobject_cast<Navigator *>(_pages.data()); navigator && context) {
+        for (QWidget *page : navigator->pages())
+            if (page && (page == context || page->isAncestorOf(context)))
+                _page = page;
+    }
     const bool error = kind == Kind::Error;
     const QString background = error ? QStringLiteral("#FEE2E2") : QStringLiteral("#DCFCE7");
     const QString accent = error ? QStringLiteral("#991B1B") : QStringLiteral("#166534");
@@ -84,6 +135,7 @@ void ToastHost::dismissAll()
         _toast->deleteLater();
     }
     _toast = nullptr;
+    _page = nullptr;
     _text.clear();
 }
 
@@ -97,15 +149,39 @@ void ToastHost::place()
     const int width = qMin(MaxWidth, qMax(0, pages.width() - 2 * Margin));
     _toast->setFixedWidth(width);
     _toast->adjustSize();
-    // Just below the app bar, so its controls (and the tabs a bar may hold) stay in sight.
-    int bar = AppBarWidget::BarHeight;
-    if (_pages) {
-        for (const AppBarWidget *shown : _pages->findChildren<AppBarWidget *>()) {
-            if (shown->isVisible() && shown->mapTo(_pages, QPoint()).y() == 0)
-                bar = qMax(bar, shown->height());
+    // Just below the edge the page told (its app bar, with the tabs it may hold), so that its
+    // controls stay in sight.
+    QWidget *page = topPage();
+    int top = pages.top() + DefaultTop;
+    const QPointer<QWidget> edge = page ? page->property(EdgeProperty).value<QPointer<QWidget>>() : nullptr;
+    if (edge && edge->isVisible() && page->isAncestorOf(edge))
+        top = edge->mapTo(_window, QPoint(0, edge->height())).y();
+    QRect box(QPoint(pages.left() + Margin, top + Margin / 2), _toast->size());
+    // Lower, past the controls it would hide near the top (a date to choose, a tab); where
+    // there is no free room in the upper half of the pages, at the edge after all.
+    if (page) {
+        QList<QRect> controls;
+        for (QWidget *each : page->findChildren<QWidget *>()) {
+            if (!isControl(each) || !each->isVisible() || !each->isEnabled() || (edge && edge->isAncestorOf(each)))
+                continue;
+            const QRegion shown = each->visibleRegion();
+            if (!shown.isEmpty())
+                controls << shown.boundingRect().translated(each->mapTo(_window, QPoint()));
         }
+        QRect free = box;
+        for (bool moved = true; moved && free.top() < pages.center().y();) {
+            moved = false;
+            for (const QRect &control : std::as_const(controls)) {
+                if (control.intersects(free)) {
+                    free.moveTop(control.bottom() + 1 + Margin / 2);
+                    moved = true;
+                }
+            }
+        }
+        if (free.top() < pages.center().y())
+            box = free;
     }
-    _toast->move(pages.topLeft() + QPoint(Margin, bar + Margin / 2));
+    _toast->move(box.topLeft());
 }
 
 bool ToastHost::eventFilter(QObject *watched, QEvent *event)

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -119,6 +120,13 @@ public:
         // A dialog that grows (a progress line, an error) is placed again rather than squeezed,
         // where its rows would stand over one another.
         content->installEventFilter(this);
+        // Content taller than the window scrolls inside the layer: the wheel, the bar beside
+        // it, and the focus moving to a field out of sight.
+        _scrollBar = new QScrollBar(Qt::Vertical, this);
+        _scrollBar->setObjectName(QStringLiteral("overlayScrollBar"));
+        _scrollBar->hide();
+        connect(_scrollBar, &QScrollBar::valueChanged, this, [this] { place(); });
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { showFocused(now); });
     }
 
     QWidget *content() const { return _content; }
@@ -129,19 +137,35 @@ public:
     {
         if (!_content)
             return;
+        // The least height the content's rows need: below it they would stand over one another.
+        const int least = std::max(_content->minimumSizeHint().height(), _content->minimumHeight());
         if (_atBottom) {
             const int sheetWidth = std::min(width(), std::max(_content->sizeHint().width(), 640));
-            const int sheetHeight = std::min(_content->sizeHint().height(), height() * 9 / 16);
-            _content->setGeometry((width() - sheetWidth) / 2, height() - sheetHeight, sheetWidth, sheetHeight);
+            int sheetHeight = std::max(std::min(_content->sizeHint().height(), height() * 9 / 16), least);
+            const int room = height();
+            const int top = scrolled(sheetHeight, room) ? -_scrollBar->value() : room - sheetHeight;
+            _content->setGeometry((width() - sheetWidth) / 2, top, sheetWidth, sheetHeight);
+            placeScrollBar();
             return;
         }
+        constexpr int Margin = 16;
         QSize size = _content->sizeHint().expandedTo(_content->minimumSize());
-        size = size.boundedTo(this->size() - QSize(32, 32)).expandedTo(QSize(0, 0));
-        _content->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
+        size = size.boundedTo(this->size() - QSize(2 * Margin, 2 * Margin)).expandedTo(QSize(0, 0));
+        size.setHeight(std::max(size.height(), least));
+        const int room = height() - 2 * Margin;
+        const int top = scrolled(size.height(), room) ? Margin - _scrollBar->value() : (height() - size.height()) / 2;
+        _content->setGeometry(QRect(QPoint((width() - size.width()) / 2, top), size));
+        placeScrollBar();
     }
 
 protected:
     void resizeEvent(QResizeEvent *) override { place(); }
+    void wheelEvent(QWheelEvent *event) override
+    {
+        event->accept();
+        if (_scrollBar->isVisible())
+            _scrollBar->setValue(_scrollBar->value() - event->angleDelta().y() / 2);
+    }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == _content && event->type() == QEvent::LayoutRequest)
@@ -173,8 +197,45 @@ protected:
     }
 
 private:
+    // Whether content of `height` needs to scroll in `room`; sets the bar's range.
+    bool scrolled(int height, int room)
+    {
+        const int excess = std::max(0, height - room);
+        _scrollBar->setRange(0, excess);
+        _scrollBar->setPageStep(std::max(1, room));
+        _scrollBar->setSingleStep(24);
+        _scrollBar->setVisible(excess > 0);
+        return excess > 0;
+    }
+
+    void placeScrollBar()
+    {
+        if (!_scrollBar->isVisible())
+            return;
+        const int barWidth = _scrollBar->sizeHint().width();
+        const QRect box = _content->geometry();
+        // Beside the content on its outer side, inside the window.
+        const int x = isRightToLeft() ? std::max(0, box.left() - barWidth - 2)
+                                      : std::min(width() - barWidth, box.right() + 3);
+        _scrollBar->setGeometry(x, 0, barWidth, height());
+        _scrollBar->raise();
+    }
+
+    // The focus moved to a widget of the content out of sight: scroll it into view.
+    void showFocused(QWidget *focused)
+    {
+        if (!_scrollBar->isVisible() || !focused || !_content || !_content->isAncestorOf(focused))
+            return;
+        const QRect shown(focused->mapTo(this, QPoint()), focused->size());
+        if (shown.top() < 0)
+            _scrollBar->setValue(_scrollBar->value() + shown.top() - 16);
+        else if (shown.bottom() > height())
+            _scrollBar->setValue(_scrollBar->value() + shown.bottom() - height() + 16);
+    }
+
     QPointer<QWidget> _content;
     QPointer<QWidget> _defaultButton;
+    QScrollBar *_scrollBar;
     bool _atBottom = false;
     bool _closeOnTapOutside;
     std::function<void(bool)> _onDismiss;

@@ -10,7 +10,7 @@
 #include "Chat/ChatListCard.h"
 #include "Component/BusyButton.h"
 #include "Component/ButtonStyles.h"
-#include "Component/CircularProgress.h"
+#include "Message/CircularProgress.h"
 #include "Component/ConfirmDialog.h"
 #include "Component/InputStyles.h"
 #include "Component/PageParts.h"

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "Component/AppBarWidget.h"
+#include "Component/PageFrame.h"
 
 #include "Message/RequestFailure.h"
 #include "Message/ShowToastError.h"
@@ -136,18 +137,16 @@ private Q_SLOTS:
     {
         TestApp app;
         auto *page = new QWidget;
-        page->setObjectName(QStringLiteral("TabbedPage"));
-        auto *column = new QVBoxLayout(page);
-        column->setContentsMargins(0, 0, 0, 0);
         auto *tabs = new QTabBar;
         tabs->addTab(QStringLiteral("در حال برگزاری"));
         tabs->addTab(QStringLiteral("تاریخچه"));
-        AppBarWidget::Inputs inputs;
-        inputs.title = QStringLiteral("کلاس‌ها");
-        inputs.bottom = tabs;
-        auto *bar = new AppBarWidget(inputs, page);
-        column->addWidget(bar);
-        column->addStretch(1);
+        PageFrame::Inputs inputs;
+        inputs.objectName = QStringLiteral("TabbedPage");
+        inputs.bar.title = QStringLiteral("کلاس‌ها");
+        inputs.bar.bottom = tabs;
+        const PageFrame frame(page, std::move(inputs));
+        AppBarWidget *bar = frame.appBar();
+        frame.column()->addStretch(1);
         app.setPage(page);
         QTRY_VERIFY(bar->isVisible() && bar->height() > AppBarWidget::BarHeight);
         ShowToastError::showUnSuccess(QStringLiteral("خطا"), page);

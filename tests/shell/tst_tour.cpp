@@ -1,18 +1,29 @@
 #include <QtTest>
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
+#include <QTabBar>
 #include <QTextEdit>
+#include <QTextItem>
 
 #include <optional>
 
 #include "Component/ClampedLabel.h"
+#include "Component/FloatingActionButton.h"
+#include "MyApp.h"
+#include "Platform/Navigator.h"
 #include "ScreenTour.h"
 #include "UiHelpers.h"
 
@@ -79,7 +90,7 @@ QStringList misplaced(QWidget *root)
 {
     QStringList found;
     for (QWidget *widget : root->findChildren<QWidget *>()) {
-        if (!widget->isVisible() || widget->layoutDirection() == Qt::LeftToRight ||
+        if (!widget->isVisible() || widget->visibleRegion().isEmpty() || widget->layoutDirection() == Qt::LeftToRight ||
             widget->property("leftToRight").toBool())
             continue;
         const std::optional<Shown> shown = shownText(widget);
@@ -96,10 +107,409 @@ QStringList misplaced(QWidget *root)
     return found;
 }
 
+
+// ---- What a widget paints ----------------------------------------------------------------------
+
+// A paint device that keeps where texts and pictures were drawn instead of drawing them: what a
+// button shows (its label as painted, elided or not; its icon) whatever paints it, the style or
+// the button itself.
+class PaintRecorder : public QPaintEngine
+{
+public:
+    PaintRecorder() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &) override {}
+    void drawPath(const QPainterPath &) override {}
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+    Type type() const override { return QPaintEngine::User; }
+    void drawPixmap(const QRectF &target, const QPixmap &, const QRectF &) override
+    {
+        pictures << state->transform().mapRect(target);
+    }
+    void drawTextItem(const QPointF &at, const QTextItem &item) override
+    {
+        text += item.text();
+        const QRectF box(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent());
+        textBox = textBox.united(state->transform().mapRect(box));
+    }
+
+    QList<QRectF> pictures;
+    QString text;
+    QRectF textBox;
+};
+
+class RecordingDevice : public QPaintDevice
+{
+public:
+    explicit RecordingDevice(QSize size) : _size(size) {}
+    QPaintEngine *paintEngine() const override { return &_engine; }
+    PaintRecorder &recorded() { return _engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return _size.width();
+        case PdmHeight:
+            return _size.height();
+        case PdmWidthMM:
+            return _size.width() * 254 / 960;
+        case PdmHeightMM:
+            return _size.height() * 254 / 960;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    QSize _size;
+    mutable PaintRecorder _engine;
+};
+
+// What `button` paints itself (its children left out).
+struct Painted {
+    QString text;
+    QRectF textBox;
+    QList<QRectF> pictures;
+};
+
+Painted paintedBy(QAbstractButton *button)
+{
+    RecordingDevice device(button->size());
+    {
+        // A painter of the button's direction, as the button's own painting has on screen.
+        QPainter painter(&device);
+        painter.setLayoutDirection(button->layoutDirection());
+        button->render(&painter, QPoint(), QRegion(), QWidget::RenderFlags());
+    }
+    return {device.recorded().text, device.recorded().textBox, device.recorded().pictures};
+}
+
+// ---- The layout checks -------------------------------------------------------------------------
+
+// How a fault names a widget: its object name (else its class) and the start of its text.
+QString described(const QWidget *widget)
+{
+    QString name = widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                                  : widget->objectName();
+    QString text;
+    if (auto *button = qobject_cast<const QAbstractButton *>(widget))
+        text = button->text();
+    else if (auto *label = qobject_cast<const QLabel *>(widget))
+        text = label->text();
+    if (!text.isEmpty())
+        name += QStringLiteral(" \"") + text.left(24) + QLatin1Char('"');
+    return name;
+}
+
+QString sizeText(const QRect &rect)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
+// Parts a widget draws of its own (the arrow of a drop-down, the buttons of a tab bar that
+// scrolls, a field's clear button): they are the widget's business, not the page's.
+bool isWhole(const QWidget *widget)
+{
+    return qobject_cast<const QComboBox *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget) ||
+           qobject_cast<const QTabBar *>(widget) || qobject_cast<const QLineEdit *>(widget) ||
+           qobject_cast<const QTextEdit *>(widget) || qobject_cast<const QPlainTextEdit *>(widget) ||
+           qobject_cast<const QScrollBar *>(widget);
+}
+
+bool isControl(const QWidget *widget)
+{
+    return qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QComboBox *>(widget) ||
+           qobject_cast<const QAbstractSpinBox *>(widget) || qobject_cast<const QLineEdit *>(widget) ||
+           qobject_cast<const QTextEdit *>(widget) || qobject_cast<const QPlainTextEdit *>(widget) ||
+           qobject_cast<const QTabBar *>(widget);
+}
+
+// The scroll area whose moving content `widget` is (its viewport's child), if it is.
+const QAbstractScrollArea *scrolledBy(const QWidget *widget)
+{
+    const QWidget *parent = widget->parentWidget();
+    const auto *area = parent ? qobject_cast<const QAbstractScrollArea *>(parent->parentWidget()) : nullptr;
+    return area && area->viewport() == parent ? area : nullptr;
+}
+
+// Content of an overlay that is taller than the window: its layer scrolls it.
+bool scrolledByLayer(const QWidget *widget)
+{
+    const QWidget *parent = widget->parentWidget();
+    if (!parent || parent->objectName() != QLatin1String("overlayBarrier"))
+        return false;
+    const auto *bar = parent->findChild<QScrollBar *>(QStringLiteral("overlayScrollBar"), Qt::FindDirectChildrenOnly);
+    return bar && bar->isVisible();
+}
+
+// Every visible widget under `root` that the checks look at: the parts of whole widgets left out.
+QList<QWidget *> shownUnder(QWidget *root)
+{
+    QList<QWidget *> found;
+    const std::function<void(QWidget *)> walk = [&](QWidget *parent) {
+        for (QObject *child : parent->children()) {
+            auto *widget = qobject_cast<QWidget *>(child);
+            if (!widget || !widget->isVisible() || widget->isWindow() || widget->width() <= 0 || widget->height() <= 0)
+                continue;
+            if (widget->objectName().startsWith(QLatin1String("qt_scrollarea"))) {
+                walk(widget); // a viewport: its content is the page's
+                continue;
+            }
+            found << widget;
+            if (!isWhole(widget))
+                walk(widget);
+        }
+    };
+    walk(root);
+    return found;
+}
+
+// What the user has in front: the dialog on top (its layer), else the page on top.
+QWidget *inFront(QWidget *window)
+{
+    auto *app = qobject_cast<MyApp *>(window);
+    Navigator *navigator = app ? app->navigator() : nullptr;
+    if (!navigator)
+        return window;
+    if (QWidget *overlay = navigator->topOverlay())
+        return overlay->parentWidget();
+    return navigator->topPage();
+}
+
+// A child standing out of its parent, or the page out of the window. Scrolling content may be
+// larger than its viewport, but not wider where the area does not scroll sideways.
+QStringList cutWidgets(QWidget *root)
+{
+    QStringList found;
+    QWidget *window = root->window();
+    if (!window->rect().contains(QRect(root->mapTo(window, QPoint()), root->size())))
+        found << described(root) + QStringLiteral(" cut by the window at ") +
+                     sizeText(QRect(root->mapTo(window, QPoint()), root->size()));
+    for (QWidget *widget : shownUnder(root)) {
+        QWidget *parent = widget->parentWidget();
+        const QRect box = widget->geometry();
+        if (const QAbstractScrollArea *area = scrolledBy(widget)) {
+            if (area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff &&
+                (box.left() < -1 || box.right() > parent->width() + 1))
+                found << described(widget) + QStringLiteral(" wider than ") + described(area) + QStringLiteral(", which does not scroll sideways: ") +
+                             QString::number(box.width()) + QStringLiteral(" in ") + QString::number(parent->width());
+            if (area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff &&
+                (box.top() < -1 || box.bottom() > parent->height() + 1) &&
+                qobject_cast<const QScrollArea *>(area))
+                found << described(widget) + QStringLiteral(" taller than ") + described(area) + QStringLiteral(", which does not scroll");
+            continue;
+        }
+        if (scrolledByLayer(widget))
+            continue;
+        if (!parent->rect().adjusted(-1, -1, 1, 1).contains(box))
+            found << described(widget) + QStringLiteral(" cut by ") + described(parent) + QStringLiteral(": ") + sizeText(box) +
+                         QStringLiteral(" in ") + QString::number(parent->width()) + QLatin1Char('x') +
+                         QString::number(parent->height());
+    }
+    return found;
+}
+
+// A floating button stands over a list by design: the list scrolls under it.
+bool floatsOver(const QWidget *floating, const QWidget *under)
+{
+    if (!qobject_cast<const FloatingActionButton *>(floating))
+        return false;
+    for (const QWidget *at = under; at; at = at->parentWidget())
+        if (scrolledBy(at))
+            return true;
+    return false;
+}
+
+// Two controls one over the other, where the user sees them.
+QStringList overlappingControls(QWidget *root)
+{
+    QWidget *window = root->window();
+    QList<std::pair<QWidget *, QRect>> controls;
+    for (QWidget *widget : shownUnder(root)) {
+        if (!isControl(widget))
+            continue;
+        // The part of the widget itself in sight (a shadow effect reaches beyond it).
+        const QRect shown = widget->visibleRegion().boundingRect().intersected(widget->rect());
+        if (!shown.isEmpty())
+            controls.append({widget, shown.translated(widget->mapTo(window, QPoint()))});
+    }
+    QStringList found;
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+        for (qsizetype j = i + 1; j < controls.size(); ++j) {
+            QWidget *a = controls[i].first;
+            QWidget *b = controls[j].first;
+            if (a->isAncestorOf(b) || b->isAncestorOf(a) || floatsOver(a, b) || floatsOver(b, a))
+                continue;
+            const QRect common = controls[i].second.intersected(controls[j].second);
+            if (common.width() > 2 && common.height() > 2)
+                found << described(a) + QStringLiteral(" over ") + described(b) + QStringLiteral(" at ") + sizeText(common);
+        }
+    }
+    return found;
+}
+
+QList<QAbstractButton *> labelledButtons(QWidget *root)
+{
+    QList<QAbstractButton *> found;
+    for (QWidget *widget : shownUnder(root)) {
+        auto *button = qobject_cast<QAbstractButton *>(widget);
+        if (button && !button->text().trimmed().isEmpty() && !button->visibleRegion().isEmpty())
+            found << button;
+    }
+    return found;
+}
+
+// The least width that shows a button's label whole: its text and its icon beside it.
+int labelWidth(const QAbstractButton *button)
+{
+    const int text = button->fontMetrics().horizontalAdvance(button->text());
+    const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+    return text + icon;
+}
+
+// A label shortened with "…" where the button draws it, or a button given less than its label needs.
+QStringList elidedButtons(QWidget *root)
+{
+    QStringList found;
+    const QChar ellipsis(0x2026);
+    for (QAbstractButton *button : labelledButtons(root)) {
+        const Painted painted = paintedBy(button);
+        if (painted.text.contains(ellipsis) && !button->text().contains(ellipsis))
+            found << described(button) + QStringLiteral(" drawn as \"") + painted.text + QLatin1Char('"');
+        else if (const int needs = labelWidth(button); button->width() < needs)
+            found << described(button) + QStringLiteral(" ") + QString::number(button->width()) +
+                         QStringLiteral(" wide, its label needs ") + QString::number(needs);
+    }
+    return found;
+}
+
+// An icon drawn away from its label (the label at one edge, the icon in the middle).
+QStringList iconsApart(QWidget *root)
+{
+    constexpr qreal MostGap = 16;
+    QStringList found;
+    for (QAbstractButton *button : labelledButtons(root)) {
+        if (button->icon().isNull())
+            continue;
+        const Painted painted = paintedBy(button);
+        if (painted.textBox.isEmpty())
+            continue;
+        for (const QRectF &picture : painted.pictures) {
+            if (picture.width() < 8 || picture.width() > 64 || picture.height() > 64)
+                continue;
+            const qreal gap = std::max({0.0, painted.textBox.left() - picture.right(), picture.left() - painted.textBox.right()});
+            if (gap > MostGap)
+                found << described(button) + QStringLiteral(" icon ") + QString::number(qRound(gap)) +
+                             QStringLiteral(" from its label");
+        }
+    }
+    return found;
+}
+
+// A button that no scrolling brings into the window.
+QStringList unreachableButtons(QWidget *root)
+{
+    QStringList found;
+    QWidget *window = root->window();
+    for (QWidget *widget : shownUnder(root)) {
+        auto *button = qobject_cast<QAbstractButton *>(widget);
+        if (!button || !button->isEnabled())
+            continue;
+        QWidget *at = button;
+        QRect box = button->rect();
+        while (at != window && at->parentWidget()) {
+            QWidget *parent = at->parentWidget();
+            if (const QAbstractScrollArea *area = scrolledBy(at)) {
+                // Scrolling shows all of its content, but sideways where it does not scroll.
+                const bool sideways = area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+                const bool down = area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+                const QRect within = at->rect();
+                const QRect room(sideways ? within.left() : -at->x(), down ? within.top() : -at->y(),
+                                 sideways ? within.width() : parent->width(), down ? within.height() : parent->height());
+                if (!room.adjusted(-1, -1, 1, 1).contains(box)) {
+                    found << described(button) + QStringLiteral(" out of the reach of ") + described(area);
+                    break;
+                }
+                at = const_cast<QAbstractScrollArea *>(area);
+                box = at->rect();
+                continue;
+            }
+            if (scrolledByLayer(at)) {
+                at = parent;
+                box = parent->rect();
+                continue;
+            }
+            box.translate(at->pos());
+            if (!parent->rect().adjusted(-1, -1, 1, 1).contains(box)) {
+                found << described(button) + QStringLiteral(" out of ") + described(parent) + QStringLiteral(" at ") + sizeText(box);
+                break;
+            }
+            at = parent;
+        }
+    }
+    return found;
+}
+
+QStringList persianAtTheLeft(QWidget *root) { return misplaced(root); }
+
+struct LayoutCheck {
+    const char *name;
+    QStringList (*run)(QWidget *root);
+};
+
+const LayoutCheck Checks[] = {
+    {"cut", cutWidgets},
+    {"overlap", overlappingControls},
+    {"elided", elidedButtons},
+    {"icon apart", iconsApart},
+    {"unreachable", unreachableButtons},
+    {"persian at the left", persianAtTheLeft},
+};
+
+// Faults other work is mending now, by check, screen and what the fault names; each known by
+// its first words. Empty once they are mended.
+const QStringList KnownFaults = {};
+
+bool known(const QString &fault)
+{
+    for (const QString &each : KnownFaults)
+        if (fault.contains(each))
+            return true;
+    return false;
+}
+
+QStringList checkScreen(QWidget *window)
+{
+    QStringList found;
+    QWidget *root = inFront(window);
+    if (!root)
+        return found;
+    for (const LayoutCheck &check : Checks)
+        for (const QString &fault : check.run(root))
+            found << QString::fromLatin1(check.name) + QStringLiteral(": ") + fault;
+    return found;
+}
+
 } // namespace
 
-// Persian text starts at the right on every screen: a bare AlignRight, which Qt mirrors in a
-// right-to-left window, puts it at the far left.
+// Every screen of the tour at every size: nothing cut, nothing over anything else, every label
+// whole and beside its icon, every button within reach, Persian text at the right, and no
+// drop-down that a passing wheel turns.
 class TourTest : public QObject
 {
     Q_OBJECT
@@ -142,17 +552,115 @@ private Q_SLOTS:
                                                 "description \"توضیحات\"", "entry \"شعبه مرکزی\""}));
     }
 
-    // On every screen: Persian text at the right, and no drop-down that a passing wheel turns.
+    // Each check on a small screen made with one fault of its kind, beside widgets that are sound.
+    void eachCheckFindsItsFault_data()
+    {
+        QTest::addColumn<int>("check");
+        QTest::addColumn<QStringList>("wanted");
+        QTest::newRow("cut") << 0 << QStringList{"cut \"ذخیره\" cut by box: 150,10 100x30 in 200x50",
+                                                 "content wider than list, which does not scroll sideways: 500 in "};
+        QTest::newRow("overlap") << 1 << QStringList{"first \"ذخیره\" over second \"انصراف\" at 40,100 20x30"};
+        QTest::newRow("elided") << 2 << QStringList{"narrow \"ذخیره و ادامهٔ ثبت‌نام\" 40 wide, its label needs "};
+        QTest::newRow("icon apart") << 3 << QStringList{"wide \"انتخاب فایل\" icon "};
+        QTest::newRow("unreachable") << 4 << QStringList{"far \"ادامه\" out of screen at 10,520 80x30",
+                                                         "inner \"حذف\" out of the reach of list"};
+    }
+
+    void eachCheckFindsItsFault()
+    {
+        QFETCH(int, check);
+        QFETCH(QStringList, wanted);
+        // Right to left as the client runs (a painter takes its direction from the application).
+        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+        const auto leftToRight = qScopeGuard([] { QGuiApplication::setLayoutDirection(Qt::LeftToRight); });
+        QWidget screen;
+        screen.setObjectName(QStringLiteral("screen"));
+        screen.setLayoutDirection(Qt::RightToLeft);
+        screen.resize(400, 500);
+        auto *box = new QWidget(&screen);
+        box->setObjectName(QStringLiteral("box"));
+        box->setGeometry(0, 0, 200, 50);
+        auto *cut = new QPushButton(QStringLiteral("ذخیره"), box);
+        cut->setObjectName(QStringLiteral("cut"));
+        cut->setGeometry(150, 10, 100, 30);
+        auto *first = new QPushButton(QStringLiteral("ذخیره"), &screen);
+        first->setObjectName(QStringLiteral("first"));
+        first->setGeometry(0, 100, 60, 30);
+        auto *second = new QPushButton(QStringLiteral("انصراف"), &screen);
+        second->setObjectName(QStringLiteral("second"));
+        second->setGeometry(40, 100, 120, 30);
+        auto *narrow = new QPushButton(QStringLiteral("ذخیره و ادامهٔ ثبت‌نام"), &screen);
+        narrow->setObjectName(QStringLiteral("narrow"));
+        narrow->setGeometry(0, 150, 40, 30);
+        // Qt's own push button, wide, in right to left: its label at the edge, its icon in the middle.
+        auto *wide = new QPushButton(QIcon(QPixmap(16, 16)), QStringLiteral("انتخاب فایل"), &screen);
+        wide->setObjectName(QStringLiteral("wide"));
+        wide->setGeometry(0, 200, 380, 36);
+        // Aligned to its start by a style sheet, the label stands beside the icon.
+        auto *sound = new QPushButton(QIcon(QPixmap(16, 16)), QStringLiteral("ثبت"), &screen);
+        sound->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 4px; }"));
+        sound->setGeometry(0, 250, 380, 36);
+        auto *far = new QPushButton(QStringLiteral("ادامه"), &screen);
+        far->setObjectName(QStringLiteral("far"));
+        far->setGeometry(10, 520, 80, 30);
+        auto *list = new QScrollArea(&screen);
+        list->setObjectName(QStringLiteral("list"));
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setFrameShape(QFrame::NoFrame);
+        list->setGeometry(0, 300, 280, 100);
+        auto *content = new QWidget;
+        content->setObjectName(QStringLiteral("content"));
+        content->setFixedSize(500, 300);
+        auto *inner = new QPushButton(QStringLiteral("حذف"), content);
+        inner->setObjectName(QStringLiteral("inner"));
+        inner->setGeometry(20, 250, 80, 30); // at the far left: off the right-to-left view
+        list->setWidget(content);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        QStringList found = Checks[check].run(&screen);
+        // Only the sound parts of the screen are left once each wanted fault is found.
+        for (const QString &fault : wanted) {
+            qsizetype at = found.size() - 1;
+            while (at >= 0 && !found[at].startsWith(fault))
+                --at;
+            QVERIFY2(at >= 0, qPrintable(fault + QStringLiteral(" not in: ") + found.join(QStringLiteral(" | "))));
+            found.removeAt(at);
+        }
+        QVERIFY2(found.isEmpty() || check == 0 || check == 4, qPrintable(found.join(QStringLiteral(" | "))));
+    }
+
+    // Every screen of the tour, at each window size (and, run at a display scale, at that).
+    void everyScreenOfTheTour_data()
+    {
+        QTest::addColumn<QSize>("size");
+        const qreal scale = qApp->devicePixelRatio();
+        if (scale > 1) {
+            // The 1280x800 screen at that scale.
+            QTest::addRow("%dx%d at %g", int(1280 / scale), int(800 / scale), scale)
+                << QSize(int(1280 / scale), int(800 / scale));
+            return;
+        }
+        QTest::newRow("1280x800") << QSize(1280, 800);
+        QTest::newRow("900x500") << QSize(900, 500);
+        QTest::newRow("1024x600") << QSize(1024, 600);
+    }
+
     void everyScreenOfTheTour()
     {
+        QFETCH(QSize, size);
+        const QString where = QString::fromLatin1(QTest::currentDataTag());
         QStringList screens;
-        QStringList wrong;
+        QStringList faults;
+        QStringList knownSeen;
         QStringList turned;
-        const QStringList problems = ScreenTour::walk([&](const QString &name, QWidget *window) {
+        const QStringList problems = ScreenTour::walk([&](const QString &name, const QString &kind, QWidget *window) {
             screens << name;
-            for (const QString &each : misplaced(window))
-                wrong << name + QStringLiteral(": ") + each;
-            for (QComboBox *box : window->findChildren<QComboBox *>()) {
+            for (const QString &fault : checkScreen(window)) {
+                const QString line = where + QStringLiteral(" ") + name + QStringLiteral(" (") + kind + QStringLiteral("): ") + fault;
+                (known(line) ? knownSeen : faults) << line;
+            }
+            QWidget *root = inFront(window);
+            for (QComboBox *box : root->findChildren<QComboBox *>()) {
                 if (!box->isVisible() || !box->isEnabled() || box->hasFocus() || box->count() < 2)
                     continue;
                 const int before = box->currentIndex();
@@ -162,10 +670,17 @@ private Q_SLOTS:
                     box->setCurrentIndex(before);
                 }
             }
-        });
-        QCOMPARE(problems, QStringList());
+        }, size);
+        if (!knownSeen.isEmpty())
+            qInfo().noquote() << "known faults:\n" + knownSeen.join(QLatin1Char('\n'));
+        for (const QString &problem : problems)
+            faults.prepend(where + QStringLiteral(" tour: ") + problem);
+        // One line each: a long failure message would be cut.
+        for (const QString &fault : std::as_const(faults))
+            qWarning().noquote() << "layout fault:" << fault;
+        QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) + QStringLiteral(" layout faults at ") + where +
+                                              QStringLiteral(", each in a line above")));
         QVERIFY2(screens.size() >= 30, qPrintable(screens.join(QLatin1Char(' '))));
-        QCOMPARE(wrong, QStringList());
         QCOMPARE(turned, QStringList());
     }
 };

@@ -11,12 +11,20 @@
 
 #include <memory>
 
+#include "Activity/ClassSessionsPage.h"
 #include "Activity/FirstPages.h"
+#include "Activity/LegalDocument.h"
 #include "Activity/Links.h"
 #include "Activity/ShowAllClassesPage.h"
+#include "Component/ClassTimeDialog.h"
+#include "Component/FormDialog.h"
+#include "Component/StudentSelectorDialog.h"
+#include "Component/TimePicker.h"
 #include "DemoHandlers.h"
 #include "FakeServer.h"
 #include "ListItem/ClassList.h"
+#include "ListItem/EmployeeList.h"
+#include "ListItem/StudentList.h"
 #include "Message/CircularProgress.h"
 #include "Message/LoadingWidget.h"
 #include "Server/Addresses.h"
@@ -95,6 +103,8 @@ public:
     {
         _app.reset();
         _app = std::make_unique<TestApp>(_size);
+        // Opened as on a screen that leaves exactly this size free: a small one too.
+        _app->window()->openWithin(QRect(QPoint(), _size + MyApp::FrameAllowance));
         // Nothing leaves the window: no browser, no file dialog, no share sheet.
         TestLauncher::install();
         TestFilePicker::install();
@@ -129,7 +139,56 @@ public:
     void see(const QString &name)
     {
         QCoreApplication::processEvents();
-        _visit(name, _app->window());
+        if (_shown.contains(name))
+            return;
+        _shown.insert(name);
+        _visit(name, kindInFront(), _app->window());
+    }
+
+    // The class of what the user looks at: the dialog on top (a form dialog's body), else the
+    // page on top, or the page-sized part of it that stands in its place (a gate before a form).
+    QString kindInFront() const
+    {
+        if (QWidget *overlay = _app->navigator()->topOverlay()) {
+            QWidget *shown = overlay;
+            if (auto *form = qobject_cast<FormDialog *>(overlay); form && form->body())
+                shown = form->body();
+            const QString kind = QString::fromLatin1(shown->metaObject()->className());
+            // A dialog built of plain widgets goes by its name.
+            return kind.startsWith(QLatin1Char('Q')) && !shown->objectName().isEmpty() ? shown->objectName() : kind;
+        }
+        QWidget *page = top();
+        if (!page)
+            return {};
+        QString kind = QString::fromLatin1(page->metaObject()->className());
+        const int area = page->width() * page->height();
+        for (QWidget *part : page->findChildren<QWidget *>()) {
+            const QString name = QString::fromLatin1(part->metaObject()->className());
+            // A page of its own in place of the page (the consent before the registration form);
+            // the list component of every list page is not one.
+            if (part->isVisible() && name.endsWith(QLatin1String("Page")) && name != QLatin1String("RecordListPage") &&
+                part->width() * part->height() * 5 >= area * 4)
+                kind = name;
+        }
+        return kind;
+    }
+
+    // Presses `button` on `root`, shows the dialog it opens as `name`, and closes it.
+    void dialog(QWidget *root, const char *button, const QString &name)
+    {
+        Navigator *navigator = _app->navigator();
+        const int before = navigator->overlayCount();
+        if (!press(root, button))
+            return;
+        if (!QTest::qWaitFor([&] { return navigator->overlayCount() > before; }, SettleMs)) {
+            _problems << name + QStringLiteral(": no dialog opened");
+            return;
+        }
+        settle(name);
+        see(name);
+        while (navigator->overlayCount() > before)
+            navigator->closeOverlay(navigator->topOverlay());
+        settle(name);
     }
 
     QWidget *top() const { return _app->navigator()->topPage(); }
@@ -154,7 +213,12 @@ public:
 
     bool press(QWidget *root, const char *name)
     {
-        auto *button = root ? root->findChild<QAbstractButton *>(QString::fromLatin1(name)) : nullptr;
+        QAbstractButton *button = nullptr;
+        if (root) {
+            for (QAbstractButton *each : root->findChildren<QAbstractButton *>(QString::fromLatin1(name)))
+                if (!button || (each->isVisible() && !button->isVisible()))
+                    button = each;
+        }
         if (!button || !button->isEnabled()) {
             _problems << (root ? root->objectName() : QString()) + QStringLiteral(": no button ") +
                              QString::fromLatin1(name);
@@ -234,6 +298,22 @@ public:
                     _problems << name + QStringLiteral(": no confirmation opened");
                 _app->navigator()->closeAllOverlays();
             }
+        } else if (auto *sessions = qobject_cast<ClassSessionsPage *>(page)) {
+            sessionsExtras(prefix, sessions);
+        } else if (name == QLatin1String("AddClassPage")) {
+            dialog(page, "startDateButton", prefix + name + QStringLiteral("-JalaliDateDialog"));
+            press(page, "addTimeButton");
+            settle(name);
+            if (press(page, "saveButton")) {
+                settle(name);
+                see(prefix + name + QStringLiteral("-errors"));
+            }
+        } else if (name == QLatin1String("AttendancePage")) {
+            dialog(page, "chooseDateButton", prefix + name + QStringLiteral("-JalaliDateDialog"));
+        } else if (name == QLatin1String("EditStudentScorePage")) {
+            // One score's sheet, where the open section lists students.
+            if (page->findChild<QAbstractButton *>(QStringLiteral("editScoreButton")))
+                dialog(page, "editScoreButton", prefix + name + QStringLiteral("-sheet"));
         } else if (auto *classes = qobject_cast<ShowAllClassesPage *>(page);
                    classes && !classes->classes().isEmpty() && !_seen.contains(QStringLiteral("ClassChatPage"))) {
             const std::shared_ptr<ClassList> first = classes->classes().first();
@@ -241,20 +321,92 @@ public:
             settle(QStringLiteral("ClassChatPage"));
             _seen.insert(QStringLiteral("ClassChatPage"));
             see(prefix + QStringLiteral("ClassChatPage"));
+            if (top()->findChild<QAbstractButton *>(QStringLiteral("membersButton")))
+                dialog(top(), "membersButton", prefix + QStringLiteral("ChatMembersSheet"));
             backTo(page);
         }
     }
 
+    // The sessions of a date with tasks: its dialogs, then its attendance and final grades.
+    void sessionsExtras(const QString &prefix, ClassSessionsPage *page)
+    {
+        const QString name = page->objectName();
+        page->select(QStringLiteral("2025-01-18"));
+        settle(name);
+        see(prefix + name + QStringLiteral("-tasks"));
+        dialog(page, "addTaskButton", prefix + QStringLiteral("SessionTaskDialog"));
+        dialog(page, "gradeButton", prefix + QStringLiteral("TaskGradesDialog"));
+        page->setSection(1);
+        settle(name);
+        see(prefix + name + QStringLiteral("-attendance"));
+        if (press(page, "attendanceButton")) {
+            settle(name);
+            if (top() != page && !_seen.contains(top()->objectName()))
+                explore(prefix, 0);
+            backTo(page);
+        }
+        page->setSection(2);
+        settle(name);
+        see(prefix + name + QStringLiteral("-finals"));
+        page->setSection(0);
+    }
+
+    // Shows the dialog `open` opens as `name`, and closes it.
+    void opened(const QString &name, const std::function<void()> &open)
+    {
+        Navigator *navigator = _app->navigator();
+        const int before = navigator->overlayCount();
+        open();
+        if (!QTest::qWaitFor([&] { return navigator->overlayCount() > before; }, SettleMs)) {
+            _problems << name + QStringLiteral(": no dialog opened");
+            return;
+        }
+        settle(name);
+        see(name);
+        while (navigator->overlayCount() > before)
+            navigator->closeOverlay(navigator->topOverlay());
+        settle(name);
+    }
+
+    // The dialogs of the class forms that stand alone: the students to choose, a weekly time,
+    // a time of day.
+    void classDialogs(const QString &prefix)
+    {
+        QList<StudentList> students;
+        for (const Json &row : _seed["Students"])
+            students << StudentList::fromJson(row);
+        opened(prefix + QStringLiteral("StudentSelectorDialog"), [&] {
+            StudentSelectorDialog::open({StudentSelectorDialog::Mode::Many, students, {}});
+        });
+        opened(prefix + QStringLiteral("ClassTimeDialog"), [] {
+            ClassTimeDialog::open(ClassTimeDialog::Mode::Add, QStringLiteral("شنبه"), QTime(16, 0), QTime(17, 30));
+        });
+        opened(prefix + QStringLiteral("TimePicker"), [this] { showTimePicker(top(), QTime(16, 0)); });
+    }
+
+    // A class's hub and everything it opens.
+    void classHub(const QString &prefix)
+    {
+        QWidget *home = top();
+        const auto classItem = std::make_shared<ClassList>(ClassList::fromJson(_seed["Classes"][0]));
+        _app->navigator()->push(Links::showOneClassPage(classItem)());
+        settle(QStringLiteral("ShowOneClassPage"));
+        _seen.remove(QStringLiteral("ShowOneClassPage"));
+        explore(prefix, 1);
+        backTo(home);
+    }
+
     // Pages no opener of the home reaches in this window (they open from the app bar).
-    void pushAndSee(const QString &prefix, const Links::PageLink &link)
+    // `again`: shown even when a page of its kind was (an empty list after the full one).
+    void pushAndSee(const QString &prefix, const Links::PageLink &link, bool again = false)
     {
         QWidget *home = top();
         _app->navigator()->push(link());
         settle(top()->objectName());
-        if (!_seen.contains(top()->objectName())) {
-            _seen.insert(top()->objectName());
-            see(prefix + top()->objectName());
-        }
+        if (again)
+            _seen.remove(top()->objectName());
+        if (!_seen.contains(top()->objectName()))
+            explore(prefix, 0);
         backTo(home);
     }
 
@@ -289,10 +441,37 @@ public:
         explore(prefix, 2);
         for (const Links::PageLink &link :
              {Links::accountCenterPage(), Links::instituteProfilePage(), Links::changePasswordPage(),
-              Links::usageGuidePage(), Links::teacherNotificationsPage(), Links::communicationCenterPage()})
+              Links::usageGuidePage(), Links::teacherNotificationsPage(), Links::communicationCenterPage(),
+              Links::directChatsPage()})
             if (link)
                 pushAndSee(prefix, link);
     }
+
+    // The administrator's pages that open from a record of another page.
+    void adminRecords(const QString &prefix)
+    {
+        const Json &branch = _seed["InstituteBranches"][0];
+        const int branchId = branch.value("instituteBranchId", 1);
+        const QString branchName = QString::fromStdString(branch.value("name", std::string()));
+        const ClassList classItem = ClassList::fromJson(_seed["Classes"][0]);
+        const EmployeeList employee = EmployeeList::fromJson(_seed["Employees"][0]);
+        classHub(prefix);
+        classDialogs(prefix);
+        for (const Links::PageLink &link :
+             {Links::editClassPage(classItem, 1), Links::excelImportPage(), Links::branchEmployeesPage(branchId, branchName),
+              Links::addBranchEmployeePage(branchId, branchName), Links::editEmployeePage(employee),
+              Links::legalDocumentPage(LegalDocument::terms(), false), Links::attendanceReportPage()})
+            pushAndSee(prefix, link);
+    }
+
+    // Lists an empty institute reaches through no opener (the branch picker has nothing to pick).
+    void emptyLists(const QString &prefix)
+    {
+        for (const Links::PageLink &link : {Links::showAllBranchesPage(1), Links::showAllClassesPage(1, 1, 0)})
+            pushAndSee(prefix, link, true);
+    }
+
+    void setSeed(const Json &seed) { _seed = seed; }
 
 private:
     const Visit &_visit;
@@ -302,6 +481,8 @@ private:
     std::unique_ptr<DemoStore> _store;
     std::unique_ptr<TestApp> _app;
     QSet<QString> _seen;
+    QSet<QString> _shown;
+    Json _seed;
 };
 
 } // namespace
@@ -316,13 +497,16 @@ QStringList walk(const Visit &visit, QSize size)
     QStringList problems;
     Walk walk(visit, size, problems);
     const Json seed = readSeed();
+    walk.setSeed(seed);
     walk.serve(seed);
     walk.signedOut();
     walk.role("admin", QStringLiteral("admin-"));
+    walk.adminRecords(QStringLiteral("admin-"));
     walk.role("branch", QStringLiteral("branch-"));
     walk.role("teacher", QStringLiteral("teacher-"));
     walk.serve(emptied(seed));
     walk.role("admin", QStringLiteral("admin-empty-"));
+    walk.emptyLists(QStringLiteral("admin-empty-"));
     walk.finish();
     QGuiApplication::setLayoutDirection(direction);
     return problems;

@@ -10,13 +10,15 @@ class QWidget;
 
 // Every screen of the client over the demo server's handlers and seed, in process: signed out
 // (sign-in, its errors, registration, recovery's code step), then as institute administrator,
-// branch administrator and teacher, each home and every list, form and hub it opens, one form
-// with its errors, one confirmation open, and the administrator's lists once more over an
-// institute with nothing in it. The screenshot tool saves each; the alignment test reads each.
+// branch administrator and teacher, each home and every list, form and hub it opens, a class's
+// hub with its sessions, attendance, scores and files, the dialogs they open, forms with their
+// errors, a confirmation, and the administrator's lists once more over an institute with
+// nothing in it. The screenshot tool saves each; the layout test reads each.
 namespace ScreenTour {
 
-// Called with each screen settled (its answers in, nothing loading) in the window.
-using Visit = std::function<void(const QString &name, QWidget *window)>;
+// Called with each screen settled (its answers in, nothing loading) in the window: its name
+// (unique in a walk), the class of the page or dialog in front, and the window.
+using Visit = std::function<void(const QString &name, const QString &kind, QWidget *window)>;
 
 // Walks the tour in a window of `size`; answers what went wrong on the way (a screen that
 // never settled, a control that was missing), empty when every stop was reached.
