@@ -13,7 +13,7 @@
 #include <optional>
 #include <utility>
 
-#include "Activity/Links.h"
+#include "Component/PageLink.h"
 #include "Component/AppBarWidget.h"
 #include "Component/BidiText.h"
 #include "Component/ButtonStyles.h"
