@@ -24,10 +24,17 @@ if(WIN32)
       install(IMPORTED_RUNTIME_ARTIFACTS ${dependency} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     endif()
   endforeach()
-  # Qt's DLLs and plugins (platform, styles, image formats, SVG icons, multimedia, TLS) and a
-  # qt.conf that points the program at them.
-  qt_generate_deploy_app_script(TARGET institute FILENAME_VARIABLE institute_deploy_script)
-  install(SCRIPT ${institute_deploy_script})
+  if(CMAKE_CROSSCOMPILING)
+    # Built elsewhere (mingw-w64 on Linux, say) there is no windeployqt to run: Qt's plugins
+    # go beside the program, each in its folder, and CMake brings every DLL that the program
+    # and those plugins load from Qt, the libraries and the compiler's runtime.
+    include(cmake/DeployCross.cmake)
+  else()
+    # Qt's DLLs and plugins (platform, styles, image formats, SVG icons, multimedia, TLS) and a
+    # qt.conf that points the program at them.
+    qt_generate_deploy_app_script(TARGET institute FILENAME_VARIABLE institute_deploy_script)
+    install(SCRIPT ${institute_deploy_script})
+  endif()
   # The Visual C++ runtime (windeployqt copies MinGW's own).
   set(CMAKE_INSTALL_SYSTEM_RUNTIME_DESTINATION ${CMAKE_INSTALL_BINDIR})
   include(InstallRequiredSystemLibraries)

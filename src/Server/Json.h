@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtCore/qtypeinfo.h>
 
 #include <nlohmann/json.hpp>
 
@@ -10,6 +11,16 @@
 // JSON as the client sends and reads it: keys keep their order, and integers stay apart from
 // fractions (12 is not 12.0).
 using Json = nlohmann::ordered_json;
+
+// Json converts itself to any type on request, so asking whether QDebug can print it tries
+// each of QDebug's operands; on Windows one of them is the incomplete MSG, and the conversion
+// then fails to compile where it should only not match. A Json metatype has no QDebug output
+// (none of the operands was ever a match): say so, so that the question is never asked.
+QT_BEGIN_NAMESPACE
+class QDebug;
+QT_END_NAMESPACE
+template<>
+struct QTypeTraits::has_ostream_operator<QDebug, Json, void> : std::false_type {};
 
 // An answer that arrived but could not be read: not JSON, not UTF-8, or not of the expected
 // shape. Its text is what the user sees.

@@ -7,7 +7,26 @@
 #include "Platform/AudioRecorder.h"
 #include "Platform/WavWriter.h"
 
+#ifdef Q_OS_WIN
+// Windows keeps who may read a file in its access list, and Qt reads modes from that list only
+// when this counter is above zero.
+extern Q_CORE_EXPORT int qt_ntfs_permission_lookup;
+#endif
+
 namespace {
+
+// The file's modes as the system keeps them.
+QFileDevice::Permissions permissionsOf(const QString &path)
+{
+#ifdef Q_OS_WIN
+    ++qt_ntfs_permission_lookup;
+    const QFileDevice::Permissions permissions = QFile::permissions(path);
+    --qt_ntfs_permission_lookup;
+    return permissions;
+#else
+    return QFile::permissions(path);
+#endif
+}
 
 struct StartOutcome {
     bool done = false;
@@ -68,7 +87,7 @@ private Q_SLOTS:
         QCOMPARE(file.mid(36, 4), QByteArray("data"));
         QCOMPARE(qFromLittleEndian<quint32>(file.constData() + 40), quint32(3200));
         QCOMPARE(file.mid(44), samples);
-        QCOMPARE(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+        QCOMPARE(permissionsOf(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
     }
 
     // A device that records 48000 Hz stereo floats gives the same small file: mixed down and

@@ -290,8 +290,10 @@ private Q_SLOTS:
 
 int main(int argc, char *argv[])
 {
-    // Dates are local: read them in a fixed zone east of Greenwich, with no summer time.
-    qputenv("TZ", "Asia/Tehran");
+    // Dates are local: read them in a fixed zone east of Greenwich, with no summer time
+    // (Tehran's, UTC+3:30). Written as a rule, not a zone name: Windows' C runtime knows no
+    // zone names and reads only this form (a three-letter name, then the offset west of UTC).
+    qputenv("TZ", "IRT-03:30");
     tzset();
     QCoreApplication app(argc, argv);
     Dates test;

@@ -1,7 +1,7 @@
 # Installs the build into a fresh folder and starts the installed client there: it must load
 # what the tree holds (not the build's copies), paint its first page and quit by itself.
 #   cmake -DBUILD_DIR=<build> -DPREFIX=<folder> -DPROGRAM=<file name> [-DCONFIG=<config>]
-#         [-DCORE_SHARED=ON] -P check-installed-tree.cmake
+#         [-DCORE_SHARED=ON] [-DTARGET_WINDOWS=ON] [-DEMULATOR=<runner>] -P check-installed-tree.cmake
 file(REMOVE_RECURSE "${PREFIX}")
 set(config_option "")
 if(CONFIG)
@@ -29,11 +29,12 @@ if(CORE_SHARED)
   endif()
 endif()
 
-if(CMAKE_HOST_WIN32)
+if(TARGET_WINDOWS)
   # The deployed tree carries Qt's Windows platform plugin, not the offscreen one.
   unset(ENV{QT_QPA_PLATFORM})
 endif()
-execute_process(COMMAND "${program}" --quit-after-first-paint
+# EMULATOR: what runs a program built for another system (Wine, for a cross build).
+execute_process(COMMAND ${EMULATOR} "${program}" --quit-after-first-paint
                 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output TIMEOUT 120)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "the installed client did not paint its first page and quit (${result}):\n${output}")

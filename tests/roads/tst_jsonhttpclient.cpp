@@ -572,6 +572,7 @@ private Q_SLOTS:
 
     void tls()
     {
+        FAKESERVER_SKIP_WITHOUT_TLS();
         FakeServer secure(FakeServer::Transport::Tls);
         QVERIFY(secure.isListening());
         QVERIFY(secure.baseUrl().startsWith("https://127.0.0.1:"));

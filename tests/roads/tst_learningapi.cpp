@@ -232,6 +232,7 @@ private Q_SLOTS:
         } else if (kind == "cut") {
             server->on("GET", "/api/x", FakeResponse::cutOff());
         } else {
+            FAKESERVER_SKIP_WITHOUT_TLS();
             other = std::make_unique<FakeServer>(FakeServer::Transport::Tls);
             Addresses::setBaseUrlForTests(other->baseUrl());
         }

@@ -611,7 +611,12 @@ struct FakeServer::Impl {
 FakeServer::FakeServer(Transport transport, quint16 port) : _d(std::make_unique<Impl>())
 {
     _d->transport = transport;
-    if (transport == Transport::Tls) {
+    // Without OpenSSL a TLS server listens nowhere: its test skips (FAKESERVER_SKIP_WITHOUT_TLS).
+    const bool canListen = transport == Transport::Http || tlsAvailable();
+    if (!canListen)
+        qWarning("FakeServer: no TLS server, this cpp-httplib was built without OpenSSL");
+    if (transport == Transport::Tls && canListen) {
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
         _d->tlsDir = std::make_unique<QTemporaryDir>();
         const QString certPath = _d->tlsDir->filePath(QStringLiteral("cert.pem"));
         const QString keyPath = _d->tlsDir->filePath(QStringLiteral("key.pem"));
@@ -622,6 +627,7 @@ FakeServer::FakeServer(Transport transport, quint16 port) : _d(std::make_unique<
         }
         _d->server = std::make_unique<httplib::SSLServer>(certPath.toLocal8Bit().constData(),
                                                           keyPath.toLocal8Bit().constData());
+#endif
     } else {
         _d->server = std::make_unique<httplib::Server>();
     }
@@ -653,7 +659,8 @@ FakeServer::FakeServer(Transport transport, quint16 port) : _d(std::make_unique<
     server.Delete(".*", handler);
     server.Options(".*", handler);
 
-    _d->port = port == 0 ? server.bind_to_any_port("127.0.0.1") : (server.bind_to_port("127.0.0.1", port) ? port : -1);
+    if (canListen)
+        _d->port = port == 0 ? server.bind_to_any_port("127.0.0.1") : (server.bind_to_port("127.0.0.1", port) ? port : -1);
     if (_d->port > 0) {
         _d->thread = std::thread([&server] { server.listen_after_bind(); });
         // stop() is ignored until the loop runs, so a server destroyed at once must wait for it.
@@ -661,6 +668,15 @@ FakeServer::FakeServer(Transport transport, quint16 port) : _d(std::make_unique<
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     liveServers().append(this);
+}
+
+bool FakeServer::tlsAvailable()
+{
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
+    return true;
+#else
+    return false;
+#endif
 }
 
 int FakeServer::connectionsOpen() const { return _d->open; }

@@ -149,11 +149,20 @@ public:
     // through the client's TLS configuration; nothing ever ignores TLS errors.
     static QSslCertificate certificate();
     static void trustCertificate();
+    // Whether a TLS server can run: cpp-httplib built without OpenSSL (as for Windows) has none.
+    static bool tlsAvailable();
 
 private:
     struct Impl;
     std::unique_ptr<Impl> _d;
 };
+
+// In a test function that needs a TLS server: skips it, saying why, where none can run.
+#define FAKESERVER_SKIP_WITHOUT_TLS()                                                          \
+    do {                                                                                       \
+        if (!FakeServer::tlsAvailable())                                                       \
+            QSKIP("needs a TLS server: this cpp-httplib was built without OpenSSL");           \
+    } while (false)
 
 // The recorded requests (the unread poll left out) of one method and path, or of one path in
 // any method, oldest first.

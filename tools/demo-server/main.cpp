@@ -4,10 +4,10 @@
 #include <QCoreApplication>
 #include <QFile>
 
-#include <csignal>
 #include <cstdio>
 
 #include "DemoHandlers.h"
+#include "platform/StopRequest.h"
 
 namespace {
 
@@ -49,12 +49,8 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // Signals are taken synchronously below; block them before the server threads start.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // Before the server threads start (see StopRequest).
+    StopRequest stopRequest;
 
     DemoStore store(std::move(seed));
     FakeServer server(FakeServer::Transport::Http, quint16(port));
@@ -73,7 +69,6 @@ int main(int argc, char **argv)
     std::printf("registration and password-recovery codes are printed here as \"demo code for ...\"\n");
     std::fflush(stdout);
 
-    int received = 0;
-    sigwait(&stopSignals, &received);
+    stopRequest.wait();
     return 0;
 }
