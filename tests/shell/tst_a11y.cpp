@@ -295,7 +295,9 @@ private Q_SLOTS:
     {
         QGuiApplication::setLayoutDirection(Qt::RightToLeft);
         _tourProblems =
-            ScreenTour::walk([this](const QString &name, QWidget *window) { _screens.insert(name, inspect(window)); });
+            ScreenTour::walk([this](const QString &name, const QString &, QWidget *window) {
+                _screens.insert(name, inspect(window));
+            });
     }
 
     void theChecksSeeTheFaults()
