@@ -10,9 +10,12 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroFuture>
+
+#include <exception>
 
 #include "Message/RequestFailure.h"
 #include "Message/ShowToastError.h"
@@ -323,6 +326,11 @@ QUrl JsonHttpClient::mergedQueryUrl(const QString &urlText, const Json &query)
     return address;
 }
 
+namespace {
+// From this size a list answer is parsed off the UI thread.
+constexpr qsizetype ParseListAwayFrom = 256 * 1024;
+} // namespace
+
 Json JsonHttpClient::_decode(const QByteArray &body)
 {
     if (body.isEmpty())
@@ -337,7 +345,26 @@ QCoro::Task<Json> JsonHttpClient::sendJsonRequestGet(JsonQuery query, QWidget *c
         return preparedRequestFor("GET", address);
     };
     const HttpAnswer answer = co_await _perform(factory, context, showLoading);
-    co_return _decode(answer.body);
+    if (answer.body.size() < ParseListAwayFrom)
+        co_return _decode(answer.body);
+    // A large list (a large institute's students) is parsed on a worker: the window stays live.
+    struct Parsed {
+        Json json;
+        std::exception_ptr failure;
+    };
+    QFuture<std::shared_ptr<Parsed>> parsing = QtConcurrent::run([body = answer.body] {
+        auto parsed = std::make_shared<Parsed>();
+        try {
+            parsed->json = _decode(body);
+        } catch (...) {
+            parsed->failure = std::current_exception();
+        }
+        return parsed;
+    });
+    const std::shared_ptr<Parsed> parsed = co_await parsing;
+    if (parsed->failure)
+        std::rethrow_exception(parsed->failure);
+    co_return std::move(parsed->json);
 }
 
 QCoro::Task<Json> JsonHttpClient::_json(QByteArray method, Json body, QWidget *context, bool showLoading)
