@@ -185,11 +185,15 @@ void RecordListPage::searchChanged()
     _records.search();
     if (std::exchange(_searchTurn, true))
         return;
-    QTimer::singleShot(0, this, [this] {
-        _searchTurn = false;
-        if (_searchPending)
-            searchChanged();
-    });
+    // Posted: it runs once the keys queued by now are handled.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            _searchTurn = false;
+            if (_searchPending)
+                searchChanged();
+        },
+        Qt::QueuedConnection);
 }
 
 void RecordListPage::setAddShown(bool shown)

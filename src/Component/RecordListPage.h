@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPixmap>
 #include <QString>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
@@ -228,6 +229,9 @@ public:
         if (!guard)
             co_return;
         if (loaded && isNewestLoad(number)) {
+            // The last load's records are let go away from the window (the lists share their
+            // data: the last owner frees it).
+            QThreadPool::globalInstance()->start([old = std::make_pair(std::move(_all), std::move(_shown))] {});
             _all = std::move(*loaded);
             prepareSearch();
             if (_inputs.reloadKeepsSearch)

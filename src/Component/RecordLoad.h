@@ -159,19 +159,21 @@ QCoro::Task<std::optional<QList<T>>> loadRecords(RecordLoad load, QWidget *conte
         } else if (list->size() < RecordLoads::BuildAwayFrom) {
             records = RecordLoads::build<T>(*list, load.listAt, load.skipsNonObjects);
         } else {
-            // A long list is read into records on a worker; the answer goes with it, whole.
+            // A long list is read into records on a worker; the answer goes with it, whole, and
+            // is freed there too (a hundred thousand records take their time to free).
             auto held = std::make_shared<const Json>(std::move(answer));
             const Json *heldList = RecordLoads::listIn(*held, load.listAt);
             const RecordLoad::ListAt listAt = load.listAt;
             const bool skipsNonObjects = load.skipsNonObjects;
             QFuture<std::shared_ptr<RecordLoads::Built<T>>> building =
-                QtConcurrent::run([held, heldList, listAt, skipsNonObjects] {
+                QtConcurrent::run([held = std::move(held), heldList, listAt, skipsNonObjects]() mutable {
                     auto built = std::make_shared<RecordLoads::Built<T>>();
                     try {
                         built->records = RecordLoads::build<T>(*heldList, listAt, skipsNonObjects);
                     } catch (...) {
                         built->failure = std::current_exception();
                     }
+                    held.reset();
                     return built;
                 });
             const std::shared_ptr<RecordLoads::Built<T>> built = co_await building;

@@ -393,7 +393,7 @@ private Q_SLOTS:
         QCOMPARE(ids.last(), Older + loaded);
         QCOMPARE(list->count(), Older + loaded);
         QVERIFY(std::is_sorted(ids.begin(), ids.end()));
-        QCOMPARE(list->firstVisible(), anchor);
+        QCOMPARE(list->topOf(anchor->first) - list->offset(), anchor->second);
         QCOMPARE(list->bubble(anchor->first), anchored);
         // The rows in front are laid out above it: the top of the list is the oldest message.
         list->jumpTo(0);
