@@ -14,7 +14,7 @@
 #include "Component/ButtonStyles.h"
 #include "Component/DistributionActions.h"
 #include "Component/FontStyles.h"
-#include "Component/HubFrame.h"
+#include "Activity/HubFrame.h"
 #include "Component/PageFrame.h"
 #include "Component/Palette.h"
 #include "Server/AppPreferences.h"

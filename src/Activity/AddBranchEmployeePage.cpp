@@ -13,7 +13,6 @@
 #include "Component/PageFrame.h"
 #include "Component/PlainLabel.h"
 #include "Component/Palette.h"
-#include "Component/RequestTail.h"
 #include "Message/RequestFailure.h"
 #include "Message/ShowToastError.h"
 #include "Platform/Navigator.h"
@@ -161,7 +160,7 @@ QCoro::Task<> AddBranchEmployeePage::save()
         (void)JsonText::parse(answer.body);
         created = true;
     } catch (const std::exception &e) {
-        RequestTail::toastIfShown(guard, e);
+        ShowToastError::showErrorIfShown(e, guard);
     }
     if (!guard)
         co_return;

@@ -12,7 +12,7 @@
 
 #include "Component/FormBody.h"
 #include "Component/Palette.h"
-#include "Component/RequestTail.h"
+#include "Component/GuardedFilePick.h"
 #include "Component/WheelGuard.h"
 #include "Platform/FilePicker.h"
 #include "Platform/PageGuard.h"
@@ -251,7 +251,7 @@ QCoro::Task<> AddInstituteBranchCoursePage::_addFile()
     const PageGuard guard(this);
     FilePicker::Request request;
     request.extensions = CourseFileExtensions;
-    std::optional<PickedFile> picked = co_await RequestTail::pickFile(this, request);
+    std::optional<PickedFile> picked = co_await GuardedFilePick::pick(this, request);
     if (!guard || !picked)
         co_return;
     auto item = std::make_shared<CourseFileItem>();

@@ -22,7 +22,6 @@
 #include "Component/Palette.h"
 #include "Component/PlainLabel.h"
 #include "Component/RecordCard.h"
-#include "Component/RequestTail.h"
 #include "DateConvert/ClassSchedule.h"
 #include "DateConvert/DateHelper.h"
 #include "ListItem/ClassList.h"
@@ -549,7 +548,7 @@ QCoro::Task<> AttendancePage::save()
         else
             saved = true;
     } catch (const std::exception &e) {
-        RequestTail::toastIfShown(guard, e);
+        ShowToastError::showErrorIfShown(e, guard);
     }
     if (!guard)
         co_return;

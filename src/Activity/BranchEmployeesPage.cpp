@@ -6,7 +6,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "Component/EmployeeRows.h"
+#include "Activity/EmployeeRows.h"
+#include "Activity/Links.h"
 #include "Component/FontStyles.h"
 #include "Component/Palette.h"
 #include "Message/ShowToastError.h"

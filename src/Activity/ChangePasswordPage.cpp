@@ -12,7 +12,6 @@
 #include "Component/InputStyles.h"
 #include "Component/PageFrame.h"
 #include "Component/Palette.h"
-#include "Component/RequestTail.h"
 #include "Component/SaveFace.h"
 #include "Message/ShowToastError.h"
 #include "Platform/PageGuard.h"
@@ -200,7 +199,7 @@ QCoro::Task<> ChangePasswordPage::save()
     try {
         answer = co_await client.sendJsonRequest(body, this, false);
     } catch (const std::exception &e) {
-        RequestTail::toastIfShown(guard, e);
+        ShowToastError::showErrorIfShown(e, guard);
     }
     if (!guard)
         co_return;

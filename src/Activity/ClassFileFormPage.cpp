@@ -15,7 +15,7 @@
 #include "Component/LabeledDropdown.h"
 #include "Component/LearningFileTile.h"
 #include "Component/Palette.h"
-#include "Component/RequestTail.h"
+#include "Component/GuardedFilePick.h"
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
@@ -168,7 +168,7 @@ QCoro::Task<> ClassFileFormPage::_pickFile()
     FilePicker::Request request;
     request.title = PickText;
     request.extensions = Extensions;
-    std::optional<PickedFile> picked = co_await RequestTail::pickFile(this, request);
+    std::optional<PickedFile> picked = co_await GuardedFilePick::pick(this, request);
     if (!guard || !picked)
         co_return;
     _picked = std::move(*picked);

@@ -20,9 +20,9 @@
 #include "Component/ListBody.h"
 #include "Component/PageFrame.h"
 #include "Component/PullToRefresh.h"
-#include "Component/RequestTail.h"
 #include "Component/RetryButton.h"
 #include "DateConvert/DateHelper.h"
+#include "Message/ShowToastError.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
@@ -256,7 +256,7 @@ QCoro::Task<> CommunicationCenterPage::_load(int index)
             co_return;
         entries = entriesOf(answer);
     } catch (const std::exception &e) {
-        RequestTail::toastIfShown(guard, e);
+        ShowToastError::showErrorIfShown(e, guard);
     }
     if (!guard)
         co_return;

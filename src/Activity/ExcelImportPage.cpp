@@ -19,7 +19,6 @@
 #include "Component/PlainLabel.h"
 #include "Component/PageParts.h"
 #include "Component/Palette.h"
-#include "Component/RequestTail.h"
 #include "Component/WheelGuard.h"
 #include "ListItem/JsonFields.h"
 #include "Message/ShowToastError.h"
@@ -226,7 +225,7 @@ QCoro::Task<> ExcelImportPage::_load()
             _branchField->addItem(branch.name, branch.instituteBranchId);
         _branchField->setCurrentIndex(-1);
     } catch (const std::exception &e) {
-        RequestTail::toastIfShown(guard, e);
+        ShowToastError::showErrorIfShown(e, guard);
     }
     if (!guard)
         co_return;
@@ -295,7 +294,7 @@ QCoro::Task<> ExcelImportPage::upload()
             co_return;
         showAnswer(answer);
     } catch (const std::exception &e) {
-        RequestTail::toastIfShown(guard, e);
+        ShowToastError::showErrorIfShown(e, guard);
     }
     if (!guard)
         co_return;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "Component/PageLink.h"
 #include "ListItem/ClassFileList.h"
 
 class QAbstractButton;
@@ -23,31 +24,10 @@ struct LegalDocument;
 
 // Every page that a hub card, a side-menu entry, an app-bar action, an account-centre tile or a
 // login link opens, one function per page, taking that page's inputs. Each answers the page's
-// factory, or an empty link while the page is not built yet; an opener bound to an empty link is
-// disabled. Building a page means filling its one function here: every opener comes alive.
+// factory (Component/PageLink.h), or an empty link while the page is not built yet; an opener
+// bound to an empty link is disabled. Building a page means filling its one function here:
+// every opener comes alive.
 namespace Links {
-
-// Makes the page when the user opens it; empty while the page does not exist.
-using PageLink = std::function<QWidget *()>;
-// Told the page's result when the page has closed, only while its opener is still shown.
-using OnClosed = std::function<void(const QVariant &result)>;
-
-// Pushes the page of `link` on the navigator for `opener` (nothing for an empty link). With
-// `onClosed`, the opener hears the page's result once it closes, if the opener is still shown.
-void open(const PageLink &link, QWidget *opener, OnClosed onClosed = {});
-
-// The same push for an opener that awaits the page: the navigator's future, completing with the
-// page's result when it closes. Nothing is pushed for an empty link or an opener no longer
-// shown; the future has then already completed without a result.
-QFuture<QVariant> push(const PageLink &link, QWidget *opener);
-
-// Binds a button (a card's add or view button, a side-menu entry, a tile): disabled while the
-// link is empty, pushing the page on a click otherwise. The button is the opener.
-void bind(QAbstractButton *button, PageLink link, OnClosed onClosed = {});
-
-// The same for inputs that take a callback (an app bar's profile and notifications actions):
-// an empty callback while the link is empty, so the control shows disabled.
-std::function<void()> opener(PageLink link, QWidget *context, OnClosed onClosed = {});
 
 // ---- Sign-in: the login page's links ----------------------------------------------------------
 PageLink registerInstitutePage();

@@ -6,8 +6,9 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "Activity/Links.h"
 #include "Component/ClampedLabel.h"
-#include "Component/EmployeeRows.h"
+#include "Activity/EmployeeRows.h"
 #include "Component/FontStyles.h"
 #include "Component/Palette.h"
 #include "ListItem/ClassList.h"

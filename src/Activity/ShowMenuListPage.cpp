@@ -9,9 +9,10 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "Activity/Links.h"
 #include "Component/ClampedLabel.h"
-#include "Component/DesktopHomeFrame.h"
-#include "Component/HubFrame.h"
+#include "Activity/DesktopHomeFrame.h"
+#include "Activity/HubFrame.h"
 #include "Component/PageFrame.h"
 #include "Component/ResponsiveLayout.h"
 

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "Activity/Links.h"
 #include "Component/AppBarWidget.h"
 #include "Component/PageFrame.h"
 #include "Component/Palette.h"

@@ -23,7 +23,7 @@
 #include "Component/Palette.h"
 #include "Component/PlainLabel.h"
 #include "Component/RecordWrite.h"
-#include "Component/RequestTail.h"
+#include "Component/GuardedFilePick.h"
 #include "ListItem/JsonFields.h"
 #include "Message/ShowToastError.h"
 #include "Platform/Navigator.h"
@@ -203,7 +203,7 @@ QCoro::Task<> ShowOneInstituteBranchCoursePage::load()
         checkCourse(received);
         answer = std::move(received);
     } catch (const std::exception &e) {
-        RequestTail::toastIfShown(guard, e);
+        ShowToastError::showErrorIfShown(e, guard);
     }
     if (!guard)
         co_return;
@@ -359,7 +359,7 @@ QCoro::Task<> CourseFileFormPage::pick()
 {
     const PageGuard guard(this);
     const FilePicker::Request request; // any type
-    std::optional<PickedFile> picked = co_await RequestTail::pickFile(this, request);
+    std::optional<PickedFile> picked = co_await GuardedFilePick::pick(this, request);
     if (!guard || !picked)
         co_return;
     _picked = std::move(*picked);

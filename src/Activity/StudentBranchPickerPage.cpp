@@ -1,3 +1,4 @@
+#include "Activity/Links.h"
 #include "Activity/StudentBranchPickerPage.h"
 
 StudentBranchPickerPage::StudentBranchPickerPage(int instituteId, QWidget *parent)

@@ -1,3 +1,4 @@
+#include "Activity/Links.h"
 #include "Activity/TeacherBranchPickerPage.h"
 
 TeacherBranchPickerPage::TeacherBranchPickerPage(int instituteId, QWidget *parent)

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "Activity/Links.h"
+#include "Component/PageLink.h"
 #include "Component/PageFrame.h"
 #include "Component/RecordLoad.h"
 #include "ListItem/InstituteBranchList.h"

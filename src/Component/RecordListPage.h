@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "Activity/Links.h"
+#include "Component/PageLink.h"
 #include "Component/AppBarWidget.h"
 #include "Component/BidiText.h"
 #include "Component/ButtonStyles.h"

@@ -34,6 +34,12 @@ void ShowToastError::showError(const std::exception &error, QWidget *context)
     showUnSuccess(errorText(error), context);
 }
 
+void ShowToastError::showErrorIfShown(const std::exception &error, const PageGuard &guard)
+{
+    if (guard)
+        showError(error, guard.widget());
+}
+
 QString ShowToastError::errorText(const std::exception &error)
 {
     return withoutExceptionPrefix(QString::fromUtf8(error.what()));

@@ -4,6 +4,7 @@
 
 #include <exception>
 
+class PageGuard;
 class QWidget;
 
 // The one place that shows short messages: red toasts for errors, with a repeat of the same
@@ -13,6 +14,9 @@ class ShowToastError
 {
 public:
     static void showError(const std::exception &error, QWidget *context);
+    // The failure of a request a page awaited, shown while that page is still shown. The caller
+    // still tests its guard after the catch: a page that went must not go on.
+    static void showErrorIfShown(const std::exception &error, const PageGuard &guard);
     static void showUnSuccess(const QString &text, QWidget *context);
     static void showSuccess(const QString &text, QWidget *context);
 

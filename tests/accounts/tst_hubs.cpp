@@ -4,8 +4,8 @@
 
 #include "Activity/ShowMenuListPage.h"
 #include "Component/ClampedLabel.h"
-#include "Component/DesktopHomeFrame.h"
-#include "Component/HubFrame.h"
+#include "Activity/DesktopHomeFrame.h"
+#include "Activity/HubFrame.h"
 #include "Component/ResponsiveLayout.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "Activity/BranchEmployeesPage.h"
 #include "Activity/ShowAllBranchesPage.h"
 #include "Activity/ShowMenuListPage.h"
-#include "Component/DesktopHomeFrame.h"
+#include "Activity/DesktopHomeFrame.h"
 #include "DemoHandlers.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "Activity/DirectChatsPage.h"
 #include "Activity/ShowMenuListPage.h"
 #include "Chat/ChatListCard.h"
-#include "Component/DesktopHomeFrame.h"
+#include "Activity/DesktopHomeFrame.h"
 #include "Component/ListBody.h"
 #include "DemoHandlers.h"
 

@@ -8,7 +8,7 @@
 #include "Activity/Links.h"
 #include "Activity/ShowMenuListPage.h"
 #include "Component/ChipRow.h"
-#include "Component/DesktopHomeFrame.h"
+#include "Activity/DesktopHomeFrame.h"
 #include "Component/ListBody.h"
 #include "DemoHandlers.h"
 #include "FakeServer.h"

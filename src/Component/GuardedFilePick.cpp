@@ -1,17 +1,11 @@
-#include "Component/RequestTail.h"
+#include "Component/GuardedFilePick.h"
 
 #include "Message/ShowToastError.h"
 #include "Platform/PageGuard.h"
 
-namespace RequestTail {
+namespace GuardedFilePick {
 
-void toastIfShown(const PageGuard &guard, const std::exception &error)
-{
-    if (guard)
-        ShowToastError::showError(error, guard.widget());
-}
-
-QCoro::Task<std::optional<PickedFile>> pickFile(QWidget *page, FilePicker::Request request)
+QCoro::Task<std::optional<PickedFile>> pick(QWidget *page, FilePicker::Request request)
 {
     const PageGuard guard(page);
     try {
@@ -20,9 +14,9 @@ QCoro::Task<std::optional<PickedFile>> pickFile(QWidget *page, FilePicker::Reque
             co_return std::nullopt;
         co_return picked;
     } catch (const std::exception &e) {
-        toastIfShown(guard, e);
+        ShowToastError::showErrorIfShown(e, guard);
     }
     co_return std::nullopt;
 }
 
-} // namespace RequestTail
+} // namespace GuardedFilePick

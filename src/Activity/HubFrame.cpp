@@ -1,4 +1,4 @@
-#include "Component/HubFrame.h"
+#include "Activity/HubFrame.h"
 
 #include "Activity/Links.h"
 #include "Platform/PageGuard.h"

@@ -1,6 +1,6 @@
 #include <QCoro/QCoroFuture>
 
-#include "Component/DesktopHomeFrame.h"
+#include "Activity/DesktopHomeFrame.h"
 
 
 #include <QDebug>
@@ -13,7 +13,7 @@
 #include "Activity/Links.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
-#include "Component/HubFrame.h"
+#include "Activity/HubFrame.h"
 #include "Component/Palette.h"
 #include "Component/ResponsiveLayout.h"
 

@@ -1,5 +1,6 @@
-#include "Component/EmployeeRows.h"
+#include "Activity/EmployeeRows.h"
 
+#include "Activity/Links.h"
 #include "Server/GetData.h"
 
 namespace EmployeeRows {
