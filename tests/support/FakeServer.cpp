@@ -433,7 +433,12 @@ struct FakeServer::Impl {
         if (response.delayMs > 0)
             pause(response.delayMs);
 
-        offerFastEncodingOnly(req, response.body.size());
+        // An answer that names its own encoding is sent as it always was.
+        bool ownEncoding = false;
+        for (const auto &[name, value] : response.headers)
+            ownEncoding = ownEncoding || QByteArray(name).toLower() == "content-encoding";
+        if (!ownEncoding)
+            offerFastEncodingOnly(req, response.body.size());
         res.status = response.status;
         for (const auto &[name, value] : response.headers)
             res.set_header(name.toStdString(), value.toStdString());
