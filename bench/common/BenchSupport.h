@@ -13,8 +13,12 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace Bench {
@@ -162,6 +166,115 @@ inline void runLoopFor(int ms = 0)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, [&loop] { loop.quit(); });
     loop.exec();
+}
+
+// `--scale N` on the command line: N times today's sizes (1 when absent).
+inline int scaleArgument(int argc, char *argv[])
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--scale") == 0)
+            return std::max(1, std::atoi(argv[i + 1]));
+    return 1;
+}
+
+// The longest time the UI thread went without coming back to its event loop: a 1 ms timer
+// notes the gap between its turns and the thread's CPU time within the longest gap (the work
+// that blocked the window, against time the machine gave to others).
+class BlockProbe : public QObject
+{
+public:
+    BlockProbe()
+    {
+        _timer.setTimerType(Qt::PreciseTimer);
+        _timer.setInterval(1);
+        QObject::connect(&_timer, &QTimer::timeout, this, [this] { turn(); });
+    }
+    void start()
+    {
+        longestMs = 0;
+        cpuInLongestMs = 0;
+        _lastWall.start();
+        _lastCpu = Clock::cpuMs();
+        _timer.start();
+    }
+    void stop()
+    {
+        turn();
+        _timer.stop();
+    }
+    double longestMs = 0;
+    double cpuInLongestMs = 0;
+
+private:
+    void turn()
+    {
+        const double gap = _lastWall.nsecsElapsed() / 1e6;
+        const double cpu = Clock::cpuMs();
+        if (gap > longestMs) {
+            longestMs = gap;
+            cpuInLongestMs = cpu - _lastCpu;
+        }
+        _lastWall.start();
+        _lastCpu = cpu;
+    }
+    QTimer _timer;
+    QElapsedTimer _lastWall;
+    double _lastCpu = 0;
+};
+
+// The figures of one run at one scale, in the order they were taken.
+struct Figure {
+    std::string name;
+    double value = 0;
+    double goal = 0; // for the larger run; 0: none
+    std::string unit = "ms";
+};
+using Figures = std::vector<Figure>;
+
+inline void add(Figures &figures, std::string name, double value, double goal = 0, std::string unit = "ms")
+{
+    figures.push_back({std::move(name), value, goal, std::move(unit)});
+}
+
+inline void addLap(Figures &figures, const std::string &name, const Lap &lap, double goal = 0)
+{
+    add(figures, name + ", ui cpu", lap.cpu, goal);
+    add(figures, name + ", all threads cpu", lap.allCpu);
+    add(figures, name + ", wall", lap.wall);
+}
+
+// Each figure at today's size and at `scale` times it side by side, with their ratio: the
+// baseline ran in this process, so the ratio holds on a loaded machine where times do not.
+inline void printSideBySide(const char *bench, int scale, const Figures &base, const Figures &scaled)
+{
+    std::printf("%s: 1x and %dx in one process (cpu figures are the work; wall times depend on the machine's load)\n",
+                bench, scale);
+    std::printf("  %-58s %12s %12s %8s %8s\n", "", "1x", (std::to_string(scale) + "x").c_str(), "ratio", "goal");
+    for (size_t i = 0; i < base.size(); ++i) {
+        const Figure &one = base[i];
+        const Figure *many = i < scaled.size() ? &scaled[i] : nullptr;
+        char goal[32] = "";
+        if (one.goal > 0)
+            std::snprintf(goal, sizeof goal, "%.0f%s", one.goal,
+                          many && many->value > one.goal && one.unit == "ms" ? " over" : "");
+        const double ratio = many && one.value > 0 ? many->value / one.value : 0;
+        std::printf("  %-58s %9.2f %-2s %9.2f %-2s %7.1fx %8s\n", one.name.c_str(), one.value, one.unit.c_str(),
+                    many ? many->value : 0.0, one.unit.c_str(), ratio, goal);
+    }
+}
+
+// Runs `run` at today's size and, when asked, at `scale` times it, and prints both.
+inline int runScaled(const char *bench, int argc, char *argv[], const std::function<Figures(int)> &run)
+{
+    const int scale = scaleArgument(argc, argv);
+    const Figures base = run(1);
+    if (base.empty())
+        return 1;
+    const Figures scaled = scale > 1 ? run(scale) : base;
+    if (scaled.empty())
+        return 1;
+    printSideBySide(bench, scale, base, scaled);
+    return 0;
 }
 
 } // namespace Bench

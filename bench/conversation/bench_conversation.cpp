@@ -1,9 +1,11 @@
 // Prints what a long conversation costs the window, as time on the user-interface thread (the
 // thread's own CPU time, while it waits for answers without spinning) and as wall time, request
-// included: a first page of 1,000 mixed messages to its first paint, three older pages of 300,
-// a poll merging the newest page of 300 with 5,000 messages loaded (nothing new, then one new
-// message), a window resize with them, and the memory it took (the loopback server included).
-// Each step that can run again runs several times; the median is printed.
+// included: a first page of 1,000 mixed messages to its first paint, older pages of 300 until
+// 5,000 messages (times --scale) are loaded, a poll merging the newest page of 300 with them
+// (nothing new, then one new message), a window resize with them, the longest block of the UI
+// thread, the memory per loaded message and what a run of polls leaves behind. Each step that
+// can run again runs several times; the median is printed. Today's size runs first in the same
+// process; both are printed side by side.
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDateTime>
@@ -22,6 +24,7 @@
 #include <vector>
 #include <mutex>
 
+#include "BenchSupport.h"
 #include "FakeServer.h"
 #include "MemoryStores.h"
 #include "MyApp.h"
@@ -112,6 +115,15 @@ private:
 
 double ms(qint64 ns) { return ns / 1e6; }
 
+double medianCpu(std::vector<Measure> runs)
+{
+    std::vector<qint64> values;
+    for (const Measure &run : runs)
+        values.push_back(run.cpu);
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : ms(values[values.size() / 2]);
+}
+
 // The median of the runs (beside the first and the fastest), UI thread and wall.
 void print(const char *what, std::vector<Measure> runs, double goal)
 {
@@ -146,19 +158,11 @@ long currentKb()
     return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+Bench::Figures run(int scale)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-    CircularProgress::setAnimationsEnabled(false);
-    MessageList::setAnimationsEnabled(false);
-    AppFonts::registerFonts();
-    const InstalledStores stores = installMemoryStores();
-    stores.credentials->values[AccessTokenKey] = QStringLiteral("bench-token");
-    TestAppMetadata::prepareForWindow();
+    const int loadedGoal = 5000 * scale;
+    Bench::Figures figures;
+    Bench::BlockProbe probe;
 
     struct Shared {
         std::mutex mutex;
@@ -214,46 +218,63 @@ int main(int argc, char *argv[])
         list = page->messageList();
         if (!waitUntil([&] { return page->messages().size() == 1000 && atEnd(); })) {
             std::printf("conversation: the first page never arrived\n");
-            return 1;
+            return {};
         }
         window.repaint();
         firsts.push_back(first.read());
     }
     print("1000 messages, answer to first paint", firsts, 100);
+    Bench::add(figures, "first page of 1000 to first paint, median ui cpu", medianCpu(firsts), 100);
     std::printf("conversation: %d bubbles built\n", int(list->builtBubbles().size()));
+    const long firstKb = currentKb();
+    const qsizetype firstCount = page->messages().size();
 
-    // Three older pages, read at the top as a user paging back does.
-    Measure older;
-    for (int i = 0; i < 3; ++i) {
+    // Older pages, read at the top as a user paging back does, until `loadedGoal` are loaded.
+    std::vector<Measure> olderPages;
+    double olderBlock = 0;
+    while (page->messages().size() < loadedGoal) {
         list->jumpTo(0);
         window.repaint();
         const qsizetype before = page->messages().size();
+        probe.start();
         Stopwatch step;
         QCoro::Task<> paging = page->older();
         waitUntil([&] { return !page->loadingOlder() && page->messages().size() > before; });
         window.repaint();
-        const Measure took = step.read();
-        older.cpu += took.cpu;
-        older.wall += took.wall;
+        olderPages.push_back(step.read());
+        probe.stop();
+        olderBlock = std::max(olderBlock, probe.longestMs);
     }
-    print("3 older pages of 300, in all", {older}, 100);
+    const long pagedKb = currentKb();
+    const qsizetype paged = page->messages().size();
+    qint64 olderTotal = 0;
+    qint64 olderWorst = 0;
+    for (const Measure &one : olderPages) {
+        olderTotal += one.cpu;
+        olderWorst = std::max(olderWorst, one.cpu);
+    }
+    print("older pages of 300, each", olderPages, 16);
+    Bench::add(figures, "older page of 300, median ui cpu", medianCpu(olderPages), 16);
+    Bench::add(figures, "older page of 300, worst ui cpu", ms(olderWorst), 16);
+    Bench::add(figures, "older pages, ui cpu in all", ms(olderTotal));
+    Bench::add(figures, "  longest UI block while paging back", olderBlock, 16);
 
-    while (page->messages().size() < 5000) {
-        const qsizetype before = page->messages().size();
-        QCoro::Task<> paging = page->older();
-        waitUntil([&] { return !page->loadingOlder() && page->messages().size() > before; });
-    }
     list->jumpTo(list->maximum());
     window.repaint();
 
     // A poll brings the newest page of a direct conversation, 300 messages.
+    double pollBlock = 0;
     const auto poll = [&] {
+        probe.start();
         Stopwatch step;
         QCoro::Task<> loading = page->load(true);
         waitUntil([&] { return !page->loadInFlight(); });
         waitUntil(atEnd);
         window.repaint();
-        return step.read();
+        const Measure took = step.read();
+        probe.stop();
+        pollBlock = std::max(pollBlock, probe.longestMs);
+        return took;
     };
     char what[120];
     serve(mixedMessages(Newest - 299, Newest));
@@ -262,6 +283,8 @@ int main(int argc, char *argv[])
         same.push_back(poll());
     std::snprintf(what, sizeof what, "poll merge, nothing new, %d loaded", int(page->messages().size()));
     print(what, same, 5);
+    Bench::add(figures, "poll, nothing new, median ui cpu", medianCpu(same), 5);
+    Bench::add(figures, "poll, nothing new, first ui cpu", ms(same.front().cpu), 5);
     std::vector<Measure> oneNew;
     for (int run = 1; run <= 5; ++run) {
         serve(mixedMessages(Newest - 299 + run, Newest + run));
@@ -269,6 +292,8 @@ int main(int argc, char *argv[])
     }
     std::snprintf(what, sizeof what, "poll merge, one new message, %d loaded", int(page->messages().size()));
     print(what, oneNew, 10);
+    Bench::add(figures, "poll, one new message, median ui cpu", medianCpu(oneNew), 10);
+    Bench::add(figures, "  longest UI block over the polls", pollBlock, 10);
 
     // A narrower window makes every bubble narrower; the wider one makes them wide again.
     std::vector<Measure> narrower;
@@ -284,10 +309,47 @@ int main(int argc, char *argv[])
     }
     std::snprintf(what, sizeof what, "window made 480 px wide, %d loaded", int(page->messages().size()));
     print(what, narrower, 50);
+    Bench::add(figures, "window made 480 px wide, median ui cpu", medianCpu(narrower), 50);
     std::snprintf(what, sizeof what, "window made 1000 px wide again, %d loaded", int(page->messages().size()));
     print(what, wider, 50);
+    Bench::add(figures, "window made 1000 px wide again, median ui cpu", medianCpu(wider), 50);
 
+    // What polls with nothing new leave behind: resident memory before and after a run of them.
+    serve(mixedMessages(Newest - 299 + 5, Newest + 5));
+    for (int run = 0; run < 20; ++run)
+        poll();
+    server.clearRequests();
+    constexpr int Polls = 300;
+    const long beforePolls = currentKb();
+    for (int run = 0; run < Polls; ++run) {
+        poll();
+        server.clearRequests(); // the loopback server's own record of them is not the client's
+    }
+    const long afterPolls = currentKb();
+    Bench::add(figures, "resident memory kept per poll", double(afterPolls - beforePolls) * 1024.0 / Polls, 0, "B");
+
+    const long withConversation = currentKb();
     std::printf("memory: %ld kB before the window, %ld kB with the conversation of %d messages, peak %ld kB\n",
-                baseKb, currentKb(), int(page->messages().size()), peakKb());
-    return 0;
+                baseKb, withConversation, int(page->messages().size()), peakKb());
+    Bench::add(figures, "resident memory per message paged back", double(pagedKb - firstKb) * 1024.0 /
+                                                                         double(paged - firstCount), 1024, "B");
+    window.navigator()->pop();
+    waitUntil([&] { return window.navigator()->topPage() == opener; });
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    CircularProgress::setAnimationsEnabled(false);
+    MessageList::setAnimationsEnabled(false);
+    AppFonts::registerFonts();
+    const InstalledStores stores = installMemoryStores();
+    stores.credentials->values[AccessTokenKey] = QStringLiteral("bench-token");
+    TestAppMetadata::prepareForWindow();
+    return Bench::runScaled("bench_conversation", argc, argv, run);
 }

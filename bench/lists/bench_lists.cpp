@@ -1,41 +1,40 @@
-// A student list of 10,000 records as cards, against a bare QListView of 10,000 strings in the
-// same run: the time from the answer's bytes to the first painted frame, one search keystroke,
-// one scroll step, and the memory each adds at its peak. Prints the figures; asserts nothing.
-// Goals: 100 ms to show, 16 ms per keystroke and per scroll frame.
+// The student list page with 10,000 students (times --scale) served by the loopback server: the
+// time from the answer's last byte to the first painted frame of cards, one search keystroke,
+// five keystrokes typed together, one scroll step, the longest block of the UI thread in each,
+// and the memory the list adds at its peak. The same steps at today's size run first in the
+// same process, and both are printed side by side. Prints the figures; asserts nothing.
+// Goals: no block over 50 ms and 500 ms of UI-thread CPU to show; 16 ms per keystroke and per
+// scroll frame.
 
+#include <QAbstractScrollArea>
 #include <QApplication>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QListView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
 #include <QScrollBar>
-#include <QSortFilterProxyModel>
-#include <QStringListModel>
-#include <QVBoxLayout>
 
-#include <algorithm>
-#include <cstdio>
-#include <vector>
+#include <string>
 
+#include "Activity/ShowAllStudentsPage.h"
 #include "BenchSupport.h"
-#include "Component/ButtonStyles.h"
-#include "Component/ClampedLabel.h"
 #include "Component/ListBody.h"
-#include "Component/RecordCard.h"
 #include "Component/SearchBox.h"
-#include "ListItem/StudentList.h"
+#include "FakeServer.h"
+#include "Server/Addresses.h"
+#include "TestApp.h"
 
 namespace {
 
-constexpr int Count = 10000;
-constexpr int ScrollSteps = 300;
+constexpr int TodaysCount = 10000;
+constexpr int ScrollSteps = 100;
 
-QByteArray studentsAnswer()
+QByteArray studentsAnswer(int count)
 {
     const char *names[] = {"سارا", "علی", "مریم", "رضا", "زهرا", "Hossein", "Neda"};
     const char *lastNames[] = {"رضایی", "محمدی", "کریمی", "حسینی", "Ahmadi"};
     Json answer = Json::array();
-    for (int i = 0; i < Count; ++i) {
-        answer.push_back({{"studentId", i},
+    for (int i = 0; i < count; ++i) {
+        answer.push_back({{"studentId", i + 1},
                           {"instituteBranchId", 2},
                           {"name", names[i % 7]},
                           {"lastName", lastNames[i % 5]},
@@ -52,167 +51,130 @@ QByteArray studentsAnswer()
     return JsonText::dump(answer);
 }
 
-using Bench::Clock;
-using Bench::Lap;
-using Bench::Laps;
-using Bench::Memory;
-
-// What the student page shows for one record: the badge and name, then edit and delete.
-QWidget *studentCard(const StudentList &student, const ButtonStyles &buttons, const QPixmap &badge)
+void type(QLineEdit *field, const QString &text)
 {
-    auto *content = new QWidget;
-    auto *row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    row->addWidget(RecordCard::iconTile(badge, 40, QColor(0xEE, 0xE9, 0xFB), 10, content));
-    const TextStyle nameStyle = FontStyles::style(FontStyles::Regular, 16, QColor(0x51, 0x32, 0xB8));
-    row->addWidget(new ClampedLabel(student.name + QLatin1Char(' ') + student.lastName, nameStyle, 1,
-                                    Qt::AlignRight | Qt::AlignVCenter, content),
-                   1);
-    auto *edit = buttons.editByIconButton10Bold([] {});
-    edit->setObjectName(QStringLiteral("editButton"));
-    auto *remove = buttons.deleteByIconButton10Bold([] {});
-    remove->setObjectName(QStringLiteral("deleteButton"));
-    auto *card = new RecordCard(content, {{edit, 0}, {remove, 0}});
-    card->setObjectName(QStringLiteral("studentCard"));
-    return card;
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+    QApplication::sendEvent(field, &key);
 }
 
-bool matches(const StudentList &student, const QString &needle)
+Bench::Figures run(int scale)
 {
-    return (student.name + QLatin1Char(' ') + student.lastName).toLower().contains(needle) ||
-           student.userName.toLower().contains(needle);
-}
+    const int count = TodaysCount * scale;
+    const QByteArray bytes = studentsAnswer(count);
+    FakeServer server;
+    Addresses::setBaseUrlForTests(server.baseUrl());
+    server.on("GET", "/api/Students/Filter", FakeResponse::held(bytes, bytes.size() - 1, true, "application/json"));
+    TestApp app(QSize(1000, 700));
+    app.credentials().values["access_token"] = "bench-token";
+    app.preferences().values = {{"isLogin", "true"}};
+    app.setPage(new QWidget);
+    QWidget *window = app.window();
+    Bench::runLoopFor(0);
 
-void printRow(const char *what, Lap cards, Lap bare, double goal)
-{
-    std::printf("  %-36s cards %8.2f ms (cpu %8.2f)   QListView %8.2f ms (cpu %8.2f)   goal %.0f ms%s\n", what,
-                cards.wall, cards.cpu, bare.wall, bare.cpu, goal, cards.cpu <= goal ? "" : "   (over)");
+    Bench::Memory memory;
+    memory.begin();
+    QPointer<ShowAllStudentsPage> page = new ShowAllStudentsPage(2, 1);
+    app.navigator()->push(page);
+    for (int waited = 0; waited < 30000 && server.requestCount() < 1; waited += 200)
+        Bench::runLoopFor(200);
+    Bench::runLoopFor(300);
+
+    Bench::Clock clock;
+    Bench::BlockProbe probe;
+    auto *body = page->findChild<ListBody *>();
+    probe.start();
+    clock.start();
+    server.releaseHeld();
+    const bool arrived = Bench::waitForFrame(
+        window, [&] { return page && !page->isLoading() && !body->cards().empty(); }, 120000);
+    const Bench::Lap shown = clock.lap();
+    probe.stop();
+    const double showBlock = probe.longestMs;
+    const double showBlockCpu = probe.cpuInLongestMs;
+    Bench::runLoopFor(0);
+    const double peak = memory.peakMiB();
+    if (!arrived || !page || page->students().size() != count) {
+        std::printf("bench_lists: the %d students never showed\n", count);
+        return {};
+    }
+
+    QLineEdit *field = page->findChild<SearchBox *>()->lineEdit();
+    field->setFocus();
+    const auto keystroke = [&](const std::function<void()> &typing, Bench::Lap &lap, double &block) {
+        probe.start();
+        clock.start();
+        typing();
+        Bench::waitForFrame(window);
+        Bench::runLoopFor(0);
+        lap = clock.lap();
+        probe.stop();
+        block = probe.longestMs;
+    };
+    Bench::Lap search;
+    double searchBlock = 0;
+    field->setText(QStringLiteral("student1"));
+    Q_EMIT field->textEdited(field->text());
+    Bench::runLoopFor(0);
+    keystroke([&] { type(field, QStringLiteral("2")); }, search, searchBlock);
+    const int hits = int(page->shownStudents().size());
+    field->clear();
+    Q_EMIT field->textEdited(QString());
+    Bench::runLoopFor(0);
+
+    // Five keys that reach the window in one turn of its event loop, as when typed while it
+    // was busy.
+    Bench::Lap burst;
+    double burstBlock = 0;
+    keystroke(
+        [&] {
+            for (const char *key : {"s", "t", "u", "d", "e"})
+                QApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier,
+                                                             QString::fromLatin1(key)));
+        },
+        burst, burstBlock);
+    const int burstHits = int(page->shownStudents().size());
+    field->clear();
+    Q_EMIT field->textEdited(QString());
+    Bench::runLoopFor(0);
+
+    Bench::Laps scroll;
+    QScrollBar *bar = body->scrollArea()->verticalScrollBar();
+    probe.start();
+    for (int i = 0; i < ScrollSteps; ++i) {
+        clock.start();
+        bar->setValue(bar->value() + 3 * bar->singleStep());
+        window->repaint();
+        scroll.all.push_back(clock.lap());
+        Bench::runLoopFor(0);
+    }
+    probe.stop();
+    const double scrollBlock = probe.longestMs;
+
+    std::printf("bench_lists %dx: %d students, answer %lld bytes, %d cards built; \"student12\" %d hits, "
+                "\"stude\" %d hits\n",
+                scale, count, qint64(bytes.size()), int(body->cards().size()), hits, burstHits);
+    Bench::Figures figures;
+    Bench::addLap(figures, "answer to first painted frame", shown, 500);
+    Bench::add(figures, "  longest UI block in it", showBlock, 50);
+    Bench::add(figures, "  UI cpu in that block", showBlockCpu, 50);
+    Bench::addLap(figures, "search keystroke", search, 16);
+    Bench::add(figures, "  longest UI block in it", searchBlock, 16);
+    Bench::addLap(figures, "five keystrokes in one turn", burst, 16);
+    Bench::add(figures, "  longest UI block in it", burstBlock, 16);
+    Bench::add(figures, "scroll step, mean ui cpu", scroll.mean().cpu, 16);
+    Bench::add(figures, "scroll step, worst ui cpu", scroll.worst().cpu, 16);
+    Bench::add(figures, "  longest UI block while scrolling", scrollBlock, 16);
+    Bench::add(figures, "peak memory added", peak, 0, "MiB");
+    app.navigator()->pop();
+    Bench::runLoopFor(0);
+    return figures;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    const QByteArray bytes = studentsAnswer();
-    Clock timer;
-
-    // The bare list first: its model, filter and view of the same names.
-    QWidget bareWindow;
-    bareWindow.resize(1000, 700);
-    auto *bareColumn = new QVBoxLayout(&bareWindow);
-    auto *view = new QListView;
-    bareColumn->addWidget(view);
-    bareWindow.show();
-    app.processEvents();
-
-    Memory memory;
-    memory.begin();
-    timer.start();
-    const QList<StudentList> bareRecords = StudentList::listFromJson(JsonText::parse(bytes));
-    QStringList strings;
-    strings.reserve(bareRecords.size());
-    for (const StudentList &student : bareRecords)
-        strings << student.name + QLatin1Char(' ') + student.lastName + QLatin1Char(' ') + student.userName;
-    auto *model = new QStringListModel(strings, view);
-    auto *proxy = new QSortFilterProxyModel(view);
-    proxy->setSourceModel(model);
-    proxy->setFilterCaseSensitivity(Qt::CaseInsensitive);
-    view->setModel(proxy);
-    bareWindow.repaint();
-    const Lap bareShow = timer.lap();
-    const double bareMemory = memory.peakMiB();
-
-    timer.restart();
-    proxy->setFilterFixedString(QStringLiteral("student12"));
-    bareWindow.repaint();
-    const Lap bareSearch = timer.lap();
-    proxy->setFilterFixedString(QString());
-    bareWindow.repaint();
-
-    Laps bareScroll;
-    for (int i = 0; i < ScrollSteps; ++i) {
-        timer.restart();
-        QScrollBar *bar = view->verticalScrollBar();
-        bar->setValue(bar->value() + 3 * bar->singleStep());
-        bareWindow.repaint();
-        bareScroll.all.push_back(timer.lap());
-    }
-    bareWindow.hide();
-
-    // The cards: the page stands with its search box and loading indicator when the answer comes.
-    QWidget window;
-    window.setLayoutDirection(Qt::RightToLeft);
-    window.resize(1000, 700);
-    auto *column = new QVBoxLayout(&window);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto *body = new ListBody(EmptyState::Inputs{});
-    body->setGrid({.columns = 2, .cardHeight = 220, .spacing = 12});
-    column->addWidget(body);
-    QList<StudentList> all;
-    QList<StudentList> shown;
-    const ButtonStyles buttons;
-    const QPixmap badge(QStringLiteral(":/assets/images/student.png"));
-    const QPixmap badgeSmall = badge.isNull() ? QPixmap() : badge.scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    const auto factory = [&](int index) { return studentCard(shown.at(index), buttons, badgeSmall); };
-    auto *search = new SearchBox({.hint = QStringLiteral("جستجوی نام، نام خانوادگی یا نام کاربری")});
-    body->setTop(search);
-    body->setLoading(true);
-    window.show();
-    app.processEvents();
-
-    memory.begin();
-    timer.restart();
-    all = StudentList::listFromJson(JsonText::parse(bytes));
-    const Lap decoded = timer.lap();
-    shown = all;
-    body->setCards(int(shown.size()), factory);
-    body->setLoading(false);
-    window.repaint();
-    const Lap cardsShow = timer.lap();
-    app.processEvents(); // the cards a later setCards drops go here, as in the running client
-    const double cardsMemory = memory.peakMiB();
-    const int built = int(body->cards().size());
-
-    timer.restart();
-    const QString needle = QStringLiteral("student12").trimmed().toLower();
-    QList<StudentList> found;
-    for (const StudentList &student : std::as_const(all))
-        if (matches(student, needle))
-            found.append(student);
-    shown = std::move(found);
-    body->setSearching(true);
-    body->setCards(int(shown.size()), factory);
-    window.repaint();
-    const Lap cardsSearch = timer.lap();
-    const int hits = int(shown.size());
-    shown = all;
-    body->setSearching(false);
-    body->setCards(int(shown.size()), factory);
-    window.repaint();
-    app.processEvents();
-
-    Laps cardsScroll;
-    QScrollBar *bar = body->scrollArea()->verticalScrollBar();
-    for (int i = 0; i < ScrollSteps; ++i) {
-        timer.restart();
-        bar->setValue(bar->value() + 3 * bar->singleStep());
-        window.repaint();
-        cardsScroll.all.push_back(timer.lap());
-        app.processEvents(); // let the dropped cards go, as the event loop would between frames
-    }
-
-    std::printf("bench_lists: %d students, answer %lld bytes, %d cards built of %d (2 columns, 220 high)\n", Count,
-                qint64(bytes.size()), built, Count);
-    std::printf("  %-36s       %8.2f ms (cpu %8.2f)\n", "of which decode (parse + records)", decoded.wall,
-                decoded.cpu);
-    printRow("answer to first painted frame", cardsShow, bareShow, 100);
-    printRow("search keystroke (filter + paint)", cardsSearch, bareSearch, 16);
-    std::printf("  %-34s %d hits\n", "", hits);
-    printRow("scroll step, mean", cardsScroll.mean(), bareScroll.mean(), 16);
-    printRow("scroll step, worst", cardsScroll.worst(), bareScroll.worst(), 16);
-    std::printf("  %-36s cards %8.2f MiB              QListView %8.2f MiB\n", "peak memory added", cardsMemory,
-                bareMemory);
-    return 0;
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication application(argc, argv);
+    return Bench::runScaled("bench_lists", argc, argv, run);
 }

@@ -1,9 +1,11 @@
-// The attendance report with 20,000 records served by the loopback server to the real page: the
-// time from the answer's last byte to the first painted frame, a change of class, a change of
-// day, a scroll step, and the memory the report adds at its peak. Each step runs the event loop
-// until its frame is painted and the loop is at rest. Wall time, the UI thread's CPU time and all
-// threads' (the CPU times are the work itself on a shared machine). Prints; asserts nothing.
-// Goals: 150 ms to show, 16 ms per change of class or day.
+// The attendance report with 5,000 records over 500 classes (times --scale) served by the
+// loopback server to the real page: the time from the answer's last byte to the first painted
+// frame, a change of class, a change of day, a scroll step, the longest block of the UI thread
+// in each, and the memory the report adds at its peak. Each step runs the event loop until its
+// frame is painted and the loop is at rest. Wall time, the UI thread's CPU time and all threads'
+// (the CPU times are the work itself on a shared machine). Today's size runs first in the same
+// process; both are printed side by side. Prints; asserts nothing.
+// Goals: no block over 50 ms at first paint, 16 ms per change of class or day.
 #include <QApplication>
 #include <QAbstractScrollArea>
 #include <QComboBox>
@@ -11,8 +13,10 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <string>
 
 #include "Activity/AttendanceReportPage.h"
 #include "BenchSupport.h"
@@ -25,9 +29,9 @@
 
 namespace {
 
-constexpr int Classes = 40;
-constexpr int StudentsPerClass = 25;
-constexpr int SessionsPerClass = 20; // 40 × 25 × 20 = 20,000 records
+constexpr int TodaysClasses = 500;
+constexpr int StudentsPerClass = 5;
+constexpr int SessionsPerClass = 2; // 500 × 5 × 2 = 5,000 records
 constexpr int Repeats = 9;
 
 std::string isoDay(int dayOfYear)
@@ -46,7 +50,7 @@ std::string isoDay(int dayOfYear)
     return text;
 }
 
-QByteArray reportAnswer()
+QByteArray reportAnswer(int classCount)
 {
     const char *names[] = {"سارا", "علی", "مریم", "رضا", "زهرا", "حسین", "ندا"};
     const char *lastNames[] = {"رضایی", "محمدی", "کریمی", "حسینی", "احمدی"};
@@ -56,7 +60,7 @@ QByteArray reportAnswer()
     Json alerts = Json::array();
     // Sessions in date order, each class's roster in turn: the server's usual order.
     for (int session = 0; session < SessionsPerClass; ++session) {
-        for (int c = 0; c < Classes; ++c) {
+        for (int c = 0; c < classCount; ++c) {
             const std::string day = isoDay(c * 7 + session * 17);
             for (int s = 0; s < StudentsPerClass; ++s) {
                 const int n = (c * StudentsPerClass + s);
@@ -72,7 +76,7 @@ QByteArray reportAnswer()
             }
         }
     }
-    for (int c = 0; c < Classes; ++c) {
+    for (int c = 0; c < classCount; ++c) {
         for (int s = 0; s < StudentsPerClass; ++s) {
             const int n = c * StudentsPerClass + s;
             const std::string name = std::string(names[n % 7]) + " " + lastNames[n % 5];
@@ -89,21 +93,10 @@ using Bench::Clock;
 using Bench::Lap;
 using Bench::Laps;
 
-void printRow(const char *what, Lap lap, double goal, bool byAllThreads = false)
+Bench::Figures run(int scale)
 {
-    // A frame's work is the UI thread's; a load's also counts what it does on other threads.
-    const double work = byAllThreads ? lap.allCpu : lap.cpu;
-    std::printf("  %-44s %8.2f ms (ui cpu %8.2f, all threads %8.2f)   goal %3.0f ms%s\n", what, lap.wall, lap.cpu,
-                lap.allCpu, goal, work <= goal ? "" : "   (over)");
-}
-
-} // namespace
-
-int main(int argc, char *argv[])
-{
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication application(argc, argv);
-    const QByteArray bytes = reportAnswer();
+    const int classCount = TodaysClasses * scale;
+    const QByteArray bytes = reportAnswer(classCount);
 
     FakeServer server;
     Addresses::setBaseUrlForTests(server.baseUrl());
@@ -127,24 +120,29 @@ int main(int argc, char *argv[])
         Bench::runLoopFor(500);
     if (server.requestCount() < 1) {
         std::printf("bench_report: the report was never asked for\n");
-        return 1;
+        return {};
     }
     Bench::runLoopFor(500);
 
     Clock clock;
+    Bench::BlockProbe probe;
+    probe.start();
     clock.start();
     server.releaseHeld();
-    const bool arrived = Bench::waitForFrame(window, [&] { return !page || !page->isLoading(); });
+    const bool arrived = Bench::waitForFrame(window, [&] { return !page || !page->isLoading(); }, 120000);
     const Lap shown = clock.lap();
+    probe.stop();
+    const double shownBlock = probe.longestMs;
+    const double shownBlockCpu = probe.cpuInLongestMs;
     if (!arrived || !page) {
         std::printf("bench_report: the report never arrived\n");
-        return 1;
+        return {};
     }
     Bench::runLoopFor(0);
     const double peakMiB = memory.peakMiB();
     if (const std::optional<QString> error = page->error()) {
         std::printf("bench_report: the report failed: %s\n", error->toUtf8().constData());
-        return 1;
+        return {};
     }
     auto *records = page->findChild<ListBody *>(QStringLiteral("reportRecords"));
     auto *classes = page->findChild<QComboBox *>(QStringLiteral("classFilter"));
@@ -155,26 +153,30 @@ int main(int argc, char *argv[])
 
     // One step: from the change to its frame painted and the loop at rest.
     bool framesCame = true;
+    double changeBlock = 0; // the longest block of the UI thread over every change
     const auto step = [&](Laps &laps, const std::function<void()> &change) {
+        probe.start();
         clock.start();
         change();
         framesCame = Bench::waitForFrame(window) && framesCame;
         Bench::runLoopFor(0);
         laps.all.push_back(clock.lap());
+        probe.stop();
+        changeBlock = std::max(changeBlock, probe.longestMs);
     };
 
     // A class, each time another one, and back to all of them: first under the open alerts (the
     // records below the view), then with the alerts closed and the records in view.
     Laps classChange, allAgain, classChangeClosed, allAgainClosed;
     for (int i = 0; i < Repeats; ++i) {
-        step(classChange, [&] { classes->setCurrentIndex(1 + (i * 7) % Classes); });
+        step(classChange, [&] { classes->setCurrentIndex(1 + (i * 7) % classCount); });
         step(allAgain, [&] { classes->setCurrentIndex(0); });
     }
     step(allAgain, [&] { alerts->setExpanded(false); });
     allAgain.all.pop_back();
     const int builtClosed = int(records->cards().size());
     for (int i = 0; i < Repeats; ++i) {
-        step(classChangeClosed, [&] { classes->setCurrentIndex(1 + (i * 7) % Classes); });
+        step(classChangeClosed, [&] { classes->setCurrentIndex(1 + (i * 7) % classCount); });
         step(allAgainClosed, [&] { classes->setCurrentIndex(0); });
     }
 
@@ -195,27 +197,37 @@ int main(int argc, char *argv[])
     for (int i = 0; i < 100; ++i)
         step(scroll, [&] { bar->setValue(bar->value() + 3 * bar->singleStep()); });
 
-    std::printf("bench_report: %lld records of %d classes, answer %lld bytes; %d date chips (%d for one class), "
+    std::printf("bench_report %dx: %lld records of %d classes, answer %lld bytes; %d date chips (%d for one class), "
                 "%d cards built at first (%d with the alerts closed)%s\n",
-                qint64(page->items().size()), Classes, qint64(bytes.size()), allChips - 1, classChips - 1,
+                scale, qint64(page->items().size()), classCount, qint64(bytes.size()), allChips - 1, classChips - 1,
                 builtCards, builtClosed, framesCame ? "" : "; some step painted no frame");
-    printRow("answer to first painted frame", shown, 150, true);
-    printRow("change of class, median", classChange.median(), 16);
-    printRow("change of class, worst", classChange.worst(), 16);
-    printRow("back to all classes, median", allAgain.median(), 16);
-    printRow("back to all classes, worst", allAgain.worst(), 16);
-    printRow("change of class (alerts closed), median", classChangeClosed.median(), 16);
-    printRow("change of class (alerts closed), worst", classChangeClosed.worst(), 16);
-    printRow("back to all classes (alerts closed), median", allAgainClosed.median(), 16);
-    printRow("back to all classes (alerts closed), worst", allAgainClosed.worst(), 16);
-    printRow("change of day (all classes), median", dayChange.median(), 16);
-    printRow("change of day (all classes), worst", dayChange.worst(), 16);
-    printRow("change of day (one class), median", classDayChange.median(), 16);
-    printRow("change of day (one class), worst", classDayChange.worst(), 16);
-    printRow("scroll step, median", scroll.median(), 16);
-    printRow("scroll step, worst", scroll.worst(), 16);
-    std::printf("  %-44s %8.2f MiB\n", "peak memory added", peakMiB);
+    Bench::Figures figures;
+    Bench::addLap(figures, "answer to first painted frame", shown);
+    Bench::add(figures, "  longest UI block in it", shownBlock, 50);
+    Bench::add(figures, "  UI cpu in that block", shownBlockCpu, 50);
+    const auto medianAndWorst = [&figures](const std::string &what, const Laps &laps) {
+        Bench::add(figures, what + ", median ui cpu", laps.median().cpu, 16);
+        Bench::add(figures, what + ", worst ui cpu", laps.worst().cpu, 16);
+    };
+    medianAndWorst("change of class", classChange);
+    medianAndWorst("back to all classes", allAgain);
+    medianAndWorst("change of class (alerts closed)", classChangeClosed);
+    medianAndWorst("back to all classes (alerts closed)", allAgainClosed);
+    medianAndWorst("change of day (all classes)", dayChange);
+    medianAndWorst("change of day (one class)", classDayChange);
+    medianAndWorst("scroll step", scroll);
+    Bench::add(figures, "longest UI block over every change", changeBlock, 16);
+    Bench::add(figures, "peak memory added", peakMiB, 0, "MiB");
     app.navigator()->pop();
     Bench::runLoopFor(0);
-    return 0;
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication application(argc, argv);
+    return Bench::runScaled("bench_report", argc, argv, run);
 }

@@ -273,6 +273,8 @@ QWidget *AttendanceReportPage::buildHead()
     column->addWidget(label);
     _classes = new QComboBox(top);
     _classes->setObjectName(QStringLiteral("classFilter"));
+    // As wide as the column, not as its longest name: nothing measures every class.
+    _classes->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     guardWheel(_classes);
     label->setBuddy(_classes);
     // The page fills it with its signals blocked: every change left is a choice.
@@ -331,14 +333,20 @@ void AttendanceReportPage::redrawFilters(bool refillClasses)
     // The choices follow the records alone; only a load refills them.
     if (refillClasses) {
         const QSignalBlocker quiet(_classes);
-        _classes->clear();
-        _classes->addItem(AllClassesText, QVariant::fromValue(qint64(0)));
+        // All texts in one insertion, the ids beside them: thousands of classes are one step.
+        QStringList names{AllClassesText};
+        names.reserve(_lists.classChoices.size() + 1);
+        _classIds.assign(1, 0);
+        _classIds.reserve(size_t(_lists.classChoices.size()) + 1);
         int current = 0;
         for (const auto &[classId, name] : std::as_const(_lists.classChoices)) {
-            _classes->addItem(name, QVariant::fromValue(classId));
+            names.append(name);
+            _classIds.push_back(classId);
             if (_selectedClassId == classId)
-                current = _classes->count() - 1;
+                current = int(names.size()) - 1;
         }
+        _classes->clear();
+        _classes->addItems(names);
         _classes->setCurrentIndex(current);
     }
 
@@ -391,7 +399,7 @@ void AttendanceReportPage::chooseClass(int index)
         return;
     std::optional<qint64> chosen;
     if (index > 0)
-        chosen = _classes->itemData(index).value<qint64>();
+        chosen = size_t(index) < _classIds.size() ? _classIds[size_t(index)] : qint64(0);
     _selectedClassId = chosen;
     _selectedDate.reset();
     redrawFilters(false);

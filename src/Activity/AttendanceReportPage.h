@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 
 #include <optional>
+#include <vector>
 
 #include "Activity/AttendanceReport.h"
 #include "Component/FontStyles.h"
@@ -86,6 +87,7 @@ private:
     QPushButton *_retry;
     ListBody *_records;
     QComboBox *_classes = nullptr;
+    std::vector<qint64> _classIds; // the class of each entry of _classes; 0 for all classes
     ChipRow *_chips = nullptr;
     QLabel *_empty = nullptr;
     ExpandableSection *_summary = nullptr;

@@ -49,9 +49,9 @@ ShowAllClassesPage::ShowAllClassesPage(int branchId, int instituteId, int employ
     in.load.consolePrefix = LoadErrorPrefix;
     in.card = [this](const std::shared_ptr<ClassList> &classItem) { return _buildClassCard(classItem); };
     // A search typed before a reload stays applied to the new list.
-    in.matches = [](const std::shared_ptr<ClassList> &classItem, const QString &needle) {
+    in.searchTexts = [](const std::shared_ptr<ClassList> &classItem) {
         const QString level = classItem->level ? classItem->level->name : QString();
-        return (classItem->name.toLower() + QLatin1Char(' ') + level.toLower()).contains(needle);
+        return QStringList{classItem->name.toLower() + QLatin1Char(' ') + level.toLower()};
     };
     in.deleteMessage = [](const std::shared_ptr<ClassList> &classItem) {
         return RecordListPage::deleteQuestion(QStringLiteral("کلاس «") + BidiText::serverText(classItem->name) +

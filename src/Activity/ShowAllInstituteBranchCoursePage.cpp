@@ -36,9 +36,7 @@ ShowAllInstituteBranchCoursePage::ShowAllInstituteBranchCoursePage(int branchId,
     in.load.url = Addresses::BaseUrl + Addresses::InstituteBranchCoursesPath + QStringLiteral("filter");
     in.load.query = filterQuery(branchId, employeeId);
     in.card = [this](const InstituteBranchCourseList &course) { return _buildCourseCard(course); };
-    in.matches = [](const InstituteBranchCourseList &course, const QString &needle) {
-        return course.title.toLower().contains(needle);
-    };
+    in.searchTexts = [](const InstituteBranchCourseList &course) { return QStringList{course.title.toLower()}; };
     // The search is not applied again: every loaded course shows until the text next changes.
     in.reloadKeepsSearch = false;
     in.deleteMessage = [](const InstituteBranchCourseList &course) {

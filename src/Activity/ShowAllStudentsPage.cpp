@@ -40,7 +40,7 @@ ShowAllStudentsPage::ShowAllStudentsPage(int branchId, int instituteId, QWidget 
     // No console line: the toast is the whole report of a failed load here.
     in.load.consolePrefix = std::nullopt;
     in.card = [this](const StudentList &student) { return _buildStudentCard(student); };
-    in.matches = personMatches<StudentList>;
+    in.searchTexts = personSearchTexts<StudentList>;
     // The box keeps its text, but a reload shows every student until the text changes again.
     in.reloadKeepsSearch = false;
     in.deleteMessage = [](const StudentList &student) { return RecordListPage::deleteQuestion(personName(student)); };

@@ -77,7 +77,7 @@ ShowAllTeachersPage::ShowAllTeachersPage(int instituteId, int branchId, QWidget 
     in.load.consolePrefix = QStringLiteral("Load Employee Error: ");
     in.card = [this](const EmployeeList &employee) { return _buildEmployeeCard(employee); };
     // A text typed before a reload filters the new list too.
-    in.matches = personMatches<EmployeeList>;
+    in.searchTexts = personSearchTexts<EmployeeList>;
     EmployeeRows::setRowActions(in);
     _list = new RecordList<EmployeeList>(std::move(in), this);
 }

@@ -233,67 +233,6 @@ QCoro::Task<Answer> call(std::shared_ptr<ChatApi::State> state, QByteArray metho
 
 } // namespace
 
-namespace ChatMessage {
-
-qint64 id(const Json &message)
-{
-    const Json &value = chatValue(message, "messageId");
-    if (value.is_number_integer() && (value.is_number_unsigned() ? value.get<quint64>() <= quint64(INT64_MAX) : true))
-        return value.get<qint64>();
-    throw FormatFailure("a message without an integer messageId");
-}
-
-bool isMine(const Json &message)
-{
-    const Json &value = chatValue(message, "isMine");
-    return value.is_boolean() && value.get<bool>();
-}
-
-QString senderName(const Json &message) { return chatText(message, "senderName"); }
-QString text(const Json &message) { return chatText(message, "text"); }
-Json sentAt(const Json &message) { return chatValue(message, "sentAt"); }
-
-const Json *attachment(const Json &message)
-{
-    if (!message.is_object())
-        return nullptr;
-    const auto found = message.find("attachment");
-    return found != message.end() && found->is_object() ? &*found : nullptr;
-}
-
-} // namespace ChatMessage
-
-namespace ChatAttachment {
-
-QString fileName(const Json &attachment) { return chatText(attachment, "fileName"); }
-
-QString contentType(const Json &attachment)
-{
-    const Json &value = chatValue(attachment, "contentType");
-    return value.is_null() ? QStringLiteral("application/octet-stream") : HttpReplies::textForm(value);
-}
-
-qint64 size(const Json &attachment)
-{
-    const Json &value = chatValue(attachment, "size");
-    if (value.is_null())
-        return 0;
-    if (!value.is_number())
-        throw FormatFailure("an attachment size that is not a number");
-    // Up to 2^53, where a JSON number is still exact.
-    constexpr double Largest = 9007199254740992.0;
-    const double number = value.get<double>();
-    if (!(number >= 0) || number > Largest)
-        throw FormatFailure("an attachment size out of range");
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    return qint64(std::trunc(number));
-}
-
-QString downloadPath(const Json &attachment) { return chatText(attachment, "downloadPath"); }
-
-} // namespace ChatAttachment
-
 namespace ChatMember {
 QString name(const Json &member) { return chatText(member, "name"); }
 QString role(const Json &member) { return chatText(member, "role"); }

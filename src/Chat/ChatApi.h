@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "Chat/ChatMessage.h"
 #include "Message/RequestFailure.h"
 #include "Server/Json.h"
 
@@ -25,28 +26,7 @@ public:
     using RequestFailure::RequestFailure;
 };
 
-// Messages, attachments and members stay the server's JSON maps; these read their keys, the
-// one place that decides what each value means. A value of the wrong type throws
-// FormatFailure where the key decides identity or size.
-namespace ChatMessage {
-// "messageId", a JSON integer; anything else is an answer of the wrong shape.
-qint64 id(const Json &message);
-// Only the JSON true is the signed-in user's own message.
-bool isMine(const Json &message);
-QString senderName(const Json &message);
-QString text(const Json &message);
-Json sentAt(const Json &message); // null when absent
-// The attachment when "attachment" is a JSON object.
-const Json *attachment(const Json &message);
-} // namespace ChatMessage
-
-namespace ChatAttachment {
-QString fileName(const Json &attachment);
-QString contentType(const Json &attachment); // "application/octet-stream" when absent
-qint64 size(const Json &attachment);         // fraction dropped, 0 when absent; throws outside 0..2^53
-QString downloadPath(const Json &attachment);
-} // namespace ChatAttachment
-
+// Members stay the server's JSON maps; these read their keys.
 namespace ChatMember {
 QString name(const Json &member);
 QString role(const Json &member);

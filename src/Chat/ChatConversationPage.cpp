@@ -316,20 +316,24 @@ QCoro::Task<> ChatConversationPage::load(bool silent)
             items.is_array() && !items.empty() && items.back().is_object()
             ? std::optional(ChatMessage::id(items.back()))
             : std::nullopt;
-        QList<Json> received = ConversationMessages::validated(std::move(items));
+        QList<ChatMessage::Message> received = ConversationMessages::validated(items);
+        items = Json();
         const bool near = nearBottom();
         bool changed = received.size() != _messages.size();
         if (!changed && !received.isEmpty())
-            changed = lastReceived != ChatMessage::id(_messages.last());
+            changed = lastReceived != _messages.last().id;
 
         // A full newest page that is all newer than what is shown leaves a gap behind it: it is
         // shown alone, and paging back fills in from its oldest message.
         const bool gap = !_messages.isEmpty() && received.size() >= pageSize() &&
-                         ChatMessage::id(received.first()) > ChatMessage::id(_messages.last());
+                         received.first().id > _messages.last().id;
         if (_messages.isEmpty() || gap)
             _hasOlder = received.size() >= pageSize();
         const std::optional<std::pair<qint64, qint64>> span = ConversationMessages::idSpan(received);
-        _messages = gap ? std::move(received) : ConversationMessages::mergeById(std::move(received), std::move(_messages));
+        if (gap)
+            _messages = std::move(received);
+        else
+            ConversationMessages::mergeInto(_messages, std::move(received), true);
         _initialLoading = false;
         _loadFailed = false;
         _refreshFailed = false;
@@ -383,12 +387,13 @@ QCoro::Task<> ChatConversationPage::older()
     try {
         const QString conversation = requiredPath();
         const QString address =
-            conversation + QStringLiteral("?beforeId=") + QString::number(ChatMessage::id(_messages.first()));
+            conversation + QStringLiteral("?beforeId=") + QString::number(_messages.first().id);
         QCoro::Task<Json> fetching = api().messages(address);
         Json items = co_await std::move(fetching);
         if (!guard)
             co_return;
-        QList<Json> received = ConversationMessages::validated(std::move(items));
+        QList<ChatMessage::Message> received = ConversationMessages::validated(items);
+        items = Json();
         const qsizetype receivedCount = received.size();
         // What was in view stays in view: the first visible bubble keeps its place, whatever a
         // poll appended meanwhile.
@@ -396,7 +401,7 @@ QCoro::Task<> ChatConversationPage::older()
             _list->isVisible() ? _list->firstVisible() : std::nullopt;
         // A shown message wins over an older page's copy.
         const std::optional<std::pair<qint64, qint64>> span = ConversationMessages::idSpan(received);
-        _messages = ConversationMessages::mergeById(std::move(_messages), std::move(received));
+        ConversationMessages::mergeInto(_messages, std::move(received), false);
         _hasOlder = receivedCount >= pageSize();
         _list->setMessages(_messages, span);
         rebuild();

@@ -1,66 +1,87 @@
 #include "Chat/ConversationMessages.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
-#include "Chat/ChatApi.h"
+using ConversationMessages::Message;
 
-// Ids are read once each: a poll with thousands shown runs this every few seconds.
-QList<Json> ConversationMessages::validated(Json items)
+// Each message is read once: a poll with thousands shown runs this every few seconds.
+QList<Message> ConversationMessages::validated(const Json &items)
 {
-    std::vector<std::pair<qint64, size_t>> order;
-    order.reserve(items.size());
+    std::vector<Message> read;
+    read.reserve(items.size());
     bool sorted = true;
-    for (Json &item : items) {
+    for (const Json &item : items) {
         if (!item.is_object())
             throw FormatFailure("a message that is not a JSON object");
-        const qint64 id = ChatMessage::id(item);
-        if (const Json *attachment = ChatMessage::attachment(item))
-            ChatAttachment::size(*attachment);
-        sorted = sorted && (order.empty() || order.back().first < id);
-        order.emplace_back(id, order.size());
+        Message message = Message::read(item);
+        sorted = sorted && (read.empty() || read.back().id < message.id);
+        read.push_back(std::move(message));
     }
     if (!sorted)
-        std::stable_sort(order.begin(), order.end(),
-                         [](const auto &a, const auto &b) { return a.first < b.first; });
-    QList<Json> unique;
-    unique.reserve(qsizetype(order.size()));
-    for (size_t i = 0; i < order.size(); ++i) {
-        if (i + 1 < order.size() && order[i + 1].first == order[i].first)
+        std::stable_sort(read.begin(), read.end(), [](const Message &a, const Message &b) { return a.id < b.id; });
+    QList<Message> unique;
+    unique.reserve(qsizetype(read.size()));
+    for (size_t i = 0; i < read.size(); ++i) {
+        if (i + 1 < read.size() && read[i + 1].id == read[i].id)
             continue;
-        unique.append(std::move(items[order[i].second]));
+        unique.append(std::move(read[i]));
     }
     return unique;
 }
 
-QList<Json> ConversationMessages::mergeById(QList<Json> winner, QList<Json> other)
+namespace {
+
+// Two sorted lists as one, each id once, `winner`'s message where both hold an id.
+QList<Message> merged(QList<Message> winner, QList<Message> other)
 {
-    QList<Json> merged;
-    merged.reserve(winner.size() + other.size());
+    QList<Message> out;
+    out.reserve(winner.size() + other.size());
     qsizetype w = 0;
     qsizetype o = 0;
-    const auto idAt = [](const QList<Json> &list, qsizetype at) {
-        return at < list.size() ? std::optional(ChatMessage::id(list[at])) : std::nullopt;
-    };
-    std::optional<qint64> a = idAt(winner, 0);
-    std::optional<qint64> b = idAt(other, 0);
-    while (a || b) {
-        if (a && (!b || *a <= *b)) {
-            if (b && *a == *b)
-                b = idAt(other, ++o);
-            merged.append(std::move(winner[w]));
-            a = idAt(winner, ++w);
+    while (w < winner.size() || o < other.size()) {
+        if (w < winner.size() && (o == other.size() || winner[w].id <= other[o].id)) {
+            if (o < other.size() && winner[w].id == other[o].id)
+                ++o;
+            out.append(std::move(winner[w++]));
         } else {
-            merged.append(std::move(other[o]));
-            b = idAt(other, ++o);
+            out.append(std::move(other[o++]));
         }
     }
-    return merged;
+    return out;
 }
 
-std::optional<std::pair<qint64, qint64>> ConversationMessages::idSpan(const QList<Json> &sorted)
+} // namespace
+
+void ConversationMessages::mergeInto(QList<Message> &kept, QList<Message> incoming, bool incomingWins)
+{
+    if (incoming.isEmpty())
+        return;
+    if (kept.isEmpty()) {
+        kept = std::move(incoming);
+        return;
+    }
+    // All older than what is there: in front.
+    if (incoming.last().id < kept.first().id) {
+        kept.insert(0, incoming.size(), Message());
+        std::move(incoming.begin(), incoming.end(), kept.begin());
+        return;
+    }
+    // What stands before the incoming first id stays as it is.
+    const auto from = std::lower_bound(kept.begin(), kept.end(), incoming.first().id,
+                                       [](const Message &message, qint64 id) { return message.id < id; });
+    const qsizetype untouched = qsizetype(from - kept.begin());
+    QList<Message> tail;
+    tail.reserve(kept.size() - untouched);
+    std::move(kept.begin() + untouched, kept.end(), std::back_inserter(tail));
+    kept.resize(untouched);
+    kept.append(incomingWins ? merged(std::move(incoming), std::move(tail)) : merged(std::move(tail), std::move(incoming)));
+}
+
+std::optional<std::pair<qint64, qint64>> ConversationMessages::idSpan(const QList<Message> &sorted)
 {
     if (sorted.isEmpty())
         return std::pair(qint64(1), qint64(0));
-    return std::pair(ChatMessage::id(sorted.first()), ChatMessage::id(sorted.last()));
+    return std::pair(sorted.first().id, sorted.last().id);
 }

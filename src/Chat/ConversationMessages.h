@@ -5,20 +5,25 @@
 #include <optional>
 #include <utility>
 
+#include "Chat/ChatMessage.h"
 #include "Server/Json.h"
 
-// A conversation's messages as the page keeps them: sorted by id, each id once.
+// A conversation's messages as the page keeps them: sorted by id, each id once, each read once.
 namespace ConversationMessages {
+using Message = ChatMessage::Message;
 
 // The answer's messages sorted by id; of two with one id the later in the answer stays. Every
 // item must be a message the page can key: an object with an integer "messageId" and, when it
 // has an attachment, a size that reads; else FormatFailure.
-QList<Json> validated(Json items);
+QList<Message> validated(const Json &items);
 
-// Two lists sorted by id as one, each id once; where both hold an id, `winner`'s message stays.
-QList<Json> mergeById(QList<Json> winner, QList<Json> other);
+// `incoming` merged into `kept`, both sorted by id, each id once; where both hold an id, the
+// incoming message stays when `incomingWins`, else the kept one. Only the part of `kept` from
+// `incoming`'s first id on is touched: a page of older messages goes in front, a poll's newest
+// page at the end.
+void mergeInto(QList<Message> &kept, QList<Message> incoming, bool incomingWins);
 
 // The lowest and the highest id of a sorted list: only there can a merge change a shown message.
-std::optional<std::pair<qint64, qint64>> idSpan(const QList<Json> &sorted);
+std::optional<std::pair<qint64, qint64>> idSpan(const QList<Message> &sorted);
 
 } // namespace ConversationMessages

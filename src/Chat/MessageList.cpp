@@ -329,35 +329,35 @@ void MessageText::contextMenuEvent(QContextMenuEvent *event)
     menu->popup(event->globalPos());
 }
 
-MessageBubble::Shape MessageBubble::Shape::read(const Json &message, bool classConversation)
+MessageBubble::Shape MessageBubble::Shape::read(const ChatMessage::Message &message, bool classConversation)
 {
     Shape shape;
-    shape.mine = ChatMessage::isMine(message);
+    shape.mine = message.mine;
     shape.named = classConversation && !shape.mine;
-    if (const Json *attachment = ChatMessage::attachment(message)) {
+    if (message.attachment) {
         shape.hasTile = true;
-        shape.tileHeight = tileHeightFor(*attachment);
+        shape.tileHeight = tileHeightFor(*message.attachment);
     } else {
-        shape.text = ChatMessage::text(message);
+        shape.text = message.text;
     }
     return shape;
 }
 
-void MessageBubble::Shape::readWidths(const Json &message)
+void MessageBubble::Shape::readWidths(const ChatMessage::Message &message)
 {
     if (widthsRead)
         return;
     static QHash<QString, int> senderWidths;
     static QHash<QString, int> timeAdvances;
     const Fonts &f = fonts();
-    time = DateHelper::timestamp(ChatMessage::sentAt(message));
+    time = DateHelper::timestamp(message.sentAt);
     // Digits and separators do not join: the time is as wide as its characters.
     int timeWidth = 0;
     for (const QChar c : std::as_const(time))
         timeWidth += cachedAdvance(timeAdvances, f.timeMetrics, QString(c));
     fixedInner = timeWidth + 2;
     if (named) {
-        sender = ChatMessage::senderName(message);
+        sender = message.senderName;
         fixedInner = std::max(fixedInner, cachedAdvance(senderWidths, f.senderMetrics, sender) + 2);
     }
     widthsRead = true;
@@ -442,7 +442,7 @@ void MessageBubble::applyColours()
     TextStyle{fonts().time, mine ? withAlpha(Qt::white, 0.7) : withAlpha(Qt::black, 0.45)}.applyTo(_time);
 }
 
-void MessageBubble::setMessage(const Json &message, const Shape *shape)
+void MessageBubble::setMessage(const ChatMessage::Message &message, const Shape *shape)
 {
     _message = message;
     _shape = shape ? *shape : Shape::read(message, _classConversation);
@@ -454,9 +454,9 @@ void MessageBubble::setMessage(const Json &message, const Shape *shape)
     if (!_shape.named)
         _sender->clear();
 
-    const Json *attachment = ChatMessage::attachment(message);
+    const Json *attachment = message.attachment.get();
     if (attachment) {
-        if (!_tile || *attachment != _tileAttachment) {
+        if (!_tile || !_tileAttachment || *attachment != *_tileAttachment) {
             delete _tile;
             AttachmentTile::Inputs inputs;
             inputs.fileName = ChatAttachment::fileName(*attachment);
@@ -467,8 +467,8 @@ void MessageBubble::setMessage(const Json &message, const Shape *shape)
             inputs.downloadPath = ChatAttachment::downloadPath(*attachment);
             inputs.loader = _loaders ? _loaders(*inputs.downloadPath) : AttachmentTile::Loader();
             _tile = new AttachmentTile(std::move(inputs), this);
-            _tile->setObjectName(QStringLiteral("attachment-%1").arg(ChatMessage::id(message)));
-            _tileAttachment = *attachment;
+            _tile->setObjectName(QStringLiteral("attachment-%1").arg(message.id));
+            _tileAttachment = message.attachment;
             int lastHeight = -1;
             connect(_tile, &AttachmentTile::changed, this, [this, lastHeight]() mutable {
                 const int height = _tile->sizeHint().height();
@@ -482,7 +482,7 @@ void MessageBubble::setMessage(const Json &message, const Shape *shape)
     } else {
         delete _tile;
         _tile = nullptr;
-        _tileAttachment = Json();
+        _tileAttachment.reset();
         _text->setText(_shape.text);
         _text->show();
     }
@@ -542,62 +542,81 @@ int MessageList::maxBubbleWidth(int windowWidth) { return int(0.8 * std::min(win
 
 int MessageList::currentMaxWidth() const { return maxBubbleWidth(window()->width()); }
 
-void MessageList::setMessages(const QList<Json> &messages, std::optional<std::pair<qint64, qint64>> received)
+void MessageList::setMessages(const QList<ChatMessage::Message> &messages,
+                              std::optional<std::pair<qint64, qint64>> received)
 {
     const auto mayDiffer = [&received](qint64 id) {
         return !received || (id >= received->first && id <= received->second);
     };
     // A message edited elsewhere than in its text keeps its text's measures.
-    const auto fresh = [this](const Json &message, qint64 id, const MessageBubble::Shape *before = nullptr) {
+    const auto fresh = [this](const ChatMessage::Message &message, const MessageBubble::Shape *before = nullptr) {
         Row row;
-        row.id = id;
+        row.id = message.id;
         row.message = message;
         row.shape = MessageBubble::Shape::read(message, _classConversation);
         if (before)
             row.shape.keepMeasures(*before);
-        if (MessageBubble *live = _bubbles.value(id))
+        if (MessageBubble *live = _bubbles.value(row.id))
             live->setMessage(message, &row.shape);
         return row;
     };
     // What is in view stays where it is, whatever comes before it; the end is followed only
     // when the page asks.
     std::optional<ViewAnchor> kept = viewAnchor(false);
-    // A reload mostly brings what is shown in the same places, maybe with more at the end: the
-    // rows are then updated where they stand.
-    bool inPlace = size_t(messages.size()) >= _rows.size();
+    const size_t count = size_t(messages.size());
+    // The rows already there stand at `shift` in the new list: 0 for a reload that mostly
+    // brings what is shown, maybe with more at the end; the number of older messages when a
+    // page of them came in front. They are then updated where they stand.
+    size_t shift = 0;
+    if (!_rows.empty() && count > _rows.size() && messages[qsizetype(count - _rows.size())].id == _rows.front().id &&
+        messages.first().id < _rows.front().id)
+        shift = count - _rows.size();
+    bool inPlace = count >= _rows.size() + shift;
+    if (shift > 0)
+        inPlace = count == _rows.size() + shift;
     for (size_t i = 0; inPlace && i < _rows.size(); ++i)
-        inPlace = _rows[i].id == ChatMessage::id(messages[qsizetype(i)]);
+        inPlace = _rows[i].id == messages[qsizetype(i + shift)].id;
+    // The first row whose place may have changed: the rows above it keep theirs.
+    size_t changedFrom = count;
     if (inPlace) {
-        for (size_t i = 0; i < size_t(messages.size()); ++i) {
-            const Json &message = messages[qsizetype(i)];
+        if (shift > 0) {
+            changedFrom = 0;
+            std::vector<Row> older;
+            older.reserve(shift);
+            for (size_t i = 0; i < shift; ++i)
+                older.push_back(fresh(messages[qsizetype(i)]));
+            _rows.insert(_rows.begin(), std::make_move_iterator(older.begin()), std::make_move_iterator(older.end()));
+        }
+        for (size_t i = shift; i < count; ++i) {
+            const ChatMessage::Message &message = messages[qsizetype(i)];
             if (i < _rows.size()) {
                 Row &row = _rows[i];
-                if (mayDiffer(row.id) && row.message != message)
-                    row = fresh(message, row.id, &row.shape);
+                if (mayDiffer(row.id) && row.message != message) {
+                    row = fresh(message, &row.shape);
+                    changedFrom = std::min(changedFrom, i);
+                }
             } else {
-                const qint64 id = ChatMessage::id(message);
-                _index.insert(id, int(i));
-                _rows.push_back(fresh(message, id));
+                _rows.push_back(fresh(message));
+                changedFrom = std::min(changedFrom, i);
             }
         }
+        // A poll that brought nothing new changes nothing.
+        if (changedFrom == count && _measuredFor == currentMaxWidth())
+            return;
     } else {
+        changedFrom = 0;
         std::vector<Row> rows;
-        rows.reserve(size_t(messages.size()));
-        for (const Json &message : messages) {
-            const qint64 id = ChatMessage::id(message);
-            const int old = _index.value(id, -1);
-            if (old >= 0 && (!mayDiffer(id) || _rows[size_t(old)].message == message))
+        rows.reserve(count);
+        for (const ChatMessage::Message &message : messages) {
+            const int old = indexOf(message.id);
+            if (old >= 0 && (!mayDiffer(message.id) || _rows[size_t(old)].message == message))
                 rows.push_back(std::move(_rows[size_t(old)]));
             else
-                rows.push_back(fresh(message, id, old >= 0 ? &_rows[size_t(old)].shape : nullptr));
+                rows.push_back(fresh(message, old >= 0 ? &_rows[size_t(old)].shape : nullptr));
         }
         _rows = std::move(rows);
-        _index.clear();
-        _index.reserve(qsizetype(_rows.size()));
-        for (size_t i = 0; i < _rows.size(); ++i)
-            _index.insert(_rows[i].id, int(i));
         for (auto it = _bubbles.begin(); it != _bubbles.end();) {
-            if (!_index.contains(it.key())) {
+            if (indexOf(it.key()) < 0) {
                 PageGuard::markGone(it.value());
                 it.value()->hide();
                 it.value()->deleteLater();
@@ -608,9 +627,17 @@ void MessageList::setMessages(const QList<Json> &messages, std::optional<std::pa
         }
     }
     _dirty = true;
+    _layoutFrom = changedFrom;
     relayout();
     restore(kept);
     updateBuilt(kept);
+}
+
+int MessageList::indexOf(qint64 id) const
+{
+    const auto found =
+        std::lower_bound(_rows.begin(), _rows.end(), id, [](const Row &row, qint64 wanted) { return row.id < wanted; });
+    return found != _rows.end() && found->id == id ? int(found - _rows.begin()) : -1;
 }
 
 void MessageList::measure(Row &row)
@@ -653,15 +680,26 @@ void MessageList::measure(Row &row)
 void MessageList::relayout()
 {
     const int maxWidth = currentMaxWidth();
+    size_t from = std::min(std::exchange(_layoutFrom, 0), _rows.size());
     if (maxWidth != _measuredFor) {
         for (Row &row : _rows)
             row.exact = false;
         _measuredFor = maxWidth;
+        from = 0;
     }
-    int y = Padding;
-    for (Row &row : _rows) {
-        // A bubble that is built is the measure of its row.
-        if (row.height < 0 || (!row.exact && (row.measured != maxWidth || _bubbles.contains(row.id)))) {
+    // A bubble that is built is the measure of its row.
+    for (auto it = _bubbles.cbegin(); it != _bubbles.cend(); ++it) {
+        const int at = indexOf(it.key());
+        if (at >= 0 && !_rows[size_t(at)].exact) {
+            measure(_rows[size_t(at)]);
+            _rows[size_t(at)].measured = maxWidth;
+            from = std::min(from, size_t(at));
+        }
+    }
+    int y = from == 0 ? Padding : _rows[from - 1].top + _rows[from - 1].height + Spacing;
+    for (size_t i = from; i < _rows.size(); ++i) {
+        Row &row = _rows[i];
+        if (row.height < 0 || (!row.exact && row.measured != maxWidth)) {
             measure(row);
             row.measured = maxWidth;
         }
@@ -702,9 +740,9 @@ void MessageList::restore(const std::optional<ViewAnchor> &anchor)
         if (anchor->atEnd) {
             verticalScrollBar()->setValue(verticalScrollBar()->maximum());
         } else {
-            const auto at = _index.constFind(anchor->id);
-            if (at != _index.constEnd())
-                verticalScrollBar()->setValue(_rows[size_t(*at)].top - anchor->viewY);
+            const int at = indexOf(anchor->id);
+            if (at >= 0)
+                verticalScrollBar()->setValue(_rows[size_t(at)].top - anchor->viewY);
         }
         _placing = placing;
     }
@@ -738,11 +776,11 @@ void MessageList::updateBuilt(std::optional<ViewAnchor> anchor)
                 bubble->setMessage(row.message, &row.shape);
                 const qint64 id = row.id;
                 connect(bubble, &MessageBubble::resized, this, [this, id] {
-                    const auto at = _index.constFind(id);
-                    if (at == _index.constEnd())
+                    const int at = indexOf(id);
+                    if (at < 0)
                         return;
                     const std::optional<ViewAnchor> before = viewAnchor();
-                    _rows[size_t(*at)].height = -1;
+                    _rows[size_t(at)].height = -1;
                     relayout();
                     restore(before);
                     updateBuilt(before);
@@ -835,8 +873,8 @@ int MessageList::topOf(qint64 id)
 {
     if (_dirty)
         relayout();
-    const auto at = _index.constFind(id);
-    return at == _index.constEnd() ? 0 : _rows[size_t(*at)].top;
+    const int at = indexOf(id);
+    return at < 0 ? 0 : _rows[size_t(at)].top;
 }
 
 void MessageList::resizeEvent(QResizeEvent *event)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Chat/AttachmentTile.h"
+#include "Chat/ChatMessage.h"
 #include "Server/Json.h"
 
 class QLabel;
@@ -104,8 +105,8 @@ public:
         TextMeasure textNow;
         TextMeasure textBefore;
 
-        static Shape read(const Json &message, bool classConversation);
-        void readWidths(const Json &message);
+        static Shape read(const ChatMessage::Message &message, bool classConversation);
+        void readWidths(const ChatMessage::Message &message);
         // Takes over the text's measures of `before` when the text is the same.
         void keepMeasures(const Shape &before);
         // The bubble's height in a list whose bubbles may be `maxWidth` wide.
@@ -119,8 +120,8 @@ public:
 
     // Shows `message`; an unchanged attachment keeps its tile (and so its player and bytes).
     // `shape`, when given, is the message's shape as already read.
-    void setMessage(const Json &message, const Shape *shape = nullptr);
-    const Json &message() const { return _message; }
+    void setMessage(const ChatMessage::Message &message, const Shape *shape = nullptr);
+    const ChatMessage::Message &message() const { return _message; }
     const Shape &shape() const { return _shape; }
     // Places the content for `maxWidth` and answers the bubble's size.
     QSize arrange(int maxWidth);
@@ -140,21 +141,21 @@ private:
 
     bool _classConversation;
     LoaderFactory _loaders;
-    Json _message;
+    ChatMessage::Message _message;
     Shape _shape;
     std::optional<bool> _colouredMine;
     QLabel *_sender;
     MessageText *_text;
     QLabel *_time;
     AttachmentTile *_tile = nullptr;
-    Json _tileAttachment;
+    std::shared_ptr<const Json> _tileAttachment;
 };
 
 // The message list of a conversation, oldest at the top. It measures every message with the
 // fonts' own layout, keeping each size by message and width, and builds bubbles only for those
 // in view (plus a margin); a bubble scrolled away goes, unless its attachment holds state
 // (bytes, a player), which must survive. Rows are kept by "messageId": a new list updates
-// changed messages in place and leaves the rest. When its height changes (a button appears
+// changed messages in place and leaves the rest; older messages go in front of the rows. When its height changes (a button appears
 // above it, the window is resized) what stands at its bottom edge stays there.
 class MessageList : public QAbstractScrollArea
 {
@@ -167,7 +168,8 @@ public:
     // The messages, sorted by id, without two of one id. `received`, when given, is the range of
     // ids of the answer just merged: a message outside it that was shown is the one shown. The
     // first message in view keeps its place in it.
-    void setMessages(const QList<Json> &messages, std::optional<std::pair<qint64, qint64>> received = std::nullopt);
+    void setMessages(const QList<ChatMessage::Message> &messages,
+                     std::optional<std::pair<qint64, qint64>> received = std::nullopt);
     qsizetype count() const { return qsizetype(_rows.size()); }
 
     // Scroll offsets, with the layout brought up to date first.
@@ -201,7 +203,7 @@ protected:
 private:
     struct Row {
         qint64 id = 0;
-        Json message;
+        ChatMessage::Message message; // shares its texts with the page's
         MessageBubble::Shape shape;
         int height = -1; // -1: to be measured anew
         int width = 0;
@@ -223,14 +225,16 @@ private:
     void restore(const std::optional<ViewAnchor> &anchor);
     void updateBuilt(std::optional<ViewAnchor> anchor = std::nullopt);
     int rowAt(int y) const;
+    // The row of `id` (the rows are sorted by id), or -1.
+    int indexOf(qint64 id) const;
     int currentMaxWidth() const;
 
     bool _classConversation;
     MessageBubble::LoaderFactory _loaders;
     std::vector<Row> _rows;
-    QHash<qint64, int> _index;
     QHash<qint64, MessageBubble *> _bubbles;
     int _measuredFor = -1;
+    size_t _layoutFrom = 0; // the next relayout places the rows from this one on
     bool _dirty = false;
     bool _placing = false;
     int _contentHeight = 0;

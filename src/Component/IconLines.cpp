@@ -26,6 +26,7 @@ void IconLines::setLines(QList<Line> lines)
 {
     _lines = std::move(lines);
     _placedWidth = -1;
+    _heights.clear();
     updateGeometry();
     update();
 }
@@ -82,8 +83,15 @@ const std::vector<IconLines::Placed> &IconLines::placedAt(int width) const
 int IconLines::heightForWidth(int width) const
 {
     const QMargins margins = contentsMargins();
-    const std::vector<Placed> &placed = placedAt(qMax(1, width - margins.left() - margins.right()));
+    const int inner = qMax(1, width - margins.left() - margins.right());
+    // Layouts ask at a few widths in turn: each is placed once, not again at every question.
+    if (const auto known = _heights.constFind(inner); known != _heights.cend())
+        return *known + margins.top() + margins.bottom();
+    const std::vector<Placed> &placed = placedAt(inner);
     const int lines = placed.empty() ? 0 : placed.back().top + placed.back().height;
+    if (_heights.size() >= 8)
+        _heights.clear();
+    _heights.insert(inner, lines);
     return lines + margins.top() + margins.bottom();
 }
 

@@ -69,6 +69,7 @@ private:
     QList<Line> _lines;
     mutable std::vector<Placed> _placed;
     mutable int _placedWidth = -1;
+    mutable QHash<int, int> _heights; // the lines' height by the width they were placed in
     // By text: the title's, the second line's and the end text's advance in their fonts.
     mutable QHash<QString, int> _titleAdvances, _subtitleAdvances, _endAdvances;
 };

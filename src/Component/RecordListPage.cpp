@@ -39,8 +39,8 @@ RecordListPage::RecordListPage(Look look, QWidget *page) : QWidget(page), _look(
     if (!_look.searchHint.isEmpty()) {
         SearchBox::Inputs search;
         search.hint = _look.searchHint;
-        search.onChanged = [this](const QString &) { _records.search(); };
-        search.onCleared = [this] { _records.search(); };
+        search.onChanged = [this](const QString &) { searchChanged(); };
+        search.onCleared = [this] { searchChanged(); };
         _search = new SearchBox(search, this);
         _body->setTop(_search);
     }
@@ -171,6 +171,30 @@ bool RecordListPage::isSearching() const
 QString RecordListPage::needle() const
 {
     return _search ? _search->text().trimmed().toLower() : QString();
+}
+
+void RecordListPage::searchChanged()
+{
+    // Keystrokes that came together (typed while the window was busy) are searched once: the
+    // first at once, the others in the next turn of the event loop with the text as it is then.
+    // An empty box shows every record at once, which costs nothing.
+    if (_searchTurn && isSearching()) {
+        _searchPending = true;
+        return;
+    }
+    _searchPending = false;
+    _records.search();
+    if (std::exchange(_searchTurn, true))
+        return;
+    // Posted: it runs once the keys queued by now are handled.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            _searchTurn = false;
+            if (_searchPending)
+                searchChanged();
+        },
+        Qt::QueuedConnection);
 }
 
 void RecordListPage::setAddShown(bool shown)

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QFuture>
 #include <QList>
 #include <QPixmap>
 #include <QString>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroTask>
 
@@ -12,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "Component/PageLink.h"
 #include "Component/AppBarWidget.h"
@@ -133,6 +137,7 @@ protected:
 private:
     QWidget *buildHeader(const Header &header);
     EmptyState::Inputs withAdd(EmptyState::Inputs inputs);
+    void searchChanged();
     void rebuild();
     void reload();
 
@@ -142,6 +147,8 @@ private:
     int _loadNumber = 0;
     bool _started = false;
     bool _everLoaded = false;
+    bool _searchTurn = false;    // a search ran in this turn of the event loop
+    bool _searchPending = false; // and the text changed again since
 
     PageFrame _frame;
     QLabel *_count = nullptr;
@@ -182,8 +189,9 @@ public:
         // Instead of `load`: the page's own road, answering nothing on a failure it reported.
         std::function<QCoro::Task<std::optional<QList<T>>>()> fetch;
         std::function<QWidget *(const T &)> card;
-        // Whether a record matches the trimmed, lower-case needle; with look.searchHint.
-        std::function<bool(const T &, const QString &needle)> matches;
+        // The lower-case texts of a record the search looks in, with look.searchHint: a record
+        // matches when one of them holds the trimmed, lower-case needle. Read once per load.
+        std::function<QStringList(const T &)> searchTexts;
         // False: a reload shows every record, whatever the box holds, until its text next changes.
         bool reloadKeepsSearch = true;
         std::function<QString(const T &)> deleteMessage;
@@ -222,7 +230,11 @@ public:
         if (!guard)
             co_return;
         if (loaded && isNewestLoad(number)) {
+            // The last load's records are let go away from the window (the lists share their
+            // data: the last owner frees it).
+            QThreadPool::globalInstance()->start([old = std::make_pair(std::move(_all), std::move(_shown))] {});
             _all = std::move(*loaded);
+            prepareSearch();
             if (_inputs.reloadKeepsSearch)
                 applySearch();
             else
@@ -279,18 +291,62 @@ public:
     }
 
 private:
+    using Searchable = std::shared_ptr<const std::vector<QStringList>>;
+
+    // The records' texts are read on a worker as soon as they are loaded; the first search
+    // waits for them when it comes sooner.
+    void prepareSearch()
+    {
+        _searchable.reset();
+        _preparing = {};
+        if (!_inputs.searchTexts)
+            return;
+        _preparing = QtConcurrent::run([records = _all, texts = _inputs.searchTexts] {
+            auto prepared = std::make_shared<std::vector<QStringList>>();
+            prepared->reserve(size_t(records.size()));
+            for (const T &record : records)
+                prepared->push_back(texts(record));
+            return Searchable(std::move(prepared));
+        });
+    }
+
+    const std::vector<QStringList> &searchable()
+    {
+        if (!_searchable) {
+            if (!_preparing.isValid())
+                prepareSearch();
+            _searchable = _preparing.result();
+        }
+        return *_searchable;
+    }
+
     void applySearch()
     {
         const QString text = needle();
-        if (text.isEmpty() || !_inputs.matches) {
+        if (text.isEmpty() || !_inputs.searchTexts) {
             show(_all);
             return;
         }
-        QList<T> hits;
-        for (const T &record : std::as_const(_all))
-            if (_inputs.matches(record, text))
-                hits.append(record);
-        show(std::move(hits));
+        const std::vector<QStringList> &texts = searchable();
+        std::vector<qsizetype> hits;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            for (const QString &searched : texts[i]) {
+                if (searched.contains(text)) {
+                    hits.push_back(qsizetype(i));
+                    break;
+                }
+            }
+        }
+        // Every record a hit (a one-letter needle): the list itself, shared, not a copy.
+        if (qsizetype(hits.size()) == _all.size()) {
+            show(_all);
+            return;
+        }
+        QList<T> shown;
+        shown.reserve(qsizetype(hits.size()));
+        for (const qsizetype at : hits)
+            shown.append(_all.at(at));
+        show(std::move(shown));
     }
 
     void show(QList<T> records)
@@ -303,6 +359,8 @@ private:
     Inputs _inputs;
     QList<T> _all;
     QList<T> _shown;
+    QFuture<Searchable> _preparing;
+    Searchable _searchable; // _all's texts, in its order
 };
 
 // A person's name and last name, each isolated, so neither can reorder the other or the text
@@ -312,9 +370,8 @@ template <typename Person> QString personName(const Person &person)
     return BidiText::serverText(person.name) + QLatin1Char(' ') + BidiText::serverText(person.lastName);
 }
 
-// Whether the needle stands in the person's full name or user name.
-template <typename Person> bool personMatches(const Person &person, const QString &needle)
+// A person is found by the full name or the user name.
+template <typename Person> QStringList personSearchTexts(const Person &person)
 {
-    return (person.name + QLatin1Char(' ') + person.lastName).toLower().contains(needle) ||
-           person.userName.toLower().contains(needle);
+    return {(person.name + QLatin1Char(' ') + person.lastName).toLower(), person.userName.toLower()};
 }

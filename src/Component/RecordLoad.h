@@ -4,10 +4,15 @@
 #include <QString>
 #include <QWidget>
 
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -85,6 +90,39 @@ const Json *listIn(const Json &answer, RecordLoad::ListAt listAt);
 const char *placeName(RecordLoad::ListAt listAt);
 // The error toast of an answer that held no list.
 void toastNotAList(const QString &text, QWidget *context);
+
+// From this many elements a list is read into records off the UI thread: a list of a large
+// institute takes that thread for a second.
+constexpr std::size_t BuildAwayFrom = 2000;
+
+// The records of `list` in its order; an element that does not fit throws FormatFailure naming
+// its place. Touches nothing but its arguments, so that it may run on a worker.
+template <typename T> QList<T> build(const Json &list, RecordLoad::ListAt listAt, bool skipsNonObjects)
+{
+    QList<T> read;
+    read.reserve(qsizetype(list.size()));
+    std::size_t index = 0;
+    for (const Json &element : list) {
+        if (skipsNonObjects && !element.is_object()) {
+            ++index;
+            continue;
+        }
+        try {
+            read.append(T::fromJson(element));
+        } catch (const FormatFailure &e) {
+            // The element's place, then the key the record named.
+            throw FormatFailure(std::string(placeName(listAt)) + "[" + std::to_string(index) + "]: " + e.detail());
+        }
+        ++index;
+    }
+    return read;
+}
+
+// What a worker built: the records, or what it threw.
+template <typename T> struct Built {
+    std::optional<QList<T>> records;
+    std::exception_ptr failure;
+};
 } // namespace RecordLoads
 
 // Loads the records of one list in the answer's order. Every failure (the road's, an answer
@@ -105,7 +143,7 @@ QCoro::Task<std::optional<QList<T>>> loadRecords(RecordLoad load, QWidget *conte
     bool quietlyKept = false;
     std::optional<QString> notAListToast;
     try {
-        const Json answer = co_await client.sendJsonRequestGet(query, context, load.showLoading);
+        Json answer = co_await client.sendJsonRequestGet(query, context, load.showLoading);
         if (superseded())
             co_return std::nullopt;
         const Json *list = RecordLoads::listIn(answer, load.listAt);
@@ -118,25 +156,32 @@ QCoro::Task<std::optional<QList<T>>> loadRecords(RecordLoad load, QWidget *conte
             } else {
                 throw FormatFailure(std::string(RecordLoads::placeName(load.listAt)) + ": expected a list");
             }
+        } else if (list->size() < RecordLoads::BuildAwayFrom) {
+            records = RecordLoads::build<T>(*list, load.listAt, load.skipsNonObjects);
         } else {
-            QList<T> read;
-            read.reserve(qsizetype(list->size()));
-            std::size_t index = 0;
-            for (const Json &element : *list) {
-                if (load.skipsNonObjects && !element.is_object()) {
-                    ++index;
-                    continue;
-                }
-                try {
-                    read.append(T::fromJson(element));
-                } catch (const FormatFailure &e) {
-                    // The element's place, then the key the record named.
-                    throw FormatFailure(std::string(RecordLoads::placeName(load.listAt)) + "[" +
-                                        std::to_string(index) + "]: " + e.detail());
-                }
-                ++index;
-            }
-            records = std::move(read);
+            // A long list is read into records on a worker; the answer goes with it, whole, and
+            // is freed there too (a hundred thousand records take their time to free).
+            auto held = std::make_shared<const Json>(std::move(answer));
+            const Json *heldList = RecordLoads::listIn(*held, load.listAt);
+            const RecordLoad::ListAt listAt = load.listAt;
+            const bool skipsNonObjects = load.skipsNonObjects;
+            QFuture<std::shared_ptr<RecordLoads::Built<T>>> building =
+                QtConcurrent::run([held = std::move(held), heldList, listAt, skipsNonObjects]() mutable {
+                    auto built = std::make_shared<RecordLoads::Built<T>>();
+                    try {
+                        built->records = RecordLoads::build<T>(*heldList, listAt, skipsNonObjects);
+                    } catch (...) {
+                        built->failure = std::current_exception();
+                    }
+                    held.reset();
+                    return built;
+                });
+            const std::shared_ptr<RecordLoads::Built<T>> built = co_await building;
+            if (superseded())
+                co_return std::nullopt;
+            if (built->failure)
+                std::rethrow_exception(built->failure);
+            records = std::move(built->records);
         }
     } catch (const std::exception &e) {
         if (superseded())
@@ -150,5 +195,5 @@ QCoro::Task<std::optional<QList<T>>> loadRecords(RecordLoad load, QWidget *conte
         RecordLoads::toastNotAList(*notAListToast, context);
     if (quietlyKept)
         co_return std::nullopt;
-    co_return records;
+    co_return std::move(records);
 }

@@ -249,6 +249,11 @@ QUrl JsonHttpClient::mergedQueryUrl(const QString &urlText, const Json &query)
     return address;
 }
 
+namespace {
+// From this size a list answer is parsed off the UI thread.
+constexpr qsizetype ParseListAwayFrom = 256 * 1024;
+} // namespace
+
 Json JsonHttpClient::_decode(const QByteArray &body)
 {
     if (body.isEmpty())
@@ -261,7 +266,10 @@ QCoro::Task<Json> JsonHttpClient::sendJsonRequestGet(JsonQuery query, QWidget *c
     Transport::Request request;
     request.url = mergedQueryUrl(url, query);
     const HttpAnswer answer = co_await _perform(std::move(request), context, showLoading);
-    co_return _decode(answer.body);
+    // A large list (a large institute's students) is parsed on a worker: the window stays live.
+    const std::function<Json(const QByteArray &)> decode = [](const QByteArray &body) { return _decode(body); };
+    Json json = co_await Transport::decodeAway<Json>(answer.body, ParseListAwayFrom, decode);
+    co_return json;
 }
 
 QCoro::Task<Json> JsonHttpClient::_json(QByteArray method, Json body, QWidget *context, bool showLoading)

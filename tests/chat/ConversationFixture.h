@@ -192,7 +192,7 @@ protected:
     QList<qint64> shownIds() const
     {
         QList<qint64> ids;
-        for (const Json &message : page->messages())
+        for (const ChatMessage::Message &message : page->messages())
             ids.append(ChatMessage::id(message));
         return ids;
     }

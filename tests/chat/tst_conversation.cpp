@@ -356,6 +356,50 @@ private Q_SLOTS:
         QVERIFY(std::abs(list->topOf(anchor->first) - list->offset() - anchor->second) <= 1);
     }
 
+    // An older page goes in front of what is loaded, however much that is: the message read at
+    // the top or in the middle of the view stays where it stood.
+    void olderPageKeepsTheViewWhateverIsLoaded_data()
+    {
+        QTest::addColumn<int>("loaded");
+        QTest::addColumn<bool>("atTop");
+        QTest::newRow("200 loaded, read at the top") << 200 << true;
+        QTest::newRow("50,000 loaded, read at the top") << 50000 << true;
+        QTest::newRow("50,000 loaded, read in the middle") << 50000 << false;
+    }
+    void olderPageKeepsTheViewWhateverIsLoaded()
+    {
+        QFETCH(int, loaded);
+        QFETCH(bool, atTop);
+        ChatConversationPage::setTimingForTests(1h, 20ms);
+        constexpr int Older = 200;
+        // The newest page holds all that is loaded, the page before it the older ones.
+        conversation->pageSize = loaded;
+        conversation->set(messageRange(1, Older + loaded));
+        openClass();
+        QTRY_COMPARE_WITH_TIMEOUT(page->messages().size(), loaded, 60000);
+        MessageList *list = page->messageList();
+        QTRY_COMPARE(list->offset(), list->maximum());
+        QTRY_VERIFY(!page->loadInFlight());
+        list->jumpTo(atTop ? 0 : list->topOf(Older + loaded / 2) + 7);
+        const auto anchor = list->firstVisible();
+        QVERIFY(anchor);
+        MessageBubble *anchored = list->bubble(anchor->first);
+        QVERIFY(anchored);
+        page->older();
+        QTRY_COMPARE_WITH_TIMEOUT(page->messages().size(), Older + loaded, 60000);
+        QTRY_VERIFY(!page->loadingOlder());
+        const QList<qint64> ids = shownIds();
+        QCOMPARE(ids.first(), 1);
+        QCOMPARE(ids.last(), Older + loaded);
+        QCOMPARE(list->count(), Older + loaded);
+        QVERIFY(std::is_sorted(ids.begin(), ids.end()));
+        QCOMPARE(list->topOf(anchor->first) - list->offset(), anchor->second);
+        QCOMPARE(list->bubble(anchor->first), anchored);
+        // The rows in front are laid out above it: the top of the list is the oldest message.
+        list->jumpTo(0);
+        QCOMPARE(list->firstVisible()->first, 1);
+    }
+
     // Texts of many lengths, so that no guess at a row's height is right before it is measured.
     static Json variedTexts(qint64 from, qint64 to)
     {

@@ -26,6 +26,9 @@ void search(ShowAllInstituteBranchCoursePage *page, const QString &text)
         QTest::keyClick(field, Qt::Key_Backspace);
     else
         QCoreApplication::sendEvent(field, &typed);
+    // The page searches keys typed together once, in the next turn of the event loop: that
+    // turn comes before the test's next key.
+    QCoreApplication::sendPostedEvents();
 }
 } // namespace
 

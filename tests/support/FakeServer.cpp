@@ -455,6 +455,24 @@ struct FakeServer::Impl {
         return !stopping;
     }
 
+    // The answer's compression is the server's work, not the client's: gzip at most (brotli at
+    // its default quality takes a minute over a list of a hundred thousand records), and none
+    // from CompressUpTo on, so that what the client does is what a bench measures.
+    static constexpr qsizetype CompressUpTo = 256 * 1024;
+    static void offerFastEncodingOnly(const httplib::Request &req, qsizetype bodySize)
+    {
+        // Not const in fact: httplib hands over its own request object, and reads the encodings
+        // the client accepts from it once the handler has answered.
+        auto &request = const_cast<httplib::Request &>(req);
+        const auto accepted = request.headers.find("Accept-Encoding");
+        if (accepted == request.headers.end())
+            return;
+        const bool gzip = QByteArray::fromStdString(accepted->second).toLower().contains("gzip");
+        request.headers.erase(accepted);
+        if (gzip && bodySize < CompressUpTo)
+            request.headers.emplace("Accept-Encoding", "gzip");
+    }
+
     void handle(const httplib::Request &req, httplib::Response &res)
     {
         FakeRequest request;
@@ -517,6 +535,12 @@ struct FakeServer::Impl {
         if (response.delayMs > 0)
             pause(response.delayMs);
 
+        // An answer that names its own encoding is sent as it always was.
+        bool ownEncoding = false;
+        for (const auto &[name, value] : response.headers)
+            ownEncoding = ownEncoding || QByteArray(name).toLower() == "content-encoding";
+        if (!ownEncoding)
+            offerFastEncodingOnly(req, response.body.size());
         res.status = response.status;
         for (const auto &[name, value] : response.headers)
             res.set_header(name.toStdString(), value.toStdString());

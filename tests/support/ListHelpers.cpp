@@ -1,5 +1,6 @@
 #include "ListHelpers.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -17,6 +18,9 @@ void search(QWidget *page, const QString &text)
     edit->setFocus();
     edit->setText(text);
     Q_EMIT edit->textEdited(text);
+    // What the page left for the next turn of the event loop (keys typed together are searched
+    // once) happens before the test's next key, as the event loop would have it.
+    QCoreApplication::sendPostedEvents();
 }
 
 QString emptyTitle(QWidget *page)
