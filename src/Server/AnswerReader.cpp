@@ -163,8 +163,10 @@ void AnswerReader::readAvailable()
         return;
     }
     // Read until nothing comes: Qt's count of a compressed body may lag behind what it holds.
+    // Each read has room for more than Qt counted: Qt 6.4's brotli reader drops what its
+    // decoder still holds once a read filled the room it was given.
     while (true) {
-        QByteArray chunk(std::clamp(available, qint64(64 * 1024), ReadPiece), Qt::Uninitialized);
+        QByteArray chunk(std::max(available, qint64(0)) + ReadPiece, Qt::Uninitialized);
         const qint64 read = _reply->read(chunk.data(), chunk.size());
         if (read < 0) {
             // Qt's guard against a body that decodes far past what came stops reading without
