@@ -21,8 +21,9 @@ qint64 g_answerTestLimit = 0;
 // and Qt decodes a whole step on the window's thread before the reader can look at it.
 constexpr qint64 CompressedReadBuffer = 8 * 1024;
 constexpr qint64 PlainReadBuffer = 256 * 1024;
-// Read at once, at most: what a compressed body decodes to is read in pieces.
+// Each read's room past what Qt counted, and the most of Qt's count a read takes at once.
 constexpr qint64 ReadPiece = 1024 * 1024;
+constexpr qint64 LargestRead = 16 * 1024 * 1024;
 // Qt's guard against a body that decodes far past what came (at a high ratio only) waits this
 // far past the largest limit, so the reader, which counts as it reads, always refuses first.
 constexpr qint64 GuardMargin = 64LL * 1024 * 1024;
@@ -163,8 +164,10 @@ void AnswerReader::readAvailable()
         return;
     }
     // Read until nothing comes: Qt's count of a compressed body may lag behind what it holds.
+    // Each read has room for more than Qt counted: Qt 6.4's brotli reader drops what its
+    // decoder still holds once a read filled the room it was given.
     while (true) {
-        QByteArray chunk(std::clamp(available, qint64(64 * 1024), ReadPiece), Qt::Uninitialized);
+        QByteArray chunk(std::clamp(available, qint64(0), LargestRead) + ReadPiece, Qt::Uninitialized);
         const qint64 read = _reply->read(chunk.data(), chunk.size());
         if (read < 0) {
             // Qt's guard against a body that decodes far past what came stops reading without
