@@ -221,11 +221,12 @@ void ClassSessionsPage::fitSection()
     const int room = _pageScroll->viewport()->height();
     const int header = _sectionBody->geometry().top();
     const int below = room - header;
-    // Room enough under the header: the header stays and the section fills the rest. Too
-    // little: the section takes the whole height, and the header scrolls away above it.
-    const int height = below >= SectionRoom ? below : room;
+    // Room enough under the header: the header stays and the section fills the rest (the
+    // column is as tall as the view). Too little: the section takes the whole height, and the
+    // header scrolls away above it.
+    const int height = below >= SectionRoom ? 0 : std::max(0, room);
     if (_sectionBody->minimumHeight() != height)
-        _sectionBody->setMinimumHeight(std::max(0, height));
+        _sectionBody->setMinimumHeight(height);
 }
 
 void ClassSessionsPage::setSection(int section)

@@ -1,5 +1,7 @@
 #include "SessionsFixture.h"
 
+#include <QScrollBar>
+
 // The sessions page's loading: the overview, which date is selected, the detail of that date
 // and the frame around the sections.
 class SessionsPageTest : public QObject
@@ -285,6 +287,44 @@ private Q_SLOTS:
         QCOMPARE(page->canEdit(), editable);
         QCOMPARE(findButton(sectionShown(page), "addTaskButton") != nullptr, editable);
         QCOMPARE(findButton(sectionShown(page), "taskMenuButton") != nullptr, editable);
+    }
+
+    // A tall window keeps the header in place over the section; on a short one the section
+    // takes the whole height and the header scrolls away above it.
+    void theHeaderScrollsAwayOnAShortWindow_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("1280x800") << QSize(1280, 800) << false;
+        QTest::newRow("900x500") << QSize(900, 500) << true;
+        QTest::newRow("512x300") << QSize(512, 300) << true;
+    }
+
+    void theHeaderScrollsAwayOnAShortWindow()
+    {
+        QFETCH(QSize, window);
+        QFETCH(bool, scrolls);
+        SessionsEnvironment env(window);
+        env.app->window()->openWithin(QRect(QPoint(), window + MyApp::FrameAllowance));
+        env.answerOverview({{"items", {sessionRow("2024-05-04", 2), sessionRow("2024-05-06")}},
+                            {"classStartDate", "2024-05-04"},
+                            {"classEndDate", "1403/06/31"}});
+        env.answerDetail("2024-05-04", detailOf({homework(3)}));
+        ClassSessionsPage *page = env.open();
+        auto *scroll = findNamed<QScrollArea>(page, "sessionsScroll");
+        QWidget *section = findNamed(page, "sectionBody");
+        QVERIFY(scroll && section);
+        if (!scrolls) {
+            QTRY_VERIFY(section->height() >= ClassSessionsPage::SectionRoom);
+            QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+            return;
+        }
+        QTRY_VERIFY(section->height() >= scroll->viewport()->height());
+        // Scrolled down by the header's height, the section fills the view, the header gone above.
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() >= section->y());
+        scroll->verticalScrollBar()->setValue(section->y());
+        QCOMPARE(section->mapTo(scroll->viewport(), QPoint()).y(), 0);
+        QVERIFY(page->strip()->visibleRegion().isEmpty());
     }
 };
 

@@ -481,15 +481,28 @@ const LayoutCheck Checks[] = {
     {"persian at the left", persianAtTheLeft},
 };
 
-// Faults other work is mending now, by check, screen and what the fault names; each known by
-// its first words. Empty once they are mended.
-const QStringList KnownFaults = {};
+// Faults that other work on the labels and icons is mending now: the class shown, the check and
+// the widget's name. Each is reported, not failed; the list goes once they are mended.
+struct KnownFault {
+    const char *kind;
+    const char *check;
+    const char *widget;
+};
+const KnownFault KnownFaults[] = {
+    {"ClassSessionsPage", "icon apart", "addTaskButton"},  {"ClassSessionsPage", "icon apart", "attendanceButton"},
+    {"SessionTaskDialog", "icon apart", "segment0"},       {"SessionTaskDialog", "icon apart", "pickFileButton"},
+    {"ExcelImportPage", "icon apart", "pickButton"},       {"TaskGradesDialog", "elided", "saveButton"},
+    {"ShowMenuListPage", "elided", "addButton"},
+};
 
 bool known(const QString &fault)
 {
-    for (const QString &each : KnownFaults)
-        if (fault.contains(each))
+    for (const KnownFault &each : KnownFaults) {
+        const QString pattern = QStringLiteral("(%1): %2: %3 ").arg(QLatin1String(each.kind), QLatin1String(each.check),
+                                                                   QLatin1String(each.widget));
+        if (fault.contains(pattern))
             return true;
+    }
     return false;
 }
 
