@@ -65,8 +65,6 @@ ClassFileFormPage::ClassFileFormPage(int classId, std::optional<ClassFileList> c
     _titleError = new QLabel;
     _titleError->setObjectName(QStringLiteral("titleError"));
     fields->addWidget(_decoration(TitleLabel, _title, _titleError));
-    // A message goes as soon as its field is changed; only the next press checks again.
-    connect(_title, &QLineEdit::textEdited, _titleError, &QLabel::hide);
 
     LabeledDropdown::Inputs typeInputs;
     typeInputs.label = TypeLabel;
@@ -84,10 +82,7 @@ ClassFileFormPage::ClassFileFormPage(int classId, std::optional<ClassFileList> c
     _descriptionError = new QLabel;
     _descriptionError->setObjectName(QStringLiteral("descriptionError"));
     fields->addWidget(_decoration(DescriptionLabel, _description, _descriptionError));
-    connect(_description, &QPlainTextEdit::textChanged, this, [this] {
-        fitLines(_description);
-        _descriptionError->hide();
-    });
+    connect(_description, &QPlainTextEdit::textChanged, this, [this] { fitLines(_description); });
 
     if (this->classFile) {
         _title->setText(this->classFile->title);
@@ -180,7 +175,7 @@ QCoro::Task<> ClassFileFormPage::_pickFile()
     _showPicked();
 }
 
-// Both checks at each press.
+// Both checks at each press; a message stays until the next one.
 bool ClassFileFormPage::_check()
 {
     const bool titled = !_title->text().trimmed().isEmpty();

@@ -409,13 +409,6 @@ ScoreSheet::ScoreSheet(EditStudentScorePage *page, ClassStudentList row, int sec
     _field->setMinimumHeight(44);
     _field->setStyleSheet(FieldSheet.arg(QStringLiteral("#BDBDBD")));
     connect(_field, &QLineEdit::returnPressed, this, [this] { save(); });
-    // A mended score loses its error at once.
-    connect(_field, &QLineEdit::textEdited, this, [this] {
-        if (_error->isHidden())
-            return;
-        _error->hide();
-        _field->setStyleSheet(FieldSheet.arg(QStringLiteral("#BDBDBD")));
-    });
     column->addWidget(_field);
     _error = plainLabel(QString(), fonts.labelSmallBold10(ErrorRed), this);
     _error->setObjectName(QStringLiteral("scoreError"));

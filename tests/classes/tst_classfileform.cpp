@@ -158,12 +158,9 @@ private Q_SLOTS:
         if (descriptionError)
             QCOMPARE(label(page, "descriptionError")->text(), ClassFileFormPage::DescriptionError);
         QCOMPARE(env->app->errorToasts(), toasts);
-        // A message goes as soon as its field is changed; typing shows no new one.
+        // The message stays while typing, until the next press.
         typeTitle(page, QStringLiteral("x"));
-        QVERIFY(!label(page, "titleError")->isVisible());
-        QCOMPARE(label(page, "descriptionError")->isVisible(), descriptionError);
-        typeDescription(page, QStringLiteral(" "));
-        QVERIFY(!label(page, "descriptionError")->isVisible());
+        QCOMPARE(label(page, "titleError")->isVisible(), titleError);
         QVERIFY(waitForRoadsIdle());
         QTRY_COMPARE(env->server->requestCount(), 0);
     }

@@ -168,10 +168,6 @@ private Q_SLOTS:
         QVERIFY(label(sheet, "scoreError")->isVisible());
         QCOMPARE(label(sheet, "scoreError")->text(), ScoreSheet::EmptyText);
         QVERIFY(field->styleSheet().contains(QStringLiteral("#D32F2F")));
-        // Typing a score mends it: the line and the red outline go at once.
-        QTest::keyClick(field, Qt::Key_1);
-        QVERIFY(!label(sheet, "scoreError")->isVisible());
-        QVERIFY(!field->styleSheet().contains(QStringLiteral("#D32F2F")));
         QVERIFY(waitForRoadsIdle());
         QTRY_COMPARE(env->server->requestCount(), 0);
     }
