@@ -528,6 +528,8 @@ MessageList::MessageList(bool classConversation, MessageBubble::LoaderFactory lo
     : QAbstractScrollArea(parent), _classConversation(classConversation), _loaders(std::move(loaders))
 {
     setObjectName(QStringLiteral("messageList"));
+    // Tab stops here to scroll the conversation from the keyboard.
+    setAccessibleName(QStringLiteral("پیام‌ها"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(40);
