@@ -331,8 +331,8 @@ private Q_SLOTS:
         QCOMPARE(privateFiles(), QStringList());
     }
 
-    // A body the server compresses itself (brotli for Qt) is read whole at any size, however
-    // Qt's decoder splits it.
+    // A body the server compresses itself is read whole at any size, however Qt's decoder
+    // splits it.
     void serverCompressedBodyIsReadWhole_data()
     {
         QTest::addColumn<qint64>("size");
@@ -352,10 +352,6 @@ private Q_SLOTS:
         const auto ending = ask(QStringLiteral("branch admin"));
         QTRY_VERIFY_WITH_TIMEOUT(ending->done, Prompt);
         QCOMPARE(ending->failure, QString());
-        // Qt 6.4's brotli reader hands on only the first 4 MiB of these bodies, without an
-        // error: a fault of Qt's that reading cannot mend.
-        QEXPECT_FAIL("one past what is held in memory", "Qt 6.4 drops the end of this brotli body", Abort);
-        QEXPECT_FAIL("one past a whole MiB", "Qt 6.4 drops the end of this brotli body", Abort);
         QCOMPARE(ending->body.size(), size);
         QVERIFY(ending->body == body);
     }

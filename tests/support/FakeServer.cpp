@@ -457,8 +457,9 @@ struct FakeServer::Impl {
 
     // The answer's compression is the server's work, not the client's: gzip at most (brotli at
     // its default quality takes a minute over a list of a hundred thousand records), and none
-    // from CompressUpTo on, so that what the client does is what a bench measures.
-    static constexpr qsizetype CompressUpTo = 256 * 1024;
+    // from CompressUpTo on, so that what the client does is what a bench measures. Below it,
+    // every size the roads' bounds are tried at comes compressed.
+    static constexpr qsizetype CompressUpTo = 64 * 1024 * 1024;
     static void offerFastEncodingOnly(const httplib::Request &req, qsizetype bodySize)
     {
         // Not const in fact: httplib hands over its own request object, and reads the encodings
