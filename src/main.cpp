@@ -7,6 +7,7 @@
 #include "MyApp.h"
 #include "Platform/AppFonts.h"
 #include "Platform/FirstPaint.h"
+#include "Platform/Log.h"
 #include "Platform/Navigator.h"
 #include "Platform/QtTranslations.h"
 
@@ -19,9 +20,9 @@ int main(int argc, char *argv[])
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     MediaPlatformNative::removeLeftovers();
     if (!AppFonts::registerFonts())
-        qDebug() << "The embedded Persian font is missing; using the system's fonts.";
+        qCDebug(lcApp) << "The embedded Persian font is missing; using the system's fonts.";
     if (!QtTranslations::install(&application))
-        qDebug() << "Qt's Persian translations are missing; Qt's own texts stay English.";
+        qCDebug(lcApp) << "Qt's Persian translations are missing; Qt's own texts stay English.";
 
     auto *window = new MyApp;
     window->setAttribute(Qt::WA_DeleteOnClose);

@@ -23,6 +23,7 @@
 #include "Message/ShowToastError.h"
 #include "Platform/AudioPlayer.h"
 #include "Platform/BidiText.h"
+#include "Platform/Log.h"
 #include "Platform/PageGuard.h"
 
 namespace {
@@ -39,7 +40,7 @@ void removeQuietly(const std::optional<QString> &path)
     try {
         MediaPlatformNative::removeRecording(path);
     } catch (const std::exception &e) {
-        qDebug().noquote() << "Removing a temporary file failed:" << e.what();
+        qCDebug(lcChat).noquote() << "Removing a temporary file failed:" << e.what();
     }
 }
 
@@ -261,7 +262,7 @@ QCoro::Task<> AttachmentTile::_handleTap()
                     const QString copy = MediaPlatformNative::copyFile(*_cached, _inputs.fileName);
                     path = co_await MediaPlatformNative::playFile(_player.get(), copy, _inputs.contentType);
                 } catch (const std::exception &e) {
-                    qDebug().noquote() << "Playback failed:" << e.what();
+                    qCDebug(lcChat).noquote() << "Playback failed:" << e.what();
                     throw LocalFailure(PlaybackFailedText.toStdString());
                 }
                 if (!guard) {
@@ -280,7 +281,7 @@ QCoro::Task<> AttachmentTile::_handleTap()
                     const QString text = QString::fromUtf8(e.what());
                     if (text == QString::fromUtf8(MediaPlatformNative::NoApplicationText))
                         throw;
-                    qDebug().noquote() << "Opening the file failed:" << text;
+                    qCDebug(lcChat).noquote() << "Opening the file failed:" << text;
                     throw LocalFailure(SaveFailedText.toStdString());
                 }
             }

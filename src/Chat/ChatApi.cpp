@@ -11,6 +11,7 @@
 #include <cmath>
 #include <variant>
 
+#include "Platform/Log.h"
 #include "Server/ChatSession.h"
 #include "Chat/MediaPlatformNative.h"
 #include "Server/AnswerReader.h"
@@ -125,14 +126,14 @@ using Kind = RequestFailure::Kind;
 
 [[noreturn]] void transportFailure(const char *kind, Kind failure = Kind::NoAnswer)
 {
-    qDebug().noquote() << QStringLiteral("Chat network failure: ") + QString::fromLatin1(kind);
+    qCDebug(lcRoadChat).noquote() << QStringLiteral("Chat network failure: ") + QString::fromLatin1(kind);
     throw ChatFailure(ChatApi::ConnectionText, failure);
 }
 
 // The detail (English, with paths) is for the console; the user reads one Persian line.
 [[noreturn]] void saveFailure(const QString &why)
 {
-    qDebug().noquote() << QStringLiteral("Saving the download failed: ") + why;
+    qCDebug(lcRoadChat).noquote() << QStringLiteral("Saving the download failed: ") + why;
     throw ChatFailure(ChatApi::SaveFailedText, Kind::File);
 }
 

@@ -38,6 +38,7 @@
 #include "Platform/AudioRecorder.h"
 #include "Platform/Clock.h"
 #include "Platform/FilePicker.h"
+#include "Platform/Log.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 
@@ -230,7 +231,7 @@ QCoro::Task<> ChatConversationPage::_disposeRecorder(std::unique_ptr<AudioRecord
         recorder.reset();
         MediaPlatformNative::removeRecording(path);
     } catch (const std::exception &e) {
-        qDebug().noquote() << "Recorder clean-up failed:" << e.what();
+        qCDebug(lcChat).noquote() << "Recorder clean-up failed:" << e.what();
     }
 }
 
@@ -271,7 +272,7 @@ void showNoted(ChatConversationPage *page, const std::exception_ptr &failure)
     try {
         std::rethrow_exception(failure);
     } catch (const FormatFailure &e) {
-        qDebug().noquote() << "Chat answer of the wrong shape:" << QString::fromStdString(e.detail());
+        qCDebug(lcChat).noquote() << "Chat answer of the wrong shape:" << QString::fromStdString(e.detail());
         page->error(e);
     } catch (const std::exception &e) {
         page->error(e);
@@ -609,7 +610,7 @@ QCoro::Task<> ChatConversationPage::startRecording()
     } catch (const ChatFailure &e) {
         failureText = e.message;
     } catch (const std::exception &e) {
-        qDebug().noquote() << "Recording did not start:" << e.what();
+        qCDebug(lcChat).noquote() << "Recording did not start:" << e.what();
         failureText = StartFailedText;
     }
     if (!guard) {
@@ -676,7 +677,7 @@ QCoro::Task<> ChatConversationPage::stopRecording(bool discard)
     } catch (const ChatFailure &e) {
         failureText = e.message;
     } catch (const std::exception &e) {
-        qDebug().noquote() << "Stopping the recording failed:" << e.what();
+        qCDebug(lcChat).noquote() << "Stopping the recording failed:" << e.what();
         failureText = TakeFailedText;
     }
     try {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Message/ShowToastError.h"
+#include "Platform/Log.h"
 
 void PageLoads::count(bool started)
 {
@@ -15,10 +16,10 @@ void PageLoads::count(bool started)
 void reportLoadFailure(const std::optional<QString> &consolePrefix, const std::exception &failure, QWidget *context)
 {
     if (consolePrefix) {
-        qDebug().noquote() << *consolePrefix + QString::fromUtf8(failure.what());
+        qCDebug(lcComponent).noquote() << *consolePrefix + QString::fromUtf8(failure.what());
         // Where the answer did not fit, for the developer; the user sees the fixed text only.
         if (const auto *format = dynamic_cast<const FormatFailure *>(&failure); format && !format->detail().empty())
-            qDebug().noquote() << QString::fromStdString(format->detail());
+            qCDebug(lcComponent).noquote() << QString::fromStdString(format->detail());
     }
     if (PageGuard::isShown(context))
         ShowToastError::showError(failure, context);

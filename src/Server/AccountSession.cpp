@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 
 #include "Platform/CredentialStore.h"
+#include "Platform/Log.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Server/AppPreferences.h"
@@ -80,7 +81,7 @@ QCoro::Task<> signOut(QWidget *context)
         const QFuture<void> signedOut = logout(context);
         co_await signedOut;
     } catch (const std::exception &e) {
-        qDebug().noquote() << "Sign-out could not clear every store:" << e.what();
+        qCDebug(lcAccount).noquote() << "Sign-out could not clear every store:" << e.what();
     }
 }
 

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "Chat/MediaPlatformNative.h"
+#include "Platform/Log.h"
 #include "Server/GetData.h"
 
 namespace {
@@ -208,7 +209,7 @@ bool AnswerReader::keep(const QByteArray &chunk)
             _waiting = MediaPlatformNative::createFile(QStringLiteral("answer.json"));
         } catch (const std::exception &e) {
             // The answer is still bounded by its limit, in memory.
-            qWarning().noquote() << "A large answer is read into memory:" << e.what();
+            qCWarning(lcAnswer).noquote() << "A large answer is read into memory:" << e.what();
             _noWaitingFile = true;
         }
         if (_waiting) {
@@ -225,7 +226,7 @@ bool AnswerReader::keep(const QByteArray &chunk)
     }
     if (write(*_waiting, chunk))
         return true;
-    qWarning().noquote() << "An answer could not be kept:" << _waiting->errorString();
+    qCWarning(lcAnswer).noquote() << "An answer could not be kept:" << _waiting->errorString();
     stop(nullptr);
     return false;
 }
@@ -257,7 +258,7 @@ void AnswerReader::finish()
             if (written && back.open(QIODevice::ReadOnly))
                 _body = back.readAll();
             if (_body.size() != _received) {
-                qWarning().noquote() << "An answer could not be read back:" << back.errorString();
+                qCWarning(lcAnswer).noquote() << "An answer could not be read back:" << back.errorString();
                 _body = QByteArray();
             }
         }

@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "Message/RequestFailure.h"
+#include "Platform/Log.h"
 #include "Server/Addresses.h"
 #include "Server/AnswerReader.h"
 #include "Server/Transport.h"
@@ -36,13 +37,13 @@ QCoro::Task<Answer> send(QByteArray method, QString path, std::optional<Json> bo
     case Transport::Ending::Answered:
         break;
     case Transport::Ending::TooLarge:
-        qDebug().noquote() << QStringLiteral("Request failed: %1: the answer is too large").arg(what);
+        qCDebug(lcRoadStaff).noquote() << QStringLiteral("Request failed: %1: the answer is too large").arg(what);
         throw RequestFailure(AnswerReader::TooLargeText, RequestFailure::Kind::TooLarge);
     case Transport::Ending::TimedOut:
-        qDebug().noquote() << QStringLiteral("Request failed: %1: no answer before the deadline").arg(what);
+        qCDebug(lcRoadStaff).noquote() << QStringLiteral("Request failed: %1: no answer before the deadline").arg(what);
         throw RequestFailure(JsonHttpClient::TimeoutText, RequestFailure::Kind::TimedOut);
     default:
-        qDebug().noquote() << QStringLiteral("Request failed: %1: %2").arg(what, exchange.detail);
+        qCDebug(lcRoadStaff).noquote() << QStringLiteral("Request failed: %1: %2").arg(what, exchange.detail);
         throw noAnswer();
     }
     Answer answer;
@@ -50,7 +51,7 @@ QCoro::Task<Answer> send(QByteArray method, QString path, std::optional<Json> bo
     answer.status = exchange.status;
     answer.body = exchange.body;
     // Never the body: a creation's holds a password.
-    qDebug().noquote() << QStringLiteral("%1: %2").arg(what).arg(answer.status);
+    qCDebug(lcRoadStaff).noquote() << QStringLiteral("%1: %2").arg(what).arg(answer.status);
     co_return answer;
 }
 

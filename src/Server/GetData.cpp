@@ -7,6 +7,7 @@
 
 #include "Message/RequestFailure.h"
 #include "Message/ShowToastError.h"
+#include "Platform/Log.h"
 #include "Platform/Navigator.h"
 #include "Server/AccountSession.h"
 #include "Server/AnswerReader.h"
@@ -128,7 +129,7 @@ QCoro::Task<HttpAnswer> JsonHttpClient::_perform(Transport::Request request, QWi
     bool expired = false;
     std::exception_ptr signOutFailure;
     if (exchange.answered()) {
-        qDebug().noquote() << QStringLiteral("%1 %2: %3").arg(QString::fromLatin1(method), path).arg(exchange.status);
+        qCDebug(lcRoadMain).noquote() << QStringLiteral("%1 %2: %3").arg(QString::fromLatin1(method), path).arg(exchange.status);
         if (exchange.status < 200 || exchange.status > 299) {
             const bool signIn = path.toLower().endsWith(QLatin1String("/login"));
             if (exchange.status == 401 && !signIn) {
@@ -167,7 +168,7 @@ QCoro::Task<HttpAnswer> JsonHttpClient::_perform(Transport::Request request, QWi
     else if (exchange.answered())
         kind = expired ? RequestFailure::Kind::SessionExpired : RequestFailure::Kind::Refused;
     RequestFailure reported(*failure, kind, exchange.answered() ? exchange.status : 0);
-    qDebug().noquote() << QStringLiteral("Request failed: ") + logged;
+    qCDebug(lcRoadMain).noquote() << QStringLiteral("Request failed: ") + logged;
     // The failure belongs to the page that asked and is shown only while that page is; the end
     // of the session is told on the sign-in page that replaced it.
     QWidget *toastContext = sessionEnded && navigatorKey() ? navigatorKey() : context.data();

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QUrl>
 
+#include "Platform/Log.h"
 #include "Server/AnswerReader.h"
 #include "Server/GetData.h"
 
@@ -28,7 +29,7 @@ QCoro::Task<> expire(QWidget *context, AccountSession::Session session)
     try {
         co_await Transport::expire(context, session);
     } catch (const std::exception &e) {
-        qDebug().noquote() << "Sign-out failed:" << e.what();
+        qCDebug(lcRoadLearning).noquote() << "Sign-out failed:" << e.what();
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "ListItem/JsonFields.h"
 #include "Platform/CredentialStore.h"
+#include "Platform/Log.h"
 #include "Server/AccountSession.h"
 #include "Server/AppPreferences.h"
 #include "Server/GetData.h"
@@ -120,12 +121,12 @@ QCoro::Task<> storeAccount(SignInAnswer account)
     try {
         clearAccountPreferences(preferences);
     } catch (const std::exception &e) {
-        qDebug().noquote() << "Sign-in could not clear the preferences:" << e.what();
+        qCDebug(lcAccount).noquote() << "Sign-in could not clear the preferences:" << e.what();
     }
     try {
         co_await credentials.remove(AccessTokenKey);
     } catch (const std::exception &e) {
-        qDebug().noquote() << "Sign-in could not delete the token:" << e.what();
+        qCDebug(lcAccount).noquote() << "Sign-in could not delete the token:" << e.what();
     }
     std::rethrow_exception(failure);
 }

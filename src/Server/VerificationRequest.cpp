@@ -7,6 +7,7 @@
 
 #include "DateConvert/DateHelper.h"
 #include "ListItem/JsonFields.h"
+#include "Platform/Log.h"
 #include "Server/Addresses.h"
 #include "Server/AnswerReader.h"
 #include "Server/GetData.h"
@@ -101,7 +102,7 @@ QCoro::Task<Json> post(VerificationRoad road, QString path, Json body)
 {
     const RoadActivity::Request counted;
     if (road.logsAddresses)
-        qDebug().noquote() << QStringLiteral("Addresses.BaseUrl1 = ") + Addresses::BaseUrl + path;
+        qCDebug(lcRoadVerification).noquote() << QStringLiteral("Addresses.BaseUrl1 = ") + Addresses::BaseUrl + path;
 
     Transport::Request request;
     request.method = "POST";
@@ -124,7 +125,7 @@ QCoro::Task<Json> post(VerificationRoad road, QString path, Json body)
         throw RegistrationRequestFailure(road.connectionText, std::nullopt, Kind::NoAnswer);
 
     if (road.logsAddresses)
-        qDebug().noquote() << QStringLiteral("Addresses.BaseUrl = ") + Addresses::BaseUrl;
+        qCDebug(lcRoadVerification).noquote() << QStringLiteral("Addresses.BaseUrl = ") + Addresses::BaseUrl;
     Json answer = objectOf(exchange.body);
     if (exchange.succeeded())
         co_return answer;

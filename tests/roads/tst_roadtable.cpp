@@ -41,6 +41,20 @@ struct Ending {
     int kind = NoKind;
 };
 
+// Tokens no log line may carry: each row's session, and the newer one of a late 401.
+const QString Token = QStringLiteral("tok-7Hq2-never-logged");
+const QString NewerToken = QStringLiteral("tok-9Zx4-never-logged");
+
+// Every line the client logs while the table runs, whatever its category.
+QStringList g_log;
+QtMessageHandler g_previousHandler = nullptr;
+void keepLine(QtMsgType type, const QMessageLogContext &context, const QString &line)
+{
+    g_log.append(line);
+    if (g_previousHandler)
+        g_previousHandler(type, context, line);
+}
+
 QString statusText(int status) { return QStringLiteral("status %1").arg(status); }
 
 QCoro::Task<> runRoad(QString road, QPointer<QWidget> page, bool stall, QNetworkAccessManager *network,
@@ -103,6 +117,9 @@ class RoadTableTest : public QObject
     std::unique_ptr<QTemporaryDir> folder;
 
 private Q_SLOTS:
+    void initTestCase() { g_previousHandler = qInstallMessageHandler(keepLine); }
+    void cleanupTestCase() { qInstallMessageHandler(g_previousHandler); }
+
     void init()
     {
         server = std::make_unique<FakeServer>();
@@ -270,7 +287,7 @@ private Q_SLOTS:
         server->setFallback([response](const FakeRequest &) { return response; });
 
         TestApp app;
-        app.credentials().values[AccessTokenKey] = "tok";
+        app.credentials().values[AccessTokenKey] = Token;
         AccountSession::began();
         app.setPage(makePlaceholderPage("Page"));
         QNetworkAccessManager network;
@@ -279,7 +296,7 @@ private Q_SLOTS:
 
         if (failure == "401 of an older session") {
             QTRY_COMPARE(server->allRequests().size(), 1);
-            app.credentials().values[AccessTokenKey] = "newer";
+            app.credentials().values[AccessTokenKey] = NewerToken;
             AccountSession::began();
             server->releaseHeld();
         }
@@ -291,6 +308,16 @@ private Q_SLOTS:
             QTRY_COMPARE(topPageName(app.navigator()), QStringLiteral("LoginPage"));
         else
             QCOMPARE(topPageName(app.navigator()), QStringLiteral("Page"));
+    }
+
+    // Run after the table: its rows logged every road's answers and failures.
+    void noLogLineCarriesAToken()
+    {
+        QVERIFY(!g_log.isEmpty());
+        for (const QString &line : std::as_const(g_log)) {
+            QVERIFY2(!line.contains(Token) && !line.contains(NewerToken), qPrintable(line));
+            QVERIFY2(!line.contains(QStringLiteral("never-logged")), qPrintable(line));
+        }
     }
 };
 
