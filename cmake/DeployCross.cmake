@@ -46,16 +46,10 @@ string(REGEX REPLACE "g\\+\\+(-posix)?$" "objdump" objdump "${CMAKE_CXX_COMPILER
 find_program(INSTITUTE_OBJDUMP NAMES "${objdump}" x86_64-w64-mingw32-objdump REQUIRED)
 
 install(CODE "
-  set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
-  set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
-  set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND \"${INSTITUTE_OBJDUMP}\")
-  file(GET_RUNTIME_DEPENDENCIES
-       EXECUTABLES \"\$<TARGET_FILE:institute>\"
-       MODULES ${deployed_plugins}
-       DIRECTORIES ${dll_dirs}
-       PRE_EXCLUDE_REGEXES \"^api-ms-\" \"^ext-ms-\"
-       RESOLVED_DEPENDENCIES_VAR found
-       UNRESOLVED_DEPENDENCIES_VAR system)
-  # What is not found in those folders is Windows' own (kernel32.dll, user32.dll, ...).
-  file(INSTALL \${found} DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+  set(PROGRAM \"\$<TARGET_FILE:institute>\")
+  set(MODULES \"${deployed_plugins}\")
+  set(DLL_DIRS \"${dll_dirs}\")
+  set(OBJDUMP \"${INSTITUTE_OBJDUMP}\")
+  set(DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+  include(\"${CMAKE_CURRENT_LIST_DIR}/DeployCrossDlls.cmake\")
 ")
