@@ -1,12 +1,11 @@
 #include "Component/RecordWrite.h"
 
-#include "Component/PageFrame.h"
-
 #include <QDebug>
 
 #include <optional>
 
 #include "Component/InputStyles.h"
+#include "Component/PageFrame.h"
 #include "Message/ShowToastError.h"
 #include "Platform/Log.h"
 #include "Platform/PageGuard.h"
