@@ -43,7 +43,11 @@ private:
 class CardButtons : public QLayout
 {
 public:
-    explicit CardButtons(int spacing) { setSpacing(spacing); setContentsMargins(0, 0, 0, 0); }
+    explicit CardButtons(int spacing)
+    {
+        setSpacing(spacing);
+        setContentsMargins(0, 0, 0, 0);
+    }
     ~CardButtons() override
     {
         while (QLayoutItem *item = takeAt(0))
