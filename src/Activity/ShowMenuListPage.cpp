@@ -7,7 +7,10 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "Activity/Links.h"
 #include "Component/ClampedLabel.h"
@@ -33,6 +36,96 @@ protected:
 
 private:
     QPointer<QAbstractButton> _view;
+};
+
+// A card's buttons: side by side in equal halves where each half holds its label whole, else
+// one above the other, each given the whole row.
+class CardButtons : public QLayout
+{
+public:
+    explicit CardButtons(int spacing)
+    {
+        setSpacing(spacing);
+        setContentsMargins(0, 0, 0, 0);
+    }
+    ~CardButtons() override
+    {
+        while (QLayoutItem *item = takeAt(0))
+            delete item;
+    }
+
+    void addItem(QLayoutItem *item) override { _items.append(item); }
+    int count() const override { return int(_items.size()); }
+    QLayoutItem *itemAt(int index) const override { return _items.value(index); }
+    QLayoutItem *takeAt(int index) override
+    {
+        return index >= 0 && index < _items.size() ? _items.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    void setGeometry(const QRect &rect) override
+    {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+    QSize sizeHint() const override
+    {
+        int widest = 0;
+        int height = 0;
+        for (const QLayoutItem *item : _items) {
+            widest = std::max(widest, item->sizeHint().width());
+            height = std::max(height, item->sizeHint().height());
+        }
+        const int shown = int(_items.size());
+        return {shown * widest + std::max(0, shown - 1) * spacing(), height};
+    }
+    QSize minimumSize() const override
+    {
+        // Stacked: as wide as the widest label, as tall as all of them.
+        QSize size;
+        for (const QLayoutItem *item : _items)
+            size = QSize(std::max(size.width(), item->sizeHint().width()), size.height() + item->sizeHint().height());
+        size.rheight() += std::max(0, int(_items.size()) - 1) * spacing();
+        return size;
+    }
+
+private:
+    int arrange(const QRect &rect, bool place) const
+    {
+        const int shown = int(_items.size());
+        if (shown == 0)
+            return 0;
+        int widest = 0;
+        for (const QLayoutItem *item : _items)
+            widest = std::max(widest, item->sizeHint().width());
+        const int share = (rect.width() - (shown - 1) * spacing()) / shown;
+        const Qt::LayoutDirection direction = parentWidget() ? parentWidget()->layoutDirection() : Qt::LeftToRight;
+        if (share >= widest) {
+            int height = 0;
+            for (int i = 0; i < shown; ++i) {
+                const int h = _items[i]->sizeHint().height();
+                height = std::max(height, h);
+                if (place) {
+                    // The last one takes what the division leaves over.
+                    const int x = rect.x() + i * (share + spacing());
+                    const int w = i == shown - 1 ? rect.right() + 1 - x : share;
+                    _items[i]->setGeometry(QStyle::visualRect(direction, rect, QRect(x, rect.y(), w, h)));
+                }
+            }
+            return height;
+        }
+        int y = rect.y();
+        for (QLayoutItem *item : _items) {
+            const int h = item->sizeHint().height();
+            if (place)
+                item->setGeometry(QRect(rect.x(), y, rect.width(), h));
+            y += h + spacing();
+        }
+        return y - spacing() - rect.y();
+    }
+
+    QList<QLayoutItem *> _items;
 };
 } // namespace
 
@@ -107,8 +200,7 @@ QWidget *ShowMenuListPage::_menuItem(const QString &objectName, Links::PageLink 
     rule->setFixedHeight(1);
     rule->setStyleSheet(QStringLiteral("background: #E5E7EB; border: none;"));
     side->addWidget(rule);
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
+    auto *buttons = new CardButtons(8);
     auto *add = _buttonStyles.addRightPlus(QStringLiteral("افزودن ") + title, {});
     add->setObjectName(QStringLiteral("addButton"));
     Links::bind(add, std::move(onAdd));
@@ -116,8 +208,8 @@ QWidget *ShowMenuListPage::_menuItem(const QString &objectName, Links::PageLink 
     view->setObjectName(QStringLiteral("viewButton"));
     Links::bind(view, std::move(onView));
     card->setViewButton(view);
-    buttons->addWidget(add, 1);
-    buttons->addWidget(view, 1);
+    buttons->addWidget(add);
+    buttons->addWidget(view);
     side->addLayout(buttons);
     row->addLayout(side, 1);
     return card;

@@ -481,31 +481,6 @@ const LayoutCheck Checks[] = {
     {"persian at the left", persianAtTheLeft},
 };
 
-// Faults that other work on the labels and icons is mending now: the class shown, the check and
-// the widget's name. Each is reported, not failed; the list goes once they are mended.
-struct KnownFault {
-    const char *kind;
-    const char *check;
-    const char *widget;
-};
-const KnownFault KnownFaults[] = {
-    {"ClassSessionsPage", "icon apart", "addTaskButton"},  {"ClassSessionsPage", "icon apart", "attendanceButton"},
-    {"SessionTaskDialog", "icon apart", "segment0"},       {"SessionTaskDialog", "icon apart", "pickFileButton"},
-    {"ExcelImportPage", "icon apart", "pickButton"},       {"TaskGradesDialog", "elided", "saveButton"},
-    {"ShowMenuListPage", "elided", "addButton"},
-};
-
-bool known(const QString &fault)
-{
-    for (const KnownFault &each : KnownFaults) {
-        const QString pattern = QStringLiteral("(%1): %2: %3 ").arg(QLatin1String(each.kind), QLatin1String(each.check),
-                                                                   QLatin1String(each.widget));
-        if (fault.contains(pattern))
-            return true;
-    }
-    return false;
-}
-
 QStringList checkScreen(QWidget *window)
 {
     QStringList found;
@@ -664,13 +639,12 @@ private Q_SLOTS:
         const QString where = QString::fromLatin1(QTest::currentDataTag());
         QStringList screens;
         QStringList faults;
-        QStringList knownSeen;
         QStringList turned;
         const QStringList problems = ScreenTour::walk([&](const QString &name, const QString &kind, QWidget *window) {
             screens << name;
             for (const QString &fault : checkScreen(window)) {
                 const QString line = where + QStringLiteral(" ") + name + QStringLiteral(" (") + kind + QStringLiteral("): ") + fault;
-                (known(line) ? knownSeen : faults) << line;
+                faults << line;
             }
             QWidget *root = inFront(window);
             for (QComboBox *box : root->findChildren<QComboBox *>()) {
@@ -684,8 +658,6 @@ private Q_SLOTS:
                 }
             }
         }, size);
-        if (!knownSeen.isEmpty())
-            qInfo().noquote() << "known faults:\n" + knownSeen.join(QLatin1Char('\n'));
         for (const QString &problem : problems)
             faults.prepend(where + QStringLiteral(" tour: ") + problem);
         // One line each: a long failure message would be cut.
