@@ -121,6 +121,9 @@ ExcelImportPage::ExcelImportPage(QWidget *parent) : QWidget(parent)
     branchColumn->addWidget(branchLabel);
     _branchField = new QComboBox(_branchBox);
     _branchField->setObjectName(QStringLiteral("branchField"));
+    // The label over the drop-down names it for a screen reader.
+    _branchField->setAccessibleName(BranchLabel);
+    branchLabel->setBuddy(_branchField);
     guardWheel(_branchField);
     _branchField->setMinimumHeight(44);
     branchColumn->addWidget(_branchField);
