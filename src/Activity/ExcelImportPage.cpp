@@ -200,6 +200,8 @@ void ExcelImportPage::rebuild()
     _sendIcon->setVisible(!_busy);
     _sendSpinner->setVisible(_busy);
     _sendLabel->setText(_busy ? BusyText : SendText);
+    // The text is a label laid over the button: the button is read by it.
+    _sendButton->setAccessibleName(_sendLabel->text());
 }
 
 QCoro::Task<> ExcelImportPage::_load()
