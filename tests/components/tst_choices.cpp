@@ -123,7 +123,7 @@ private Q_SLOTS:
     void sectionOpensAndCloses()
     {
         auto *content = new QLabel(QStringLiteral("متن"));
-        ExpandableSection section({QStringLiteral("نظر استاد • اختیاری"), QString(), false, std::nullopt}, content);
+        ExpandableSection section({QStringLiteral("نظر استاد • اختیاری"), QString(), false, std::nullopt, QString()}, content);
         section.show();
         QSignalSpy changed(&section, &ExpandableSection::expandedChanged);
         QVERIFY(!content->isVisible());
@@ -137,7 +137,7 @@ private Q_SLOTS:
         QTest::mouseClick(section.header(), Qt::LeftButton);
         QVERIFY(!content->isVisible());
 
-        ExpandableSection open({QStringLiteral("هشدارها"), QStringLiteral("info"), true, std::nullopt}, new QLabel);
+        ExpandableSection open({QStringLiteral("هشدارها"), QStringLiteral("info"), true, std::nullopt, QString()}, new QLabel);
         open.show();
         QVERIFY(open.content()->isVisible());
     }
