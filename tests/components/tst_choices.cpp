@@ -48,6 +48,23 @@ private Q_SLOTS:
         QCOMPARE(choice->chosen(), 0);
     }
 
+    // Tab reaches every segment, the chosen one or not, focused or not.
+    void everySegmentIsATabStop()
+    {
+        QWidget window;
+        window.setLayoutDirection(Qt::RightToLeft);
+        auto *choice = new SegmentedChoice({QStringLiteral("تکلیف"), QStringLiteral("محتوای آموزشی")}, 0, &window);
+        window.resize(400, 60);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        choice->segment(0)->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(choice->segment(0)->hasFocus());
+        QTest::keyClick(choice->segment(0), Qt::Key_Tab);
+        QTRY_VERIFY(choice->segment(1)->hasFocus());
+        QCOMPARE(choice->chosen(), 0);
+        QVERIFY(choice->segment(0)->focusPolicy() & Qt::TabFocus);
+    }
+
     void chipRowLightsTheTappedChip()
     {
         ChipRow row;
