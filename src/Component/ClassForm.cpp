@@ -349,8 +349,12 @@ QWidget *ClassForm::_buildTimeItem(const std::shared_ptr<ClassTimeItem> &item, i
     to->setObjectName(QStringLiteral("toTimeButton"));
     // Every row has the same two buttons: each is read with the row it sets.
     const QString rowName = QStringLiteral("زمان ") + DateHelper::persianDigits(index + 1);
-    from->setAccessibleName(from->text() + QStringLiteral("، ") + rowName);
-    to->setAccessibleName(to->text() + QStringLiteral("، ") + rowName);
+    const auto named = [&rowName](const QString &what, const std::optional<QTime> &time) {
+        return what + (time ? QLatin1Char(' ') + ClassDates::timeLabel(*time) : QString()) + QStringLiteral("، ") +
+               rowName;
+    };
+    from->setAccessibleName(named(FromTimeText, item->fromTime));
+    to->setAccessibleName(named(ToTimeText, item->toTime));
     times->addWidget(from, 1);
     times->addWidget(to, 1);
     column->addLayout(times);
