@@ -186,6 +186,8 @@ AttendancePage::AttendancePage(std::shared_ptr<ClassList> classItem, std::option
     empty->setWordWrap(true);
     _roster->addWidget(empty);
     QScrollArea *scroll = PageParts::scrollArea(_roster, "rosterScroll");
+    // A roster that only shows takes the focus itself, so the keys scroll it.
+    scroll->setAccessibleName(RosterName);
     _cardHolder = new QWidget(scroll);
     _cardColumn = new QVBoxLayout(_cardHolder);
     _cardColumn->setContentsMargins(0, 0, 0, 0);

@@ -78,6 +78,7 @@ public:
     static inline const QString TitlePrefix = QStringLiteral("حضور و غیاب • ");
     static inline const QString DatePrefix = QStringLiteral("جلسه ");
     static inline const QString ChooseDateText = QStringLiteral("انتخاب تاریخ");
+    static inline const QString RosterName = QStringLiteral("فهرست هنرجویان");
     static inline const QString EmptyText = QStringLiteral("هنرجویی در این کلاس ثبت نشده است.");
     static inline const QString WarningTooltip = QStringLiteral("بیش از سه جلسه غیبت");
     static inline const QString AbsencesPrefix = QStringLiteral("غیبت: ");

@@ -132,6 +132,9 @@ QWidget *ClassFileFormPage::_decoration(const QString &label, QWidget *editor, Q
     auto *inside = new QVBoxLayout(frame);
     inside->setContentsMargins(12, 6, 12, 6);
     editor->setParent(frame);
+    // The caption over the box is the field's name for a screen reader too.
+    editor->setAccessibleName(label);
+    caption->setBuddy(editor);
     editor->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     FontStyles::style(FontStyles::Regular, 14, Charcoal).applyTo(editor);
     inside->addWidget(editor);

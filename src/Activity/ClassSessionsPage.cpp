@@ -592,9 +592,9 @@ QWidget *ClassSessionsPage::finalCard(const Json &summary, QWidget *parent)
     line->addWidget(avatar);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(wrappedLabel(LearningRead::textOr(summary, "name") + QLatin1Char(' ') +
-                                      LearningRead::textOr(summary, "lastName"),
-                                  fonts.bodyBold14(TextDark), card, "finalName"));
+    const QString student =
+        LearningRead::textOr(summary, "name") + QLatin1Char(' ') + LearningRead::textOr(summary, "lastName");
+    texts->addWidget(wrappedLabel(student, fonts.bodyBold14(TextDark), card, "finalName"));
     const Json &score = LearningRead::field(summary, "finalScore");
     texts->addWidget(
         wrappedLabel(score.is_null() ? NoFinalText : LearningRead::number(score) + QStringLiteral(" از ۲۰"),
@@ -606,7 +606,8 @@ QWidget *ClassSessionsPage::finalCard(const Json &summary, QWidget *parent)
         edit->setAutoRaise(true);
         edit->setCursor(Qt::PointingHandCursor);
         edit->setToolTip(FinalTooltip);
-        edit->setAccessibleName(FinalTooltip);
+        // One such button on every student's card: each is read with its student.
+        edit->setAccessibleName(FinalTooltip + QLatin1Char(' ') + student.trimmed());
         edit->setIcon(Icons::icon(QStringLiteral("pencil"), 20, Violet));
         connect(edit, &QToolButton::clicked, this, [this, summary] { editFinal(summary); });
         line->addWidget(edit);

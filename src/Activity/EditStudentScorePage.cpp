@@ -137,6 +137,9 @@ QWidget *EditStudentScorePage::_buildSection(int section)
     head->onTap = [this, section] { toggleSection(section); };
     head->setObjectName(QStringLiteral("sectionHead"));
     head->setFixedHeight(56);
+    // A section opens from the keyboard too, and is read by its title.
+    head->setFocusPolicy(Qt::StrongFocus);
+    head->setAccessibleName(ScoreSections[std::size_t(section)].title);
     auto *headRow = new QHBoxLayout(head);
     headRow->setContentsMargins(0, 0, 0, 0);
     headRow->setSpacing(8);
@@ -214,6 +217,8 @@ void EditStudentScorePage::_buildStudentList(int section)
         edit->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         edit->setAutoRaise(true);
         edit->setCursor(Qt::PointingHandCursor);
+        // One on every row: each is read with its student.
+        edit->setAccessibleName(ButtonStyles::EditText + QLatin1Char(' ') + _studentName(student));
         connect(edit, &QToolButton::clicked, this, [this, i, section] { _showEditDialog(i, section); });
         line->addWidget(edit);
         column->addWidget(row);

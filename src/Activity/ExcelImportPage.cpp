@@ -121,6 +121,9 @@ ExcelImportPage::ExcelImportPage(QWidget *parent) : QWidget(parent)
     branchColumn->addWidget(branchLabel);
     _branchField = new QComboBox(_branchBox);
     _branchField->setObjectName(QStringLiteral("branchField"));
+    // The label over the drop-down names it for a screen reader.
+    _branchField->setAccessibleName(BranchLabel);
+    branchLabel->setBuddy(_branchField);
     guardWheel(_branchField);
     _branchField->setMinimumHeight(44);
     branchColumn->addWidget(_branchField);
@@ -197,6 +200,8 @@ void ExcelImportPage::rebuild()
     _sendIcon->setVisible(!_busy);
     _sendSpinner->setVisible(_busy);
     _sendLabel->setText(_busy ? BusyText : SendText);
+    // The text is a label laid over the button: the button is read by it.
+    _sendButton->setAccessibleName(_sendLabel->text());
 }
 
 QCoro::Task<> ExcelImportPage::_load()

@@ -50,6 +50,8 @@ LegalDocumentPage::LegalDocumentPage(LegalDocument documentShown, bool requireRe
     }
     text->addStretch(1);
     _scroll = frame.addScrollBody(PageFrame::centred(column, 760, {20, 20, 20, 20}), QStringLiteral("documentScroll"));
+    // The text only shows: the document itself takes the focus, so the keys scroll it, read by its title.
+    _scroll->setAccessibleName(document.title);
 
     if (requireRead) {
         auto *bottom = new QWidget(this);

@@ -183,6 +183,7 @@ QWidget *TaskGradesDialog::buildCard(Row &row, const Json &grade)
     ExpandableSection::Inputs sectionInputs;
     sectionInputs.title = feedbackText.isEmpty() ? FeedbackOptional : FeedbackGiven;
     sectionInputs.titleStyle = fonts.bodySmallRegular12(Violet);
+    sectionInputs.owner = row.name;
     auto *section = new ExpandableSection(sectionInputs, row.feedback, card);
     section->setObjectName(QStringLiteral("feedbackSection"));
     QPlainTextEdit *feedback = row.feedback;

@@ -22,7 +22,12 @@ ChatListCard::ChatListCard(Inputs inputs, QWidget *parent) : QAbstractButton(par
     setEnabled(_opens);
     setCursor(_opens ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setFocusPolicy(_opens ? Qt::StrongFocus : Qt::NoFocus);
-    setAccessibleName(inputs.title);
+    // Read with its second line too: two people of one name differ by their role.
+    QStringList named;
+    for (const QString &part : {inputs.title.trimmed(), inputs.subtitle.trimmed()})
+        if (!part.isEmpty())
+            named << part;
+    setAccessibleName(named.join(QStringLiteral("، ")));
     const FontStyles fonts;
 
     auto *row = new QHBoxLayout(this);

@@ -58,6 +58,8 @@ ChatMembersSheet::ChatMembersSheet(const QList<Json> &members, QWidget *parent) 
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setWidget(rows);
+    // The rows only show: the list itself takes the focus, so the keys scroll it, read by its title.
+    scroll->setAccessibleName(MembersTitle);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 0);

@@ -3,6 +3,7 @@
 #include "Component/ClassForm.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -17,6 +18,7 @@
 #include "Component/RecordWrite.h"
 #include "Component/TimePicker.h"
 #include "DateConvert/ClassDates.h"
+#include "DateConvert/DateHelper.h"
 #include "ListItem/ClassList.h"
 #include "Message/ShowToastError.h"
 #include "Platform/Clock.h"
@@ -297,6 +299,20 @@ void ClassForm::_refreshDates()
     _endButton->setText(_endDate.isEmpty() ? EndDateText : _endDate);
 }
 
+void ClassForm::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier ||
+        !_inputs.parts.contains(Part::Save) || !_inputs.onSave) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // Held down, Enter repeats: one save per press; the page's save refuses while one runs.
+    if (!event->isAutoRepeat())
+        _inputs.onSave();
+}
+
 // ---- Weekly times edited in place -------------------------------------------------------------
 
 QList<ClassTimeItem> ClassForm::timeItems() const
@@ -331,6 +347,14 @@ QWidget *ClassForm::_buildTimeItem(const std::shared_ptr<ClassTimeItem> &item, i
     auto *to = ClassParts::outlined(item->toTime ? ClassDates::timeLabel(*item->toTime) : ToTimeText,
                                     QStringLiteral("clock"), [this, weak] { _pickTime(false, weak.lock()); });
     to->setObjectName(QStringLiteral("toTimeButton"));
+    // Every row has the same two buttons: each is read with the row it sets.
+    const QString rowName = QStringLiteral("زمان ") + DateHelper::persianDigits(index + 1);
+    const auto named = [&rowName](const QString &what, const std::optional<QTime> &time) {
+        return what + (time ? QLatin1Char(' ') + ClassDates::timeLabel(*time) : QString()) + QStringLiteral("، ") +
+               rowName;
+    };
+    from->setAccessibleName(named(FromTimeText, item->fromTime));
+    to->setAccessibleName(named(ToTimeText, item->toTime));
     times->addWidget(from, 1);
     times->addWidget(to, 1);
     column->addLayout(times);

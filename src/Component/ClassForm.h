@@ -22,6 +22,7 @@ class PageFrame;
 class InputStyles;
 class LabeledDropdown;
 class QAbstractButton;
+class QKeyEvent;
 class QVBoxLayout;
 
 // One weekly time of a new class, as the form holds it until the save.
@@ -124,6 +125,10 @@ public:
     inline static const QString StudentsTitle = QStringLiteral("دانش\u200Cآموزان کلاس");
     inline static const QString RemoveStudentTooltip = QStringLiteral("حذف از کلاس");
     inline static const QString PeopleSuffix = QStringLiteral(" نفر");
+
+protected:
+    // Enter in a field does what the save button does, once a press.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void _addPart(Part part, QVBoxLayout *form);

@@ -13,7 +13,8 @@ using Palette::Muted;
 } // namespace
 
 ExpandableSection::ExpandableSection(Inputs inputs, QWidget *content, QWidget *parent)
-    : QWidget(parent), _expanded(inputs.expanded), _header(new QToolButton(this)), _content(content)
+    : QWidget(parent), _expanded(inputs.expanded), _header(new QToolButton(this)), _content(content),
+      _owner(inputs.owner)
 {
     setObjectName(QStringLiteral("expandableSection"));
     auto *column = new QVBoxLayout(this);
@@ -21,7 +22,6 @@ ExpandableSection::ExpandableSection(Inputs inputs, QWidget *content, QWidget *p
     column->setSpacing(4);
 
     _header->setObjectName(QStringLiteral("sectionHeader"));
-    _header->setAccessibleName(inputs.title);
     _header->setAutoRaise(true);
     _header->setCursor(Qt::PointingHandCursor);
     _header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -41,6 +41,7 @@ ExpandableSection::ExpandableSection(Inputs inputs, QWidget *content, QWidget *p
     _title->setAttribute(Qt::WA_TransparentForMouseEvents);
     inputs.titleStyle.value_or(FontStyles().bodySemiBold14()).applyTo(_title);
     line->addWidget(_title, 1);
+    refreshName();
     _chevron = new QLabel(_header);
     _chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     line->addWidget(_chevron);
@@ -59,13 +60,18 @@ ExpandableSection::ExpandableSection(Inputs inputs, QWidget *content, QWidget *p
 void ExpandableSection::setTitle(const QString &title)
 {
     _title->setText(title);
-    _header->setAccessibleName(title);
+    refreshName();
     _header->setMinimumHeight(_header->layout()->sizeHint().height());
 }
 
 QString ExpandableSection::title() const
 {
     return _title->text();
+}
+
+void ExpandableSection::refreshName()
+{
+    _header->setAccessibleName(_owner.isEmpty() ? _title->text() : _title->text() + QStringLiteral("، ") + _owner);
 }
 
 void ExpandableSection::setExpanded(bool expanded)

@@ -22,6 +22,9 @@ public:
         QString icon;                        // one of assets/icons before the title; "" for none
         bool expanded = false;               // open at first
         std::optional<TextStyle> titleStyle; // absent: semi-bold 14
+        // What the section belongs to (a student), read after its title where many alike
+        // sections stand in one list; "" for none.
+        QString owner;
     };
 
     ExpandableSection(Inputs inputs, QWidget *content, QWidget *parent = nullptr);
@@ -40,10 +43,12 @@ Q_SIGNALS:
 
 private:
     void refreshChevron();
+    void refreshName();
 
     bool _expanded;
     QToolButton *_header;
     QLabel *_title;
     QLabel *_chevron;
     QWidget *_content;
+    QString _owner;
 };

@@ -1,6 +1,7 @@
 #include "Component/PageParts.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -22,6 +23,18 @@ void TapFrame::mouseReleaseEvent(QMouseEvent *event)
     if (onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         onTap();
     QFrame::mouseReleaseEvent(event);
+}
+
+void TapFrame::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (onTap && !event->isAutoRepeat() &&
+        (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        event->accept();
+        onTap();
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 namespace {

@@ -18,7 +18,8 @@ class QVBoxLayout;
 // Small pieces the learning pages build again and again: cards, scrolling columns, buttons.
 namespace PageParts {
 
-// A frame that runs `onTap` when a left click is released on it (its own buttons keep theirs).
+// A frame that runs `onTap` when a left click is released on it (its own buttons keep theirs);
+// one given a focus policy runs it on Enter and Space too.
 class TapFrame : public QFrame
 {
 public:
@@ -27,6 +28,7 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
 // A white card with a thin border and round corners, named `name` (its style sheet's selector).

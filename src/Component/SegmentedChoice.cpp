@@ -1,6 +1,5 @@
 #include "Component/SegmentedChoice.h"
 
-#include <QButtonGroup>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -14,13 +13,12 @@ using Palette::Violet;
 } // namespace
 
 SegmentedChoice::SegmentedChoice(const QStringList &segments, int chosen, QWidget *parent)
-    : QWidget(parent), _group(new QButtonGroup(this))
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("segmentedChoice"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    _group->setExclusive(true);
     const QFont font = FontStyles().bodySemiBold14().font;
     for (qsizetype i = 0; i < segments.size(); ++i) {
         auto *button = new QPushButton(segments[i], this);
@@ -29,17 +27,20 @@ SegmentedChoice::SegmentedChoice(const QStringList &segments, int chosen, QWidge
         button->setFont(font);
         button->setMinimumHeight(40);
         button->setCursor(Qt::PointingHandCursor);
-        _group->addButton(button, int(i));
         row->addWidget(button, 1);
         _segments.append(button);
+        // Each segment is a Tab stop of its own (a button group would keep only the chosen one in
+        // the Tab order); choosing one unchecks the others here.
+        connect(button, &QAbstractButton::clicked, this, [this, index = int(i)] {
+            if (index == _chosen) {
+                restyle(); // a press on the chosen one leaves it chosen
+                return;
+            }
+            _chosen = index;
+            restyle();
+            Q_EMIT chosenChanged(index);
+        });
     }
-    connect(_group, &QButtonGroup::idClicked, this, [this](int index) {
-        if (index == _chosen)
-            return;
-        _chosen = index;
-        restyle();
-        Q_EMIT chosenChanged(index);
-    });
     setChosen(chosen);
 }
 

@@ -4,7 +4,6 @@
 #include <QStringList>
 #include <QWidget>
 
-class QButtonGroup;
 class QPushButton;
 
 // A single-choice control of side-by-side segments (the first at the start, right to left):
@@ -34,6 +33,5 @@ private:
     void restyle();
 
     QList<QPushButton *> _segments;
-    QButtonGroup *_group;
     int _chosen = 0;
 };

@@ -177,6 +177,23 @@ private Q_SLOTS:
         QTRY_COMPARE(updates(*env.server), 2);
     }
 
+    // Enter in the name field saves as the save button does, once however often it comes.
+    void enterSavesOnce()
+    {
+        EditClassEnvironment env;
+        env.server->on("PUT", UpdatePath, FakeResponse::json({{"isSuccess", true}, {"message", "ok"}}));
+        QFuture<QVariant> closed;
+        EditClassPage *page = env.openEditor(classRecord(), &closed);
+        typeInto(page, "classNameField", QStringLiteral("کلاس نو"));
+        QLineEdit *name = findField(page, "classNameField")->lineEdit();
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_Return);
+        QTest::keyClick(name, Qt::Key_Enter, Qt::KeypadModifier);
+        QTRY_VERIFY(closed.isFinished());
+        QCOMPARE(updates(*env.server), 1);
+        QCOMPARE(closed.result(), QVariant(true));
+    }
+
     // A stored time opens at its first hour and minute; without a usable one, at the time of
     // day now (the test clock says 07:45:10).
     void parseTime_data()

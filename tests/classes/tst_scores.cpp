@@ -355,6 +355,25 @@ private Q_SLOTS:
         QVERIFY(section(page, 3)->findChild<QWidget *>("sectionRows")->isVisible());
         QVERIFY(!section(page, 0)->findChild<QWidget *>("sectionRows")->isVisible());
     }
+
+    // A section's heading takes the focus and opens on Space, closes on Enter; its rows' edit
+    // buttons are read with their students.
+    void aSectionOpensFromTheKeyboard()
+    {
+        auto *page = open();
+        auto *head = section(page, 1)->findChild<QWidget *>("sectionHead");
+        head->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(head->hasFocus());
+        QTest::keyClick(head, Qt::Key_Space);
+        QCOMPARE(page->openSection(), 1);
+        QStringList names;
+        for (QAbstractButton *edit : section(page, 1)->findChildren<QAbstractButton *>("editScoreButton"))
+            names << edit->accessibleName();
+        QCOMPARE(names.size(), 2);
+        QVERIFY2(names[0] != names[1], qPrintable(names.join(QLatin1Char('|'))));
+        QTest::keyClick(head, Qt::Key_Return);
+        QCOMPARE(page->openSection(), -1);
+    }
 };
 
 QTEST_MAIN(ScoresTest)

@@ -48,6 +48,23 @@ private Q_SLOTS:
         QCOMPARE(choice->chosen(), 0);
     }
 
+    // Tab reaches every segment, the chosen one or not, focused or not.
+    void everySegmentIsATabStop()
+    {
+        QWidget window;
+        window.setLayoutDirection(Qt::RightToLeft);
+        auto *choice = new SegmentedChoice({QStringLiteral("تکلیف"), QStringLiteral("محتوای آموزشی")}, 0, &window);
+        window.resize(400, 60);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        choice->segment(0)->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(choice->segment(0)->hasFocus());
+        QTest::keyClick(choice->segment(0), Qt::Key_Tab);
+        QTRY_VERIFY(choice->segment(1)->hasFocus());
+        QCOMPARE(choice->chosen(), 0);
+        QVERIFY(choice->segment(0)->focusPolicy() & Qt::TabFocus);
+    }
+
     void chipRowLightsTheTappedChip()
     {
         ChipRow row;
@@ -123,7 +140,7 @@ private Q_SLOTS:
     void sectionOpensAndCloses()
     {
         auto *content = new QLabel(QStringLiteral("متن"));
-        ExpandableSection section({QStringLiteral("نظر استاد • اختیاری"), QString(), false, std::nullopt}, content);
+        ExpandableSection section({QStringLiteral("نظر استاد • اختیاری"), QString(), false, std::nullopt, QString()}, content);
         section.show();
         QSignalSpy changed(&section, &ExpandableSection::expandedChanged);
         QVERIFY(!content->isVisible());
@@ -137,7 +154,7 @@ private Q_SLOTS:
         QTest::mouseClick(section.header(), Qt::LeftButton);
         QVERIFY(!content->isVisible());
 
-        ExpandableSection open({QStringLiteral("هشدارها"), QStringLiteral("info"), true, std::nullopt}, new QLabel);
+        ExpandableSection open({QStringLiteral("هشدارها"), QStringLiteral("info"), true, std::nullopt, QString()}, new QLabel);
         open.show();
         QVERIFY(open.content()->isVisible());
     }
