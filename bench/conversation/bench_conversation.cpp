@@ -24,6 +24,7 @@
 #include <vector>
 #include <mutex>
 
+#include "TuningScope.h"
 #include "BenchSupport.h"
 #include "FakeServer.h"
 #include "MemoryStores.h"
@@ -195,7 +196,9 @@ Bench::Figures run(int scale)
     window.navigator()->pushAndRemoveUntil(opener);
     waitUntil([&] { return window.navigator()->topPage() == opener; });
 
-    ChatConversationPage::setTimingForTests(1h, 1s);
+    TuningScope tuning;
+    tuning->chatPollInterval = 1h;
+    tuning->chatRecordTick = 1s;
     ChatConversationPage::Inputs inputs;
     inputs.recipientType = QStringLiteral("teacher");
     inputs.recipientId = 1;

@@ -14,17 +14,13 @@
 #include "Platform/Log.h"
 #include "Server/ChatSession.h"
 #include "Chat/MediaPlatformNative.h"
+#include "Platform/Tuning.h"
 #include "Server/AnswerReader.h"
 #include "Server/GetData.h"
 #include "Server/RoadActivity.h"
 #include "Server/Transport.h"
 
 namespace {
-
-std::chrono::milliseconds g_connect = ChatApi::ConnectTimeout;
-std::chrono::milliseconds g_send = ChatApi::SendTimeout;
-std::chrono::milliseconds g_read = ChatApi::ReadDeadline;
-std::chrono::milliseconds g_chatDownloadStall = ChatApi::DownloadStall;
 
 const QString ChatPrefix = QStringLiteral("/api/chat/");
 
@@ -166,7 +162,7 @@ QCoro::Task<Answer> call(std::shared_ptr<ChatApi::State> state, QByteArray metho
     // Made before anything is sent: a download that cannot be saved is not fetched.
     if (options.download) {
         const auto create = [] { return MediaPlatformNative::createFile(QStringLiteral("attachment")); };
-        request.download = Transport::FileTarget{create, ChatApi::AttachmentLimit, g_chatDownloadStall};
+        request.download = Transport::FileTarget{create, ChatApi::AttachmentLimit, Tuning::current().chatDownloadStall};
     }
     if (const Json *json = std::get_if<Json>(&options.data)) {
         request.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
@@ -178,8 +174,9 @@ QCoro::Task<Answer> call(std::shared_ptr<ChatApi::State> state, QByteArray metho
     } else if (std::holds_alternative<EmptyBody>(options.data)) {
         request.body = Transport::EmptyPost();
     }
-    request.deadlines = TransferDeadlines::Limits{g_connect, g_send,
-                                                  options.readDeadline ? std::optional(g_read) : std::nullopt};
+    const Tuning &tuning = Tuning::current();
+    request.deadlines = TransferDeadlines::Limits{tuning.chatConnect, tuning.chatSend,
+                                                  options.readDeadline ? std::optional(tuning.chatRead) : std::nullopt};
     request.onUpload = std::move(options.progress);
     Transport::Exchange exchange = co_await Transport::exchange(std::move(request));
 
@@ -297,23 +294,6 @@ void ChatApi::dispose()
     network->deleteLater();
 }
 
-void ChatApi::setTimeoutsForTests(std::chrono::milliseconds connect, std::chrono::milliseconds send,
-                                  std::chrono::milliseconds read)
-{
-    g_connect = connect;
-    g_send = send;
-    g_read = read;
-}
-
-void ChatApi::setDownloadStallForTests(std::chrono::milliseconds stall) { g_chatDownloadStall = stall; }
-
-void ChatApi::resetTimeouts()
-{
-    g_connect = ConnectTimeout;
-    g_send = SendTimeout;
-    g_read = ReadDeadline;
-    g_chatDownloadStall = DownloadStall;
-}
 
 QString ChatApi::classPath(qint64 classId) { return QStringLiteral("/api/chat/classes/%1/messages").arg(classId); }
 

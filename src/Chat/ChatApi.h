@@ -79,16 +79,8 @@ public:
     // The content type of an uploaded file, by the extensions the picker offers.
     static QByteArray uploadType(const QString &fileName);
 
-    static constexpr std::chrono::milliseconds ConnectTimeout{20000};
-    static constexpr std::chrono::milliseconds SendTimeout{90000};
-    static constexpr std::chrono::milliseconds ReadDeadline{30000};
-    static constexpr std::chrono::milliseconds DownloadStall{30000};
     // The largest file the conversation page sends.
     static constexpr qint64 AttachmentLimit = 20LL * 1024 * 1024;
-    static void setTimeoutsForTests(std::chrono::milliseconds connect, std::chrono::milliseconds send,
-                                    std::chrono::milliseconds read);
-    static void setDownloadStallForTests(std::chrono::milliseconds stall);
-    static void resetTimeouts();
 
     static inline const QString SessionExpiredText = QStringLiteral("نشست شما پایان یافته است. دوباره وارد شوید.");
     static inline const QString FailedText = QStringLiteral("انجام درخواست ممکن نشد.");

@@ -41,14 +41,12 @@
 #include "Platform/Log.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Tuning.h"
 
 namespace {
 
 using Palette::Violet;
 const QColor Background(0xF3, 0xF0, 0xFA);
-
-std::chrono::milliseconds g_poll = ChatConversationPage::PollInterval;
-std::chrono::milliseconds g_tick = ChatConversationPage::RecordTick;
 
 // Reads a picked file off the UI thread; nothing when it cannot be read. One byte more than
 // the limit is enough to tell a file that grew after it was picked.
@@ -85,17 +83,6 @@ QPushButton *textButton(const QString &text, const QString &icon, const QString 
 
 } // namespace
 
-void ChatConversationPage::setTimingForTests(std::chrono::milliseconds poll, std::chrono::milliseconds tick)
-{
-    g_poll = poll;
-    g_tick = tick;
-}
-
-void ChatConversationPage::resetTiming()
-{
-    g_poll = PollInterval;
-    g_tick = RecordTick;
-}
 
 QStringList ChatConversationPage::pickableExtensions()
 {
@@ -190,9 +177,9 @@ ChatConversationPage::ChatConversationPage(Inputs pageInputs, QWidget *parent)
             if (_recording && !_recorderBusy)
                 stopRecording(false);
         });
-    _recordTimer.setInterval(g_tick);
+    _recordTimer.setInterval(Tuning::current().chatRecordTick);
     connect(&_recordTimer, &QTimer::timeout, this, &ChatConversationPage::tick);
-    _pollTimer.setInterval(g_poll);
+    _pollTimer.setInterval(Tuning::current().chatPollInterval);
     connect(&_pollTimer, &QTimer::timeout, this, [this] {
         if (PageGuard::isShown(this))
             load(true);
@@ -605,7 +592,7 @@ QCoro::Task<> ChatConversationPage::startRecording()
             _recording = true;
             _recordSeconds = 0;
             _showMicSettings = false;
-            _recordTimer.start(g_tick);
+            _recordTimer.start(Tuning::current().chatRecordTick);
         }
     } catch (const ChatFailure &e) {
         failureText = e.message;

@@ -96,13 +96,9 @@ public:
     const std::optional<QString> &recordingFile() const { return _recordingFile; }
     AttachmentTile *pendingTile() const;
 
-    static constexpr std::chrono::milliseconds PollInterval{8000};
-    static constexpr std::chrono::milliseconds RecordTick{1000};
     static constexpr int MaxRecordSeconds = 180;
     static constexpr qint64 MaxFileBytes = 20971520;
     static constexpr int NearBottom = 120;
-    static void setTimingForTests(std::chrono::milliseconds poll, std::chrono::milliseconds tick);
-    static void resetTiming();
     // The 22 extensions the picker offers.
     static QStringList pickableExtensions();
 

@@ -20,6 +20,7 @@
 #include "Platform/BidiText.h"
 #include "Platform/Clock.h"
 #include "Platform/Launcher.h"
+#include "Platform/Tuning.h"
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -37,12 +38,6 @@ QString &temporaryRootOverride()
 {
     static QString root;
     return root;
-}
-
-int &playbackTimeoutMs()
-{
-    static int timeout = 15000;
-    return timeout;
 }
 
 constexpr int MaxNameLength = 100;
@@ -464,7 +459,7 @@ QCoro::Task<QString> playFile(AudioPlayer *player, QString path, QString content
     QString reason = QString::fromUtf8(PlaybackTimeoutText);
     if (player) {
         // Watch before starting: a player may report at once.
-        const QFuture<QString> started = playbackStarted(player, playbackTimeoutMs());
+        const QFuture<QString> started = playbackStarted(player, int(Tuning::current().playbackTimeout.count()));
         player->play(path, contentType);
         reason = co_await started;
     }
@@ -501,10 +496,6 @@ void removeLeftovers()
 void setTemporaryRootForTests(const QString &root)
 {
     temporaryRootOverride() = root;
-}
-void setPlaybackTimeoutForTests(int milliseconds)
-{
-    playbackTimeoutMs() = milliseconds;
 }
 
 } // namespace MediaPlatformNative

@@ -69,8 +69,7 @@ QString temporaryFolder();
 // Removes what earlier runs left in the private folder. Never throws.
 void removeLeftovers();
 
-// Tests keep their files in a folder of their own and shorten the wait for playing.
+// Tests keep their files in a folder of their own.
 void setTemporaryRootForTests(const QString &root);
-void setPlaybackTimeoutForTests(int milliseconds);
 
 } // namespace MediaPlatformNative

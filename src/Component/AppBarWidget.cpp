@@ -13,6 +13,7 @@
 #include "Component/Palette.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Tuning.h"
 #include "Server/UnreadCount.h"
 
 namespace {
@@ -23,9 +24,6 @@ constexpr int LeadingWidth = 56;
 constexpr int TitleSpacing = 16;
 constexpr int IconSize = 24;
 constexpr int ButtonSize = 48;
-
-std::chrono::milliseconds g_interval = AppBarWidget::PollInterval;
-std::chrono::milliseconds g_timeout = AppBarWidget::PollTimeout;
 
 QToolButton *iconButton(const QString &icon, const QString &objectName, const QString &name, QWidget *parent)
 {
@@ -79,7 +77,7 @@ public:
         if (_last)
             bar->showUnread(*_last);
         if (!_timer.isActive()) {
-            _timer.start(g_interval);
+            _timer.start(Tuning::current().unreadPollInterval);
             ask();
         }
     }
@@ -109,7 +107,7 @@ private:
         _pending = true;
         std::optional<int> sum;
         try {
-            sum = co_await UnreadCount::fetch(g_timeout);
+            sum = co_await UnreadCount::fetch(Tuning::current().unreadPollTimeout);
         } catch (...) {
             // Any failure leaves the badge as it was.
         }
@@ -440,17 +438,6 @@ QSize AppBarWidget::minimumSizeHint() const { return {0, sizeHint().height()}; }
 
 void AppBarWidget::paintEvent(QPaintEvent *) { paintBar(this); }
 
-void AppBarWidget::setPollTimingForTests(std::chrono::milliseconds interval, std::chrono::milliseconds timeout)
-{
-    g_interval = interval;
-    g_timeout = timeout;
-}
-
-void AppBarWidget::resetPollTiming()
-{
-    g_interval = PollInterval;
-    g_timeout = PollTimeout;
-}
 
 AppBarWidgetWithOutIcon::AppBarWidgetWithOutIcon(std::function<void()> onProfile, std::function<void()> onBack,
                                                  QString title, QWidget *parent)

@@ -60,12 +60,8 @@ public:
 
     static constexpr int BarHeight = 56;
 
-    // How often the badge asks, and how long one question may take: below the interval, so a
-    // hanging server never holds more than one request of a window.
-    static constexpr std::chrono::milliseconds PollInterval{25000};
-    static constexpr std::chrono::milliseconds PollTimeout{20000};
-    static void setPollTimingForTests(std::chrono::milliseconds interval, std::chrono::milliseconds timeout);
-    static void resetPollTiming();
+    // How often the badge asks and how long one question may take: Tuning::unreadPollInterval and
+    // Tuning::unreadPollTimeout.
 
     static inline const QString RefreshTooltip = QStringLiteral("بازخوانی");
     // The names a screen reader tells for the bar's icon buttons.

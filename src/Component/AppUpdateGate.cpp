@@ -28,6 +28,7 @@
 #include "Platform/InputCover.h"
 #include "Platform/Launcher.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Tuning.h"
 #include "Server/UpdateCheck.h"
 #include "Server/AppPreferences.h"
 
@@ -210,11 +211,6 @@ public:
     }
 };
 
-AppUpdateGate::Timings &AppUpdateGate::timings()
-{
-    static Timings values;
-    return values;
-}
 
 AppUpdateGate::AppUpdateGate(QString app, QString packageId, QString baseUrl, QWidget *child, QWidget *parent)
     : QWidget(parent), app(std::move(app)), packageId(std::move(packageId)), baseUrl(std::move(baseUrl)),
@@ -348,7 +344,7 @@ QCoro::Task<> AppUpdateGate::_initialize()
 {
     const PageGuard guard(this);
     try {
-        const int hostMs = timings().hostMs;
+        const int hostMs = int(Tuning::current().updateHostWait.count());
         const std::optional<QVariantMap> info = co_await askHost(hostMs);
         if (!guard)
             co_return;
@@ -400,7 +396,7 @@ QCoro::Task<> AppUpdateGate::_check(bool manual)
     _rebuild();
 
     const std::optional<QUrl> url = UpdateCheck::address(baseUrl, app, _platform, _channel, _buildNumber);
-    const int checkMs = timings().checkMs;
+    const int checkMs = int(Tuning::current().updateCheckWait.count());
     std::optional<Json> answer;
     if (url) {
         const QString appName = app;
@@ -479,7 +475,7 @@ void AppUpdateGate::_onApplicationState(Qt::ApplicationState state)
         return;
     constexpr qint64 DayMs = 24LL * 60 * 60 * 1000;
     const qint64 age = _lastCheckMs ? Clock::monotonicMs() - *_lastCheckMs : DayMs;
-    if (age >= timings().recheckAfterMs)
+    if (age >= Tuning::current().updateRecheckAfter.count())
         _check();
 }
 

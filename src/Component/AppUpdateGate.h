@@ -35,15 +35,6 @@ public:
     const QString baseUrl;
     QWidget *child() const { return _child; }
 
-    // Waiting limits in one place; tests shorten them.
-    struct Timings {
-        int hostMs = 5000;
-        int checkMs = 10000;
-        qint64 recheckAfterMs = 30000;
-    };
-    static Timings &timings();
-    static void resetTimingsForTests() { timings() = Timings{}; }
-
     // The state.
     bool initialising() const { return _initialising; }
     bool checking() const { return _checking; }

@@ -26,6 +26,7 @@
 #include "Message/CircularProgress.h"
 #include "Message/ShowToastError.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Tuning.h"
 #include "Server/LearningDownload.h"
 
 namespace {
@@ -33,9 +34,6 @@ namespace {
 using Palette::Violet;
 using Palette::Charcoal;
 const QColor SubtitleColor(0x49, 0x45, 0x4F);
-
-std::chrono::milliseconds g_tileConnectTimeout = LearningFileTile::ConnectTimeout;
-std::chrono::milliseconds g_tileStallTimeout = LearningFileTile::StallTimeout;
 
 // The value's text form, or the fallback when the key is absent or null.
 QString textOr(const Json &map, const char *key, const QString &fallback)
@@ -71,8 +69,6 @@ bool LearningFileTile::isDownloadPath(const QString &path)
     return pattern.match(path).hasMatch();
 }
 
-void LearningFileTile::setConnectTimeoutForTests(std::chrono::milliseconds timeout) { g_tileConnectTimeout = timeout; }
-void LearningFileTile::setStallTimeoutForTests(std::chrono::milliseconds timeout) { g_tileStallTimeout = timeout; }
 
 LearningFileTile::SizeLimit LearningFileTile::sizeLimit(const QString &path)
 {
@@ -240,8 +236,8 @@ QCoro::Task<> LearningFileTile::open()
         order.createFile = [fileName] { return MediaPlatformNative::createFile(fileName); };
         order.limit = limit.bytes;
         order.tooLargeText = limit.text;
-        order.connect = g_tileConnectTimeout;
-        order.stall = g_tileStallTimeout;
+        order.connect = Tuning::current().fileConnect;
+        order.stall = Tuning::current().fileStall;
         // Every arrival counts, not only Qt's own reports, which it sends at most every 100 ms
         // and so can leave out the last chunk.
         const QPointer<LearningFileTile> self(this);

@@ -58,12 +58,8 @@ public:
     static constexpr qint64 TaskFileLimit = 50LL * 1024 * 1024;
     static constexpr qint64 FileLimit = 1024LL * 1024 * 1024;
 
-    static constexpr std::chrono::milliseconds ConnectTimeout{20000};
-    static constexpr std::chrono::milliseconds StallTimeout{30000};
     // The ring follows the download at most this often; the last value always shows.
     static constexpr std::chrono::milliseconds ProgressInterval{100};
-    static void setConnectTimeoutForTests(std::chrono::milliseconds timeout);
-    static void setStallTimeoutForTests(std::chrono::milliseconds timeout);
 
     static inline const QString DefaultTitle = QStringLiteral("فایل آموزشی");
     static inline const QString DefaultFileName = QStringLiteral("file");

@@ -7,10 +7,9 @@
 #include "Platform/AppFonts.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Tuning.h"
 
 namespace {
-std::chrono::milliseconds g_duration = SnackBar::Duration;
-
 // The navigator's page that holds `widget`; a widget outside the navigator (inside a dialog,
 // say) shows on the top page, and one outside any navigator on its own window.
 QWidget *pageOf(const QWidget *widget)
@@ -90,10 +89,9 @@ void SnackBar::setText(const QString &text)
     place();
     QFrame::show();
     raise();
-    _timer.start(g_duration);
+    _timer.start(Tuning::current().snackBarDuration);
 }
 
-void SnackBar::setDurationForTests(std::chrono::milliseconds duration) { g_duration = duration; }
 
 bool SnackBar::eventFilter(QObject *watched, QEvent *event)
 {

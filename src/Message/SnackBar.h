@@ -24,8 +24,6 @@ public:
 
     QString text() const;
 
-    static constexpr std::chrono::milliseconds Duration{4000};
-    static void setDurationForTests(std::chrono::milliseconds duration);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

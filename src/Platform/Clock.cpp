@@ -2,45 +2,31 @@
 
 #include <chrono>
 
-namespace {
-std::function<qint64()> &monotonicOverride()
-{
-    static std::function<qint64()> clock;
-    return clock;
-}
-std::function<QDateTime()> &nowOverride()
-{
-    static std::function<QDateTime()> clock;
-    return clock;
-}
-} // namespace
+#include "Platform/Tuning.h"
 
 namespace Clock {
 
 qint64 monotonicMs()
 {
-    if (monotonicOverride())
-        return monotonicOverride()();
+    if (const auto &clock = Tuning::current().monotonicClock)
+        return clock();
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 QDateTime now()
 {
-    if (nowOverride())
-        return nowOverride()();
+    if (const auto &clock = Tuning::current().wallClock)
+        return clock();
     return QDateTime::currentDateTime();
 }
 
 qint64 nowMicros()
 {
-    if (nowOverride())
-        return nowOverride()().toMSecsSinceEpoch() * 1000;
+    if (const auto &clock = Tuning::current().wallClock)
+        return clock().toMSecsSinceEpoch() * 1000;
     using namespace std::chrono;
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
-
-void setMonotonicForTests(std::function<qint64()> clock) { monotonicOverride() = std::move(clock); }
-void setNowForTests(std::function<QDateTime()> clock) { nowOverride() = std::move(clock); }
 
 } // namespace Clock

@@ -1,24 +1,9 @@
 #include "Platform/TextScale.h"
 
-namespace {
-qreal current = 1.0;
-}
+#include "Platform/Tuning.h"
 
 namespace TextScale {
 
-qreal factor()
-{
-    return current;
-}
-
-void setFactorForTests(qreal factor)
-{
-    current = factor;
-}
-
-void resetForTests()
-{
-    current = 1.0;
-}
+qreal factor() { return Tuning::current().textScale; }
 
 } // namespace TextScale

@@ -11,11 +11,11 @@
 
 #include "Chat/MediaPlatformNative.h"
 #include "Platform/Log.h"
+#include "Platform/Tuning.h"
 #include "Server/GetData.h"
 
 namespace {
 
-qint64 g_answerTestLimit = 0;
 
 // What Qt's network thread may hold of a reply that no one has read yet. A compressed body
 // comes in small steps: one step of it decodes to at most about a thousand times its size,
@@ -59,12 +59,16 @@ void AnswerReader::prepare(QNetworkRequest &request)
     // Qt's default gives up on a compressed answer that decodes past 10 MiB at a high ratio,
     // however far below the road's limit, and then leaves the reply hanging or hands on part
     // of the body.
-    const qint64 largest = g_answerTestLimit > 0 ? g_answerTestLimit : std::max(JsonLimit, LargestDownload);
+    const qint64 testLimit = Tuning::current().answerLimit;
+    const qint64 largest = testLimit > 0 ? testLimit : std::max(JsonLimit, LargestDownload);
     request.setDecompressedSafetyCheckThreshold(largest + GuardMargin);
 }
 
-void AnswerReader::setLimitForTests(qint64 bytes) { g_answerTestLimit = bytes; }
-qint64 AnswerReader::jsonLimit() { return g_answerTestLimit > 0 ? g_answerTestLimit : JsonLimit; }
+qint64 AnswerReader::jsonLimit()
+{
+    const qint64 testLimit = Tuning::current().answerLimit;
+    return testLimit > 0 ? testLimit : JsonLimit;
+}
 
 AnswerReader *AnswerReader::read(QNetworkReply *reply)
 {
@@ -73,7 +77,8 @@ AnswerReader *AnswerReader::read(QNetworkReply *reply)
 
 AnswerReader *AnswerReader::download(QNetworkReply *reply, Download download)
 {
-    const qint64 limit = g_answerTestLimit > 0 ? g_answerTestLimit : std::min(download.limit, LargestDownload);
+    const qint64 testLimit = Tuning::current().answerLimit;
+    const qint64 limit = testLimit > 0 ? testLimit : std::min(download.limit, LargestDownload);
     return new AnswerReader(reply, limit, std::move(download));
 }
 

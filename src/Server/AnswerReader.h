@@ -61,8 +61,7 @@ public:
     static AnswerReader *download(QNetworkReply *reply, Download download);
     ~AnswerReader() override;
 
-    // Tests bound every answer, JSON or file, by `bytes`; 0 restores the limits of the roads.
-    static void setLimitForTests(qint64 bytes);
+    // The JSON limit, or Tuning::answerLimit over every answer, JSON or file, when a test set it.
     static qint64 jsonLimit();
 
     bool tooLarge() const { return _tooLarge; }

@@ -5,6 +5,7 @@
 
 #include "Message/RequestFailure.h"
 #include "Platform/Log.h"
+#include "Platform/Tuning.h"
 #include "Server/Addresses.h"
 #include "Server/AnswerReader.h"
 #include "Server/Transport.h"
@@ -27,7 +28,7 @@ QCoro::Task<Answer> send(QByteArray method, QString path, std::optional<Json> bo
     if (body)
         request.body = JsonText::dump(*body);
     body.reset(); // a creation's holds a password
-    const std::chrono::milliseconds deadline = JsonHttpClient::deadline();
+    const std::chrono::milliseconds deadline = Tuning::current().roadDeadline;
     request.deadlines = TransferDeadlines::Limits{deadline, deadline, deadline};
     const QString logPath = request.url.path();
     const Transport::Exchange exchange = co_await Transport::exchange(std::move(request));

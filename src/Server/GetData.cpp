@@ -9,13 +9,12 @@
 #include "Message/ShowToastError.h"
 #include "Platform/Log.h"
 #include "Platform/Navigator.h"
+#include "Platform/Tuning.h"
 #include "Server/AccountSession.h"
 #include "Server/AnswerReader.h"
 #include "Server/RoadActivity.h"
 
 namespace {
-
-std::chrono::milliseconds g_deadline = JsonHttpClient::Deadline;
 
 QByteArray percentEncoded(const QString &text) { return QUrl::toPercentEncoding(text); }
 
@@ -79,8 +78,6 @@ JsonHttpClient::JsonHttpClient(QString url, std::function<void(bool)> onLoading,
 {
 }
 
-void JsonHttpClient::setDeadlineForTests(std::chrono::milliseconds deadline) { g_deadline = deadline; }
-std::chrono::milliseconds JsonHttpClient::deadline() { return g_deadline; }
 
 QNetworkAccessManager &JsonHttpClient::network() { return Transport::network(); }
 
@@ -111,7 +108,8 @@ QCoro::Task<HttpAnswer> JsonHttpClient::_perform(Transport::Request request, QWi
         request.headers.append(header);
     // An upload that still moves is not cut; after its last byte the answer gets the whole
     // deadline.
-    request.deadlines = TransferDeadlines::Limits{g_deadline, g_deadline, g_deadline, true};
+    const std::chrono::milliseconds deadline = Tuning::current().roadDeadline;
+    request.deadlines = TransferDeadlines::Limits{deadline, deadline, deadline, true};
     if (const UploadProgress progress = onUploadProgress) {
         request.onUpload = [progress](qint64 sent, qint64 total) {
             // Qt reports (0, 0) as the reply ends: no progress of the upload.

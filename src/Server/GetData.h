@@ -73,13 +73,6 @@ public:
     // The headers of every request, with the token read anew for it.
     static RawHeaders _headers(const std::optional<QString> &token);
 
-    // One deadline over sending and reading; tests shorten it. A multipart upload restarts it
-    // with each progress of the upload, so a large file is never cut while it still moves, and
-    // the answer gets the whole deadline after the last byte went out.
-    static constexpr std::chrono::milliseconds Deadline{60000};
-    static void setDeadlineForTests(std::chrono::milliseconds deadline);
-    static std::chrono::milliseconds deadline();
-
     // The road's network manager: replies belong to it, never to a page.
     static QNetworkAccessManager &network();
 

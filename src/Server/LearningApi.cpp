@@ -12,11 +12,9 @@
 #include "Server/AnswerReader.h"
 #include "Server/RoadActivity.h"
 #include "Server/Transport.h"
+#include "Platform/Tuning.h"
 
 namespace {
-
-std::chrono::milliseconds g_connectTimeout = LearningApi::ConnectTimeout;
-std::chrono::milliseconds g_sendTimeout = LearningApi::SendTimeout;
 
 // From this size an answer is parsed on a worker thread.
 constexpr qsizetype OffThreadFrom = 256 * 1024;
@@ -34,18 +32,6 @@ QString errorText(const std::optional<Json> &answer)
 }
 
 } // namespace
-
-void LearningApi::setTimeoutsForTests(std::chrono::milliseconds connect, std::chrono::milliseconds send)
-{
-    g_connectTimeout = connect;
-    g_sendTimeout = send;
-}
-
-void LearningApi::resetTimeouts()
-{
-    g_connectTimeout = ConnectTimeout;
-    g_sendTimeout = SendTimeout;
-}
 
 QCoro::Task<Json> LearningApi::request(QWidget *context, QString method, QString path)
 {
@@ -89,7 +75,7 @@ QCoro::Task<Json> LearningApi::exchange(QWidget *rawContext, QString method, QSt
     } else if (MultipartForm *form = std::get_if<MultipartForm>(&data)) {
         request.body = Transport::Multipart{std::move(form->fields), std::move(form->files)};
     }
-    request.deadlines = TransferDeadlines::Limits{g_connectTimeout, g_sendTimeout, std::nullopt};
+    request.deadlines = TransferDeadlines::Limits{Tuning::current().learningConnect, Tuning::current().learningSend, std::nullopt};
     request.onUpload = std::move(onProgress);
     // A client of this call alone, closed with it.
     auto network = std::make_unique<QNetworkAccessManager>();

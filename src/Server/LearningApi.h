@@ -50,11 +50,8 @@ public:
     // as it came, for the caller to read away from the window; the failures are request's.
     static QCoro::Task<QByteArray> requestBody(QWidget *context, QString method, QString path);
 
-    // Connecting (TLS included) and sending the request each have a bound; reading has none.
-    static constexpr std::chrono::milliseconds ConnectTimeout{20000};
-    static constexpr std::chrono::milliseconds SendTimeout{90000};
-    static void setTimeoutsForTests(std::chrono::milliseconds connect, std::chrono::milliseconds send);
-    static void resetTimeouts();
+    // Connecting (TLS included) and sending the request each have a bound (Tuning::learningConnect,
+    // Tuning::learningSend); reading has none.
 
     static inline const QString SessionExpiredText = QStringLiteral("نشست شما پایان یافته است.");
     static inline const QString ForbiddenText = QStringLiteral("اجازهٔ انجام این عملیات را ندارید.");

@@ -8,6 +8,7 @@
 #include "DateConvert/DateHelper.h"
 #include "ListItem/JsonFields.h"
 #include "Platform/Log.h"
+#include "Platform/Tuning.h"
 #include "Server/Addresses.h"
 #include "Server/AnswerReader.h"
 #include "Server/GetData.h"
@@ -17,9 +18,6 @@
 namespace {
 
 constexpr qint64 YearSeconds = 365LL * 24 * 60 * 60;
-
-std::optional<std::chrono::milliseconds> g_verificationDeadline;
-std::optional<std::chrono::milliseconds> g_verificationTick;
 
 // A number of seconds under `key`: none when missing or null, and none for another type too:
 // an error answer is shown with its message whatever else it carries.
@@ -94,9 +92,7 @@ std::optional<QString> newPasswordProblem(const QString &password, const QString
     return std::nullopt;
 }
 
-std::chrono::milliseconds tickInterval() { return g_verificationTick.value_or(std::chrono::milliseconds(1000)); }
-void setTickIntervalForTests(std::optional<std::chrono::milliseconds> interval) { g_verificationTick = interval; }
-void setDeadlineForTests(std::optional<std::chrono::milliseconds> deadline) { g_verificationDeadline = deadline; }
+std::chrono::milliseconds tickInterval() { return Tuning::current().verificationTick; }
 
 QCoro::Task<Json> post(VerificationRoad road, QString path, Json body)
 {
@@ -112,7 +108,7 @@ QCoro::Task<Json> post(VerificationRoad road, QString path, Json body)
     request.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
     request.body = JsonText::dump(body);
     body = Json(); // the password is not kept longer than the request needs it
-    const std::chrono::milliseconds deadline = g_verificationDeadline.value_or(road.deadline);
+    const std::chrono::milliseconds deadline = Tuning::current().verificationDeadline.value_or(road.deadline);
     request.deadlines = TransferDeadlines::Limits{deadline, deadline, deadline};
     const Transport::Exchange exchange = co_await Transport::exchange(std::move(request));
 

@@ -74,10 +74,7 @@ std::optional<QString> newPasswordProblem(const QString &password, const QString
 inline const QString PasswordLengthText = QStringLiteral("رمز جدید باید بین ۶ تا ۲۵۶ کاراکتر باشد.");
 inline const QString PasswordRepeatText = QStringLiteral("تکرار رمز جدید یکسان نیست.");
 
-// The countdowns' tick; tests shorten it and drive the clock themselves.
+// The countdowns' tick (Tuning::verificationTick).
 std::chrono::milliseconds tickInterval();
-void setTickIntervalForTests(std::optional<std::chrono::milliseconds> interval);
-// Replaces every road's deadline while set.
-void setDeadlineForTests(std::optional<std::chrono::milliseconds> deadline);
 
 } // namespace Verification

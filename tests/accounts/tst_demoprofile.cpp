@@ -61,7 +61,6 @@ private Q_SLOTS:
     {
         server = std::make_unique<FakeServer>();
         Addresses::setBaseUrlForTests(server->baseUrl());
-        LearningApi::resetTimeouts();
         app = std::make_unique<TestApp>();
         app->preferences().values = {{"isLogin", "true"}};
     }

@@ -42,7 +42,6 @@ private Q_SLOTS:
     {
         server = std::make_unique<FakeServer>();
         Addresses::setBaseUrlForTests(server->baseUrl());
-        LearningApi::resetTimeouts();
         app = std::make_unique<TestApp>();
         app->credentials().values["access_token"] = "t";
         app->preferences().values = {{"isLogin", "true"}};

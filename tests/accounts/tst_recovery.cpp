@@ -1,3 +1,4 @@
+#include "TuningScope.h"
 #include "VerificationFixture.h"
 
 #include <QToolButton>
@@ -311,12 +312,13 @@ private Q_SLOTS:
 
     void failureTexts()
     {
+        TuningScope tuning;
         QFETCH(int, kind);
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, toast);
         if (kind == 1) {
-            Verification::setDeadlineForTests(std::chrono::milliseconds(200));
+            tuning->verificationDeadline = std::chrono::milliseconds(200);
             server->on("POST", SendPath, FakeResponse::never());
         } else if (kind == 2) {
             auto closedServer = std::make_unique<FakeServer>();

@@ -1,3 +1,4 @@
+#include "TuningScope.h"
 #include "VerificationFixture.h"
 
 #include <QGuiApplication>
@@ -314,12 +315,13 @@ private Q_SLOTS:
 
     void failureTexts()
     {
+        TuningScope tuning;
         QFETCH(int, kind);
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, toast);
         if (kind == 1) {
-            Verification::setDeadlineForTests(std::chrono::milliseconds(200));
+            tuning->verificationDeadline = std::chrono::milliseconds(200);
             server->on("POST", SendPath, FakeResponse::never());
         } else if (kind == 2) {
             auto closed = std::make_unique<FakeServer>();
@@ -409,7 +411,8 @@ private Q_SLOTS:
 
     void resumingRedrawsAtOnce()
     {
-        Verification::setTickIntervalForTests(std::chrono::hours(1)); // no tick meanwhile
+        TuningScope tuning;
+        tuning->verificationTick = std::chrono::hours(1); // no tick meanwhile
         reachCodeStep();
         TestClock::advanceSeconds(65);
         runQueued(); // no tick is due for an hour

@@ -1,3 +1,4 @@
+#include "TuningScope.h"
 #include "AccountsFixture.h"
 
 #include <QAbstractButton>
@@ -156,7 +157,6 @@ private Q_SLOTS:
     void cleanup()
     {
         app.reset();
-        TextScale::resetForTests();
         JsonHttpClient::network().clearConnectionCache();
         QCoreApplication::processEvents();
         server.reset();
@@ -302,12 +302,13 @@ private Q_SLOTS:
 
     void cardTexts()
     {
+        TuningScope tuning;
         QFETCH(QByteArray, change);
         QFETCH(QString, title);
         QFETCH(QString, branch);
         QFETCH(QString, teacher);
         QFETCH(QString, students);
-        Clock::setNowForTests([] { return QDateTime(QDate(2024, 11, 1), QTime(9, 0)); });
+        tuning->wallClock = [] { return QDateTime(QDate(2024, 11, 1), QTime(9, 0)); };
         Json item = fullClass(1, "هنر");
         if (change == "level" || change == "instituteBranch" || change == "employee")
             item.erase(change.toStdString());
@@ -355,7 +356,6 @@ private Q_SLOTS:
         QCOMPARE(line(courseCard, "branchLine"), QStringLiteral("شعبه مشخص نشده"));
         QCOMPARE(line(courseCard, "teacherLine"), QStringLiteral("استاد مشخص نشده"));
         QCOMPARE(line(courseCard, "filesLine"), QStringLiteral("0 فایل آموزشی"));
-        Clock::setNowForTests({});
     }
 
     void rowSizes_data()
@@ -369,9 +369,10 @@ private Q_SLOTS:
 
     void rowSizes()
     {
+        TuningScope tuning;
         QFETCH(qreal, scale);
         QFETCH(int, height);
-        TextScale::setFactorForTests(scale);
+        tuning->textScale = scale;
         server->on("GET", ClassesPath, FakeResponse::json(classes(2)));
         server->on("GET", CoursesPath, FakeResponse::json(courses(2)));
         auto *page = open();

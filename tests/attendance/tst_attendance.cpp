@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 
+#include "TuningScope.h"
 #include "Activity/AttendancePage.h"
 #include "Activity/Links.h"
 #include "Component/AppBarWidget.h"
@@ -106,13 +107,14 @@ private:
 };
 
 struct AttendanceEnvironment {
+    TuningScope tuning; // first: the last to go
     RosterServer roster;
     std::unique_ptr<TestApp> app;
     QPointer<AttendancePage> page; // the last one opened
 
     AttendanceEnvironment()
     {
-        Clock::setNowForTests(&testNow);
+        tuning->wallClock = &testNow;
         Addresses::setBaseUrlForTests(roster.server->baseUrl());
         app = std::make_unique<TestApp>(QSize(900, 900));
     }
@@ -125,7 +127,6 @@ struct AttendanceEnvironment {
         JsonHttpClient::network().clearConnectionCache();
         QCoreApplication::processEvents();
         roster.server.reset();
-        Clock::setNowForTests(nullptr);
     }
 
     // The page over a placeholder, so it can close; waits for its first load unless told not to.

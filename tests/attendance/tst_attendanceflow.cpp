@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "TuningScope.h"
 #include "Activity/AttendancePage.h"
 #include "Component/OutlinedTextField.h"
 #include "DemoHandlers.h"
@@ -57,7 +58,8 @@ class AttendanceFlowTest : public QObject
 private Q_SLOTS:
     void teacherMarksAndOthersRead()
     {
-        Clock::setNowForTests(&testNow);
+        TuningScope tuning;
+        tuning->wallClock = &testNow;
         auto server = std::make_unique<FakeServer>();
         Addresses::setBaseUrlForTests(server->baseUrl());
         DemoStore store(demoSeed());
@@ -113,7 +115,6 @@ private Q_SLOTS:
         JsonHttpClient::network().clearConnectionCache();
         QCoreApplication::processEvents();
         server.reset();
-        Clock::setNowForTests(nullptr);
     }
 };
 

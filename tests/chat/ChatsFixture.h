@@ -5,6 +5,7 @@
 
 #include <mutex>
 
+#include "TuningScope.h"
 #include "FakeServer.h"
 #include "TestApp.h"
 #include "UiHelpers.h"
@@ -30,14 +31,16 @@ protected:
     std::unique_ptr<FakeServer> server;
     std::unique_ptr<TestApp> app;
     QWidget *opener = nullptr;
+    std::optional<TuningScope> timing;
 
     // With `stubConversations`, every conversation answers empty (the demo server brings its own).
     void startFixture(QSize window = {1000, 700}, bool stubConversations = true)
     {
         server = std::make_unique<FakeServer>();
         Addresses::setBaseUrlForTests(server->baseUrl());
-        ChatApi::resetTimeouts();
-        ChatConversationPage::setTimingForTests(60s, 1s);
+        timing.emplace();
+        (*timing)->chatPollInterval = 60s;
+        (*timing)->chatRecordTick = 1s;
         MessageList::setAnimationsEnabled(false);
         CircularProgress::setAnimationsEnabled(false);
         app = std::make_unique<TestApp>(window);
@@ -66,7 +69,7 @@ protected:
         JsonHttpClient::network().clearConnectionCache();
         QCoreApplication::processEvents();
         server.reset();
-        ChatConversationPage::resetTiming();
+        timing.reset();
     }
 
     QWidget *top() const { return app->navigator()->topPage(); }

@@ -5,6 +5,7 @@
 
 #include <mutex>
 
+#include "TuningScope.h"
 #include "FakeServer.h"
 #include "TestApp.h"
 #include "TestAudioPlayer.h"
@@ -104,14 +105,16 @@ protected:
     TestFilePicker *picker = nullptr;
     TestLauncher *launcher = nullptr;
     QPointer<ChatConversationPage> page;
+    std::optional<TuningScope> timing;
 
     void startFixture(QSize window = {1000, 700})
     {
         app = std::make_unique<TestApp>(window);
         server = std::make_unique<FakeServer>();
         Addresses::setBaseUrlForTests(server->baseUrl());
-        ChatApi::resetTimeouts();
-        ChatConversationPage::setTimingForTests(300ms, 20ms);
+        timing.emplace();
+        (*timing)->chatPollInterval = 300ms;
+        (*timing)->chatRecordTick = 20ms;
         MessageList::setAnimationsEnabled(false);
         app->credentials().values[AccessTokenKey] = QStringLiteral("chat-token");
         app->preferences().values[QStringLiteral("isLogin")] = QStringLiteral("true");
@@ -144,7 +147,7 @@ protected:
     {
         app.reset();
         server.reset();
-        ChatConversationPage::resetTiming();
+        timing.reset();
         AudioRecorder::installFactory({});
         AudioPlayer::installFactory({});
         MediaPlatformNative::setTemporaryRootForTests({});

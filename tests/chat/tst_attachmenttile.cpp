@@ -3,6 +3,7 @@
 
 #include <QCoro/QCoroTimer>
 
+#include "TuningScope.h"
 #include "TestApp.h"
 #include "TestAudioPlayer.h"
 #include "TestLauncher.h"
@@ -75,13 +76,16 @@ private:
         return QDir(MediaPlatformNative::temporaryFolder()).entryList(QDir::Files);
     }
 
+    std::optional<TuningScope> timing;
+
 private Q_SLOTS:
     void init()
     {
+        timing.emplace();
         app = std::make_unique<TestApp>();
         folder = std::make_unique<QTemporaryDir>();
         MediaPlatformNative::setTemporaryRootForTests(folder->path());
-        MediaPlatformNative::setPlaybackTimeoutForTests(2000);
+        (*timing)->playbackTimeout = std::chrono::milliseconds(2000);
         launcher = TestLauncher::install();
         players.clear();
         noOutput = false;

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "TuningScope.h"
 #include "FakeServer.h"
 #include "../roads/RoadHarness.h"
 #include "TestApp.h"
@@ -116,7 +117,6 @@ private Q_SLOTS:
         Addresses::setBaseUrlForTests(server->baseUrl());
         folder = std::make_unique<QTemporaryDir>();
         MediaPlatformNative::setTemporaryRootForTests(folder->path());
-        ChatApi::resetTimeouts();
         app->credentials().values[AccessTokenKey] = Token;
         app->preferences().values[QStringLiteral("isLogin")] = QStringLiteral("true");
         page = makePage();
@@ -430,6 +430,7 @@ private Q_SLOTS:
     }
     void transportFailures()
     {
+        TuningScope tuning;
         QFETCH(QString, kind);
         LogCapture log;
         std::unique_ptr<FakeServer> other;
@@ -440,7 +441,7 @@ private Q_SLOTS:
         } else if (kind == "cut") {
             server->on("GET", "/api/chat/classes/1/messages", FakeResponse::cutOff());
         } else {
-            ChatApi::setTimeoutsForTests(20s, 90s, 200ms);
+            tuning->chatRead = 200ms;
             server->on("GET", "/api/chat/classes/1/messages", FakeResponse::never());
         }
         const auto outcome = messages(ChatApi::classPath(1));
@@ -451,7 +452,8 @@ private Q_SLOTS:
 
     void sendsHaveNoReadDeadline()
     {
-        ChatApi::setTimeoutsForTests(20s, 90s, 100ms);
+        TuningScope tuning;
+        tuning->chatRead = 100ms;
         server->on("POST", "/api/chat/classes/1/messages", FakeResponse::json(Json::object()).withDelay(400));
         auto outcome = std::make_shared<ChatOutcome>();
         ChatApi *road = api.get();

@@ -1,3 +1,4 @@
+#include "TuningScope.h"
 #include "ConversationFixture.h"
 
 #include "Platform/WavWriter.h"
@@ -323,7 +324,9 @@ private Q_SLOTS:
 
     void recordingText()
     {
-        ChatConversationPage::setTimingForTests(300ms, 1h);
+        TuningScope tuning;
+        tuning->chatPollInterval = 300ms;
+        tuning->chatRecordTick = 1h;
         openReady();
         record();
         QCOMPARE(named<QLabel>("recordingText")->text(), QStringLiteral("در حال ضبط 0:00"));
@@ -344,9 +347,11 @@ private Q_SLOTS:
     }
     void lifecycle()
     {
+        TuningScope tuning;
         QFETCH(int, state);
         QFETCH(bool, stops);
-        ChatConversationPage::setTimingForTests(300ms, 1h);
+        tuning->chatPollInterval = 300ms;
+        tuning->chatRecordTick = 1h;
         openReady();
         record();
         Q_EMIT qApp->applicationStateChanged(Qt::ApplicationState(state));
@@ -362,7 +367,9 @@ private Q_SLOTS:
 
     void lostDeviceKeepsTake()
     {
-        ChatConversationPage::setTimingForTests(300ms, 1h);
+        TuningScope tuning;
+        tuning->chatPollInterval = 300ms;
+        tuning->chatRecordTick = 1h;
         openReady();
         record();
         recorderLog->current->loseDevice();

@@ -1,3 +1,4 @@
+#include "TuningScope.h"
 #include "ConversationFixture.h"
 
 #include "DateConvert/DateHelper.h"
@@ -330,9 +331,11 @@ private Q_SLOTS:
     }
     void olderKeepsTheView()
     {
+        TuningScope tuning;
         QFETCH(bool, pollFirst);
         // The racing reload is started by the test, not the timer.
-        ChatConversationPage::setTimingForTests(1h, 20ms);
+        tuning->chatPollInterval = 1h;
+        tuning->chatRecordTick = 20ms;
         conversation->set(messageRange(1, 400));
         openClass();
         QTRY_COMPARE(page->messages().size(), 200);
@@ -368,9 +371,11 @@ private Q_SLOTS:
     }
     void olderPageKeepsTheViewWhateverIsLoaded()
     {
+        TuningScope tuning;
         QFETCH(int, loaded);
         QFETCH(bool, atTop);
-        ChatConversationPage::setTimingForTests(1h, 20ms);
+        tuning->chatPollInterval = 1h;
+        tuning->chatRecordTick = 20ms;
         constexpr int Older = 200;
         // The newest page holds all that is loaded, the page before it the older ones.
         conversation->pageSize = loaded;
@@ -508,7 +513,8 @@ private Q_SLOTS:
 
     void hungPollEnds()
     {
-        ChatApi::setTimeoutsForTests(20s, 90s, 300ms);
+        TuningScope tuning;
+        tuning->chatRead = 300ms;
         conversation->set(messageRange(1, 3));
         conversation->hangNewest = true;
         openClass();

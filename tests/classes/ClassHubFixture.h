@@ -12,6 +12,7 @@
 #include <atomic>
 #include <memory>
 
+#include "TuningScope.h"
 #include "Platform/CredentialStore.h"
 #include "Chat/MediaPlatformNative.h"
 #include "FakeServer.h"
@@ -79,9 +80,11 @@ struct HubEnvironment : ServerApp {
     TestFilePicker *picker = nullptr;
     TestLauncher *launcher = nullptr;
 
+    TuningScope tuning;
+
     explicit HubEnvironment(QSize size = QSize(800, 900))
     {
-        Clock::setNowForTests(&hubTestNow);
+        tuning->wallClock = &hubTestNow;
         MediaPlatformNative::setTemporaryRootForTests(folder->path());
         openWindow(size);
         app->credentials().values[AccessTokenKey] = "tok";
@@ -91,7 +94,6 @@ struct HubEnvironment : ServerApp {
     ~HubEnvironment()
     {
         stop();
-        Clock::setNowForTests(nullptr);
     }
 
     // The page on top of a placeholder, so it can close.

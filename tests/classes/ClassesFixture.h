@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 
+#include "TuningScope.h"
 #include "Activity/AddClassPage.h"
 #include "Activity/EditClassPage.h"
 #include "Activity/ShowAllClassesPage.h"
@@ -117,9 +118,11 @@ inline ClassList classRecord(const Json &json = classJson()) { return ClassList:
 // A window over a FakeServer with two branches, two levels, two teachers and the students of
 // branch 5 (branch 6 has none).
 struct ClassesEnvironment : ServerApp {
+    TuningScope tuning;
+
     ClassesEnvironment()
     {
-        Clock::setNowForTests(&classTestNow);
+        tuning->wallClock = &classTestNow;
         server->on("GET", "/api/InstituteBranches/filter",
                    FakeResponse::json(Json::array({branchJson(5, "مرکزی"), branchJson(6, "غرب")})));
         server->on("GET", "/api/Levels/filter",
@@ -134,7 +137,6 @@ struct ClassesEnvironment : ServerApp {
     ~ClassesEnvironment()
     {
         stop();
-        Clock::setNowForTests(nullptr);
     }
 
     // The page on top of a placeholder, so it can close. Waits for its lists unless told not

@@ -449,7 +449,7 @@ private Q_SLOTS:
                  (QStringList{"شنبه", "یکشنبه", "دوشنبه", "سه شنبه", "چهارشنبه", "پنجشنبه", "جمعه"}));
 
         // The clock says 18:00:40; the row holds 18:00 already, a picker on another row too.
-        Clock::setNowForTests([] { return QDateTime(QDate(2024, 9, 22), QTime(7, 45, 10)); });
+        env.tuning->wallClock = [] { return QDateTime(QDate(2024, 9, 22), QTime(7, 45, 10)); };
         findButton(timeRows(page)[1], "fromTimeButton")->click();
         QTRY_VERIFY(overlay<TimePickerDialog>(*env.app));
         QCOMPARE(overlay<TimePickerDialog>(*env.app)->selectedTime(), QTime(7, 45));

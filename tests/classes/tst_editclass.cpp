@@ -1,3 +1,4 @@
+#include "TuningScope.h"
 #include "ClassesFixture.h"
 
 #include "Component/FormBody.h"
@@ -210,10 +211,10 @@ private Q_SLOTS:
     }
     void parseTime()
     {
+        TuningScope tuning;
         QFETCH(QString, text);
-        Clock::setNowForTests([] { return QDateTime(QDate(2024, 9, 22), QTime(7, 45, 10)); });
+        tuning->wallClock = [] { return QDateTime(QDate(2024, 9, 22), QTime(7, 45, 10)); };
         const QTime parsed = ClassTimeDialog::storedTime(text);
-        Clock::setNowForTests(nullptr);
         QTEST(parsed, "time");
     }
 };

@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "TuningScope.h"
 #include "Component/AppBarWidget.h"
 #include "FakeServer.h"
 #include "Platform/Navigator.h"
@@ -99,16 +100,20 @@ class AppBarTest : public QObject
         server->on("GET", "/api/chat/classes", [shared](const FakeRequest &) { return shared->next(); });
     }
 
+    std::optional<TuningScope> timing;
+
 private Q_SLOTS:
     void init()
     {
         server = std::make_unique<FakeServer>();
         Addresses::setBaseUrlForTests(server->baseUrl());
-        AppBarWidget::setPollTimingForTests(60ms, 2000ms);
+        timing.emplace();
+        (*timing)->unreadPollInterval = 60ms;
+        (*timing)->unreadPollTimeout = 2000ms;
     }
     void cleanup()
     {
-        AppBarWidget::resetPollTiming();
+        timing.reset();
         server.reset();
     }
 
@@ -247,8 +252,10 @@ private Q_SLOTS:
 
     void barsOfOneWindowShareOnePoll()
     {
+        TuningScope tuning;
         // No tick in the test's time: only the first question of each poll is sent.
-        AppBarWidget::setPollTimingForTests(60000ms, 2000ms);
+        tuning->unreadPollInterval = 60000ms;
+        tuning->unreadPollTimeout = 2000ms;
         TestApp app;
         app.credentials().values[AccessTokenKey] = "tok";
         answer({unread({2}), unread({5})});
@@ -277,7 +284,9 @@ private Q_SLOTS:
 
     void aWaitingPollIsNotSentAgainAndTimesOut()
     {
-        AppBarWidget::setPollTimingForTests(40ms, 700ms);
+        TuningScope tuning;
+        tuning->unreadPollInterval = 40ms;
+        tuning->unreadPollTimeout = 700ms;
         TestApp app;
         app.credentials().values[AccessTokenKey] = "tok";
         answer({FakeResponse::never()});
@@ -293,7 +302,9 @@ private Q_SLOTS:
 
     void barRemovedDuringAPollResumesIntoNothing()
     {
-        AppBarWidget::setPollTimingForTests(10000ms, 10000ms);
+        TuningScope tuning;
+        tuning->unreadPollInterval = 10000ms;
+        tuning->unreadPollTimeout = 10000ms;
         TestApp app;
         app.credentials().values[AccessTokenKey] = "tok";
         answer({unread({3}).withDelay(300)});

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "TuningScope.h"
 #include "Component/JalaliDateDialog.h"
 #include "Platform/Clock.h"
 #include "Platform/Navigator.h"
@@ -43,17 +44,20 @@ class JalaliDialogTest : public QObject
     static QComboBox *list(JalaliDateDialog *dialog, const char *name) { return dialog->findChild<QComboBox *>(name); }
     static void choose(QComboBox *box, int value) { box->setCurrentIndex(box->findData(value)); }
 
+    std::optional<TuningScope> clock;
+
 private Q_SLOTS:
     void init()
     {
-        Clock::setNowForTests(&fixedToday);
+        clock.emplace();
+        (*clock)->wallClock = &fixedToday;
         app = std::make_unique<TestApp>();
         app->setPage(makePlaceholderPage("Form"));
     }
     void cleanup()
     {
         app.reset();
-        Clock::setNowForTests(nullptr);
+        clock.reset();
     }
 
     void startsAtTheGivenDate_data()

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "TuningScope.h"
 #include "DateConvert/ClassSchedule.h"
 #include "DateConvert/DateHelper.h"
 #include "ListItem/ClassList.h"
@@ -44,8 +45,6 @@ class Dates : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { Clock::setNowForTests({}); }
-
     void digitsBothWays()
     {
         QCOMPARE(DateHelper::englishDigits(QStringLiteral("۱۴۰۲/٠٥/۰۱")), QStringLiteral("1402/05/01"));
@@ -274,6 +273,7 @@ private Q_SLOTS:
     }
     void nearestSession()
     {
+        TuningScope tuning;
         QFETCH(QString, start);
         QFETCH(QString, end);
         QFETCH(QStringList, days);
@@ -281,7 +281,7 @@ private Q_SLOTS:
         QFETCH(QDate, nearest);
         QFETCH(QString, label);
 
-        Clock::setNowForTests([today] { return today; });
+        tuning->wallClock = [today] { return today; };
         const ClassList item = classFrom(start, end, days);
         QCOMPARE(ClassSchedule::nearest(item).value_or(QDate()), nearest);
         QCOMPARE(ClassSchedule::nearestLabel(item), label);

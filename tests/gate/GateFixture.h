@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "TuningScope.h"
 #include "Component/AppUpdateGate.h"
 #include "Message/CircularProgress.h"
 #include "FakeServer.h"
@@ -47,6 +48,7 @@ inline QString jsonText(const Json &value) { return QString::fromUtf8(JsonText::
 // A page with a field and a button under a gate, in a window of its own, over memory stores
 // and a loopback server. The host answers build 57 of this package unless the test says else.
 struct GateFixture {
+    TuningScope tuning; // first: the last to go
     InstalledStores stores = installMemoryStores();
     FakeServer server;
     TestAppMetadata *host = TestAppMetadata::install(TestAppMetadata::info(Package, 57));
@@ -62,7 +64,6 @@ struct GateFixture {
         QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
         CircularProgress::setAnimationsEnabled(false);
     }
-    ~GateFixture() { AppUpdateGate::resetTimingsForTests(); }
 
     void start(QString baseUrl = {})
     {

@@ -1,3 +1,4 @@
+#include "TuningScope.h"
 #include "GateFixture.h"
 
 #include <QTcpServer>
@@ -13,13 +14,16 @@ class StartupTest : public QObject
 {
     Q_OBJECT
 
+    std::optional<TuningScope> clock;
+
 private Q_SLOTS:
     void init()
     {
+        clock.emplace();
         g_now = 5'000'000;
-        Clock::setMonotonicForTests([] { return g_now; });
+        (*clock)->monotonicClock = [] { return g_now; };
     }
-    void cleanup() { Clock::setMonotonicForTests({}); }
+    void cleanup() { clock.reset(); }
 
     void hostThatDoesNotQualifySwitchesTheGateOff_data()
     {
@@ -40,8 +44,8 @@ private Q_SLOTS:
     {
         QFETCH(QVariantMap, answer);
         QFETCH(int, mode);
-        AppUpdateGate::timings().hostMs = 200;
         GateFixture f;
+        f.tuning->updateHostWait = std::chrono::milliseconds(200);
         f.host->answer = answer;
         f.host->mode = TestAppMetadata::Mode(mode);
         f.host->delayMs = 600;
@@ -164,8 +168,8 @@ private Q_SLOTS:
     void failedCheckKeepsTheStoredAnswer()
     {
         QFETCH(QString, how);
-        AppUpdateGate::timings().checkMs = 300;
         GateFixture f;
+        f.tuning->updateCheckWait = std::chrono::milliseconds(300);
         const QString stored = jsonText(updateAnswer(60, 55));
         f.stores.preferences->values[CacheKey] = stored;
         Json other = updateAnswer(70, 65);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "TuningScope.h"
 #include "Chat/MediaPlatformNative.h"
 #include "Platform/Clock.h"
 #include "TestAudioPlayer.h"
@@ -75,12 +76,10 @@ private Q_SLOTS:
     {
         _root = std::make_unique<QTemporaryDir>();
         setTemporaryRootForTests(_root->path());
-        setPlaybackTimeoutForTests(15000);
         _launcher = TestLauncher::install();
     }
     void cleanup()
     {
-        Clock::setNowForTests({});
         setTemporaryRootForTests({});
         _root.reset();
     }
@@ -158,6 +157,7 @@ private Q_SLOTS:
 
     void recordingPathsAreNewAndPrivate()
     {
+        TuningScope tuning;
         const QString first = recordingPath();
         const QString second = recordingPath();
         QVERIFY(first != second);
@@ -167,7 +167,7 @@ private Q_SLOTS:
         VERIFY_MODE(folder(), 0700);
 
         // Under a clock that stands still the paths still differ.
-        Clock::setNowForTests([] { return QDateTime(QDate(2024, 5, 1), QTime(10, 0)); });
+        tuning->wallClock = [] { return QDateTime(QDate(2024, 5, 1), QTime(10, 0)); };
         QVERIFY(recordingPath() != recordingPath());
     }
 
@@ -191,7 +191,8 @@ private Q_SLOTS:
 
     void sameNameInTheSameMillisecondGetsTwoFiles()
     {
-        Clock::setNowForTests([] { return QDateTime(QDate(2024, 5, 1), QTime(10, 0)); });
+        TuningScope tuning;
+        tuning->wallClock = [] { return QDateTime(QDate(2024, 5, 1), QTime(10, 0)); };
         openMedia("one", QStringLiteral("a.txt"));
         openMedia("two", QStringLiteral("a.txt"));
         QCOMPARE(_launcher->launches().size(), 2);
@@ -202,7 +203,8 @@ private Q_SLOTS:
     // A file or a link someone placed at the next name is neither replaced nor followed.
     void existingFileOrLinkIsLeftAlone()
     {
-        Clock::setNowForTests([] { return QDateTime(QDate(2024, 5, 1), QTime(10, 0)); });
+        TuningScope tuning;
+        tuning->wallClock = [] { return QDateTime(QDate(2024, 5, 1), QTime(10, 0)); };
         openMedia("first", QStringLiteral("a.txt"));
         const qint64 last = stampOf(_launcher->launches().first().toLocalFile());
 
@@ -326,9 +328,10 @@ private Q_SLOTS:
     }
     void failedPlaybackRemovesItsCopy()
     {
+        TuningScope tuning;
         QFETCH(int, start);
         QFETCH(QString, error);
-        setPlaybackTimeoutForTests(50);
+        tuning->playbackTimeout = std::chrono::milliseconds(50);
         TestAudioPlayer player;
         player.setStart(TestAudioPlayer::Start(start));
         PlayOutcome outcome;

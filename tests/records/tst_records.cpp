@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "TuningScope.h"
 #include "ListItem/ClassList.h"
 #include "ListItem/EmployeeList.h"
 #include "ListItem/InstituteBranchCourseFileList.h"
@@ -143,13 +144,16 @@ class Records : public QObject
 {
     Q_OBJECT
 
+    std::optional<TuningScope> clock;
+
 private Q_SLOTS:
     void init()
     {
+        clock.emplace();
         // "Now" for the fields that default to the current time.
-        Clock::setNowForTests([] { return QDateTime(QDate(2024, 6, 1), QTime(9, 30, 15, 250), Qt::LocalTime); });
+        (*clock)->wallClock = [] { return QDateTime(QDate(2024, 6, 1), QTime(9, 30, 15, 250), Qt::LocalTime); };
     }
-    void cleanup() { Clock::setNowForTests({}); }
+    void cleanup() { clock.reset(); }
 
     void everyFieldRoundTrips_data()
     {

@@ -153,7 +153,6 @@ private Q_SLOTS:
     {
         app.reset();
         server.reset();
-        LearningApi::resetTimeouts();
     }
 
     void derivedLists_data()

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "TuningScope.h"
 #include "FakeServer.h"
 #include "RoadHarness.h"
 #include "RoadIdle.h"
@@ -166,6 +167,8 @@ class AnswerBoundsTest : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestApp> app;
+    // Every answer bounded small, so a test need not send megabytes.
+    std::optional<TuningScope> limits;
     std::unique_ptr<FakeServer> server;
     std::unique_ptr<QTemporaryDir> folder;
     TestLauncher *launcher = nullptr;
@@ -218,7 +221,8 @@ private Q_SLOTS:
         folder = std::make_unique<QTemporaryDir>();
         MediaPlatformNative::setTemporaryRootForTests(folder->path());
         launcher = TestLauncher::install();
-        AnswerReader::setLimitForTests(Limit);
+        limits.emplace();
+        (*limits)->answerLimit = Limit;
         app->credentials().values[AccessTokenKey] = Token;
         app->preferences().values[QStringLiteral("isLogin")] = QStringLiteral("true");
         page = makePage();
@@ -232,9 +236,7 @@ private Q_SLOTS:
         chat.reset();
         app.reset();
         server.reset();
-        AnswerReader::setLimitForTests(0);
-        LearningFileTile::setStallTimeoutForTests(LearningFileTile::StallTimeout);
-        ChatApi::resetTimeouts();
+        limits.reset();
         MediaPlatformNative::setTemporaryRootForTests({});
         folder.reset();
     }
@@ -303,10 +305,11 @@ private Q_SLOTS:
     }
     void compressedAnswerPastQtsOwnCheck()
     {
+        TuningScope tuning;
         QFETCH(QString, road);
         QFETCH(QString, kind);
         QFETCH(bool, past);
-        AnswerReader::setLimitForTests(0);
+        tuning->answerLimit = 0;
         QNetworkRequest prepared;
         AnswerReader::prepare(prepared);
         for (const qint64 limit : {AnswerReader::JsonLimit, LearningFileTile::FileLimit, LearningFileTile::TaskFileLimit,
@@ -316,7 +319,7 @@ private Q_SLOTS:
         }
         static_assert(PastQtsCheck > AnswerReader::InMemory);
 
-        AnswerReader::setLimitForTests(PastQtsCheck);
+        tuning->answerLimit = PastQtsCheck;
         const qint64 size = PastQtsCheck + (past ? 1 : 0);
         const QByteArray body = jsonOfSize(size);
         const FakeResponse answer = answerOf(kind, body);
@@ -343,8 +346,9 @@ private Q_SLOTS:
     }
     void serverCompressedBodyIsReadWhole()
     {
+        TuningScope tuning;
         QFETCH(qint64, size);
-        AnswerReader::setLimitForTests(PastQtsCheck);
+        tuning->answerLimit = PastQtsCheck;
         const QByteArray body = jsonOfSize(size);
         const FakeResponse answer = answerOf(QStringLiteral("compressed"), body);
         server->setFallback([answer](const FakeRequest &) { return answer; });
@@ -391,6 +395,7 @@ private Q_SLOTS:
     }
     void downloadBounds()
     {
+        TuningScope tuning;
         QFETCH(QString, road);
         QFETCH(QString, answer);
         const DownloadRoad &download = downloadRoad(road);
@@ -416,13 +421,13 @@ private Q_SLOTS:
             // Past the 10 MiB where Qt gives up on so compressible a body: a few KiB on the wire,
             // refused before it is read.
             constexpr qint64 large = 12LL * 1024 * 1024;
-            AnswerReader::setLimitForTests(large);
+            tuning->answerLimit = large;
             response = deflated(QByteArray(large + 1, 'a'), type, true);
         } else if (answer == "stalled") {
             // A quarter of the file, then nothing: it ends after its stall time.
             response = FakeResponse::held(QByteArray(Limit / 2, 's'), Limit / 4, true, type);
-            LearningFileTile::setStallTimeoutForTests(300ms);
-            ChatApi::setDownloadStallForTests(300ms);
+            tuning->fileStall = 300ms;
+            tuning->chatDownloadStall = 300ms;
             failure = download.broken;
         } else if (answer == "cut half way") {
             response = FakeResponse::cutOff(QByteArray(Limit / 2, 'c'));

@@ -1,6 +1,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "TuningScope.h"
 #include "FakeServer.h"
 #include "RoadHarness.h"
 #include "TestApp.h"
@@ -48,7 +49,6 @@ private Q_SLOTS:
         server = std::make_unique<FakeServer>();
         QVERIFY(server->isListening());
         Addresses::setBaseUrlForTests(server->baseUrl());
-        JsonHttpClient::setDeadlineForTests(JsonHttpClient::Deadline);
         app->credentials().values[AccessTokenKey] = Token;
         page = makePage();
         app->setPage(page);
@@ -395,8 +395,9 @@ private Q_SLOTS:
 
     void informationalStatusIsNoSuccess()
     {
+        TuningScope tuning;
         // A 1xx status is never a final answer: the request ends as a failure, never a success.
-        JsonHttpClient::setDeadlineForTests(500ms);
+        tuning->roadDeadline = 500ms;
         server->on("GET", "/api/x", FakeResponse::empty(199));
         JsonHttpClient client(server->url("api/x"), {});
         const auto outcome = start([&] { return client.sendJsonRequestGet(Json::object(), page, false); });
@@ -442,9 +443,10 @@ private Q_SLOTS:
 
     void noAnswer()
     {
+        TuningScope tuning;
         QFETCH(QString, kind);
         QFETCH(QString, message);
-        JsonHttpClient::setDeadlineForTests(400ms);
+        tuning->roadDeadline = 400ms;
         QString address = server->url("api/x");
         if (kind == "never")
             server->on("GET", "/api/x", FakeResponse::never());

@@ -2,6 +2,7 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include "TuningScope.h"
 #include "FakeServer.h"
 #include "RoadHarness.h"
 #include "TestApp.h"
@@ -60,7 +61,6 @@ private Q_SLOTS:
         app = std::make_unique<TestApp>();
         server = std::make_unique<FakeServer>();
         Addresses::setBaseUrlForTests(server->baseUrl());
-        LearningApi::resetTimeouts();
         app->credentials().values[AccessTokenKey] = Token;
         app->preferences().values[QStringLiteral("isLogin")] = QStringLiteral("true");
         page = makePage();
@@ -264,10 +264,12 @@ private Q_SLOTS:
 
     void connectTimeout()
     {
+        TuningScope tuning;
         // A TLS handshake that never completes: the connection is never up.
         SilentServer silent;
         Addresses::setBaseUrlForTests(silent.url("https"));
-        LearningApi::setTimeoutsForTests(300ms, 60s);
+        tuning->learningConnect = 300ms;
+        tuning->learningSend = 60s;
         const auto outcome = request("GET", "/api/x");
         QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 10000);
         QCOMPARE(outcome->failureText, LearningApi::ConnectionText);
@@ -275,10 +277,12 @@ private Q_SLOTS:
 
     void sendTimeout()
     {
+        TuningScope tuning;
         // Connected, but the body never drains: sending cannot finish.
         SilentServer silent;
         Addresses::setBaseUrlForTests(silent.url("http"));
-        LearningApi::setTimeoutsForTests(60s, 500ms);
+        tuning->learningConnect = 60s;
+        tuning->learningSend = 500ms;
         MultipartForm form;
         form.files = {{"File", std::nullopt, QByteArray(64 * 1024 * 1024, 'x'), std::nullopt}};
         const auto outcome = request("POST", "/api/x", form);

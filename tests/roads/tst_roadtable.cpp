@@ -5,6 +5,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include "TuningScope.h"
 #include "Activity/FirstPages.h"
 #include "Chat/ChatApi.h"
 #include "Chat/MediaPlatformNative.h"
@@ -129,11 +130,6 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        JsonHttpClient::setDeadlineForTests(JsonHttpClient::Deadline);
-        Verification::setDeadlineForTests(std::nullopt);
-        ChatApi::resetTimeouts();
-        LearningApi::resetTimeouts();
-        AnswerReader::setLimitForTests(0);
         server.reset();
         folder.reset();
     }
@@ -229,6 +225,7 @@ private Q_SLOTS:
     }
     void everyRoadFailsTheSameWays()
     {
+        TuningScope tuning;
         QFETCH(QString, road);
         QFETCH(QString, failure);
         QFETCH(QString, text);
@@ -237,10 +234,13 @@ private Q_SLOTS:
 
         const bool stall = failure == "stall";
         const std::chrono::milliseconds deadline = stall ? std::chrono::milliseconds(Stall) : Ample;
-        JsonHttpClient::setDeadlineForTests(deadline);
-        Verification::setDeadlineForTests(deadline);
-        ChatApi::setTimeoutsForTests(deadline, deadline, deadline);
-        LearningApi::setTimeoutsForTests(deadline, deadline);
+        tuning->roadDeadline = deadline;
+        tuning->verificationDeadline = deadline;
+        tuning->chatConnect = deadline;
+        tuning->chatSend = deadline;
+        tuning->chatRead = deadline;
+        tuning->learningConnect = deadline;
+        tuning->learningSend = deadline;
 
         // Refused: a port where nothing listens any more. Reset: a listener that drops every
         // connection as it comes.
@@ -265,7 +265,7 @@ private Q_SLOTS:
         if (stall) {
             response = FakeResponse::never();
         } else if (failure == "too large") {
-            AnswerReader::setLimitForTests(1024);
+            tuning->answerLimit = 1024;
             Json items = Json::array();
             for (int i = 0; i < 100; ++i)
                 items.push_back(Json{{"classId", i}, {"unreadCount", 1}, {"name", "a name long enough"}});

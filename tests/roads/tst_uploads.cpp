@@ -9,6 +9,7 @@
 #endif
 
 #include "RoadHarness.h"
+#include "TuningScope.h"
 #include "TestApp.h"
 
 #include "Server/GetData.h"
@@ -131,13 +132,15 @@ class UploadsTest : public QObject
 
 private:
     std::unique_ptr<TestApp> app;
+    std::optional<TuningScope> deadline;
     QPointer<QWidget> page;
 
 private Q_SLOTS:
     void init()
     {
         app = std::make_unique<TestApp>();
-        JsonHttpClient::setDeadlineForTests(ShortDeadline);
+        deadline.emplace();
+        (*deadline)->roadDeadline = ShortDeadline;
         page = makePage();
         app->setPage(page);
         QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("RoadPage"));
@@ -146,7 +149,7 @@ private Q_SLOTS:
     void cleanup()
     {
         app.reset();
-        JsonHttpClient::setDeadlineForTests(JsonHttpClient::Deadline);
+        deadline.reset();
     }
 
     // The deadline of a multipart request restarts with each upload progress and gives the

@@ -30,8 +30,6 @@ struct SessionsEnvironment : ServerApp {
 
     explicit SessionsEnvironment(QSize size = {1100, 800})
     {
-        LearningApi::resetTimeouts();
-        SnackBar::setDurationForTests(SnackBar::Duration);
         openWindow(size);
         app->credentials().values["access_token"] = "t";
         app->preferences().values = {{"isLogin", "true"}};

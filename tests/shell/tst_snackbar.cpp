@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "TuningScope.h"
 #include "Message/SnackBar.h"
 #include "TestApp.h"
 
@@ -12,9 +13,15 @@ class SnackBarTest : public QObject
 {
     Q_OBJECT
 
+    std::optional<TuningScope> timing;
+
 private Q_SLOTS:
-    void init() { SnackBar::setDurationForTests(std::chrono::milliseconds(300)); }
-    void cleanup() { SnackBar::setDurationForTests(SnackBar::Duration); }
+    void init()
+    {
+        timing.emplace();
+        (*timing)->snackBarDuration = std::chrono::milliseconds(300);
+    }
+    void cleanup() { timing.reset(); }
 
     void showsPlainTextAtTheBottomOfItsPage()
     {
@@ -60,7 +67,8 @@ private Q_SLOTS:
         app.setPage(makePlaceholderPage("Root"));
         QWidget *page = makePlaceholderPage("Profile");
         app.navigator()->push(page);
-        SnackBar::setDurationForTests(SnackBar::Duration);
+        TuningScope tuning;
+        tuning->snackBarDuration = Tuning().snackBarDuration;
         QPointer<SnackBar> bar = SnackBar::show(page, QStringLiteral("ذخیره شد"));
         QVERIFY(app.navigator()->pop());
         QVERIFY(!SnackBar::show(page, QStringLiteral("دیر")));  // a page that went shows nothing

@@ -5,6 +5,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include "TuningScope.h"
 #include "Component/AppBarWidget.h"
 #include "Component/PageFrame.h"
 
@@ -23,13 +24,16 @@ class ToastTest : public QObject
 {
     Q_OBJECT
 
+    std::optional<TuningScope> clock;
+
 private Q_SLOTS:
     void init()
     {
+        clock.emplace();
         g_now = 1'000'000;
-        Clock::setMonotonicForTests([] { return g_now; });
+        (*clock)->monotonicClock = [] { return g_now; };
     }
-    void cleanup() { Clock::setMonotonicForTests({}); }
+    void cleanup() { clock.reset(); }
 
     void repeatsWithinTwoSecondsAreDropped_data()
     {

@@ -99,7 +99,7 @@ private Q_SLOTS:
         search(page, QString());
         QLineEdit *field = searchBox(page)->lineEdit();
         field->setFocus();
-        for (const QString key : {QStringLiteral("s"), QStringLiteral("t"), QStringLiteral("u"), QStringLiteral("d"),
+        for (const QString &key : {QStringLiteral("s"), QStringLiteral("t"), QStringLiteral("u"), QStringLiteral("d"),
                                   QStringLiteral("e"), QStringLiteral("n"), QStringLiteral("t"), QStringLiteral("7"),
                                   QStringLiteral("7"), QStringLiteral("7")})
             QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, key));
