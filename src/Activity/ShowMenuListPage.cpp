@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "Activity/Links.h"
+#include "Component/ArrangedLayout.h"
 #include "Component/ClampedLabel.h"
 #include "Activity/DesktopHomeFrame.h"
 #include "Activity/HubFrame.h"
@@ -40,35 +41,12 @@ private:
 
 // A card's buttons: side by side in equal halves where each half holds its label whole, else
 // one above the other, each given the whole row.
-class CardButtons : public QLayout
+class CardButtons : public ArrangedLayout
 {
 public:
-    explicit CardButtons(int spacing)
-    {
-        setSpacing(spacing);
-        setContentsMargins(0, 0, 0, 0);
-    }
-    ~CardButtons() override
-    {
-        while (QLayoutItem *item = takeAt(0))
-            delete item;
-    }
+    explicit CardButtons(int spacing) { setSpacing(spacing); }
 
-    void addItem(QLayoutItem *item) override { _items.append(item); }
-    int count() const override { return int(_items.size()); }
-    QLayoutItem *itemAt(int index) const override { return _items.value(index); }
-    QLayoutItem *takeAt(int index) override
-    {
-        return index >= 0 && index < _items.size() ? _items.takeAt(index) : nullptr;
-    }
     Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-    void setGeometry(const QRect &rect) override
-    {
-        QLayout::setGeometry(rect);
-        arrange(rect, true);
-    }
     QSize sizeHint() const override
     {
         int widest = 0;
@@ -91,7 +69,7 @@ public:
     }
 
 private:
-    int arrange(const QRect &rect, bool place) const
+    int arrange(const QRect &rect, bool place) const override
     {
         const int shown = int(_items.size());
         if (shown == 0)
@@ -100,7 +78,7 @@ private:
         for (const QLayoutItem *item : _items)
             widest = std::max(widest, item->sizeHint().width());
         const int share = (rect.width() - (shown - 1) * spacing()) / shown;
-        const Qt::LayoutDirection direction = parentWidget() ? parentWidget()->layoutDirection() : Qt::LeftToRight;
+        const Qt::LayoutDirection direction = this->direction();
         if (share >= widest) {
             int height = 0;
             for (int i = 0; i < shown; ++i) {
@@ -124,8 +102,6 @@ private:
         }
         return y - spacing() - rect.y();
     }
-
-    QList<QLayoutItem *> _items;
 };
 } // namespace
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+#include "Component/ArrangedLayout.h"
 #include "Component/FontStyles.h"
 #include "Component/Palette.h"
 
@@ -20,35 +21,15 @@ namespace {
 
 // Lays its items out in lines from the start edge, breaking a line when the next item would
 // not fit; in a right-to-left widget the lines run from the right.
-class FlowLayout : public QLayout
+class FlowLayout : public ArrangedLayout
 {
 public:
     FlowLayout(QWidget *parent, int spacing, int lineSpacing)
-        : QLayout(parent), _spacing(spacing), _lineSpacing(lineSpacing)
+        : ArrangedLayout(parent), _spacing(spacing), _lineSpacing(lineSpacing)
     {
-        setContentsMargins(0, 0, 0, 0);
-    }
-    ~FlowLayout() override
-    {
-        while (QLayoutItem *item = takeAt(0))
-            delete item;
     }
 
-    void addItem(QLayoutItem *item) override { _items.append(item); }
-    int count() const override { return int(_items.size()); }
-    QLayoutItem *itemAt(int index) const override { return _items.value(index); }
-    QLayoutItem *takeAt(int index) override
-    {
-        return index >= 0 && index < _items.size() ? _items.takeAt(index) : nullptr;
-    }
     Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-    void setGeometry(const QRect &rect) override
-    {
-        QLayout::setGeometry(rect);
-        arrange(rect, true);
-    }
     QSize sizeHint() const override
     {
         // One line of everything: what the row asks for when nothing limits it.
@@ -70,10 +51,9 @@ public:
     }
 
 private:
-    int arrange(const QRect &rect, bool place) const
+    int arrange(const QRect &rect, bool place) const override
     {
-        const QWidget *owner = parentWidget();
-        const Qt::LayoutDirection direction = owner ? owner->layoutDirection() : Qt::LeftToRight;
+        const Qt::LayoutDirection direction = this->direction();
         int x = rect.x();
         int y = rect.y();
         int lineHeight = 0;
@@ -92,7 +72,6 @@ private:
         return y + lineHeight - rect.y();
     }
 
-    QList<QLayoutItem *> _items;
     int _spacing;
     int _lineSpacing;
 };
