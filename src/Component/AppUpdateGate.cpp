@@ -10,8 +10,6 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -20,6 +18,7 @@
 #include <functional>
 #include <limits>
 
+#include "Component/BusyIconButton.h"
 #include "Component/Palette.h"
 #include "Message/CircularProgress.h"
 #include "Platform/AppFonts.h"
@@ -136,68 +135,6 @@ QPixmap refreshIcon(int size, const QColor &color)
     });
 }
 
-// A button whose icon can give way to a spinner. It keeps its text for tests and for
-// accessibility, and paints only its frame: the layout inside shows icon and text.
-class GateButton : public QPushButton
-{
-public:
-    GateButton(const QString &text, const QPixmap &icon, int spinnerSize, const QColor &ink, QWidget *parent)
-        : QPushButton(text, parent)
-    {
-        auto *layout = new QHBoxLayout(this);
-        layout->setContentsMargins(18, 8, 18, 8);
-        layout->setSpacing(8);
-        layout->addStretch();
-        _icon = new QLabel(this);
-        _icon->setPixmap(icon);
-        _icon->setFixedSize(icon.deviceIndependentSize().toSize());
-        _spinner = new CircularProgress(this, spinnerSize, ink, Qt::transparent, 2);
-        _spinner->setObjectName(QStringLiteral("buttonSpinner"));
-        _spinner->hide();
-        _label = new QLabel(text, this);
-        _label->setTextFormat(Qt::PlainText);
-        _label->setFont(AppFonts::font(QStringLiteral("yekanBakh-SemiBold"), 14));
-        _label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ink.name()));
-        for (QWidget *w : {static_cast<QWidget *>(_icon), static_cast<QWidget *>(_spinner),
-                           static_cast<QWidget *>(_label)})
-            w->setAttribute(Qt::WA_TransparentForMouseEvents);
-        layout->addWidget(_icon, 0, Qt::AlignVCenter);
-        layout->addWidget(_spinner, 0, Qt::AlignVCenter);
-        layout->addWidget(_label, 0, Qt::AlignVCenter);
-        layout->addStretch();
-        setCursor(Qt::PointingHandCursor);
-        setMinimumHeight(44);
-    }
-
-    void setBusy(bool busy)
-    {
-        setEnabled(!busy);
-        _icon->setVisible(!busy);
-        _spinner->setVisible(busy);
-    }
-
-    CircularProgress *spinner() const { return _spinner; }
-
-    QSize sizeHint() const override { return layout()->sizeHint().expandedTo(QSize(0, 44)); }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QStylePainter painter(this);
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        option.text.clear();
-        option.icon = QIcon();
-        painter.drawControl(QStyle::CE_PushButton, option);
-    }
-
-private:
-    QLabel *_icon;
-    CircularProgress *_spinner;
-    QLabel *_label;
-};
-
 } // namespace
 
 // The darkened layer: it takes every press, wheel turn and key from the window under it.
@@ -293,7 +230,7 @@ void AppUpdateGate::_buildCard()
                        ErrorColor);
 
     cardLayout->addSpacing(4);
-    auto *download = new GateButton(DownloadText, downloadIcon(18, Qt::white), 18, Qt::white, _card);
+    auto *download = new BusyIconButton(DownloadText, downloadIcon(18, Qt::white), 18, Qt::white, _card);
     download->setObjectName(QStringLiteral("updateDownloadButton"));
     download->spinner()->setObjectName(QStringLiteral("updateDownloadSpinner"));
     download->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 20px; }"
@@ -303,12 +240,12 @@ void AppUpdateGate::_buildCard()
     _downloadButton = download;
     cardLayout->addWidget(download);
 
-    auto *recheck = new GateButton(RecheckText, refreshIcon(16, AppUpdateGateViolet), 16, AppUpdateGateViolet, _card);
+    auto *recheck = new BusyIconButton(RecheckText, refreshIcon(16, AppUpdateGateViolet), 16, AppUpdateGateViolet, _card);
     recheck->setObjectName(QStringLiteral("updateRecheckButton"));
     recheck->spinner()->setObjectName(QStringLiteral("updateRecheckSpinner"));
     connect(recheck, &QPushButton::clicked, this, [this] { _check(true); });
     _recheckButton = recheck;
-    auto *later = new GateButton(LaterText, QPixmap(), 16, AppUpdateGateViolet, _card);
+    auto *later = new BusyIconButton(LaterText, QPixmap(), 16, AppUpdateGateViolet, _card);
     later->setObjectName(QStringLiteral("updateLaterButton"));
     connect(later, &QPushButton::clicked, this, [this] { _later(); });
     _laterButton = later;
@@ -516,8 +453,8 @@ void AppUpdateGate::_rebuild()
     _error->setText(_errorText.value_or(QString()));
     _error->setVisible(_errorText.has_value() && !_errorText->isEmpty());
 
-    static_cast<GateButton *>(_downloadButton)->setBusy(_downloading);
+    _downloadButton->setBusy(_downloading);
     _recheckButton->setVisible(required);
-    static_cast<GateButton *>(_recheckButton)->setBusy(_checking);
+    _recheckButton->setBusy(_checking);
     _laterButton->setVisible(!required);
 }

@@ -13,7 +13,7 @@
 #include "Server/UpdateCheck.h"
 
 class QLabel;
-class QPushButton;
+class BusyIconButton;
 class QScrollArea;
 class CircularProgress;
 class UpdateGateBarrier;
@@ -121,9 +121,9 @@ private:
     QLabel *_lead = nullptr;
     QLabel *_message = nullptr;
     QLabel *_error = nullptr;
-    QPushButton *_downloadButton = nullptr;
+    BusyIconButton *_downloadButton = nullptr;
     CircularProgress *_downloadSpinner = nullptr;
-    QPushButton *_recheckButton = nullptr;
+    BusyIconButton *_recheckButton = nullptr;
     CircularProgress *_recheckSpinner = nullptr;
-    QPushButton *_laterButton = nullptr;
+    BusyIconButton *_laterButton = nullptr;
 };
