@@ -3,12 +3,12 @@
 #include <QLocale>
 #include <QScreen>
 
-#include "Chat/MediaPlatformNative.h"
 #include "MyApp.h"
 #include "Platform/AppFonts.h"
 #include "Platform/FirstPaint.h"
 #include "Platform/Log.h"
 #include "Platform/Navigator.h"
+#include "Platform/PrivateFiles.h"
 #include "Platform/QtTranslations.h"
 
 int main(int argc, char *argv[])
@@ -18,7 +18,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("institute"));
     QApplication::setLayoutDirection(Qt::RightToLeft);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    MediaPlatformNative::removeLeftovers();
+    PrivateFiles::removeLeftovers();
     if (!AppFonts::registerFonts())
         qCDebug(lcApp) << "The embedded Persian font is missing; using the system's fonts.";
     if (!QtTranslations::install(&application))

@@ -25,6 +25,7 @@
 #include "Platform/BidiText.h"
 #include "Platform/Log.h"
 #include "Platform/PageGuard.h"
+#include "Platform/PrivateFiles.h"
 
 namespace {
 
@@ -32,13 +33,13 @@ using Palette::Violet;
 
 QCoro::Task<QString> readyBytes(QByteArray bytes)
 {
-    co_return MediaPlatformNative::writeFile(bytes, QStringLiteral("attachment"));
+    co_return PrivateFiles::writeFile(bytes, QStringLiteral("attachment"));
 }
 
 void removeQuietly(const std::optional<QString> &path)
 {
     try {
-        MediaPlatformNative::removeRecording(path);
+        PrivateFiles::removeRecording(path);
     } catch (const std::exception &e) {
         qCDebug(lcChat).noquote() << "Removing a temporary file failed:" << e.what();
     }
@@ -239,8 +240,8 @@ QCoro::Task<> AttachmentTile::_handleTap()
             // then a type that nothing here opens.
             if (_inputs.downloadPath && !ChatApi::isChatPath(*_inputs.downloadPath))
                 throw ChatFailure(ChatApi::InvalidFileAddressText);
-            if (!isAudio() && !MediaPlatformNative::canOpen(MediaPlatformNative::_name(_inputs.fileName)))
-                throw std::runtime_error(MediaPlatformNative::NoApplicationText);
+            if (!isAudio() && !PrivateFiles::canOpen(PrivateFiles::_name(_inputs.fileName)))
+                throw std::runtime_error(PrivateFiles::NoApplicationText);
             if (!_cached) {
                 QCoro::Task<QString> loading = _inputs.loader();
                 QString fetched = co_await std::move(loading);
@@ -259,7 +260,7 @@ QCoro::Task<> AttachmentTile::_handleTap()
                 }
                 QString path;
                 try {
-                    const QString copy = MediaPlatformNative::copyFile(*_cached, _inputs.fileName);
+                    const QString copy = PrivateFiles::copyFile(*_cached, _inputs.fileName);
                     path = co_await MediaPlatformNative::playFile(_player.get(), copy, _inputs.contentType);
                 } catch (const std::exception &e) {
                     qCDebug(lcChat).noquote() << "Playback failed:" << e.what();
@@ -276,10 +277,10 @@ QCoro::Task<> AttachmentTile::_handleTap()
                 removeQuietly(std::exchange(_cached, std::nullopt));
             } else {
                 try {
-                    MediaPlatformNative::openFile(MediaPlatformNative::copyFile(*_cached, _inputs.fileName));
+                    PrivateFiles::openFile(PrivateFiles::copyFile(*_cached, _inputs.fileName));
                 } catch (const std::exception &e) {
                     const QString text = QString::fromUtf8(e.what());
-                    if (text == QString::fromUtf8(MediaPlatformNative::NoApplicationText))
+                    if (text == QString::fromUtf8(PrivateFiles::NoApplicationText))
                         throw;
                     qCDebug(lcChat).noquote() << "Opening the file failed:" << text;
                     throw LocalFailure(SaveFailedText.toStdString());

@@ -12,8 +12,8 @@
 #include <variant>
 
 #include "Platform/Log.h"
+#include "Platform/PrivateFiles.h"
 #include "Server/ChatSession.h"
-#include "Chat/MediaPlatformNative.h"
 #include "Platform/Tuning.h"
 #include "Server/AnswerReader.h"
 #include "Server/GetData.h"
@@ -161,7 +161,7 @@ QCoro::Task<Answer> call(std::shared_ptr<ChatApi::State> state, QByteArray metho
     request.network = [state] { return state->network; };
     // Made before anything is sent: a download that cannot be saved is not fetched.
     if (options.download) {
-        const auto create = [] { return MediaPlatformNative::createFile(QStringLiteral("attachment")); };
+        const auto create = [] { return PrivateFiles::createFile(QStringLiteral("attachment")); };
         request.download = Transport::FileTarget{create, ChatApi::AttachmentLimit, Tuning::current().chatDownloadStall};
     }
     if (const Json *json = std::get_if<Json>(&options.data)) {
@@ -210,7 +210,7 @@ QCoro::Task<Answer> call(std::shared_ptr<ChatApi::State> state, QByteArray metho
     answer.body = exchange.body;
     if (options.download && success) {
         try {
-            answer.file = exchange.file ? MediaPlatformNative::closeFile(*exchange.file) : QString();
+            answer.file = exchange.file ? PrivateFiles::closeFile(*exchange.file) : QString();
         } catch (const std::exception &e) {
             saveFailure(QString::fromUtf8(e.what()));
         }

@@ -41,6 +41,7 @@
 #include "Platform/Log.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
+#include "Platform/PrivateFiles.h"
 #include "Platform/Tuning.h"
 
 namespace {
@@ -216,7 +217,7 @@ QCoro::Task<> ChatConversationPage::_disposeRecorder(std::unique_ptr<AudioRecord
         if (recorder && recorder->isRecording())
             co_await recorder->cancel();
         recorder.reset();
-        MediaPlatformNative::removeRecording(path);
+        PrivateFiles::removeRecording(path);
     } catch (const std::exception &e) {
         qCDebug(lcChat).noquote() << "Recorder clean-up failed:" << e.what();
     }
@@ -583,7 +584,7 @@ QCoro::Task<> ChatConversationPage::startRecording()
             co_return;
         if (!allowed)
             throw ChatFailure(MicDeniedText);
-        file = MediaPlatformNative::recordingPath();
+        file = PrivateFiles::recordingPath();
         _recordingFile = file;
         RecordConfig config;
         QCoro::Task<> starting = recorder->start(config, *file);
@@ -603,14 +604,14 @@ QCoro::Task<> ChatConversationPage::startRecording()
     if (!guard) {
         // The recorder is the disposal's now; the file this start made is ours to remove.
         try {
-            MediaPlatformNative::removeRecording(file);
+            PrivateFiles::removeRecording(file);
         } catch (const std::exception &) {
         }
         co_return;
     }
     if (failureText) {
         try {
-            MediaPlatformNative::removeRecording(file);
+            PrivateFiles::removeRecording(file);
         } catch (const std::exception &) {
         }
         _recordingFile.reset();
@@ -653,7 +654,7 @@ QCoro::Task<> ChatConversationPage::stopRecording(bool discard)
             QCoro::Task<std::optional<QString>> stopping = recorder->stop();
             yielded = co_await std::move(stopping);
             if (yielded) {
-                QByteArray bytes = MediaPlatformNative::readRecording(*yielded);
+                QByteArray bytes = PrivateFiles::readRecording(*yielded);
                 if (guard && bytes.size() > 44) {
                     const QString name =
                         QStringLiteral("voice-%1.wav").arg(Clock::now().toMSecsSinceEpoch());
@@ -668,7 +669,7 @@ QCoro::Task<> ChatConversationPage::stopRecording(bool discard)
         failureText = TakeFailedText;
     }
     try {
-        MediaPlatformNative::removeRecording(yielded ? yielded : noted);
+        PrivateFiles::removeRecording(yielded ? yielded : noted);
     } catch (const std::exception &) {
     }
     if (!guard)

@@ -18,7 +18,6 @@
 #include <memory>
 #include <stdexcept>
 
-#include "Chat/MediaPlatformNative.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
 #include "Component/Palette.h"
@@ -26,6 +25,7 @@
 #include "Message/CircularProgress.h"
 #include "Message/ShowToastError.h"
 #include "Platform/PageGuard.h"
+#include "Platform/PrivateFiles.h"
 #include "Platform/Tuning.h"
 #include "Server/LearningDownload.h"
 
@@ -226,14 +226,14 @@ QCoro::Task<> LearningFileTile::open()
     const QString fileName = textOr(file, "fileName", DefaultFileName);
     if (!isDownloadPath(path)) {
         failure = InvalidAddressText;
-    } else if (!MediaPlatformNative::canOpen(MediaPlatformNative::_name(fileName))) {
+    } else if (!PrivateFiles::canOpen(PrivateFiles::_name(fileName))) {
         // Refused before anything is fetched.
-        failure = QString::fromUtf8(MediaPlatformNative::NoApplicationText);
+        failure = QString::fromUtf8(PrivateFiles::NoApplicationText);
     } else {
         const SizeLimit limit = sizeLimit(path);
         LearningDownload::Order order;
         order.path = path;
-        order.createFile = [fileName] { return MediaPlatformNative::createFile(fileName); };
+        order.createFile = [fileName] { return PrivateFiles::createFile(fileName); };
         order.limit = limit.bytes;
         order.tooLargeText = limit.text;
         order.connect = Tuning::current().fileConnect;
@@ -252,7 +252,7 @@ QCoro::Task<> LearningFileTile::open()
         failure = outcome.failure;
         if (outcome.file) {
             try {
-                MediaPlatformNative::openFile(MediaPlatformNative::closeFile(*outcome.file));
+                PrivateFiles::openFile(PrivateFiles::closeFile(*outcome.file));
             } catch (const std::exception &e) {
                 failure = QString::fromUtf8(e.what());
             }

@@ -9,8 +9,8 @@
 #include <utility>
 #include <stdexcept>
 
-#include "Chat/MediaPlatformNative.h"
 #include "Platform/Log.h"
+#include "Platform/PrivateFiles.h"
 #include "Platform/Tuning.h"
 #include "Server/GetData.h"
 
@@ -211,7 +211,7 @@ bool AnswerReader::keep(const QByteArray &chunk)
     }
     if (!_waiting && !_noWaitingFile && _body.size() + chunk.size() > InMemory) {
         try {
-            _waiting = MediaPlatformNative::createFile(QStringLiteral("answer.json"));
+            _waiting = PrivateFiles::createFile(QStringLiteral("answer.json"));
         } catch (const std::exception &e) {
             // The answer is still bounded by its limit, in memory.
             qCWarning(lcAnswer).noquote() << "A large answer is read into memory:" << e.what();

@@ -16,8 +16,8 @@
 #include "Chat/AttachmentTile.h"
 #include "Chat/ChatApi.h"
 #include "Chat/ChatConversationPage.h"
-#include "Chat/MediaPlatformNative.h"
 #include "Chat/MessageList.h"
+#include "Platform/PrivateFiles.h"
 #include "Server/Addresses.h"
 
 using namespace std::chrono_literals;
@@ -119,7 +119,7 @@ protected:
         app->credentials().values[AccessTokenKey] = QStringLiteral("chat-token");
         app->preferences().values[QStringLiteral("isLogin")] = QStringLiteral("true");
         folder = std::make_unique<QTemporaryDir>();
-        MediaPlatformNative::setTemporaryRootForTests(folder->path());
+        PrivateFiles::setTemporaryRootForTests(folder->path());
         recorderSetup = std::make_shared<TestAudioRecorder::Setup>();
         recorderLog = std::make_shared<TestAudioRecorder::Log>();
         TestAudioRecorder::install(recorderSetup, recorderLog);
@@ -150,7 +150,7 @@ protected:
         timing.reset();
         AudioRecorder::installFactory({});
         AudioPlayer::installFactory({});
-        MediaPlatformNative::setTemporaryRootForTests({});
+        PrivateFiles::setTemporaryRootForTests({});
         folder.reset();
     }
 

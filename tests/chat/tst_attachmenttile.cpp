@@ -10,8 +10,8 @@
 
 #include "Chat/AttachmentTile.h"
 #include "Chat/ChatApi.h"
-#include "Chat/MediaPlatformNative.h"
 #include "Component/ClampedLabel.h"
+#include "Platform/PrivateFiles.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ QCoro::Task<QString> answer(std::shared_ptr<FakeLoader> loader)
     ++loader->answered;
     if (loader->fail)
         throw ChatFailure(QStringLiteral("دریافت نشد"));
-    co_return MediaPlatformNative::writeFile(loader->bytes, QStringLiteral("attachment"));
+    co_return PrivateFiles::writeFile(loader->bytes, QStringLiteral("attachment"));
 }
 
 } // namespace
@@ -73,7 +73,7 @@ private:
     }
     QStringList copies() const
     {
-        return QDir(MediaPlatformNative::temporaryFolder()).entryList(QDir::Files);
+        return QDir(PrivateFiles::temporaryFolder()).entryList(QDir::Files);
     }
 
     std::optional<TuningScope> timing;
@@ -84,7 +84,7 @@ private Q_SLOTS:
         timing.emplace();
         app = std::make_unique<TestApp>();
         folder = std::make_unique<QTemporaryDir>();
-        MediaPlatformNative::setTemporaryRootForTests(folder->path());
+        PrivateFiles::setTemporaryRootForTests(folder->path());
         (*timing)->playbackTimeout = std::chrono::milliseconds(2000);
         launcher = TestLauncher::install();
         players.clear();
@@ -106,7 +106,7 @@ private Q_SLOTS:
     {
         app.reset();
         AudioPlayer::installFactory({});
-        MediaPlatformNative::setTemporaryRootForTests({});
+        PrivateFiles::setTemporaryRootForTests({});
         folder.reset();
     }
 
@@ -241,7 +241,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path"); // empty: a file already here
         QTest::addColumn<QString>("toast");
         QTest::addColumn<QString>("title");
-        const QString noApplication = QString::fromUtf8(MediaPlatformNative::NoApplicationText);
+        const QString noApplication = QString::fromUtf8(PrivateFiles::NoApplicationText);
         const QString chatPath = QStringLiteral("/api/chat/attachments/7/download");
         QTest::newRow("installer") << "setup.exe" << "application/octet-stream" << chatPath << noApplication
                                    << "setup.exe";

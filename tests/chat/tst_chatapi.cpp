@@ -11,7 +11,7 @@
 #include "TestApp.h"
 
 #include "Chat/ChatApi.h"
-#include "Chat/MediaPlatformNative.h"
+#include "Platform/PrivateFiles.h"
 #include "Server/Addresses.h"
 #include "Server/LearningApi.h"
 
@@ -116,7 +116,7 @@ private Q_SLOTS:
         server = std::make_unique<FakeServer>();
         Addresses::setBaseUrlForTests(server->baseUrl());
         folder = std::make_unique<QTemporaryDir>();
-        MediaPlatformNative::setTemporaryRootForTests(folder->path());
+        PrivateFiles::setTemporaryRootForTests(folder->path());
         app->credentials().values[AccessTokenKey] = Token;
         app->preferences().values[QStringLiteral("isLogin")] = QStringLiteral("true");
         page = makePage();
@@ -130,13 +130,13 @@ private Q_SLOTS:
         api.reset();
         app.reset();
         server.reset();
-        MediaPlatformNative::setTemporaryRootForTests({});
+        PrivateFiles::setTemporaryRootForTests({});
         folder.reset();
     }
 
     QStringList privateFiles() const
     {
-        return QDir(MediaPlatformNative::temporaryFolder()).entryList(QDir::Files | QDir::Hidden);
+        return QDir(PrivateFiles::temporaryFolder()).entryList(QDir::Files | QDir::Hidden);
     }
 
     void exactRequests()

@@ -12,9 +12,9 @@
 #include <atomic>
 #include <memory>
 
+#include "Platform/PrivateFiles.h"
 #include "TuningScope.h"
 #include "Platform/CredentialStore.h"
-#include "Chat/MediaPlatformNative.h"
 #include "FakeServer.h"
 #include "ServerApp.h"
 #include "ListItem/ClassList.h"
@@ -85,7 +85,7 @@ struct HubEnvironment : ServerApp {
     explicit HubEnvironment(QSize size = QSize(800, 900))
     {
         tuning->wallClock = &hubTestNow;
-        MediaPlatformNative::setTemporaryRootForTests(folder->path());
+        PrivateFiles::setTemporaryRootForTests(folder->path());
         openWindow(size);
         app->credentials().values[AccessTokenKey] = "tok";
         picker = TestFilePicker::install();

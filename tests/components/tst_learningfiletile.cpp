@@ -5,10 +5,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "Chat/MediaPlatformNative.h"
 #include "Component/LearningFileTile.h"
 #include "FakeServer.h"
 #include "Message/CircularProgress.h"
+#include "Platform/PrivateFiles.h"
 #include "Server/Addresses.h"
 #include "TestApp.h"
 #include "TestLauncher.h"
@@ -62,7 +62,7 @@ private Q_SLOTS:
         server = std::make_unique<FakeServer>();
         Addresses::setBaseUrlForTests(server->baseUrl());
         folder = std::make_unique<QTemporaryDir>();
-        MediaPlatformNative::setTemporaryRootForTests(folder->path());
+        PrivateFiles::setTemporaryRootForTests(folder->path());
         app = std::make_unique<TestApp>();
         app->credentials().values[AccessTokenKey] = "tok";
         launcher = TestLauncher::install();
@@ -188,11 +188,11 @@ private Q_SLOTS:
         server->on("GET", CoursePath, FakeResponse::bytes("MZ", 200));
         LearningFileTile *tile = show(entry(CoursePath, fileName));
         tap(tile);
-        QTRY_COMPARE(app->errorToasts(), QStringList{MediaPlatformNative::NoApplicationText});
+        QTRY_COMPARE(app->errorToasts(), QStringList{PrivateFiles::NoApplicationText});
         QTRY_VERIFY(!tile->downloading());
         // A type the client does not open is not fetched; a fetched one nothing opens is removed.
         QCOMPARE(server->requests().size(), launcherOpens ? 0 : 1);
-        QCOMPARE(QDir(MediaPlatformNative::temporaryFolder()).entryList(QDir::Files), QStringList());
+        QCOMPARE(QDir(PrivateFiles::temporaryFolder()).entryList(QDir::Files), QStringList());
     }
 
     void expiredSessionSignsOut_data()

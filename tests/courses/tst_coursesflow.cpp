@@ -3,8 +3,8 @@
 #include <mutex>
 
 #include "Activity/ShowMenuListPage.h"
-#include "Chat/MediaPlatformNative.h"
 #include "Component/LearningFileTile.h"
+#include "Platform/PrivateFiles.h"
 #include "TestLauncher.h"
 
 namespace {
@@ -127,7 +127,7 @@ private Q_SLOTS:
         CoursesEnvironment env;
         CourseStore store;
         store.install(*env.server);
-        MediaPlatformNative::setTemporaryRootForTests(env.folder->path());
+        PrivateFiles::setTemporaryRootForTests(env.folder->path());
         TestLauncher *launcher = TestLauncher::install();
         env.app->preferences().values = {{"isLogin", "true"}, {"isTeacher", "false"}, {"instituteId", "12"}};
         auto *hub = new ShowMenuListPage(12);

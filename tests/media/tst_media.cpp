@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "Platform/PrivateFiles.h"
 #include "TuningScope.h"
 #include "Chat/MediaPlatformNative.h"
 #include "Platform/Clock.h"
@@ -14,6 +15,7 @@
 #include "TestLauncher.h"
 
 using namespace MediaPlatformNative;
+using namespace PrivateFiles;
 
 namespace {
 

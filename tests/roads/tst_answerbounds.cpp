@@ -15,8 +15,8 @@
 
 #include "Chat/AttachmentTile.h"
 #include "Chat/ChatApi.h"
-#include "Chat/MediaPlatformNative.h"
 #include "Component/LearningFileTile.h"
+#include "Platform/PrivateFiles.h"
 #include "Server/Addresses.h"
 #include "Server/AnswerReader.h"
 #include "Server/BranchAdminApi.h"
@@ -177,7 +177,7 @@ class AnswerBoundsTest : public QObject
 
     QStringList privateFiles() const
     {
-        return QDir(MediaPlatformNative::temporaryFolder()).entryList(QDir::Files | QDir::Hidden);
+        return QDir(PrivateFiles::temporaryFolder()).entryList(QDir::Files | QDir::Hidden);
     }
 
     std::shared_ptr<Ending> ask(const QString &road)
@@ -219,7 +219,7 @@ private Q_SLOTS:
         QVERIFY(server->isListening());
         Addresses::setBaseUrlForTests(server->baseUrl());
         folder = std::make_unique<QTemporaryDir>();
-        MediaPlatformNative::setTemporaryRootForTests(folder->path());
+        PrivateFiles::setTemporaryRootForTests(folder->path());
         launcher = TestLauncher::install();
         limits.emplace();
         (*limits)->answerLimit = Limit;
@@ -237,7 +237,7 @@ private Q_SLOTS:
         app.reset();
         server.reset();
         limits.reset();
-        MediaPlatformNative::setTemporaryRootForTests({});
+        PrivateFiles::setTemporaryRootForTests({});
         folder.reset();
     }
 
@@ -463,7 +463,7 @@ private Q_SLOTS:
         QFETCH(QString, road);
         server->setFallback([](const FakeRequest &) { return FakeResponse::bytes("MZ", 200); });
         const std::unique_ptr<QWidget> tile(tapDownload(downloadRoad(road), QStringLiteral("setup.exe")));
-        QTRY_COMPARE(app->errorToasts(), QStringList{QString::fromUtf8(MediaPlatformNative::NoApplicationText)});
+        QTRY_COMPARE(app->errorToasts(), QStringList{QString::fromUtf8(PrivateFiles::NoApplicationText)});
         QVERIFY(waitForRoadsIdle());
         QCOMPARE(server->requests().size(), 0);
         QCOMPARE(privateFiles(), QStringList());

@@ -13,8 +13,8 @@
 #include "TestApp.h"
 #include "TestLauncher.h"
 
-#include "Chat/MediaPlatformNative.h"
 #include "Component/LearningFileTile.h"
+#include "Platform/PrivateFiles.h"
 #include "Server/Addresses.h"
 #include "Server/AnswerReader.h"
 #include "Server/GetData.h"
@@ -84,7 +84,7 @@ class AnswerMemoryTest : public QObject
 
     QStringList privateFiles() const
     {
-        return QDir(MediaPlatformNative::temporaryFolder()).entryList(QDir::Files | QDir::Hidden);
+        return QDir(PrivateFiles::temporaryFolder()).entryList(QDir::Files | QDir::Hidden);
     }
 
 private Q_SLOTS:
@@ -100,7 +100,7 @@ private Q_SLOTS:
         QVERIFY(server->isListening());
         Addresses::setBaseUrlForTests(server->baseUrl());
         folder = std::make_unique<QTemporaryDir>();
-        MediaPlatformNative::setTemporaryRootForTests(folder->path());
+        PrivateFiles::setTemporaryRootForTests(folder->path());
         launcher = TestLauncher::install();
         app->credentials().values[AccessTokenKey] = Token;
         app->preferences().values[QStringLiteral("isLogin")] = QStringLiteral("true");
@@ -113,7 +113,7 @@ private Q_SLOTS:
     {
         app.reset();
         server.reset();
-        MediaPlatformNative::setTemporaryRootForTests({});
+        PrivateFiles::setTemporaryRootForTests({});
         folder.reset();
     }
 

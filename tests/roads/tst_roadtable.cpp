@@ -5,10 +5,10 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include "Platform/PrivateFiles.h"
 #include "TuningScope.h"
 #include "Activity/FirstPages.h"
 #include "Chat/ChatApi.h"
-#include "Chat/MediaPlatformNative.h"
 #include "FakeServer.h"
 #include "Platform/CredentialStore.h"
 #include "Server/AccountSession.h"
@@ -90,7 +90,7 @@ QCoro::Task<> runRoad(QString road, QPointer<QWidget> page, bool stall, QNetwork
         } else if (road == "download") {
             LearningDownload::Order order;
             order.path = QStringLiteral("/api/portal/classes/1/files/2/download");
-            order.createFile = [] { return MediaPlatformNative::createFile(QStringLiteral("file.pdf")); };
+            order.createFile = [] { return PrivateFiles::createFile(QStringLiteral("file.pdf")); };
             order.limit = 1024LL * 1024 * 1024;
             order.tooLargeText = QStringLiteral("file too large");
             order.connect = deadline;
@@ -126,7 +126,7 @@ private Q_SLOTS:
         server = std::make_unique<FakeServer>();
         Addresses::setBaseUrlForTests(server->baseUrl());
         folder = std::make_unique<QTemporaryDir>();
-        MediaPlatformNative::setTemporaryRootForTests(folder->path());
+        PrivateFiles::setTemporaryRootForTests(folder->path());
     }
     void cleanup()
     {
