@@ -10,10 +10,10 @@
 #include "Activity/Links.h"
 #include "Component/FontStyles.h"
 #include "Component/Palette.h"
+#include "ListItem/BranchStaff.h"
 #include "Message/ShowToastError.h"
 #include "Server/Addresses.h"
 #include "Server/AppPreferences.h"
-#include "Server/BranchStaff.h"
 #include "Server/GetData.h"
 
 BranchEmployeesPage::BranchEmployeesPage(int branchId, QString branchName, QWidget *parent)

@@ -21,7 +21,6 @@
 #include "Component/PageParts.h"
 #include "Component/Palette.h"
 #include "Component/WheelGuard.h"
-#include "ListItem/JsonFields.h"
 #include "Message/ShowToastError.h"
 #include "Platform/BidiText.h"
 #include "Platform/FilePicker.h"
@@ -30,6 +29,7 @@
 #include "Server/Addresses.h"
 #include "Server/AppPreferences.h"
 #include "Server/GetData.h"
+#include "Server/JsonFields.h"
 
 namespace {
 using Palette::Teal;

@@ -12,7 +12,6 @@
 #include "Activity/Links.h"
 #include "Message/CircularProgress.h"
 #include "Component/InputStyles.h"
-#include "ListItem/JsonFields.h"
 #include "Message/ShowToastError.h"
 #include "Platform/CredentialStore.h"
 #include "Platform/Log.h"
@@ -22,6 +21,7 @@
 #include "Server/Addresses.h"
 #include "Server/AppPreferences.h"
 #include "Server/GetData.h"
+#include "Server/JsonFields.h"
 #include "Server/SignInAnswer.h"
 #include "Component/FirstFieldFocus.h"
 

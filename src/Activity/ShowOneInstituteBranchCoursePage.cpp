@@ -23,7 +23,6 @@
 #include "Component/PlainLabel.h"
 #include "Component/RecordWrite.h"
 #include "Component/GuardedFilePick.h"
-#include "ListItem/JsonFields.h"
 #include "Message/CircularProgress.h"
 #include "Message/ShowToastError.h"
 #include "Platform/BidiText.h"
@@ -31,6 +30,7 @@
 #include "Platform/PageGuard.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
+#include "Server/JsonFields.h"
 
 namespace {
 using Palette::Ink;

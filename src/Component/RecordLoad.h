@@ -16,9 +16,9 @@
 #include <optional>
 #include <string>
 
-#include "ListItem/JsonFields.h"
 #include "Platform/PageGuard.h"
 #include "Server/GetData.h"
+#include "Server/JsonFields.h"
 
 // The loads of one page and its requests in flight, held by the page as a member. Loads are
 // numbered: once a newer load has started, every answer of an older one is dropped, so a slow

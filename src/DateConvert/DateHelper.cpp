@@ -4,7 +4,7 @@
 #include <QTime>
 
 #include "DateConvert/JalaliConverter.h"
-#include "ListItem/Instant.h"
+#include "Server/Instant.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "ListItem/JsonFields.h"
+#include "Server/JsonFields.h"
 
 QString classFileTypeName(ClassFileType type)
 {

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "ListItem/Instant.h"
+#include "Server/Instant.h"
 #include "Server/Json.h"
 
 // The kind of an exercise file; travels as its index.

@@ -1,8 +1,8 @@
 #include "ListItem/ClassList.h"
 
 #include "ListItem/InstituteBranchCourseList.h"
-#include "ListItem/JsonFields.h"
 #include "ListItem/StudentList.h"
+#include "Server/JsonFields.h"
 
 QString classStatusName(ClassStatus status)
 {

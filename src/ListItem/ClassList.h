@@ -10,9 +10,9 @@
 #include "ListItem/ClassStudentList.h"
 #include "ListItem/ClassTimeList.h"
 #include "ListItem/EmployeeList.h"
-#include "ListItem/Instant.h"
 #include "ListItem/InstituteBranchList.h"
 #include "ListItem/LevelList.h"
+#include "Server/Instant.h"
 #include "Server/Json.h"
 
 // The state of a class; travels as its index.

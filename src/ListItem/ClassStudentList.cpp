@@ -1,6 +1,6 @@
 #include "ListItem/ClassStudentList.h"
 
-#include "ListItem/JsonFields.h"
+#include "Server/JsonFields.h"
 
 namespace {
 const JsonFields::Field<ClassStudentList> classStudentListFields[] = {

@@ -1,6 +1,6 @@
 #include "ListItem/ClassTimeList.h"
 
-#include "ListItem/JsonFields.h"
+#include "Server/JsonFields.h"
 
 namespace {
 const JsonFields::Field<ClassTimeList> classTimeListFields[] = {

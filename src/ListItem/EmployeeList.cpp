@@ -2,7 +2,7 @@
 
 #include "ListItem/ClassList.h"
 #include "ListItem/InstituteBranchCourseList.h"
-#include "ListItem/JsonFields.h"
+#include "Server/JsonFields.h"
 
 EmployeeList::EmployeeList() = default;
 EmployeeList::EmployeeList(const EmployeeList &) = default;

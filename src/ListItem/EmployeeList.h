@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "ListItem/Instant.h"
+#include "Server/Instant.h"
 #include "Server/Json.h"
 
 class ClassList;

@@ -1,6 +1,6 @@
 #include "ListItem/InstituteBranchCourseFileList.h"
 
-#include "ListItem/JsonFields.h"
+#include "Server/JsonFields.h"
 
 namespace {
 const JsonFields::Field<InstituteBranchCourseFileList> instituteBranchCourseFileListFields[] = {

@@ -1,6 +1,6 @@
 #include "ListItem/InstituteBranchCourseList.h"
 
-#include "ListItem/JsonFields.h"
+#include "Server/JsonFields.h"
 
 namespace {
 const JsonFields::Field<InstituteBranchCourseList> instituteBranchCourseListFields[] = {

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "ListItem/Instant.h"
+#include "Server/Instant.h"
 #include "Server/Json.h"
 #include "ListItem/EmployeeList.h"
 #include "ListItem/InstituteBranchList.h"

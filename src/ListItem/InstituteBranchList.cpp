@@ -3,8 +3,8 @@
 #include "ListItem/ClassList.h"
 #include "ListItem/EmployeeList.h"
 #include "ListItem/InstituteBranchCourseList.h"
-#include "ListItem/JsonFields.h"
 #include "ListItem/StudentList.h"
+#include "Server/JsonFields.h"
 
 InstituteBranchList::InstituteBranchList() = default;
 InstituteBranchList::InstituteBranchList(const InstituteBranchList &) = default;

@@ -1,6 +1,6 @@
 #include "ListItem/LevelList.h"
 
-#include "ListItem/JsonFields.h"
+#include "Server/JsonFields.h"
 
 namespace {
 const JsonFields::Field<LevelList> levelListFields[] = {

@@ -1,6 +1,6 @@
 #include "ListItem/StudentList.h"
 
-#include "ListItem/JsonFields.h"
+#include "Server/JsonFields.h"
 
 namespace {
 const JsonFields::Field<StudentList> studentListFields[] = {

@@ -5,12 +5,12 @@
 #include <climits>
 #include <cmath>
 
-#include "ListItem/JsonFields.h"
 #include "Platform/CredentialStore.h"
 #include "Platform/Log.h"
 #include "Server/AccountSession.h"
 #include "Server/AppPreferences.h"
 #include "Server/GetData.h"
+#include "Server/JsonFields.h"
 
 std::optional<SignInAnswer> SignInAnswer::fromJson(const Json &answer, std::optional<QString> *message)
 {

@@ -6,12 +6,12 @@
 #include <cmath>
 
 #include "DateConvert/DateHelper.h"
-#include "ListItem/JsonFields.h"
 #include "Platform/Log.h"
 #include "Platform/Tuning.h"
 #include "Server/Addresses.h"
 #include "Server/AnswerReader.h"
 #include "Server/GetData.h"
+#include "Server/JsonFields.h"
 #include "Server/RoadActivity.h"
 #include "Server/Transport.h"
 

@@ -1,10 +1,10 @@
-#include "Server/BranchStaff.h"
 
 #include <cmath>
 #include <limits>
 
-#include "ListItem/Instant.h"
+#include "ListItem/BranchStaff.h"
 #include "Message/RequestFailure.h"
+#include "Server/Instant.h"
 
 namespace BranchStaff {
 

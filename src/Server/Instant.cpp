@@ -1,9 +1,9 @@
-#include "ListItem/Instant.h"
 
 #include <QDate>
 #include <QTime>
 
 #include "Platform/Clock.h"
+#include "Server/Instant.h"
 
 namespace {
 

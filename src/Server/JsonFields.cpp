@@ -1,4 +1,4 @@
-#include "ListItem/JsonFields.h"
+#include "Server/JsonFields.h"
 
 #include <limits>
 

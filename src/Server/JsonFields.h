@@ -8,7 +8,7 @@
 #include <string>
 #include <type_traits>
 
-#include "ListItem/Instant.h"
+#include "Server/Instant.h"
 #include "Server/Json.h"
 
 // Strict typed reads of the fields of a server object. A required field must be present, not
