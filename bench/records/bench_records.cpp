@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "DateConvert/JalaliConverter.h"
 #include "ListItem/StudentList.h"
+#include "Platform/JalaliConverter.h"
 
 namespace {
 

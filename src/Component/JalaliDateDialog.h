@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "DateConvert/JalaliConverter.h"
+#include "Platform/JalaliConverter.h"
 
 class QComboBox;
 class QPushButton;

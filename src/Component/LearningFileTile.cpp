@@ -43,7 +43,7 @@ QString textOr(const Json &map, const char *key, const QString &fallback)
     const auto found = map.find(key);
     if (found == map.end() || found->is_null())
         return fallback;
-    return DateHelper::textOf(*found);
+    return JsonText::textOf(*found);
 }
 
 Json tileValue(const Json &map, const char *key)

@@ -3,7 +3,8 @@
 #include <QRegularExpression>
 #include <QTime>
 
-#include "DateConvert/JalaliConverter.h"
+#include "Platform/Digits.h"
+#include "Platform/JalaliConverter.h"
 #include "Server/Instant.h"
 
 namespace {
@@ -38,43 +39,11 @@ std::optional<QDateTime> localMidnight(const QDate &date)
 
 } // namespace
 
-QString DateHelper::englishDigits(const QString &text)
-{
-    QString result = text;
-    for (QChar &c : result) {
-        const char16_t u = c.unicode();
-        if (u >= 0x06F0 && u <= 0x06F9)
-            c = QChar(u'0' + (u - 0x06F0));
-        else if (u >= 0x0660 && u <= 0x0669)
-            c = QChar(u'0' + (u - 0x0660));
-    }
-    return result;
-}
+QString DateHelper::englishDigits(const QString &text) { return Digits::english(text); }
 
-QString DateHelper::persianDigits(const QString &text)
-{
-    QString result = text;
-    for (QChar &c : result) {
-        const char16_t u = c.unicode();
-        if (u >= u'0' && u <= u'9')
-            c = QChar(char16_t(0x06F0 + (u - u'0')));
-    }
-    return result;
-}
+QString DateHelper::persianDigits(const QString &text) { return Digits::persian(text); }
 
-QString DateHelper::persianDigits(qint64 number)
-{
-    return persianDigits(QString::number(number));
-}
-
-QString DateHelper::textOf(const Json &value)
-{
-    if (value.is_null())
-        return {};
-    if (value.is_string())
-        return QString::fromStdString(value.get_ref<const std::string &>());
-    return QString::fromUtf8(JsonText::dump(value));
-}
+QString DateHelper::persianDigits(qint64 number) { return Digits::persian(number); }
 
 std::optional<QDateTime> DateHelper::parseDate(const QString &value)
 {
@@ -108,7 +77,7 @@ std::optional<QDateTime> DateHelper::parseDate(const QString &value)
 
 std::optional<QDateTime> DateHelper::parseDate(const Json &value)
 {
-    return parseDate(textOf(value));
+    return parseDate(JsonText::textOf(value));
 }
 
 QString DateHelper::persianDateOf(const QDate &date)
@@ -116,10 +85,7 @@ QString DateHelper::persianDateOf(const QDate &date)
     const auto jalali = JalaliConverter::fromGregorian(date);
     if (!jalali)
         return {};
-    return persianDigits(QStringLiteral("%1/%2/%3")
-                             .arg(jalali->year)
-                             .arg(jalali->month, 2, 10, QLatin1Char('0'))
-                             .arg(jalali->day, 2, 10, QLatin1Char('0')));
+    return persianDigits(jalali->text());
 }
 
 QString DateHelper::toPersianDate(const QString &text)
@@ -135,7 +101,7 @@ QString DateHelper::toPersianDateFromIso(const Json &value)
 {
     if (value.is_null())
         return QStringLiteral("ثبت نشده");
-    return toPersianDate(textOf(value));
+    return toPersianDate(JsonText::textOf(value));
 }
 
 QString DateHelper::toPersianDateFromIso(const std::optional<QString> &value)
@@ -168,5 +134,5 @@ QString DateHelper::timestamp(const QString &text)
 
 QString DateHelper::timestamp(const Json &value)
 {
-    return timestamp(textOf(value));
+    return timestamp(JsonText::textOf(value));
 }

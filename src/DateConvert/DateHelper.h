@@ -41,5 +41,4 @@ public:
     // converter's range.
     static QString persianDateOf(const QDate &date);
 
-    static QString textOf(const Json &value);
 };

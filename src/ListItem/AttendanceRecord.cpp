@@ -1,17 +1,16 @@
 #include "ListItem/AttendanceRecord.h"
 
-#include "DateConvert/DateHelper.h"
 #include "Server/LearningRead.h"
 
 QString AttendanceRecord::Texts::text(const Json &value)
 {
     if (!value.is_string())
-        return DateHelper::textOf(value);
+        return JsonText::textOf(value);
     const std::string &key = value.get_ref<const std::string &>();
     const auto known = _texts.find(key);
     if (known != _texts.end())
         return known->second;
-    return _texts.emplace(key, DateHelper::textOf(value)).first->second;
+    return _texts.emplace(key, JsonText::textOf(value)).first->second;
 }
 
 QString AttendanceRecord::Texts::dayOf(const QString &sessionDate)

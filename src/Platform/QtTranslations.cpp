@@ -9,7 +9,8 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include "DateConvert/DateHelper.h"
+#include "Platform/Digits.h"
+#include "Platform/JalaliConverter.h"
 
 namespace {
 
@@ -90,8 +91,9 @@ public:
             return QCoreApplication::translate("QFileDialog", "%1 File").arg(info.suffix());
         case 3: {
             const QDateTime when = files->lastModified(source);
-            return DateHelper::persianDateOf(when.date()) + QLatin1Char(' ') +
-                   DateHelper::persianDigits(when.toString(QStringLiteral("HH:mm")));
+            const auto jalali = JalaliConverter::fromGregorian(when.date());
+            return Digits::persian((jalali ? jalali->text() : QString()) + QLatin1Char(' ') +
+                                   when.toString(QStringLiteral("HH:mm")));
         }
         default:
             return QIdentityProxyModel::data(index, role);

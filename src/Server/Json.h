@@ -97,4 +97,14 @@ inline QByteArray dump(const Json &value)
     return QByteArray::fromStdString(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
+// A value as a text: null is the empty text, a string its content, anything else its JSON text.
+inline QString textOf(const Json &value)
+{
+    if (value.is_null())
+        return {};
+    if (value.is_string())
+        return QString::fromStdString(value.get_ref<const std::string &>());
+    return QString::fromUtf8(dump(value));
+}
+
 } // namespace JsonText

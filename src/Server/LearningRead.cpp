@@ -4,7 +4,7 @@
 #include <limits>
 #include <type_traits>
 
-#include "DateConvert/DateHelper.h"
+#include "Platform/Digits.h"
 #include "Server/LearningApi.h"
 
 namespace LearningRead {
@@ -79,7 +79,7 @@ std::optional<QString> text(const Json &map, const char *key)
     const Json &value = field(map, key);
     if (value.is_null())
         return std::nullopt;
-    return DateHelper::textOf(value);
+    return JsonText::textOf(value);
 }
 
 QString textOr(const Json &map, const char *key)
@@ -126,9 +126,9 @@ QString number(const Json &value)
         const double n = value.get<double>();
         digits = std::floor(n) == n ? QString::number(n, 'f', 0) : QString::number(n, 'f', 2);
     } else {
-        digits = DateHelper::textOf(value);
+        digits = JsonText::textOf(value);
     }
-    return DateHelper::persianDigits(digits);
+    return Digits::persian(digits);
 }
 
 QString errorText(const std::exception &failure, const QString &fallback)

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "DateConvert/DateHelper.h"
+#include "Platform/Digits.h"
 #include "Platform/Log.h"
 #include "Platform/Tuning.h"
 #include "Server/Addresses.h"
@@ -81,7 +81,7 @@ qint64 clampedSeconds(double seconds)
     return qint64(std::trunc(std::clamp(seconds, double(-YearSeconds), double(YearSeconds))));
 }
 
-QString digits(const QString &text) { return DateHelper::englishDigits(text.trimmed()); }
+QString digits(const QString &text) { return Digits::english(text.trimmed()); }
 
 std::optional<QString> newPasswordProblem(const QString &password, const QString &repeat)
 {

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "DateConvert/JalaliConverter.h"
+#include "Platform/JalaliConverter.h"
 
 using namespace JalaliConverter;
 

@@ -1,6 +1,11 @@
-#include "DateConvert/JalaliConverter.h"
+#include "Platform/JalaliConverter.h"
 
 #include <array>
+
+QString JalaliDate::text() const
+{
+    return QStringLiteral("%1/%2/%3").arg(year).arg(month, 2, 10, QLatin1Char('0')).arg(day, 2, 10, QLatin1Char('0'));
+}
 
 namespace {
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QString>
 
 #include <optional>
 
@@ -8,6 +9,9 @@ struct JalaliDate {
     int year = 0;
     int month = 0;
     int day = 0;
+
+    // "year/MM/dd" in ASCII digits.
+    QString text() const;
 
     bool operator==(const JalaliDate &) const = default;
 };
