@@ -12,6 +12,7 @@
 
 #include "Component/FocusMark.h"
 #include "Component/Palette.h"
+#include "Platform/ElidedLines.h"
 
 namespace Icons {
 

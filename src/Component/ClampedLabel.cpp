@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include "Platform/ElidedLines.h"
+
 ClampedLabel::ClampedLabel(QString text, TextStyle style, int maxLines, Qt::Alignment alignment, QWidget *parent)
     : QWidget(parent), _text(std::move(text)), _style(std::move(style)), _maxLines(qMax(1, maxLines)),
       _alignment(alignment)

@@ -42,7 +42,3 @@ public:
     // Any face of the three at any size, for the few places between the named styles.
     static TextStyle style(const QString &face, int pixelSize, QColor color);
 };
-
-// The text broken into at most `maxLines` lines of `width`, the last one cut with an ellipsis:
-// how buttons, clamped labels and toasts fit long server texts.
-QStringList elidedLines(const QString &text, const QFont &font, int width, int maxLines);

@@ -12,8 +12,8 @@
 #include <QTabBar>
 #include <QTextEdit>
 
-#include "Component/FontStyles.h"
 #include "Platform/AppFonts.h"
+#include "Platform/ElidedLines.h"
 #include "Platform/Navigator.h"
 
 namespace {
