@@ -16,8 +16,9 @@
 #include "Component/FontStyles.h"
 #include "Activity/HubFrame.h"
 #include "Component/PageFrame.h"
-#include "Component/Palette.h"
 #include "Platform/Log.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 #include "Server/AppPreferences.h"
 
 namespace {
@@ -60,7 +61,7 @@ AccountCenterPage::AccountCenterPage(QWidget *parent) : QWidget(parent)
     _avatar->setTextFormat(Qt::PlainText);
     _avatar->setFixedSize(72, 72);
     _avatar->setAlignment(Qt::AlignCenter);
-    _avatar->setStyleSheet(QStringLiteral("background: #E0F2F1; border-radius: 36px;"));
+    _avatar->setStyleSheet(StyleSheet::rounded(Palette::TealTint, 36));
     FontStyles::style(FontStyles::Bold, 28, Teal).applyTo(_avatar);
     column->addWidget(_avatar, 0, Qt::AlignHCenter);
     _name = new QLabel(body);
@@ -68,7 +69,7 @@ AccountCenterPage::AccountCenterPage(QWidget *parent) : QWidget(parent)
     _name->setTextFormat(Qt::PlainText);
     _name->setAlignment(Qt::AlignCenter);
     _name->setWordWrap(true);
-    fonts.titleBold18(QColor(0x11, 0x18, 0x27)).applyTo(_name);
+    fonts.titleBold18(Palette::Ink).applyTo(_name);
     column->addWidget(_name);
     _role = new QLabel(body);
     _role->setObjectName(QStringLiteral("roleLine"));

@@ -12,11 +12,12 @@
 #include "Component/OutlinedField.h"
 #include "Component/PageFrame.h"
 #include "Component/PlainLabel.h"
-#include "Component/Palette.h"
 #include "Message/RequestFailure.h"
 #include "Message/ShowToastError.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 #include "Server/AppPreferences.h"
 #include "Server/BranchAdminApi.h"
 
@@ -45,8 +46,7 @@ AddBranchEmployeePage::AddBranchEmployeePage(int branchId, QString branchName, Q
 
     auto *card = new QFrame(holder);
     card->setObjectName(QStringLiteral("employeeFormCard"));
-    card->setStyleSheet(
-        QStringLiteral("QFrame#employeeFormCard { background: white; border: 1px solid #E5E7EB; border-radius: 16px; }"));
+    card->setStyleSheet(StyleSheet::card(QStringLiteral("QFrame#employeeFormCard"), 16));
     holderColumn->addWidget(card);
     holderColumn->addStretch(1);
     auto *form = new QVBoxLayout(card);
@@ -101,9 +101,8 @@ OutlinedField *AddBranchEmployeePage::dec(QLineEdit *field, const QString &label
     outline->setRadius(14);
     outline->setLeadingIcon(icon);
     field->setFrame(false);
-    field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; color: #212121;"
-                                        " lineedit-password-character: %1; }")
-                             .arg(InputStyles::PasswordMask.unicode()));
+    field->setStyleSheet(
+        StyleSheet::framedEditor(QStringLiteral("QLineEdit")).passwordCharacter(InputStyles::PasswordMask));
     return outline;
 }
 

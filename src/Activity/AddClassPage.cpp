@@ -6,12 +6,12 @@
 
 #include "Component/ClassSection.h"
 #include "Component/PageFrame.h"
-#include "Component/Palette.h"
 #include "Component/RecordWrite.h"
 #include "Component/StudentSelectorDialog.h"
 #include "DateConvert/ClassDates.h"
 #include "Message/ShowToastError.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Palette.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
 

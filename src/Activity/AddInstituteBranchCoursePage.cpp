@@ -11,13 +11,14 @@
 #include <limits>
 
 #include "Component/FormBody.h"
-#include "Component/Palette.h"
 #include "Component/GuardedFilePick.h"
 #include "Component/WheelGuard.h"
 #include "Platform/BidiText.h"
 #include "Platform/FilePicker.h"
 #include "Platform/Log.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
 
@@ -270,8 +271,7 @@ QWidget *AddInstituteBranchCoursePage::_buildCourseFileItem(const std::shared_pt
 {
     auto *row = new QFrame(_form->body()->form());
     row->setObjectName(QStringLiteral("courseFileRow"));
-    row->setStyleSheet(QStringLiteral("QFrame#courseFileRow { background: white; border: 1px solid #E5E7EB;"
-                                      " border-radius: 12px; }"));
+    row->setStyleSheet(StyleSheet::card(QStringLiteral("QFrame#courseFileRow"), 12));
     auto *column = new QVBoxLayout(row);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(8);

@@ -18,7 +18,6 @@
 #include "Component/OutlinedTextField.h"
 #include "Component/PageFrame.h"
 #include "Component/PageParts.h"
-#include "Component/Palette.h"
 #include "Component/PlainLabel.h"
 #include "Component/RecordCard.h"
 #include "DateConvert/ClassSchedule.h"
@@ -29,6 +28,8 @@
 #include "Message/ShowToastError.h"
 #include "Platform/Clock.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
 #include "Server/LearningRead.h"
@@ -38,7 +39,7 @@ namespace {
 using Palette::Teal;
 using Palette::TextDark;
 using Palette::Muted;
-const QColor AttendanceDeepOrange(0xFF, 0x57, 0x22);
+constexpr QColor AttendanceDeepOrange = Palette::DeepOrange;
 
 // A roster answer that cannot be used; its text is what the user reads.
 class RosterFailure : public std::runtime_error
@@ -110,19 +111,35 @@ QIcon choiceIcon(const QString &name)
     for (const qreal ratio : {1.0, 2.0}) {
         icon.addPixmap(Icons::pixmap(name, 18, Teal, ratio), QIcon::Normal, QIcon::Off);
         icon.addPixmap(Icons::pixmap(name, 18, Qt::white, ratio), QIcon::Normal, QIcon::On);
-        icon.addPixmap(Icons::pixmap(name, 18, QColor(0x9C, 0xA3, 0xAF), ratio), QIcon::Disabled, QIcon::Off);
-        icon.addPixmap(Icons::pixmap(name, 18, QColor(0xE5, 0xE7, 0xEB), ratio), QIcon::Disabled, QIcon::On);
+        icon.addPixmap(Icons::pixmap(name, 18, Palette::BadgeGrey, ratio), QIcon::Disabled, QIcon::Off);
+        icon.addPixmap(Icons::pixmap(name, 18, Palette::Divider, ratio), QIcon::Disabled, QIcon::On);
     }
     return icon;
 }
 
-const QString ChoiceSheet =
-    QStringLiteral("QToolButton { background: white; color: #007F74; border: 1px solid #007F74; padding: 6px 14px; }"
-                   "QToolButton:checked { background: #007F74; color: white; }"
-                   "QToolButton:disabled { color: #9CA3AF; border-color: #D1D5DB; }"
-                   "QToolButton:checked:disabled { background: #9CA3AF; color: #F3F4F6; }"
-                   "QToolButton#choicePresent { border-top-right-radius: 8px; border-bottom-right-radius: 8px; }"
-                   "QToolButton#choiceLate { border-top-left-radius: 8px; border-bottom-left-radius: 8px; }");
+// Built once: every row's three choices share it.
+const QString &choiceSheet()
+{
+    static const QString sheet = StyleSheet(QStringLiteral("QToolButton"))
+                                     .background(Palette::White)
+                                     .color(Palette::Teal)
+                                     .border(Palette::Teal)
+                                     .padding(6, 14)
+                                     .rule(QStringLiteral("QToolButton:checked"))
+                                     .background(Palette::Teal)
+                                     .color(Palette::White)
+                                     .rule(QStringLiteral("QToolButton:disabled"))
+                                     .color(Palette::BadgeGrey)
+                                     .borderColor(Palette::Outline)
+                                     .rule(QStringLiteral("QToolButton:checked:disabled"))
+                                     .background(Palette::BadgeGrey)
+                                     .color(Palette::TileGrey)
+                                     .rule(QStringLiteral("QToolButton#choicePresent"))
+                                     .rightRadius(8)
+                                     .rule(QStringLiteral("QToolButton#choiceLate"))
+                                     .leftRadius(8);
+    return sheet;
+}
 
 struct Choice {
     const char *name;
@@ -360,7 +377,7 @@ QWidget *AttendancePage::buildCard(const AttendanceRosterRow &row, Card &card)
     } else {
         auto *choice = new QWidget(content);
         choice->setObjectName(QStringLiteral("statusChoice"));
-        choice->setStyleSheet(ChoiceSheet);
+        choice->setStyleSheet(choiceSheet());
         auto *segments = new QHBoxLayout(choice);
         segments->setContentsMargins(0, 0, 0, 0);
         segments->setSpacing(0);

@@ -6,8 +6,8 @@
 #include <array>
 #include <string>
 
-#include "Component/Palette.h"
 #include "DateConvert/DateHelper.h"
+#include "Platform/Palette.h"
 #include "Server/LearningRead.h"
 
 using LearningRead::field;

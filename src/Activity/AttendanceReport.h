@@ -12,6 +12,7 @@
 
 #include "Component/IconLines.h"
 #include "ListItem/AttendanceRecord.h"
+#include "Platform/Palette.h"
 #include "Server/Json.h"
 
 // What the report shows of its records under the two filters, from the loaded records alone.
@@ -74,5 +75,5 @@ struct AttendanceReport {
     static AttendanceReport read(Json answer);
 
     // The colour of the absences that call for attention.
-    static inline const QColor AlertColor{0xE6, 0x4A, 0x19};
+    static constexpr QColor AlertColor = Palette::Rust;
 };

@@ -27,13 +27,14 @@
 #include "Component/ExpandableSection.h"
 #include "Component/ListBody.h"
 #include "Component/PageFrame.h"
-#include "Component/Palette.h"
 #include "Component/PlainLabel.h"
 #include "Component/WheelGuard.h"
 #include "DateConvert/DateHelper.h"
 #include "Message/CircularProgress.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 #include "Server/LearningApi.h"
 #include "Server/LearningRead.h"
 
@@ -42,9 +43,9 @@ namespace {
 
 using Palette::TextDark;
 using Palette::Muted;
-const QColor Orange(0xF5, 0x9E, 0x0B);
+constexpr QColor Orange = Palette::Amber;
 using Palette::Red;
-const QColor AttendanceReportGreen(0x16, 0xA3, 0x4A);
+constexpr QColor AttendanceReportGreen = Palette::Green;
 using Palette::Violet;
 
 QLabel *iconLabel(const QString &icon, QColor color, QWidget *parent)
@@ -97,7 +98,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(hasFocus() ? Violet : QColor(0xE5, 0xE7, 0xEB), 1));
+        painter.setPen(QPen(hasFocus() ? Violet : Palette::Divider, 1));
         painter.setBrush(Qt::white);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     }
@@ -307,7 +308,7 @@ QWidget *AttendanceReportPage::buildAlerts()
 {
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("alertsCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#alertsCard { background: #FFF3E0; border-radius: 12px; }"));
+    card->setStyleSheet(StyleSheet::rounded(QStringLiteral("QFrame#alertsCard"), Palette::OrangeTint, 12));
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(8, 4, 8, 4);
 

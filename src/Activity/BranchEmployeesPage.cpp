@@ -9,9 +9,9 @@
 #include "Activity/EmployeeRows.h"
 #include "Activity/Links.h"
 #include "Component/FontStyles.h"
-#include "Component/Palette.h"
 #include "ListItem/BranchStaff.h"
 #include "Message/ShowToastError.h"
+#include "Platform/Palette.h"
 #include "Server/Addresses.h"
 #include "Server/AppPreferences.h"
 #include "Server/GetData.h"
@@ -61,7 +61,7 @@ QWidget *BranchEmployeesPage::_buildEmployeeCard(const EmployeeList &employee)
     row->setSpacing(12);
 
     auto *avatar = RecordCard::iconTile(Icons::pixmap(QStringLiteral("badge"), 24, Palette::Violet, 2.0), 44,
-                                        QColor(0xED, 0xE9, 0xFE), 22, content);
+                                        Palette::IconTileViolet, 22, content);
     row->addWidget(avatar, 0, Qt::AlignTop);
 
     auto *texts = new QVBoxLayout;

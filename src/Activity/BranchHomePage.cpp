@@ -12,7 +12,9 @@
 #include "Message/ShowToastError.h"
 #include "Platform/Log.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Palette.h"
 #include "Platform/StoreFailure.h"
+#include "Platform/StyleSheet.h"
 #include "Server/Addresses.h"
 #include "Server/AppPreferences.h"
 #include "Server/GetData.h"
@@ -85,8 +87,11 @@ BranchHomePage::BranchHomePage(int instituteId, QWidget *parent) : QWidget(paren
     failedLayout->addWidget(_errorLabel, 0, Qt::AlignHCenter);
     auto *retry = new QPushButton(QStringLiteral("تلاش دوباره"), _failed);
     retry->setObjectName(QStringLiteral("retryButton"));
-    retry->setStyleSheet(QStringLiteral("QPushButton { border: none; color: #5132B8; background: transparent;"
-                                        " padding: 6px 12px; }"));
+    retry->setStyleSheet(StyleSheet(QStringLiteral("QPushButton"))
+                             .noBorder()
+                             .color(Palette::Violet)
+                             .background(Qt::transparent)
+                             .padding(6, 12));
     retry->setCursor(Qt::PointingHandCursor);
     retry->setFont(FontStyles::style(FontStyles::SemiBold, 14, Qt::black).font);
     failedLayout->addWidget(retry, 0, Qt::AlignHCenter);

@@ -11,10 +11,10 @@
 #include "Component/FontStyles.h"
 #include "Component/InputStyles.h"
 #include "Component/PageFrame.h"
-#include "Component/Palette.h"
 #include "Component/SaveFace.h"
 #include "Message/ShowToastError.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Palette.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
 
@@ -66,7 +66,7 @@ ChangePasswordPage::ChangePasswordPage(QWidget *parent) : QWidget(parent)
     auto *intro = new QLabel(QStringLiteral("برای تغییر رمز عبور، رمز فعلی و رمز جدید را وارد کنید."), body);
     intro->setAlignment(Qt::AlignCenter);
     intro->setWordWrap(true);
-    fonts.bodyRegular14(QColor(0x37, 0x41, 0x51)).applyTo(intro);
+    fonts.bodyRegular14(Palette::Slate).applyTo(intro);
     column->addWidget(intro);
 
     _current = passwordField("currentPasswordField", QStringLiteral("رمز فعلی"), body);

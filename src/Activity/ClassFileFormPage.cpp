@@ -13,10 +13,11 @@
 #include "Component/FormBody.h"
 #include "Component/LabeledDropdown.h"
 #include "Component/LearningFileTile.h"
-#include "Component/Palette.h"
 #include "Component/GuardedFilePick.h"
 #include "Platform/BidiText.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
 
@@ -127,15 +128,14 @@ QWidget *ClassFileFormPage::_decoration(const QString &label, QWidget *editor, Q
     column->addWidget(caption);
     auto *frame = new QFrame(holder);
     frame->setObjectName(QStringLiteral("fieldFrame"));
-    frame->setStyleSheet(QStringLiteral("QFrame#fieldFrame { background: white; border: 1px solid #BDBDBD;"
-                                        " border-radius: 8px; }"));
+    frame->setStyleSheet(StyleSheet::card(QStringLiteral("QFrame#fieldFrame"), 8, Palette::DisabledLine));
     auto *inside = new QVBoxLayout(frame);
     inside->setContentsMargins(12, 6, 12, 6);
     editor->setParent(frame);
     // The caption over the box is the field's name for a screen reader too.
     editor->setAccessibleName(label);
     caption->setBuddy(editor);
-    editor->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    editor->setStyleSheet(StyleSheet::flat());
     FontStyles::style(FontStyles::Regular, 14, Charcoal).applyTo(editor);
     inside->addWidget(editor);
     column->addWidget(frame);

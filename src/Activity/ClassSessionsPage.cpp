@@ -24,13 +24,14 @@
 #include "Component/LearningFileTile.h"
 #include "Component/PageFrame.h"
 #include "Component/PageParts.h"
-#include "Component/Palette.h"
 #include "Component/PlainLabel.h"
 #include "DateConvert/ClassSchedule.h"
 #include "DateConvert/DateHelper.h"
 #include "Message/CircularProgress.h"
 #include "Message/SnackBar.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 #include "Server/LearningApi.h"
 #include "Server/LearningRead.h"
 
@@ -39,7 +40,7 @@ namespace {
 using Palette::Muted;
 using Palette::TextDark;
 using Palette::Violet;
-const QColor SessionsBackground(0xF5, 0xF3, 0xFB);
+constexpr QColor SessionsBackground = Palette::SessionsBackdrop;
 
 // A list of an answer already checked when it arrived: a redraw never throws on it.
 QList<Json> checkedRows(const Json &map, const char *key)
@@ -588,7 +589,7 @@ QWidget *ClassSessionsPage::finalCard(const Json &summary, QWidget *parent)
     avatar->setFixedSize(40, 40);
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setPixmap(Icons::pixmap(QStringLiteral("person-outline"), 22, Violet, devicePixelRatioF()));
-    avatar->setStyleSheet(QStringLiteral("QLabel { background: #EFEAFB; border-radius: 20px; border: none; }"));
+    avatar->setStyleSheet(StyleSheet::rounded(QStringLiteral("QLabel"), Palette::TileViolet, 20).noBorder());
     line->addWidget(avatar);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);

@@ -25,6 +25,8 @@
 #include "Message/ShowToastError.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
 
@@ -118,9 +120,15 @@ CommunicationCenterPage::CommunicationCenterPage(QWidget *parent) : QWidget(pare
     _tabBar->setDrawBase(false);
     _tabBar->setDocumentMode(true);
     FontStyles::style(FontStyles::SemiBold, 14, Qt::white).applyTo(_tabBar);
-    _tabBar->setStyleSheet(QStringLiteral("QTabBar::tab { color: rgba(255, 255, 255, 180); background: transparent;"
-                                          " padding: 10px 16px; border: none; border-bottom: 3px solid transparent; }"
-                                          "QTabBar::tab:selected { color: white; border-bottom: 3px solid white; }"));
+    _tabBar->setStyleSheet(StyleSheet(QStringLiteral("QTabBar::tab"))
+                               .color(Palette::withAlpha(Palette::White, 180))
+                               .background(Qt::transparent)
+                               .padding(10, 16)
+                               .noBorder()
+                               .borderBottom(Qt::transparent, 3)
+                               .rule(QStringLiteral("QTabBar::tab:selected"))
+                               .color(Palette::White)
+                               .borderBottom(Palette::White, 3));
     for (const TabSpec &spec : tabs())
         _tabBar->addTab(spec.label);
 
@@ -136,7 +144,7 @@ CommunicationCenterPage::CommunicationCenterPage(QWidget *parent) : QWidget(pare
         view.stack->setObjectName(QStringLiteral("tabView%1").arg(index));
 
         auto *loadingBox = new QWidget;
-        view.progress = new CircularProgress(nullptr, 36, QColor(0x51, 0x32, 0xB8));
+        view.progress = new CircularProgress(nullptr, 36, Palette::Violet);
         view.progress->setObjectName(QStringLiteral("tabLoading"));
         auto *loadingLayout = new QVBoxLayout(loadingBox);
         loadingLayout->addWidget(view.progress, 0, Qt::AlignCenter);
@@ -149,7 +157,7 @@ CommunicationCenterPage::CommunicationCenterPage(QWidget *parent) : QWidget(pare
         view.emptyText->setObjectName(QStringLiteral("tabEmpty"));
         view.emptyText->setTextFormat(Qt::PlainText);
         view.emptyText->setAlignment(Qt::AlignCenter);
-        FontStyles::style(FontStyles::Regular, 14, QColor(0x49, 0x45, 0x4F)).applyTo(view.emptyText);
+        FontStyles::style(FontStyles::Regular, 14, Palette::QuietInk).applyTo(view.emptyText);
         EmptyState::Inputs unused;
         view.list = new ListBody(unused);
         view.list->setObjectName(QStringLiteral("tabList"));

@@ -14,12 +14,13 @@
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
 #include "Activity/HubFrame.h"
-#include "Component/Palette.h"
 #include "Component/ResponsiveLayout.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 
 namespace {
+using Palette::DarkViolet;
 using Palette::Violet;
-const QColor DarkViolet(0x2E, 0x1A, 0x6E);
 const QChar Zwnj(0x200C);
 } // namespace
 
@@ -40,9 +41,10 @@ DesktopHomeFrame::DesktopHomeFrame(QWidget *child, int instituteId, int branchId
     _sideMenu->setFixedWidth(SideMenuWidth);
     _sideMenu->setWidgetResizable(true);
     _sideMenu->setFrameShape(QFrame::NoFrame);
-    _sideMenu->setStyleSheet(QStringLiteral("QScrollArea#sideMenu { background: white; border-left: 1px solid #E5E7EB; }"));
+    _sideMenu->setStyleSheet(
+        StyleSheet(QStringLiteral("QScrollArea#sideMenu")).background(Palette::White).borderLeft(Palette::Divider));
     auto *menu = new QWidget;
-    menu->setStyleSheet(QStringLiteral("background: white;"));
+    menu->setStyleSheet(StyleSheet().background(Palette::White));
     auto *list = new QVBoxLayout(menu);
     list->setContentsMargins(16, 16, 16, 16);
     list->setSpacing(4);
@@ -103,7 +105,7 @@ DesktopHomeFrame::DesktopHomeFrame(QWidget *child, int instituteId, int branchId
                                 _heading);
     subtitle->setObjectName(QStringLiteral("frameSubtitle"));
     subtitle->setTextFormat(Qt::PlainText);
-    fonts.bodyRegular14(QColor(0x6B, 0x72, 0x80)).applyTo(subtitle);
+    fonts.bodyRegular14(Palette::Muted).applyTo(subtitle);
     headingLayout->addWidget(headingTitle);
     headingLayout->addWidget(subtitle);
     _contentLayout->addWidget(_heading);
@@ -135,11 +137,17 @@ QPushButton *DesktopHomeFrame::addEntry(QVBoxLayout *list, const QString &object
     entry->setMinimumHeight(42);
     entry->setCursor(Qt::PointingHandCursor);
     // A style sheet's text-align follows the button's direction: "left" is its start, the right.
-    entry->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 10px; border: none;"
-                                        " border-radius: 10px; background: %1; color: #111827; }"
-                                        "QPushButton:hover { background: #F3F0FC; }"
-                                        "QPushButton:disabled { color: #9CA3AF; }")
-                             .arg(selected ? QStringLiteral("#EFEAFB") : QStringLiteral("transparent")));
+    entry->setStyleSheet(StyleSheet(QStringLiteral("QPushButton"))
+                             .textAlign(Qt::AlignLeft)
+                             .padding(0, 10)
+                             .noBorder()
+                             .radius(10)
+                             .background(selected ? Palette::TileViolet : QColor(Qt::transparent))
+                             .color(Palette::Ink)
+                             .rule(QStringLiteral("QPushButton:hover"))
+                             .background(Palette::MenuHover)
+                             .rule(QStringLiteral("QPushButton:disabled"))
+                             .color(Palette::BadgeGrey));
     list->addWidget(entry);
     return entry;
 }

@@ -20,6 +20,7 @@
 #include "Message/ShowToastError.h"
 #include "Platform/Log.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Palette.h"
 #include "Server/GetData.h"
 
 namespace ChatRecipient {
@@ -79,13 +80,13 @@ DirectChatPage::DirectChatPage(QString pageRecipientType, qint64 pageRecipientId
 DirectChatsPage::DirectChatsPage(QWidget *parent) : QWidget(parent)
 {
     const PageFrame frame(this, {.objectName = QStringLiteral("DirectChatsPage"),
-                                 .background = QColor(0xF3, 0xF0, 0xFA),
+                                 .background = Palette::ChatBackdrop,
                                  .ownBar = new PlainAppBar(Title)});
 
     _main = new QStackedWidget;
     _main->setObjectName(QStringLiteral("recipientsMain"));
     auto *loadingBox = new QWidget;
-    _progress = new CircularProgress(nullptr, 36, QColor(0x51, 0x32, 0xB8));
+    _progress = new CircularProgress(nullptr, 36, Palette::Violet);
     _progress->setObjectName(QStringLiteral("recipientsLoading"));
     auto *loadingLayout = new QVBoxLayout(loadingBox);
     loadingLayout->addWidget(_progress, 0, Qt::AlignCenter);
@@ -94,7 +95,7 @@ DirectChatsPage::DirectChatsPage(QWidget *parent) : QWidget(parent)
     _emptyText->setObjectName(QStringLiteral("recipientsEmpty"));
     _emptyText->setTextFormat(Qt::PlainText);
     _emptyText->setAlignment(Qt::AlignCenter);
-    FontStyles::style(FontStyles::Regular, 14, QColor(0x49, 0x45, 0x4F)).applyTo(_emptyText);
+    FontStyles::style(FontStyles::Regular, 14, Palette::QuietInk).applyTo(_emptyText);
     EmptyState::Inputs unused;
     _body = new ListBody(unused);
     _body->setObjectName(QStringLiteral("recipientsList"));

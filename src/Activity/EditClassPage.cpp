@@ -10,12 +10,12 @@
 #include "Component/PageFrame.h"
 #include "Component/ClassTimeDialog.h"
 #include "Component/ConfirmDialog.h"
-#include "Component/Palette.h"
 #include "Component/RecordLoad.h"
 #include "Component/StudentSelectorDialog.h"
 #include "DateConvert/ClassDates.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Palette.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
 

@@ -17,7 +17,6 @@
 #include "Component/ClampedLabel.h"
 #include "Component/PageFrame.h"
 #include "Component/PageParts.h"
-#include "Component/Palette.h"
 #include "Component/PlainLabel.h"
 #include "Component/RecordCard.h"
 #include "Component/RecordWrite.h"
@@ -25,16 +24,24 @@
 #include "Message/ShowToastError.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
 #include "Server/LearningApi.h"
 
 namespace {
+using Palette::Amber;
+using Palette::Blue;
+using Palette::ErrorRed;
 using Palette::Ink;
 using Palette::Muted;
-const QColor Blue(0x25, 0x63, 0xEB);
-const QColor Amber(0xF5, 0x9E, 0x0B);
-using Palette::ErrorRed;
+
+// The score field's outline in the given colour.
+QString fieldSheet(const QColor &outline)
+{
+    return StyleSheet(QStringLiteral("QLineEdit")).border(outline).radius(8);
+}
 
 QPixmap arrowPixmap(bool open, qreal ratio)
 {
@@ -120,7 +127,7 @@ QWidget *EditStudentScorePage::_buildHeader()
     row->addWidget(plainLabel(HeaderText, _fontStyles.bodyBold14(Ink), header));
     auto *line = new QFrame(header);
     line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
+    line->setStyleSheet(StyleSheet().color(Palette::Divider));
     row->addWidget(line, 1);
     return header;
 }
@@ -145,7 +152,7 @@ QWidget *EditStudentScorePage::_buildSection(int section)
     headRow->setSpacing(8);
     auto *mark = new QFrame(head);
     mark->setFixedSize(8, 8);
-    mark->setStyleSheet(QStringLiteral("background: #2563EB; border-radius: 4px;"));
+    mark->setStyleSheet(StyleSheet::rounded(Blue, 4));
     headRow->addWidget(mark);
     auto *title = plainLabel(ScoreSections[std::size_t(section)].title, _fontStyles.bodyBold14(Ink), head);
     title->setObjectName(QStringLiteral("sectionTitle"));
@@ -190,7 +197,7 @@ void EditStudentScorePage::_buildStudentList(int section)
         if (i > 0) {
             auto *divider = new QFrame(rows);
             divider->setFrameShape(QFrame::HLine);
-            divider->setStyleSheet(QStringLiteral("color: #F3F4F6;"));
+            divider->setStyleSheet(StyleSheet().color(Palette::TileGrey));
             column->addWidget(divider);
         }
         const ClassStudentList &student = _students[i];
@@ -262,10 +269,9 @@ void EditStudentScorePage::rebuild()
         const bool open = i == _openSection;
         _sectionRows[i]->setVisible(open);
         _arrows[i]->setPixmap(arrowPixmap(open, devicePixelRatioF()));
-        _sections[i]->setStyleSheet(open ? QStringLiteral("QFrame#scoreSection { background: white;"
-                                                          " border: 1.5px solid #2563EB; border-radius: 10px; }")
-                                         : QStringLiteral("QFrame#scoreSection { background: white;"
-                                                          " border: none; border-radius: 10px; }"));
+        const QString selector = QStringLiteral("QFrame#scoreSection");
+        _sections[i]->setStyleSheet(open ? StyleSheet::card(selector, 10, Blue, 1.5)
+                                         : StyleSheet(selector).background(Palette::White).noBorder().radius(10));
     }
 
     // In place of a pull to refresh; one request of the page at a time.
@@ -383,8 +389,7 @@ ScoreSheet::ScoreSheet(EditStudentScorePage *page, ClassStudentList row, int sec
     setObjectName(QStringLiteral("scoreSheet"));
     setLayoutDirection(Qt::RightToLeft);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#scoreSheet { background: white; border-top-left-radius: 20px;"
-                                 " border-top-right-radius: 20px; }"));
+    setStyleSheet(StyleSheet(QStringLiteral("QWidget#scoreSheet")).background(Palette::White).topRadius(20));
     const FontStyles fonts;
     const ButtonStyles buttons;
     const _ScoreSection &kind = ScoreSections[std::size_t(section)];
@@ -393,7 +398,7 @@ ScoreSheet::ScoreSheet(EditStudentScorePage *page, ClassStudentList row, int sec
     column->setSpacing(12);
     auto *handle = new QFrame(this);
     handle->setFixedSize(40, 4);
-    handle->setStyleSheet(QStringLiteral("background: #D1D5DB; border-radius: 2px;"));
+    handle->setStyleSheet(StyleSheet::rounded(Palette::Outline, 2));
     column->addWidget(handle, 0, Qt::AlignHCenter);
     auto *title = plainLabel(QStringLiteral("ویرایش ") + kind.title, fonts.titleBold18(Ink), this);
     title->setObjectName(QStringLiteral("sheetTitle"));
@@ -412,7 +417,7 @@ ScoreSheet::ScoreSheet(EditStudentScorePage *page, ClassStudentList row, int sec
     _field->setValidator(new ScoreValidator(_field));
     FontStyles::style(FontStyles::Regular, 16, Ink).applyTo(_field);
     _field->setMinimumHeight(44);
-    _field->setStyleSheet(FieldSheet.arg(QStringLiteral("#BDBDBD")));
+    _field->setStyleSheet(fieldSheet(Palette::DisabledLine));
     connect(_field, &QLineEdit::returnPressed, this, [this] { save(); });
     column->addWidget(_field);
     _error = plainLabel(QString(), fonts.labelSmallBold10(ErrorRed), this);
@@ -444,7 +449,7 @@ QCoro::Task<> ScoreSheet::save()
     if (text.isEmpty()) {
         _error->setText(EmptyText);
         _error->show();
-        _field->setStyleSheet(FieldSheet.arg(QStringLiteral("#D32F2F")));
+        _field->setStyleSheet(fieldSheet(ErrorRed));
         co_return;
     }
     _saving = true;

@@ -131,8 +131,6 @@ public:
     QCoro::Task<> save();
 
     static inline const QString EmptyText = QStringLiteral("نمره را وارد کنید");
-    // The field's outline in the given colour.
-    static inline const QString FieldSheet = QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 8px; }");
 
 private:
     QPointer<EditStudentScorePage> _page;

@@ -19,13 +19,14 @@
 #include "Component/PageFrame.h"
 #include "Component/PlainLabel.h"
 #include "Component/PageParts.h"
-#include "Component/Palette.h"
 #include "Component/WheelGuard.h"
 #include "Message/ShowToastError.h"
 #include "Platform/BidiText.h"
 #include "Platform/FilePicker.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 #include "Server/Addresses.h"
 #include "Server/AppPreferences.h"
 #include "Server/GetData.h"
@@ -138,18 +139,21 @@ ExcelImportPage::ExcelImportPage(QWidget *parent) : QWidget(parent)
     _pickButton->setIcon(Icons::icon(QStringLiteral("attach-file"), 20, Teal));
     _pickButton->setIconSize(QSize(20, 20));
     _pickButton->setMinimumHeight(48);
-    _pickButton->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #007F74; border: 1px solid #007F74;"
-                                              " border-radius: 12px; padding: 0 16px;%1 }")
-                                   .arg(ButtonStyles::IconBesideLabel) +
-                               ButtonStyles::DisabledRule);
+    _pickButton->setStyleSheet(StyleSheet::card(QStringLiteral("QPushButton"), 12, Teal)
+                                   .color(Teal)
+                                   .padding(0, 16)
+                                   .iconBesideLabel()
+                                   .disabledButton());
     connect(_pickButton, &QPushButton::clicked, this, [this] { pick(); });
     body->addWidget(_pickButton);
 
     _sendButton = new QPushButton(content);
     _sendButton->setObjectName(QStringLiteral("sendButton"));
     _sendButton->setMinimumHeight(48);
-    _sendButton->setStyleSheet(QStringLiteral("QPushButton { background: #007F74; border: none; border-radius: 12px; }"
-                                              "QPushButton:disabled { background: #E0E0E0; }"));
+    _sendButton->setStyleSheet(StyleSheet::rounded(QStringLiteral("QPushButton"), Teal, 12)
+                                   .noBorder()
+                                   .rule(QStringLiteral("QPushButton:disabled"))
+                                   .background(Palette::DisabledFill));
     auto *sendRow = new QHBoxLayout(_sendButton);
     sendRow->setContentsMargins(16, 0, 16, 0);
     sendRow->setSpacing(8);

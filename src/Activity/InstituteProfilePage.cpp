@@ -17,12 +17,12 @@
 #include "Component/InputStyles.h"
 #include "Component/PageFrame.h"
 #include "Component/SaveFace.h"
-#include "Component/Palette.h"
 #include "Component/PlainLabel.h"
 #include "DateConvert/DateHelper.h"
 #include "Message/SnackBar.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Palette.h"
 #include "Server/LearningApi.h"
 
 namespace {
@@ -140,7 +140,7 @@ InstituteProfilePage::InstituteProfilePage(QWidget *parent) : QWidget(parent)
     fonts.bodySmallRegular12(Muted).applyTo(_counter);
     column->addWidget(_counter);
 
-    _errorLabel = serverLabel(QString(), fonts.bodyRegular14(QColor(0xDC, 0x26, 0x26)), form, "profileError");
+    _errorLabel = serverLabel(QString(), fonts.bodyRegular14(Palette::Red), form, "profileError");
     // The line keeps its room while empty, so the button under it does not jump when it fills.
     _errorLabel->setMinimumHeight(_errorLabel->fontMetrics().lineSpacing());
     _errorLabel->setContentsMargins(InputStyles::SideMargin, 0, InputStyles::SideMargin, 0);

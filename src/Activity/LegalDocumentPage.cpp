@@ -12,6 +12,7 @@
 #include "Component/PageFrame.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Palette.h"
 
 LegalDocumentPage::LegalDocumentPage(LegalDocument documentShown, bool requireReadToEnd, QWidget *parent)
     : QWidget(parent), document(std::move(documentShown)), requireRead(requireReadToEnd)
@@ -27,7 +28,7 @@ LegalDocumentPage::LegalDocumentPage(LegalDocument documentShown, bool requireRe
     auto *version = new QLabel(LegalDocument::VersionLine, column);
     version->setObjectName(QStringLiteral("versionLine"));
     version->setTextFormat(Qt::PlainText);
-    FontStyles::style(FontStyles::Regular, 13, QColor(0, 0, 0, 138)).applyTo(version);
+    FontStyles::style(FontStyles::Regular, 13, Palette::withAlpha(Palette::Black, 138)).applyTo(version);
     text->addWidget(version);
     text->addSpacing(20);
     for (const auto &[heading, body] : document.sections) {
@@ -35,7 +36,7 @@ LegalDocumentPage::LegalDocumentPage(LegalDocument documentShown, bool requireRe
         title->setObjectName(QStringLiteral("sectionHeading"));
         title->setTextFormat(Qt::PlainText);
         title->setWordWrap(true);
-        FontStyles::style(FontStyles::Bold, 18, QColor(0x21, 0x21, 0x21)).applyTo(title);
+        FontStyles::style(FontStyles::Bold, 18, Palette::Charcoal).applyTo(title);
         text->addWidget(title);
         text->addSpacing(8);
         auto *paragraph = new QLabel(column);
@@ -44,7 +45,7 @@ LegalDocumentPage::LegalDocumentPage(LegalDocument documentShown, bool requireRe
         paragraph->setText(QStringLiteral("<div style=\"line-height: 190%;\">%1</div>").arg(body.toHtmlEscaped()));
         paragraph->setWordWrap(true);
         paragraph->setAlignment(Qt::AlignLeading | Qt::AlignTop);
-        FontStyles::style(FontStyles::Regular, 14, QColor(0x21, 0x21, 0x21)).applyTo(paragraph);
+        FontStyles::style(FontStyles::Regular, 14, Palette::Charcoal).applyTo(paragraph);
         text->addWidget(paragraph);
         text->addSpacing(24);
     }

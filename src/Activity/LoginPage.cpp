@@ -17,7 +17,9 @@
 #include "Platform/Log.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Palette.h"
 #include "Platform/StoreFailure.h"
+#include "Platform/StyleSheet.h"
 #include "Server/Addresses.h"
 #include "Server/AppPreferences.h"
 #include "Server/GetData.h"
@@ -38,7 +40,7 @@ LoginPage::LoginPage(QWidget *parent) : QWidget(parent)
 
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("loginCard"));
-    card->setStyleSheet(QStringLiteral("QWidget#loginCard { background: white; border-radius: 16px; }"));
+    card->setStyleSheet(StyleSheet::rounded(QStringLiteral("QWidget#loginCard"), Palette::White, 16));
     scroll->setWidget(card);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(24, 24, 24, 24);
@@ -94,10 +96,13 @@ LoginPage::LoginPage(QWidget *parent) : QWidget(parent)
     _loginButton->setFixedSize(176, 48);
     _loginButton->setCursor(Qt::PointingHandCursor);
     _loginButton->setFont(FontStyles::style(FontStyles::SemiBold, 14, Qt::white).font);
-    _loginButton->setStyleSheet(QStringLiteral("QPushButton { background: #5132B8; color: white; border: none;"
-                                               " border-radius: 8px; }"));
+    _loginButton->setStyleSheet(StyleSheet(QStringLiteral("QPushButton"))
+                                    .background(Palette::Violet)
+                                    .color(Palette::White)
+                                    .noBorder()
+                                    .radius(8));
     auto *shadow = new QGraphicsDropShadowEffect(_loginButton);
-    shadow->setColor(QColor(0x51, 0x32, 0xB8, 0x40));
+    shadow->setColor(Palette::withAlpha(Palette::Violet, 0x40));
     shadow->setBlurRadius(18);
     shadow->setOffset(0, 6);
     _loginButton->setGraphicsEffect(shadow);
@@ -110,8 +115,12 @@ LoginPage::LoginPage(QWidget *parent) : QWidget(parent)
     column->addWidget(_loginButton, 0, Qt::AlignHCenter);
     column->addSpacing(14);
 
-    const QString linkStyle = QStringLiteral("QPushButton { border: none; color: #5132B8; background: transparent; }"
-                                             "QPushButton:disabled { color: #9CA3AF; }");
+    const QString linkStyle = StyleSheet(QStringLiteral("QPushButton"))
+                                  .noBorder()
+                                  .color(Palette::Violet)
+                                  .background(Qt::transparent)
+                                  .rule(QStringLiteral("QPushButton:disabled"))
+                                  .color(Palette::BadgeGrey);
     _registerButton = new QPushButton(QStringLiteral("مؤسسه جدید هستید؟ ثبت\u200Cنام کنید"), card);
     _registerButton->setObjectName(QStringLiteral("registerButton"));
     _recoverButton = new QPushButton(QStringLiteral("فراموشی رمز عبور"), card);

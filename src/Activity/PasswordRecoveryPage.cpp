@@ -15,12 +15,13 @@
 #include "Component/OutlinedTextField.h"
 #include "Component/PageFrame.h"
 #include "Component/PageParts.h"
-#include "Component/Palette.h"
 #include "Message/ShowToastError.h"
 #include "Platform/BidiText.h"
 #include "Platform/Clock.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 #include "Server/GetData.h"
 
 namespace {
@@ -196,7 +197,7 @@ QWidget *PasswordRecoveryPage::buildPasswordStep()
     _eye->setObjectName(QStringLiteral("showPasswordButton"));
     _eye->setAutoRaise(true);
     _eye->setCursor(Qt::PointingHandCursor);
-    _eye->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    _eye->setStyleSheet(StyleSheet::flat(QStringLiteral("QToolButton")));
     _eye->setIconSize(QSize(20, 20));
     _newPassword->outline()->addTrailing(_eye);
     connect(_eye, &QToolButton::clicked, this, [this] {

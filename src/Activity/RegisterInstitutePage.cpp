@@ -18,12 +18,12 @@
 #include "Component/OutlinedTextField.h"
 #include "Component/PageFrame.h"
 #include "Component/PageParts.h"
-#include "Component/Palette.h"
 #include "Message/ShowToastError.h"
 #include "Platform/Clock.h"
 #include "Platform/Log.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Palette.h"
 #include "Server/SignInAnswer.h"
 
 namespace {
@@ -230,7 +230,7 @@ QWidget *RegisterInstitutePage::buildCodeStep()
     column->addWidget(_resendButton);
     _editButton = new BusyButton(QStringLiteral("ویرایش شماره موبایل و اطلاعات"), BusyButton::Kind::text, step);
     _editButton->setObjectName(QStringLiteral("editButton"));
-    _editButton->setIcon(Icons::icon(QStringLiteral("pencil"), 18, QColor(0x51, 0x32, 0xB8)));
+    _editButton->setIcon(Icons::icon(QStringLiteral("pencil"), 18, Palette::Violet));
     connect(_editButton, &QPushButton::clicked, this, [this] { leaveCodeStep(); });
     column->addWidget(_editButton);
     return step;

@@ -12,11 +12,12 @@
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
 #include "Component/PageFrame.h"
-#include "Component/Palette.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 
 namespace {
 using Palette::Violet;
-const QColor RegistrationConsentGreen(0x2E, 0x7D, 0x32);
+constexpr QColor RegistrationConsentGreen = Palette::ForestGreen;
 
 // A card with one list tile: the icon at the start, the title, a chevron pointing left.
 QPushButton *documentTile(const QString &title, QWidget *parent)
@@ -25,9 +26,9 @@ QPushButton *documentTile(const QString &title, QWidget *parent)
     tile->setAccessibleName(title);
     tile->setCursor(Qt::PointingHandCursor);
     tile->setMinimumHeight(60);
-    tile->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid #E0E0E0;"
-                                       " border-radius: 12px; }"
-                                       "QPushButton:hover { background: #F5F3FF; }"));
+    tile->setStyleSheet(StyleSheet::card(QStringLiteral("QPushButton"), 12, Palette::DisabledFill)
+                            .rule(QStringLiteral("QPushButton:hover"))
+                            .background(Palette::TileHover));
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(16, 8, 16, 8);
     row->setSpacing(16);
@@ -37,10 +38,10 @@ QPushButton *documentTile(const QString &title, QWidget *parent)
     row->addWidget(icon);
     auto *label = new QLabel(title, tile);
     label->setTextFormat(Qt::PlainText);
-    FontStyles::style(FontStyles::SemiBold, 15, QColor(0x21, 0x21, 0x21)).applyTo(label);
+    FontStyles::style(FontStyles::SemiBold, 15, Palette::Charcoal).applyTo(label);
     row->addWidget(label, 1);
     auto *chevron = new QLabel(tile);
-    chevron->setPixmap(Icons::pixmap(QStringLiteral("chevron-left"), 20, QColor(0x75, 0x75, 0x75), 2.0));
+    chevron->setPixmap(Icons::pixmap(QStringLiteral("chevron-left"), 20, Palette::HintGrey, 2.0));
     chevron->setFixedSize(20, 20);
     row->addWidget(chevron);
     for (QLabel *part : {icon, label, chevron})
@@ -74,7 +75,7 @@ RegistrationConsentPage::RegistrationConsentPage(std::function<void()> continueA
     column->addSpacing(24);
     auto *title = new QLabel(QStringLiteral("پیش از ثبت\u200Cنام"), body);
     title->setTextFormat(Qt::PlainText);
-    FontStyles::style(FontStyles::Bold, 22, QColor(0x21, 0x21, 0x21)).applyTo(title);
+    FontStyles::style(FontStyles::Bold, 22, Palette::Charcoal).applyTo(title);
     column->addWidget(title, 0, Qt::AlignHCenter);
     column->addSpacing(12);
     auto *intro = new QLabel(body);
@@ -84,7 +85,7 @@ RegistrationConsentPage::RegistrationConsentPage(std::function<void()> continueA
                                            "مطالعه و تأیید کنید.")
                                 .toHtmlEscaped()));
     intro->setWordWrap(true);
-    FontStyles::style(FontStyles::Regular, 14, QColor(0x21, 0x21, 0x21)).applyTo(intro);
+    FontStyles::style(FontStyles::Regular, 14, Palette::Charcoal).applyTo(intro);
     column->addWidget(intro);
     column->addSpacing(20);
 
@@ -101,7 +102,7 @@ RegistrationConsentPage::RegistrationConsentPage(std::function<void()> continueA
 
     _acceptBox = new QCheckBox(AcceptText, body);
     _acceptBox->setObjectName(QStringLiteral("acceptBox"));
-    FontStyles::style(FontStyles::Regular, 14, QColor(0x21, 0x21, 0x21)).applyTo(_acceptBox);
+    FontStyles::style(FontStyles::Regular, 14, Palette::Charcoal).applyTo(_acceptBox);
     column->addWidget(_acceptBox);
     column->addSpacing(20);
     connect(_acceptBox, &QCheckBox::toggled, this, [this](bool on) {

@@ -17,13 +17,14 @@
 #include "Component/FormDialog.h"
 #include "Component/InputStyles.h"
 #include "Component/PageParts.h"
-#include "Component/Palette.h"
 #include "Component/PlainLabel.h"
 #include "Component/SegmentedChoice.h"
 #include "DateConvert/DateHelper.h"
 #include "Platform/BidiText.h"
 #include "Platform/FilePicker.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 #include "Server/LearningApi.h"
 #include "Server/LearningRead.h"
 
@@ -97,11 +98,11 @@ SessionTaskDialog::SessionTaskDialog(QString basePath, QString sessionDate, std:
         _file->setCursor(Qt::PointingHandCursor);
         _file->setMinimumHeight(40);
         _file->setIcon(Icons::icon(QStringLiteral("attach-file"), 18, Violet));
-        _file->setStyleSheet(
-            QStringLiteral("QPushButton { background: white; color: #5132B8; border: 1px solid #5132B8;"
-                           " border-radius: 8px; padding: 0 12px;%1 }")
-                .arg(ButtonStyles::IconBesideLabel) +
-            ButtonStyles::DisabledRule);
+        _file->setStyleSheet(StyleSheet::card(QStringLiteral("QPushButton"), 8, Violet)
+                                 .color(Violet)
+                                 .padding(0, 12)
+                                 .iconBesideLabel()
+                                 .disabledButton());
         FontStyles::style(FontStyles::Regular, 14, Violet).applyTo(_file);
         connect(_file, &QPushButton::clicked, this, [this] { pick(); });
         fields->addWidget(_file);

@@ -7,11 +7,11 @@
 #include "Activity/Links.h"
 #include "Component/ClampedLabel.h"
 #include "Component/FontStyles.h"
-#include "Component/Palette.h"
 #include "ListItem/ClassList.h"
 #include "ListItem/EmployeeList.h"
 #include "ListItem/InstituteBranchCourseList.h"
 #include "ListItem/StudentList.h"
+#include "Platform/Palette.h"
 #include "Server/Addresses.h"
 
 namespace {

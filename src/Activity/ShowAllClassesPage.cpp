@@ -7,7 +7,7 @@
 #include "Activity/Links.h"
 #include "Component/ClampedLabel.h"
 #include "Component/FontStyles.h"
-#include "Component/Palette.h"
+#include "Platform/Palette.h"
 #include "Server/Addresses.h"
 
 namespace {

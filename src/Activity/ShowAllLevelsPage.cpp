@@ -8,8 +8,8 @@
 #include "Activity/Links.h"
 #include "Component/ClampedLabel.h"
 #include "Component/FontStyles.h"
-#include "Component/Palette.h"
 #include "Component/RecordCard.h"
+#include "Platform/Palette.h"
 #include "Server/Addresses.h"
 
 namespace {
@@ -82,7 +82,7 @@ QWidget *ShowAllLevelsPage::_buildLevelCard(const LevelList &level)
     row->setSpacing(12);
     row->addWidget(RecordCard::iconTile(layersIcon(24, Palette::Violet), 48, Palette::TileGrey, 12, content), 0,
                    Qt::AlignTop);
-    auto *name = new ClampedLabel(level.name, fonts.titleBold18(QColor(0x11, 0x18, 0x27)), 2, Qt::AlignCenter, content);
+    auto *name = new ClampedLabel(level.name, fonts.titleBold18(Palette::Ink), 2, Qt::AlignCenter, content);
     name->setObjectName(QStringLiteral("levelName"));
     row->addWidget(name, 1);
 

@@ -7,8 +7,8 @@
 #include "Platform/BidiText.h"
 #include "Component/ClampedLabel.h"
 #include "Component/FontStyles.h"
-#include "Component/Palette.h"
 #include "DateConvert/DateHelper.h"
+#include "Platform/Palette.h"
 #include "Server/Addresses.h"
 
 ShowAllStudentsPage::ShowAllStudentsPage(int branchId, int instituteId, QWidget *parent)
@@ -73,7 +73,7 @@ QWidget *ShowAllStudentsPage::_buildStudentCard(const StudentList &student)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
     const QPixmap badge =
-        RecordCard::gradientBadge(QStringLiteral("student.png"), 44, QColor(0x8B, 0x5C, 0xF6), Palette::Violet, 12, 7);
+        RecordCard::gradientBadge(QStringLiteral("student.png"), 44, Palette::Purple, Palette::Violet, 12, 7);
     row->addWidget(RecordCard::badgeLabel(badge, 44, content), 0, Qt::AlignVCenter);
     auto *name = new ClampedLabel(cardTitle(student), FontStyles().labelRegular16(Palette::Violet), 1,
                                   Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, content);

@@ -10,17 +10,17 @@
 #include "Component/ClampedLabel.h"
 #include "Activity/EmployeeRows.h"
 #include "Component/FontStyles.h"
-#include "Component/Palette.h"
 #include "ListItem/ClassList.h"
 #include "ListItem/InstituteBranchCourseList.h"
+#include "Platform/Palette.h"
 #include "Server/Addresses.h"
 
 namespace {
-const QColor TeacherFrom(0x8B, 0x5C, 0xF6);
-const QColor ClassFrom(0x60, 0xA5, 0xFA);
-const QColor ClassTo(0x25, 0x63, 0xEB);
-const QColor CourseFrom(0x34, 0xD3, 0x99);
-const QColor CourseTo(0x05, 0x96, 0x69);
+constexpr QColor TeacherFrom = Palette::Purple;
+constexpr QColor ClassFrom = Palette::SkyBlue;
+constexpr QColor ClassTo = Palette::Blue;
+constexpr QColor CourseFrom = Palette::LightEmerald;
+constexpr QColor CourseTo = Palette::Emerald;
 
 QPixmap teacherBadge(const QString &image, int size, const QColor &from, const QColor &to)
 {
@@ -40,7 +40,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath box;
         box.addRoundedRect(QRectF(rect()), 8, 8);
-        painter.fillPath(box, QColor(0xF3, 0xF4, 0xF6));
+        painter.fillPath(box, Palette::TileGrey);
     }
 };
 } // namespace

@@ -17,7 +17,6 @@
 #include "Component/ConfirmDialog.h"
 #include "Component/LearningFileTile.h"
 #include "Component/PageFrame.h"
-#include "Component/Palette.h"
 #include "Component/PlainLabel.h"
 #include "Component/RecordCard.h"
 #include "Component/RecordWrite.h"
@@ -25,14 +24,16 @@
 #include "Platform/BidiText.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
 
 namespace {
 using Palette::Ink;
+using Palette::Magenta;
+using Palette::MagentaTint;
 using Palette::Muted;
-const QColor Magenta(0xC2, 0x18, 0x5B);
-const QColor MagentaTint(0xFC, 0xE4, 0xEC);
 
 } // namespace
 
@@ -90,7 +91,7 @@ QWidget *ShowClassFilesPage::_header()
     row->addWidget(title);
     auto *line = new QFrame(header);
     line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
+    line->setStyleSheet(StyleSheet().color(Palette::Divider));
     row->addWidget(line, 1);
     return header;
 }
@@ -265,7 +266,7 @@ ClassFileCard::ClassFileCard(ClassFileList file, Json entry, QWidget *parent)
     headRow->setSpacing(8);
     auto *bar = new QFrame(_head);
     bar->setFixedSize(4, 28);
-    bar->setStyleSheet(QStringLiteral("background: #C2185B; border-radius: 2px;"));
+    bar->setStyleSheet(StyleSheet::rounded(Magenta, 2));
     headRow->addWidget(bar);
     headRow->addWidget(RecordCard::iconTile(Icons::pixmap(QStringLiteral("document"), 16, Magenta, 2.0), 28,
                                             MagentaTint, 8, _head));
@@ -286,7 +287,7 @@ ClassFileCard::ClassFileCard(ClassFileList file, Json entry, QWidget *parent)
     inside->setSpacing(10);
     auto *divider = new QFrame(_body);
     divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
+    divider->setStyleSheet(StyleSheet().color(Palette::Divider));
     inside->addWidget(divider);
     if (!this->file.description.isEmpty()) {
         auto *description = wrappedLabel(this->file.description, fonts.bodyRegular14(Muted), _body);
@@ -318,9 +319,9 @@ void ClassFileCard::setOpen(bool open)
     _body->setVisible(open);
     _arrow->setPixmap(Icons::pixmap(QStringLiteral("chevron-left"), 18, Muted, devicePixelRatioF())
                           .transformed(QTransform().rotate(open ? 90 : -90)));
-    setStyleSheet(open ? QStringLiteral("QFrame#classFileCard { background: white; border: 1.5px solid #B39DDB;"
-                                        " border-radius: 10px; }")
-                       : QStringLiteral("QFrame#classFileCard { background: white; border: none; border-radius: 10px; }"));
+    const QString selector = QStringLiteral("QFrame#classFileCard");
+    setStyleSheet(open ? StyleSheet::card(selector, 10, Palette::Lavender, 1.5)
+                       : StyleSheet(selector).background(Palette::White).noBorder().radius(10));
 }
 
 void ClassFileCard::setActionsEnabled(bool enabled)

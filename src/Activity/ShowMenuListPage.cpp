@@ -19,6 +19,8 @@
 #include "Activity/HubFrame.h"
 #include "Component/PageFrame.h"
 #include "Component/ResponsiveLayout.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 
 namespace {
 // A card that opens its view page when pressed anywhere outside its buttons, exactly as its
@@ -154,9 +156,7 @@ QWidget *ShowMenuListPage::_menuItem(const QString &objectName, Links::PageLink 
 {
     auto *card = new MenuCard;
     card->setObjectName(objectName);
-    card->setStyleSheet(QStringLiteral("MenuCard, QFrame#%1 { background: white; border: 1px solid #E5E7EB;"
-                                       " border-radius: 12px; }")
-                            .arg(objectName));
+    card->setStyleSheet(StyleSheet::card(QStringLiteral("MenuCard, QFrame#") + objectName, 12));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(12);
@@ -164,7 +164,7 @@ QWidget *ShowMenuListPage::_menuItem(const QString &objectName, Links::PageLink 
     picture->setFixedWidth(80);
     picture->setPixmap(QPixmap(QStringLiteral(":/assets/images/") + image)
                            .scaled(80, 80, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    picture->setStyleSheet(QStringLiteral("border: none;"));
+    picture->setStyleSheet(StyleSheet().noBorder());
     row->addWidget(picture);
 
     auto *side = new QVBoxLayout;
@@ -174,7 +174,7 @@ QWidget *ShowMenuListPage::_menuItem(const QString &objectName, Links::PageLink 
     side->addWidget(heading);
     auto *rule = new QFrame(card);
     rule->setFixedHeight(1);
-    rule->setStyleSheet(QStringLiteral("background: #E5E7EB; border: none;"));
+    rule->setStyleSheet(StyleSheet().background(Palette::Divider).noBorder());
     side->addWidget(rule);
     auto *buttons = new CardButtons(8);
     auto *add = _buttonStyles.addRightPlus(QStringLiteral("افزودن ") + title, {});

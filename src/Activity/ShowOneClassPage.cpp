@@ -11,18 +11,19 @@
 #include "Activity/Links.h"
 #include "Component/AppBarWidget.h"
 #include "Component/PageFrame.h"
-#include "Component/Palette.h"
 #include "DateConvert/ClassSchedule.h"
 #include "Message/LoadingWidget.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Palette.h"
 #include "Platform/StoreFailure.h"
+#include "Platform/StyleSheet.h"
 #include "Server/Addresses.h"
 #include "Server/AppPreferences.h"
 
 namespace {
 using Palette::Ink;
-const QColor ShowOneClassMutedGrey(0x4B, 0x55, 0x63);
+constexpr QColor ShowOneClassMutedGrey = Palette::Steel;
 using Palette::Violet;
 
 QLabel *rightWrappedLabel(const QString &text, const TextStyle &style, QWidget *parent)
@@ -142,8 +143,7 @@ QWidget *ShowOneClassPage::_buildSchedule()
 QWidget *ShowOneClassPage::_buildCard(const QString &heading, const QString &image, QList<QWidget *> buttons)
 {
     auto *card = new QFrame;
-    card->setStyleSheet(QStringLiteral("QFrame#scoresCard, QFrame#filesCard { background: white;"
-                                       " border: 1px solid #E5E7EB; border-radius: 12px; }"));
+    card->setStyleSheet(StyleSheet::card(QStringLiteral("QFrame#scoresCard, QFrame#filesCard"), 12));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(12);

@@ -19,7 +19,6 @@
 #include "Component/LearningFileTile.h"
 #include "Component/PageFrame.h"
 #include "Component/PageParts.h"
-#include "Component/Palette.h"
 #include "Component/PlainLabel.h"
 #include "Component/RecordWrite.h"
 #include "Component/GuardedFilePick.h"
@@ -28,6 +27,7 @@
 #include "Platform/BidiText.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Palette.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
 #include "Server/JsonFields.h"
@@ -279,7 +279,7 @@ CourseFileFormPage::CourseFileFormPage(int courseId, QWidget *parent) : QWidget(
     setLayoutDirection(Qt::RightToLeft);
     setAutoFillBackground(true);
     QPalette background = palette();
-    background.setColor(QPalette::Window, QColor(0xF9, 0xFA, 0xFB));
+    background.setColor(QPalette::Window, Palette::PageGrey);
     setPalette(background);
 
     auto *column = new QVBoxLayout(this);

@@ -18,13 +18,14 @@
 #include "Component/HorizontalCardRow.h"
 #include "Activity/HubFrame.h"
 #include "Component/PageFrame.h"
-#include "Component/Palette.h"
 #include "Component/RecordCard.h"
 #include "Component/RecordLoad.h"
 #include "DateConvert/ClassSchedule.h"
 #include "Message/LoadingWidget.h"
 #include "Platform/BidiText.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 #include "Platform/TextScale.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
@@ -56,10 +57,10 @@ protected:
         const QRectF box = QRectF(rect()).adjusted(2.5, 1.5, -2.5, -4.5);
         painter.setPen(Qt::NoPen);
         for (int step = 3; step >= 1; --step) {
-            painter.setBrush(QColor(0, 0, 0, 7));
+            painter.setBrush(Palette::withAlpha(Palette::Black, 7));
             painter.drawRoundedRect(box.translated(0, step), 14, 14);
         }
-        painter.setPen(QPen(QColor(0xE5, 0xE7, 0xEB), 1));
+        painter.setPen(QPen(Palette::Divider, 1));
         painter.setBrush(Qt::white);
         painter.drawRoundedRect(box, 14, 14);
     }
@@ -83,9 +84,10 @@ QLabel *gradientTile(const QString &image, int size, QWidget *parent)
     const int inner = size * 3 / 5;
     tile->setPixmap(
         QPixmap(QStringLiteral(":/") + image).scaled(inner, inner, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    tile->setStyleSheet(QStringLiteral("QLabel { border: none; border-radius: %1px; background: qlineargradient("
-                                       "x1:0, y1:0, x2:1, y2:1, stop:0 #8B6CF0, stop:1 #5132B8); }")
-                            .arg(size / 4));
+    tile->setStyleSheet(StyleSheet(QStringLiteral("QLabel"))
+                            .noBorder()
+                            .radius(size / 4)
+                            .diagonalGradient(Palette::GradientViolet, Palette::Violet));
     return tile;
 }
 
@@ -94,7 +96,7 @@ QFrame *chip(QWidget *content, QWidget *parent)
 {
     auto *frame = new QFrame(parent);
     frame->setObjectName(QStringLiteral("greyChip"));
-    frame->setStyleSheet(QStringLiteral("QFrame#greyChip { background: #F3F4F6; border: none; border-radius: 8px; }"));
+    frame->setStyleSheet(StyleSheet::rounded(QStringLiteral("QFrame#greyChip"), Palette::TileGrey, 8).noBorder());
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(8, 2, 8, 2);
     content->setParent(frame);
@@ -321,22 +323,20 @@ QWidget *ShowTeacherMenuPage::_buildEmptyList(const QString &objectName, const Q
     auto *box = new QFrame;
     box->setObjectName(objectName);
     box->setFixedHeight(150);
-    box->setStyleSheet(
-        QStringLiteral("QFrame#%1 { background: white; border: 1px solid #E5E7EB; border-radius: 12px; }")
-            .arg(objectName));
+    box->setStyleSheet(StyleSheet::card(QStringLiteral("QFrame#") + objectName, 12));
     auto *column = new QVBoxLayout(box);
     column->setSpacing(10);
     column->addStretch(1);
     auto *picture = new QLabel(box);
     picture->setPixmap(Icons::pixmap(icon, 48, BadgeGrey, devicePixelRatioF()));
-    picture->setStyleSheet(QStringLiteral("border: none;"));
+    picture->setStyleSheet(StyleSheet().noBorder());
     column->addWidget(picture, 0, Qt::AlignHCenter);
     auto *label = new QLabel(text, box);
     label->setObjectName(QStringLiteral("emptyText"));
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("border: none;"));
+    label->setStyleSheet(StyleSheet().noBorder());
     _fontStyles.bodyRegular14(Muted).applyTo(label);
     column->addWidget(label);
     column->addStretch(1);

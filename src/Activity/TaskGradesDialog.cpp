@@ -15,10 +15,11 @@
 #include "Component/OutlinedField.h"
 #include "Component/OutlinedTextField.h"
 #include "Component/PageParts.h"
-#include "Component/Palette.h"
 #include "Component/PlainLabel.h"
 #include "Component/SearchBox.h"
 #include "DateConvert/DateHelper.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 #include "Server/LearningApi.h"
 #include "Server/LearningRead.h"
 
@@ -140,7 +141,7 @@ QWidget *TaskGradesDialog::buildCard(Row &row, const Json &grade)
     const FontStyles fonts;
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("gradeCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#gradeCard { background: #F8F7FC; border-radius: 12px; }"));
+    card->setStyleSheet(StyleSheet::rounded(QStringLiteral("QFrame#gradeCard"), Palette::CardWash, 12));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(12, 8, 12, 8);
     column->setSpacing(4);

@@ -13,15 +13,15 @@
 #include "Component/FontStyles.h"
 #include "Component/ListBody.h"
 #include "Component/PageFrame.h"
-#include "Component/Palette.h"
 #include "Component/PlainLabel.h"
 #include "Message/ShowToastError.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Palette.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
 
 namespace {
-const QColor TeacherNotificationsDeepOrange(0xF4, 0x51, 0x1E);
+constexpr QColor TeacherNotificationsDeepOrange = Palette::Vermilion;
 using Palette::Grey;
 
 // A value shown as text: a string as it is, anything else as JSON; nothing for absent or null.
@@ -65,9 +65,8 @@ public:
         auto *texts = new QVBoxLayout;
         texts->setSpacing(4);
         const FontStyles fonts;
-        texts->addWidget(serverLabel(title, fonts.bodyBold14(QColor(0x11, 0x18, 0x27)), this, "notificationTitle"));
-        texts->addWidget(
-            serverLabel(message, fonts.bodyRegular14(QColor(0x4B, 0x55, 0x63)), this, "notificationMessage"));
+        texts->addWidget(serverLabel(title, fonts.bodyBold14(Palette::Ink), this, "notificationTitle"));
+        texts->addWidget(serverLabel(message, fonts.bodyRegular14(Palette::Steel), this, "notificationMessage"));
         row->addLayout(texts, 1);
         for (QLabel *label : findChildren<QLabel *>())
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -84,8 +83,8 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(QColor(0xE5, 0xE7, 0xEB), 1));
-        painter.setBrush(isDown() ? QColor(0xF3, 0xF4, 0xF6) : QColor(Qt::white));
+        painter.setPen(QPen(Palette::Divider, 1));
+        painter.setBrush(isDown() ? Palette::TileGrey : QColor(Qt::white));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     }
     bool hitButton(const QPoint &pos) const override { return !_read && rect().contains(pos); }

@@ -16,8 +16,9 @@
 
 #include "Component/FontStyles.h"
 #include "Component/PageFrame.h"
-#include "Component/Palette.h"
 #include "Platform/Log.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 #include "Server/AppPreferences.h"
 
 namespace {
@@ -140,8 +141,8 @@ UsageGuidePage::UsageGuidePage(QWidget *parent) : QWidget(parent)
     intro->setObjectName(QStringLiteral("guideIntro"));
     intro->setWordWrap(true);
     intro->setMargin(14);
-    intro->setStyleSheet(QStringLiteral("background: white; border: 1px solid #E5E7EB; border-radius: 14px;"));
-    fonts.bodyRegular14(QColor(0x37, 0x41, 0x51)).applyTo(intro);
+    intro->setStyleSheet(StyleSheet::card(QString(), 14));
+    fonts.bodyRegular14(Palette::Slate).applyTo(intro);
     column->addWidget(intro);
     int number = 0;
     for (const Section &section : sections())
@@ -198,8 +199,9 @@ GuideSectionCard::GuideSectionCard(int number, const QString &heading, const QSt
     header->setCursor(Qt::PointingHandCursor);
     header->setCheckable(true);
     // Open or closed, the header stays part of the card: no pressed or checked panel behind it.
-    header->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"
-                                         " QPushButton:checked, QPushButton:pressed { background: transparent; }"));
+    header->setStyleSheet(StyleSheet::flat(QStringLiteral("QPushButton"))
+                              .rule(QStringLiteral("QPushButton:checked, QPushButton:pressed"))
+                              .background(Qt::transparent));
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 4, 0, 4);
     row->setSpacing(10);
@@ -208,19 +210,19 @@ GuideSectionCard::GuideSectionCard(int number, const QString &heading, const QSt
     circle->setObjectName(QStringLiteral("sectionNumber"));
     circle->setFixedSize(26, 26);
     circle->setAlignment(Qt::AlignCenter);
-    circle->setStyleSheet(QStringLiteral("background: #E0F2F1; border-radius: 13px;"));
+    circle->setStyleSheet(StyleSheet::rounded(Palette::TealTint, 13));
     circle->setAttribute(Qt::WA_TransparentForMouseEvents);
     fonts.bodyBold14(Teal).applyTo(circle);
     row->addWidget(circle);
     auto *title = new QLabel(heading, header);
     title->setObjectName(QStringLiteral("sectionHeading"));
     title->setAttribute(Qt::WA_TransparentForMouseEvents);
-    fonts.bodyBold14(QColor(0x11, 0x18, 0x27)).applyTo(title);
+    fonts.bodyBold14(Palette::Ink).applyTo(title);
     row->addWidget(title, 1);
     header->setMinimumHeight(40);
     column->addWidget(header);
     _bodyView = new GuideBody(body, this);
-    fonts.bodyRegular14(QColor(0x37, 0x41, 0x51)).applyTo(_bodyView);
+    fonts.bodyRegular14(Palette::Slate).applyTo(_bodyView);
     _bodyView->setVisible(false);
     column->addWidget(_bodyView);
     connect(header, &QPushButton::toggled, this, [this](bool on) { setExpanded(on); });

@@ -18,14 +18,15 @@
 #include "Component/ButtonStyles.h"
 #include "Component/ClampedLabel.h"
 #include "Component/FontStyles.h"
-#include "Component/Palette.h"
 #include "Message/CircularProgress.h"
 #include "Message/ShowToastError.h"
 #include "Platform/AudioPlayer.h"
 #include "Platform/BidiText.h"
 #include "Platform/Log.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Palette.h"
 #include "Platform/PrivateFiles.h"
+#include "Platform/StyleSheet.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ AttachmentTile::AttachmentTile(Inputs inputs, QWidget *parent) : QFrame(parent),
     _button->setFixedSize(40, 40);
     _button->setIconSize(QSize(30, 30));
     _button->setAutoRaise(true);
-    _button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 20px; }"));
+    _button->setStyleSheet(StyleSheet(QStringLiteral("QToolButton")).noBorder().radius(20));
     connect(_button, &QToolButton::clicked, this, [this] { _handleTap(); });
 
     _progress = new CircularProgress(nullptr, 22, accent, Qt::transparent, 2.5);
@@ -126,7 +127,7 @@ AttachmentTile::AttachmentTile(Inputs inputs, QWidget *parent) : QFrame(parent),
     }
     _slider = new QSlider(Qt::Horizontal);
     _slider->setObjectName(QStringLiteral("attachmentSlider"));
-    _slider->setStyleSheet(QStringLiteral("QSlider::sub-page:horizontal { background: %1; }").arg(accent.name()));
+    _slider->setStyleSheet(StyleSheet(QStringLiteral("QSlider::sub-page:horizontal")).background(accent));
     // Dragging seeks; the player's next position report moves the slider.
     connect(_slider, &QSlider::sliderMoved, this, [this](int value) {
         if (_player && _prepared)

@@ -15,8 +15,9 @@
 #include "Chat/AttachmentTile.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
-#include "Component/Palette.h"
 #include "Message/CircularProgress.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 
 namespace {
 
@@ -38,8 +39,11 @@ QToolButton *composeIconButton(const QString &icon, const QString &tooltip, cons
     button->setFixedSize(44, 44);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 22px; }"
-                                         "QToolButton:hover { background: rgba(81, 50, 184, 20); }"));
+    button->setStyleSheet(StyleSheet(QStringLiteral("QToolButton"))
+                              .noBorder()
+                              .radius(22)
+                              .rule(QStringLiteral("QToolButton:hover"))
+                              .background(Palette::withAlpha(Palette::Violet, 20)));
     return button;
 }
 
@@ -74,7 +78,7 @@ ChatComposeBar::ChatComposeBar(Actions actions, QWidget *parent) : QWidget(paren
     setObjectName(QStringLiteral("composeBar"));
     _pendingBar = new QFrame;
     _pendingBar->setObjectName(QStringLiteral("pendingBar"));
-    _pendingBar->setStyleSheet(QStringLiteral("QFrame#pendingBar { background: white; }"));
+    _pendingBar->setStyleSheet(StyleSheet(QStringLiteral("QFrame#pendingBar")).background(Palette::White));
     _removePending = composeIconButton(QStringLiteral("close"), RemovePendingTooltip, QStringLiteral("removePending"));
     connect(_removePending, &QToolButton::clicked, this, [this] { _actions.removePending(); });
     auto *pendingLayout = new QHBoxLayout(_pendingBar);
@@ -91,7 +95,7 @@ ChatComposeBar::ChatComposeBar(Actions actions, QWidget *parent) : QWidget(paren
     _progressLabel = new QLabel;
     _progressLabel->setObjectName(QStringLiteral("progressLabel"));
     _progressLabel->setTextFormat(Qt::PlainText);
-    FontStyles::style(FontStyles::Regular, 11, QColor(0x49, 0x45, 0x4F)).applyTo(_progressLabel);
+    FontStyles::style(FontStyles::Regular, 11, Palette::QuietInk).applyTo(_progressLabel);
     auto *progressLayout = new QVBoxLayout(_progressArea);
     progressLayout->setContentsMargins(12, 4, 12, 4);
     progressLayout->setSpacing(4);
@@ -104,7 +108,7 @@ ChatComposeBar::ChatComposeBar(Actions actions, QWidget *parent) : QWidget(paren
     _composer->addWidget(buildRecordingRow());
     auto *composerBox = new QFrame;
     composerBox->setObjectName(QStringLiteral("composerBox"));
-    composerBox->setStyleSheet(QStringLiteral("QFrame#composerBox { background: white; }"));
+    composerBox->setStyleSheet(StyleSheet(QStringLiteral("QFrame#composerBox")).background(Palette::White));
     auto *composerLayout = new QVBoxLayout(composerBox);
     composerLayout->setContentsMargins(8, 8, 8, 8);
     composerLayout->addWidget(_composer);
@@ -122,7 +126,7 @@ QWidget *ChatComposeBar::buildRecordingRow()
     auto *recordingRow = new QWidget;
     recordingRow->setObjectName(QStringLiteral("recordingRow"));
     auto *micIcon = new QLabel;
-    micIcon->setPixmap(Icons::pixmap(QStringLiteral("mic"), 24, QColor(0xD3, 0x2F, 0x2F), devicePixelRatioF()));
+    micIcon->setPixmap(Icons::pixmap(QStringLiteral("mic"), 24, Palette::ErrorRed, devicePixelRatioF()));
     _recordingText = new QLabel;
     _recordingText->setObjectName(QStringLiteral("recordingText"));
     _recordingText->setTextFormat(Qt::PlainText);
@@ -163,9 +167,10 @@ QWidget *ChatComposeBar::buildComposeRow()
     QTextOption composeOption = _composeBox->document()->defaultTextOption();
     composeOption.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
     _composeBox->document()->setDefaultTextOption(composeOption);
-    _composeBox->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; border: 1px solid #79747E;"
-                                              " border-radius: 12px; padding: 4px 8px; }"
-                                              "QPlainTextEdit:focus { border: 2px solid #5132B8; }"));
+    _composeBox->setStyleSheet(StyleSheet::card(QStringLiteral("QPlainTextEdit"), 12, Palette::ComposeOutline)
+                                   .padding(4, 8)
+                                   .rule(QStringLiteral("QPlainTextEdit:focus"))
+                                   .border(Palette::Violet, 2));
     // One to four lines, growing with the text.
     const auto fitCompose = [this] {
         const QFontMetrics metrics(_composeBox->font());
@@ -179,8 +184,12 @@ QWidget *ChatComposeBar::buildComposeRow()
     connect(_composeBox->document(), &QTextDocument::contentsChanged, this, fitCompose);
     fitCompose();
     _sendButton = composeIconButton(QStringLiteral("send"), SendTooltip, QStringLiteral("sendButton"), Qt::white);
-    _sendButton->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 22px; background: #5132B8; }"
-                                              "QToolButton:disabled { background: rgba(81, 50, 184, 97); }"));
+    _sendButton->setStyleSheet(StyleSheet(QStringLiteral("QToolButton"))
+                                   .noBorder()
+                                   .radius(22)
+                                   .background(Palette::Violet)
+                                   .rule(QStringLiteral("QToolButton:disabled"))
+                                   .background(Palette::withAlpha(Palette::Violet, 97)));
     _sendProgress = spinnerIn(_sendButton, Qt::white);
     connect(_sendButton, &QToolButton::clicked, this, [this] { _actions.send(); });
     auto *composeLayout = new QHBoxLayout(composeRow);

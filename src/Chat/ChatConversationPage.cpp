@@ -30,7 +30,6 @@
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
 #include "Component/PageFrame.h"
-#include "Component/Palette.h"
 #include "Component/PlainAppBar.h"
 #include "Component/RetryButton.h"
 #include "Message/CircularProgress.h"
@@ -41,13 +40,15 @@
 #include "Platform/Log.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Palette.h"
 #include "Platform/PrivateFiles.h"
+#include "Platform/StyleSheet.h"
 #include "Platform/Tuning.h"
 
 namespace {
 
 using Palette::Violet;
-const QColor Background(0xF3, 0xF0, 0xFA);
+constexpr QColor Background = Palette::ChatBackdrop;
 
 // Reads a picked file off the UI thread; nothing when it cannot be read. One byte more than
 // the limit is enough to tell a file that grew after it was picked.
@@ -77,8 +78,12 @@ QPushButton *textButton(const QString &text, const QString &icon, const QString 
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     FontStyles::style(FontStyles::SemiBold, 14, Violet).applyTo(button);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 6px 12px; color: #5132B8; }"
-                                         "QPushButton:disabled { color: rgba(0, 0, 0, 97); }"));
+    button->setStyleSheet(StyleSheet(QStringLiteral("QPushButton"))
+                              .noBorder()
+                              .padding(6, 12)
+                              .color(Palette::Violet)
+                              .rule(QStringLiteral("QPushButton:disabled"))
+                              .color(Palette::withAlpha(Palette::Black, 97)));
     return button;
 }
 
@@ -137,7 +142,7 @@ ChatConversationPage::ChatConversationPage(Inputs pageInputs, QWidget *parent)
     _emptyText = new QLabel(EmptyText);
     _emptyText->setObjectName(QStringLiteral("emptyConversation"));
     _emptyText->setAlignment(Qt::AlignCenter);
-    FontStyles::style(FontStyles::Regular, 14, QColor(0x49, 0x45, 0x4F)).applyTo(_emptyText);
+    FontStyles::style(FontStyles::Regular, 14, Palette::QuietInk).applyTo(_emptyText);
 
     _main->addWidget(loadingBox);
     _main->addWidget(retryBox);

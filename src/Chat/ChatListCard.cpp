@@ -8,8 +8,9 @@
 #include "Component/ButtonStyles.h"
 #include "Component/ClampedLabel.h"
 #include "Component/FontStyles.h"
-#include "Component/Palette.h"
 #include "Component/PlainLabel.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 
 namespace {
 using Palette::Violet;
@@ -39,15 +40,16 @@ ChatListCard::ChatListCard(Inputs inputs, QWidget *parent) : QAbstractButton(par
     avatar->setFixedSize(AvatarSize, AvatarSize);
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setPixmap(Icons::pixmap(inputs.icon, 26, Violet, 2.0));
-    avatar->setStyleSheet(QStringLiteral("QLabel#cardAvatar { background: #E8E0F8; border-radius: 24px; }"));
+    avatar->setStyleSheet(StyleSheet::rounded(QStringLiteral("QLabel#cardAvatar"), Palette::AvatarViolet, 24));
     if (inputs.badge && *inputs.badge > 0) {
         auto *badge = new QLabel(QString::number(*inputs.badge), avatar);
         badge->setObjectName(QStringLiteral("cardBadge"));
         badge->setTextFormat(Qt::PlainText);
         badge->setAlignment(Qt::AlignCenter);
         fonts.labelSmallBold10(Qt::white).applyTo(badge);
-        badge->setStyleSheet(QStringLiteral("QLabel#cardBadge { background: #D32F2F; border-radius: 9px;"
-                                            " padding: 0 5px; color: white; }"));
+        badge->setStyleSheet(StyleSheet::rounded(QStringLiteral("QLabel#cardBadge"), Palette::ErrorRed, 9)
+                                 .padding(0, 5)
+                                 .color(Palette::White));
         const QSize size(std::max(18, badge->sizeHint().width()), 18);
         badge->resize(size);
         // Over the avatar's top corner at the reading start (a child is placed unmirrored).
@@ -57,10 +59,10 @@ ChatListCard::ChatListCard(Inputs inputs, QWidget *parent) : QAbstractButton(par
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(serverLabel(inputs.title, fonts.bodyBold14(_opens ? QColor(0x11, 0x18, 0x27) : QColor(0x9E, 0x9E, 0x9E)),
-                                 this, "cardTitle"));
-    auto *subtitle = new ClampedLabel(inputs.subtitle, fonts.bodyRegular14(QColor(0x4B, 0x55, 0x63)),
-                                      inputs.subtitleLines, Qt::AlignLeading | Qt::AlignTop, this);
+    texts->addWidget(
+        serverLabel(inputs.title, fonts.bodyBold14(_opens ? Palette::Ink : Palette::Grey), this, "cardTitle"));
+    auto *subtitle = new ClampedLabel(inputs.subtitle, fonts.bodyRegular14(Palette::Steel), inputs.subtitleLines,
+                                      Qt::AlignLeading | Qt::AlignTop, this);
     subtitle->setObjectName(QStringLiteral("cardSubtitle"));
     subtitle->setVisible(!inputs.subtitle.isEmpty());
     texts->addWidget(subtitle);
@@ -69,7 +71,7 @@ ChatListCard::ChatListCard(Inputs inputs, QWidget *parent) : QAbstractButton(par
     if (_opens) {
         auto *chevron = new QLabel(this);
         chevron->setObjectName(QStringLiteral("cardChevron"));
-        chevron->setPixmap(Icons::pixmap(QStringLiteral("chevron-left"), 22, QColor(0x9E, 0x9E, 0x9E), 2.0));
+        chevron->setPixmap(Icons::pixmap(QStringLiteral("chevron-left"), 22, Palette::Grey, 2.0));
         chevron->setFixedSize(22, 22);
         chevron->setScaledContents(true);
         row->addWidget(chevron, 0, Qt::AlignVCenter);
@@ -92,8 +94,8 @@ void ChatListCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(hasFocus() ? Violet : QColor(0xE5, 0xE7, 0xEB), 1));
-    painter.setBrush(!_opens ? QColor(0xF9, 0xFA, 0xFB) : isDown() ? QColor(0xF3, 0xF4, 0xF6) : QColor(Qt::white));
+    painter.setPen(QPen(hasFocus() ? Violet : Palette::Divider, 1));
+    painter.setBrush(!_opens ? Palette::PageGrey : isDown() ? Palette::TileGrey : QColor(Qt::white));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }
 

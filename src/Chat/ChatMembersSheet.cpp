@@ -8,19 +8,19 @@
 #include "Chat/ChatApi.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
-#include "Component/Palette.h"
 #include "Component/PlainLabel.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 
 ChatMembersSheet::ChatMembersSheet(const QList<Json> &members, QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("membersSheet"));
     setLayoutDirection(Qt::RightToLeft);
-    setStyleSheet(QStringLiteral("QFrame#membersSheet { background: white; border-top-left-radius: 16px;"
-                                 " border-top-right-radius: 16px; }"));
+    setStyleSheet(StyleSheet(QStringLiteral("QFrame#membersSheet")).background(Palette::White).topRadius(16));
     setMinimumWidth(360);
     auto *handle = new QFrame;
     handle->setFixedSize(32, 4);
-    handle->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 60); border-radius: 2px;"));
+    handle->setStyleSheet(StyleSheet::rounded(Palette::withAlpha(Palette::Black, 60), 2));
 
     auto *rows = new QWidget;
     auto *rowsLayout = new QVBoxLayout(rows);
@@ -36,12 +36,12 @@ ChatMembersSheet::ChatMembersSheet(const QList<Json> &members, QWidget *parent) 
         auto *avatar = new QLabel;
         avatar->setFixedSize(40, 40);
         avatar->setAlignment(Qt::AlignCenter);
-        avatar->setStyleSheet(QStringLiteral("background: #E8DEF8; border-radius: 20px;"));
+        avatar->setStyleSheet(StyleSheet::rounded(Palette::MemberAvatarViolet, 20));
         avatar->setPixmap(Icons::pixmap(QStringLiteral("person-outline"), 22, Palette::Violet, devicePixelRatioF()));
         auto *name = serverLabel(ChatMember::name(member), FontStyles::style(FontStyles::Regular, 15, Qt::black),
                                  nullptr, "memberName");
         auto *role = serverLabel(ChatMember::role(member),
-                                 FontStyles::style(FontStyles::Regular, 12, QColor(0x49, 0x45, 0x4F)), nullptr, "memberRole");
+                                 FontStyles::style(FontStyles::Regular, 12, Palette::QuietInk), nullptr, "memberRole");
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
         texts->addWidget(name);

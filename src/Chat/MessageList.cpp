@@ -20,11 +20,11 @@
 
 #include "Chat/ChatApi.h"
 #include "Component/FontStyles.h"
-#include "Component/Palette.h"
 #include "DateConvert/DateHelper.h"
 #include "Platform/BidiText.h"
 #include "Platform/Clipboard.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Palette.h"
 
 namespace {
 
@@ -521,7 +521,7 @@ void MessageBubble::paintEvent(QPaintEvent *)
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Radius, Radius);
     painter.fillPath(path, _shape.mine ? Violet : QColor(Qt::white));
     if (!_shape.mine)
-        painter.strokePath(path, QPen(QColor(0, 0, 0, 20)));
+        painter.strokePath(path, QPen(Palette::withAlpha(Palette::Black, 20)));
 }
 
 MessageList::MessageList(bool classConversation, MessageBubble::LoaderFactory loaders, QWidget *parent)

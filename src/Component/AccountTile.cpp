@@ -8,7 +8,7 @@
 
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
-#include "Component/Palette.h"
+#include "Platform/Palette.h"
 
 namespace {
 using Palette::Teal;
@@ -96,13 +96,13 @@ void AccountTile::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     if (isDown() || (underMouse() && isEnabled()))
-        painter.fillRect(rect(), QColor(0xF3, 0xF4, 0xF6));
+        painter.fillRect(rect(), Palette::TileGrey);
     if (hasFocus()) {
         painter.setPen(QPen(Teal, 1, Qt::DotLine));
         painter.drawRect(rect().adjusted(1, 1, -2, -2));
     }
     if (!isEnabled())
-        painter.fillRect(rect(), QColor(255, 255, 255, 120));
+        painter.fillRect(rect(), Palette::withAlpha(Palette::White, 120));
 }
 
 AccountCard::AccountCard(QWidget *parent) : QWidget(parent)

@@ -10,16 +10,17 @@
 
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
-#include "Component/Palette.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 #include "Platform/Tuning.h"
 #include "Server/UnreadCount.h"
 
 namespace {
 
 using Palette::Violet;
-const QColor BadgeColor(0xB3, 0x26, 0x1E);
+constexpr QColor BadgeColor = Palette::AlertRed;
 constexpr int LeadingWidth = 56;
 constexpr int TitleSpacing = 16;
 constexpr int IconSize = 24;
@@ -41,9 +42,14 @@ QToolButton *iconButton(const QString &icon, const QString &objectName, const QS
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::TabFocus);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 24px; background: transparent; }"
-                                         "QToolButton:hover { background: rgba(255, 255, 255, 30); }"
-                                         "QToolButton:pressed { background: rgba(255, 255, 255, 60); }"));
+    button->setStyleSheet(StyleSheet(QStringLiteral("QToolButton"))
+                              .noBorder()
+                              .radius(24)
+                              .background(Qt::transparent)
+                              .rule(QStringLiteral("QToolButton:hover"))
+                              .background(Palette::withAlpha(Palette::White, 30))
+                              .rule(QStringLiteral("QToolButton:pressed"))
+                              .background(Palette::withAlpha(Palette::White, 60)));
     return button;
 }
 
@@ -257,8 +263,8 @@ AppBarWidget::AppBarWidget(Inputs inputs, QWidget *parent) : QWidget(parent), _i
     _badge->setTextFormat(Qt::PlainText);
     _badge->setAlignment(Qt::AlignCenter);
     FontStyles::style(FontStyles::SemiBold, 11, Qt::white).applyTo(_badge);
-    _badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 8px; padding: 0 4px; }")
-                              .arg(BadgeColor.name()));
+    _badge->setStyleSheet(
+        StyleSheet(QStringLiteral("QLabel")).background(BadgeColor).color(Palette::White).radius(8).padding(0, 4));
     _badge->hide();
     connect(_profile, &QToolButton::clicked, this, [this] { runCallback(_inputs.onProfile); });
 

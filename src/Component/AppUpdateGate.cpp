@@ -19,7 +19,6 @@
 #include <limits>
 
 #include "Component/BusyIconButton.h"
-#include "Component/Palette.h"
 #include "Message/CircularProgress.h"
 #include "Platform/AppFonts.h"
 #include "Platform/AppMetadata.h"
@@ -27,14 +26,16 @@
 #include "Platform/InputCover.h"
 #include "Platform/Launcher.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 #include "Platform/Tuning.h"
 #include "Server/UpdateCheck.h"
 #include "Server/AppPreferences.h"
 
 namespace {
 
-const QColor AppUpdateGateViolet(0x5B, 0x3F, 0xD6);
-const QColor ErrorColor(0xB3, 0x26, 0x1E);
+constexpr QColor AppUpdateGateViolet = Palette::UpdateViolet;
+constexpr QColor ErrorColor = Palette::AlertRed;
 const QString DefaultUpdateTitle = QStringLiteral("نسخهٔ جدید وِسک آماده است");
 const QString RequiredLead = QStringLiteral("برای ادامهٔ استفاده، برنامه را از سایت وِسک به\u200Cروزرسانی کنید.");
 const QString OptionalLead = QStringLiteral("نسخهٔ تازهٔ برنامه را از سایت وِسک دریافت کنید.");
@@ -141,7 +142,7 @@ QPixmap refreshIcon(int size, const QColor &color)
 class UpdateGateBarrier : public InputCover
 {
 public:
-    explicit UpdateGateBarrier(QWidget *parent) : InputCover(parent, QColor(0, 0, 0, 0xA6))
+    explicit UpdateGateBarrier(QWidget *parent) : InputCover(parent, Palette::withAlpha(Palette::Black, 0xA6))
     {
         setObjectName(QStringLiteral("updateGateBarrier"));
         setFocusPolicy(Qt::StrongFocus);
@@ -183,7 +184,7 @@ void AppUpdateGate::_buildCard()
     _cardScroll->setObjectName(QStringLiteral("updateCardScroll"));
     _cardScroll->setFrameShape(QFrame::NoFrame);
     _cardScroll->setWidgetResizable(true);
-    _cardScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    _cardScroll->setStyleSheet(StyleSheet(QStringLiteral("QScrollArea")).background(Qt::transparent));
     _cardScroll->viewport()->setAutoFillBackground(false);
     auto *holder = new QWidget;
     holder->setAutoFillBackground(false);
@@ -194,7 +195,7 @@ void AppUpdateGate::_buildCard()
     _card = new QWidget;
     _card->setObjectName(QStringLiteral("updateCard"));
     _card->setAttribute(Qt::WA_StyledBackground);
-    _card->setStyleSheet(QStringLiteral("#updateCard { background: #FFFFFF; border-radius: 24px; }"));
+    _card->setStyleSheet(StyleSheet::rounded(QStringLiteral("#updateCard"), Palette::White, 24));
     _card->setMaximumWidth(460);
     _card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     auto *cardLayout = new QVBoxLayout(_card);
@@ -215,11 +216,11 @@ void AppUpdateGate::_buildCard()
         label->setWordWrap(true);
         label->setAlignment(alignment);
         label->setFont(font);
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+        label->setStyleSheet(StyleSheet().color(color));
         cardLayout->addWidget(label);
         return label;
     };
-    const QColor ink(0x1C, 0x1B, 0x1F);
+    const QColor ink = Palette::NearBlack;
     _title = makeLabel("updateTitle", AppFonts::font(QStringLiteral("yekanBakh-Bold"), 22), Qt::AlignCenter, ink);
     _version = makeLabel("updateVersion", AppFonts::font(QStringLiteral("yekanBakh-Regular"), 14), Qt::AlignCenter,
                          ink);
@@ -233,9 +234,12 @@ void AppUpdateGate::_buildCard()
     auto *download = new BusyIconButton(DownloadText, downloadIcon(18, Qt::white), 18, Qt::white, _card);
     download->setObjectName(QStringLiteral("updateDownloadButton"));
     download->spinner()->setObjectName(QStringLiteral("updateDownloadSpinner"));
-    download->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 20px; }"
-                                           "QPushButton:disabled { background: #9A8BE0; }")
-                                .arg(AppUpdateGateViolet.name()));
+    download->setStyleSheet(StyleSheet(QStringLiteral("QPushButton"))
+                                .background(AppUpdateGateViolet)
+                                .noBorder()
+                                .radius(20)
+                                .rule(QStringLiteral("QPushButton:disabled"))
+                                .background(Palette::UpdateVioletDisabled));
     connect(download, &QPushButton::clicked, this, [this] { _download(); });
     _downloadButton = download;
     cardLayout->addWidget(download);
@@ -250,8 +254,10 @@ void AppUpdateGate::_buildCard()
     connect(later, &QPushButton::clicked, this, [this] { _later(); });
     _laterButton = later;
     for (QPushButton *button : {_recheckButton, _laterButton}) {
-        button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"
-                                             "QPushButton:hover { background: #F0ECFB; border-radius: 20px; }"));
+        button->setStyleSheet(StyleSheet::flat(QStringLiteral("QPushButton"))
+                                  .rule(QStringLiteral("QPushButton:hover"))
+                                  .background(Palette::HoverWash)
+                                  .radius(20));
         cardLayout->addWidget(button);
     }
 
@@ -263,7 +269,7 @@ void AppUpdateGate::_buildCard()
     holderLayout->addLayout(row);
     holderLayout->addStretch();
     _cardScroll->setWidget(holder);
-    holder->setStyleSheet(QStringLiteral("background: transparent;"));
+    holder->setStyleSheet(StyleSheet().background(Qt::transparent));
 }
 
 void AppUpdateGate::resizeEvent(QResizeEvent *event)

@@ -16,10 +16,10 @@
 
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
-#include "Component/Palette.h"
 #include "Message/LoadingWidget.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Palette.h"
 #include "Server/Addresses.h"
 
 namespace {
@@ -50,8 +50,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath box;
         box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-        painter.fillPath(box, isDown() ? QColor(0xF3, 0xF4, 0xF6) : Qt::white);
-        painter.setPen(QPen(_focusable && hasFocus() ? Violet : QColor(0xE5, 0xE7, 0xEB), 1));
+        painter.fillPath(box, isDown() ? Palette::TileGrey : Qt::white);
+        painter.setPen(QPen(_focusable && hasFocus() ? Violet : Palette::Divider, 1));
         painter.drawPath(box);
     }
 

@@ -6,8 +6,9 @@
 #include <QStylePainter>
 
 #include "Component/FontStyles.h"
-#include "Component/Palette.h"
 #include "Message/CircularProgress.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 
 namespace {
 using Palette::Violet;
@@ -21,23 +22,38 @@ BusyButton::BusyButton(const QString &text, Kind kind, QWidget *parent) : QPushB
     switch (kind) {
     case Kind::filled:
         setMinimumHeight(52);
-        style = QStringLiteral("QPushButton { background: #5132B8; color: white; border: none; border-radius: 12px;"
-                               " padding: 0 16px; }"
-                               "QPushButton:disabled { background: #E0E0E0; color: #757575; }");
+        style = StyleSheet(QStringLiteral("QPushButton"))
+                    .background(Violet)
+                    .color(Palette::White)
+                    .noBorder()
+                    .radius(12)
+                    .padding(0, 16)
+                    .rule(QStringLiteral("QPushButton:disabled"))
+                    .background(Palette::DisabledFill)
+                    .color(Palette::DisabledInk);
         spinner = Qt::white;
         FontStyles::style(FontStyles::SemiBold, 15, Qt::white).applyTo(this);
         break;
     case Kind::outlined:
         setMinimumHeight(48);
-        style = QStringLiteral("QPushButton { background: transparent; color: #5132B8; border: 1px solid #5132B8;"
-                               " border-radius: 12px; padding: 0 16px; }"
-                               "QPushButton:disabled { color: #757575; border-color: #BDBDBD; }");
+        style = StyleSheet(QStringLiteral("QPushButton"))
+                    .background(Qt::transparent)
+                    .color(Violet)
+                    .border(Violet)
+                    .radius(12)
+                    .padding(0, 16)
+                    .disabledButton();
         FontStyles::style(FontStyles::SemiBold, 14, Violet).applyTo(this);
         break;
     case Kind::text:
         setMinimumHeight(40);
-        style = QStringLiteral("QPushButton { background: transparent; color: #5132B8; border: none; padding: 0 12px; }"
-                               "QPushButton:disabled { color: #757575; }");
+        style = StyleSheet(QStringLiteral("QPushButton"))
+                    .background(Qt::transparent)
+                    .color(Violet)
+                    .noBorder()
+                    .padding(0, 12)
+                    .rule(QStringLiteral("QPushButton:disabled"))
+                    .color(Palette::DisabledInk);
         FontStyles::style(FontStyles::Regular, 14, Violet).applyTo(this);
         break;
     }

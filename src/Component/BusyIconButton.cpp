@@ -7,6 +7,7 @@
 
 #include "Message/CircularProgress.h"
 #include "Platform/AppFonts.h"
+#include "Platform/StyleSheet.h"
 
 BusyIconButton::BusyIconButton(const QString &text, const QPixmap &icon, int spinnerSize, const QColor &ink,
                                QWidget *parent)
@@ -25,7 +26,7 @@ BusyIconButton::BusyIconButton(const QString &text, const QPixmap &icon, int spi
     _label = new QLabel(text, this);
     _label->setTextFormat(Qt::PlainText);
     _label->setFont(AppFonts::font(QStringLiteral("yekanBakh-SemiBold"), 14));
-    _label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ink.name()));
+    _label->setStyleSheet(StyleSheet::text(ink));
     for (QWidget *w : {static_cast<QWidget *>(_icon), static_cast<QWidget *>(_spinner),
                        static_cast<QWidget *>(_label)})
         w->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "Component/FocusMark.h"
-#include "Component/Palette.h"
 #include "Platform/ElidedLines.h"
+#include "Platform/Palette.h"
 
 namespace Icons {
 
@@ -54,7 +54,7 @@ QIcon icon(const QString &name, int size, QColor color)
 namespace {
 
 using Palette::Violet;
-const QColor ButtonStylesGreen(0x48, 0xCB, 0x85);
+constexpr QColor ButtonStylesGreen = Palette::MintGreen;
 
 QPixmap buttonImage(const QString &resource, int size)
 {
@@ -296,9 +296,9 @@ void StyledButton::paintEvent(QPaintEvent *)
         painter.fillPath(path, _look.background);
     }
     if (isDown())
-        painter.fillPath(path, QColor(0, 0, 0, 30));
+        painter.fillPath(path, Palette::withAlpha(Palette::Black, 30));
     else if (underMouse() && !off)
-        painter.fillPath(path, QColor(255, 255, 255, 25));
+        painter.fillPath(path, Palette::withAlpha(Palette::White, 25));
     if (_look.borderWidth > 0) {
         painter.setPen(QPen(off ? Palette::DisabledLine : _look.border, _look.borderWidth));
         painter.drawPath(path);
@@ -344,7 +344,7 @@ StyledButton *ButtonStyles::save(const QString &text, std::function<void()> onPr
     look.radius = 8;
     look.text = fontStyles.bodyRegular14(Qt::white);
     look.fixedSize = QSize(176, 48);
-    look.shadow = QColor(0x51, 0x32, 0xB8, 77);
+    look.shadow = Palette::withAlpha(Violet, 77);
     look.shadowBlur = 16;
     look.shadowOffset = {0, 4};
     return make(text, look, std::move(onPressed));
@@ -354,10 +354,10 @@ StyledButton *ButtonStyles::backgroundWhiteButton(const QString &text, std::func
 {
     StyledButton::Look look;
     look.background = Qt::white;
-    look.border = QColor(0x40, 0xB1, 0x1F);
+    look.border = Palette::LeafGreen;
     look.borderWidth = 1;
     look.radius = 6;
-    look.text = fontStyles.labelSmallRegular10(QColor(0x4B, 0x4B, 0x4B));
+    look.text = fontStyles.labelSmallRegular10(Palette::Graphite);
     look.maxLines = 2;
     return make(text, look, std::move(onPressed));
 }
@@ -380,30 +380,28 @@ StyledButton *ButtonStyles::SeeItemTecher(std::function<void()> onPressed) const
 
 StyledButton *ButtonStyles::editByIconButton12Bold(const QString &text, std::function<void()> onPressed) const
 {
-    const auto look = gradientBox(FontStyles::style(FontStyles::Bold, 12, Qt::white), ButtonStylesGreen, QColor(0x5A, 0xFF, 0xA7),
-                                  ButtonStylesGreen, QStringLiteral(":/assets/images/edit.png"));
+    const auto look = gradientBox(FontStyles::style(FontStyles::Bold, 12, Qt::white), ButtonStylesGreen,
+                                  Palette::LightMint, ButtonStylesGreen, QStringLiteral(":/assets/images/edit.png"));
     return make(text, look, std::move(onPressed));
 }
 
 StyledButton *ButtonStyles::deleteByIconButton12Bold(std::function<void()> onPressed) const
 {
-    const auto look = gradientBox(FontStyles::style(FontStyles::Bold, 12, Qt::white), QColor(0xF2, 0x6D, 0x6D),
-                                  QColor(0xCB, 0x48, 0x48), QColor(0xCB, 0x48, 0x48),
-                                  QStringLiteral(":/assets/images/delete.png"));
+    const auto look = gradientBox(FontStyles::style(FontStyles::Bold, 12, Qt::white), Palette::Coral,
+                                  Palette::DeepCoral, Palette::DeepCoral, QStringLiteral(":/assets/images/delete.png"));
     return make(DeleteText, look, std::move(onPressed));
 }
 
 StyledButton *ButtonStyles::editByIconButton10Bold(std::function<void()> onPressed) const
 {
-    const auto look = gradientBox(FontStyles::style(FontStyles::Bold, 10, Qt::white), ButtonStylesGreen, QColor(0x5A, 0xFF, 0xA7),
-                                  ButtonStylesGreen, QStringLiteral(":/assets/images/edit.png"));
+    const auto look = gradientBox(FontStyles::style(FontStyles::Bold, 10, Qt::white), ButtonStylesGreen,
+                                  Palette::LightMint, ButtonStylesGreen, QStringLiteral(":/assets/images/edit.png"));
     return make(EditText, look, std::move(onPressed));
 }
 
 StyledButton *ButtonStyles::deleteByIconButton10Bold(std::function<void()> onPressed) const
 {
-    const auto look = gradientBox(FontStyles::style(FontStyles::Bold, 10, Qt::white), QColor(0xF2, 0x6D, 0x6D),
-                                  QColor(0xCB, 0x48, 0x48), QColor(0xCB, 0x48, 0x48),
-                                  QStringLiteral(":/assets/images/delete.png"));
+    const auto look = gradientBox(FontStyles::style(FontStyles::Bold, 10, Qt::white), Palette::Coral,
+                                  Palette::DeepCoral, Palette::DeepCoral, QStringLiteral(":/assets/images/delete.png"));
     return make(DeleteText, look, std::move(onPressed));
 }

@@ -89,17 +89,6 @@ public:
     StyledButton *editByIconButton10Bold(std::function<void()> onPressed) const;
     StyledButton *deleteByIconButton10Bold(std::function<void()> onPressed) const;
 
-    // Goes into the rule of a QPushButton's style sheet when the button has an icon: with a text
-    // alignment of its own, Qt's style sheet style keeps the icon beside the label and centres the
-    // two; without one it draws a right-to-left button's label at the far left, its icon mid-way.
-    static inline const QString IconBesideLabel = QStringLiteral(" text-align: center;");
-    // A disabled QPushButton's rule: grey text that stays readable, a grey outline.
-    static inline const QString DisabledRule =
-        QStringLiteral(" QPushButton:disabled { color: #757575; border-color: #BDBDBD; }");
-    // The same for a filled button: grey text on a grey fill.
-    static inline const QString DisabledFilledRule =
-        QStringLiteral(" QPushButton:disabled { color: #757575; background: #E0E0E0; }");
-
     static inline const QString SeeText = QStringLiteral("مشاهده");
     static inline const QString EditText = QStringLiteral("ویرایش");
     static inline const QString DeleteText = QStringLiteral("حذف");

@@ -15,7 +15,7 @@
 
 #include "Component/ArrangedLayout.h"
 #include "Component/FontStyles.h"
-#include "Component/Palette.h"
+#include "Platform/Palette.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ private:
 
 using Palette::Violet;
 using Palette::Slate;
-const QColor Rim(0xD1, 0xD5, 0xDB);
+constexpr QColor Rim = Palette::Outline;
 constexpr int Padding = 14;
 constexpr int Height = 34;
 

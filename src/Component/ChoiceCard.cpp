@@ -13,10 +13,11 @@
 #include <memory>
 
 #include "Component/FontStyles.h"
-#include "Component/Palette.h"
 #include "Component/WheelGuard.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 
 namespace ChoiceCard {
 
@@ -28,12 +29,23 @@ QPushButton *cardButton(const QString &text, const QString &objectName, bool fil
     button->setObjectName(objectName);
     button->setCursor(Qt::PointingHandCursor);
     FontStyles().bodyRegular14(filled ? QColor(Qt::white) : Palette::Violet).applyTo(button);
-    button->setStyleSheet(filled ? QStringLiteral("QPushButton { border: none; background: #5132B8; color: white;"
-                                                  " padding: 8px 20px; border-radius: 18px; }"
-                                                  "QPushButton:hover { background: #5f42c4; }")
-                                 : QStringLiteral("QPushButton { border: none; background: transparent; color: #5132B8;"
-                                                  " padding: 8px 12px; border-radius: 18px; }"
-                                                  "QPushButton:hover { background: rgba(81, 50, 184, 20); }"));
+    const StyleSheet sheet = filled ? StyleSheet(QStringLiteral("QPushButton"))
+                                          .noBorder()
+                                          .background(Palette::Violet)
+                                          .color(Palette::White)
+                                          .padding(8, 20)
+                                          .radius(18)
+                                          .rule(QStringLiteral("QPushButton:hover"))
+                                          .background(Palette::VioletHover)
+                                    : StyleSheet(QStringLiteral("QPushButton"))
+                                          .noBorder()
+                                          .background(Qt::transparent)
+                                          .color(Palette::Violet)
+                                          .padding(8, 12)
+                                          .radius(18)
+                                          .rule(QStringLiteral("QPushButton:hover"))
+                                          .background(Palette::withAlpha(Palette::Violet, 20));
+    button->setStyleSheet(sheet);
     return button;
 }
 

@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "ListItem/EmployeeList.h"
+#include "Platform/StyleSheet.h"
 
 namespace ClassFormParts {
 
@@ -84,18 +85,18 @@ QLabel *plainLabel(const QString &text, const TextStyle &style)
 void styleChip(QLabel *chip, const QString &text, bool filled)
 {
     chip->setText(text);
-    chip->setStyleSheet(
-        QStringLiteral("QLabel { color: white; background: %1; border-radius: 10px; padding: 2px 10px; }")
-            .arg(filled ? QStringLiteral("#5132B8") : QStringLiteral("#9E9E9E")));
+    chip->setStyleSheet(StyleSheet(QStringLiteral("QLabel"))
+                            .color(Palette::White)
+                            .background(filled ? Palette::Violet : Palette::Grey)
+                            .radius(10)
+                            .padding(2, 10));
 }
 
 QFrame *card(const QString &objectName)
 {
     auto *frame = new QFrame;
     frame->setObjectName(objectName);
-    frame->setStyleSheet(
-        QStringLiteral("QFrame#%1 { background: white; border: 1px solid #E5E7EB; border-radius: 12px; }")
-            .arg(objectName));
+    frame->setStyleSheet(StyleSheet::card(QStringLiteral("QFrame#") + objectName, 12));
     return frame;
 }
 

@@ -9,7 +9,7 @@
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
 #include "Component/FormDialog.h"
-#include "Component/Palette.h"
+#include "Platform/Palette.h"
 
 class QFrame;
 class QLabel;

@@ -16,10 +16,11 @@
 #include "Component/FontStyles.h"
 #include "Component/FormDialog.h"
 #include "Component/OutlinedTextField.h"
-#include "Component/Palette.h"
 #include "Component/PlainLabel.h"
 #include "DateConvert/DateHelper.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 #include "Server/LearningApi.h"
 #include "Server/LearningRead.h"
 
@@ -150,8 +151,13 @@ FinalGradeDialog::FinalGradeDialog(QString basePath, Json summary)
         // Clearing sends a null score, whatever the field holds.
         auto *clear = new BusyButton(ClearText, BusyButton::Kind::text, _form);
         clear->setObjectName(QStringLiteral("clearButton"));
-        clear->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #DC2626; border: none;"
-                                            " padding: 0 12px; } QPushButton:disabled { color: #9E9E9E; }"));
+        clear->setStyleSheet(StyleSheet(QStringLiteral("QPushButton"))
+                                 .background(Qt::transparent)
+                                 .color(Palette::Red)
+                                 .noBorder()
+                                 .padding(0, 12)
+                                 .rule(QStringLiteral("QPushButton:disabled"))
+                                 .color(Palette::Grey));
         connect(clear, &QPushButton::clicked, _form, [this] {
             const FormDialog::Send clearing = [this] { return send(true); };
             _form->run(clearing);

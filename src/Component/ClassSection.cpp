@@ -7,6 +7,7 @@
 
 #include "Component/ClampedLabel.h"
 #include "Component/ClassFormParts.h"
+#include "Platform/StyleSheet.h"
 
 namespace ClassParts = ClassFormParts;
 
@@ -21,10 +22,10 @@ QWidget *classSectionHeader(const ClassSection::Look &look)
     row->setSpacing(8);
     auto *icon = new QLabel;
     icon->setPixmap(Icons::pixmap(look.icon, 24, ClassParts::Violet, 2.0));
-    icon->setStyleSheet(QStringLiteral("border: none;"));
+    icon->setStyleSheet(StyleSheet().noBorder());
     row->addWidget(icon);
     auto *title = ClassParts::plainLabel(look.title, fonts.bodyBold14(ClassParts::Charcoal));
-    title->setStyleSheet(QStringLiteral("border: none;"));
+    title->setStyleSheet(StyleSheet().noBorder());
     row->addWidget(title);
     row->addStretch(1);
     auto *chip = new QLabel;
@@ -49,7 +50,7 @@ QWidget *classSectionRow(const ClassSection::Row &data)
     icon->setAlignment(Qt::AlignCenter);
     icon->setPixmap(Icons::pixmap(data.icon, 20, ClassParts::Violet, 2.0));
     icon->setStyleSheet(
-        QStringLiteral("QLabel { background: rgba(81, 50, 184, 30); border-radius: 18px; border: none; }"));
+        StyleSheet::rounded(QStringLiteral("QLabel"), Palette::withAlpha(ClassParts::Violet, 30), 18).noBorder());
     line->addWidget(icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
@@ -81,7 +82,7 @@ QWidget *classSectionEmptyBox(const ClassSection::Look &look)
     auto *none = new QFrame;
     none->setObjectName(look.emptyName);
     none->setStyleSheet(
-        QStringLiteral("QFrame#%1 { background: #F3F4F6; border-radius: 10px; border: none; }").arg(look.emptyName));
+        StyleSheet::rounded(QStringLiteral("QFrame#") + look.emptyName, Palette::TileGrey, 10).noBorder());
     auto *line = new QHBoxLayout(none);
     line->setContentsMargins(12, 12, 12, 12);
     auto *icon = new QLabel;
@@ -98,8 +99,7 @@ QWidget *classSectionEmptyBox(const ClassSection::Look &look)
 ClassSection::ClassSection(const QString &objectName, QWidget *parent) : QFrame(parent)
 {
     setObjectName(objectName);
-    setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid #E5E7EB; border-radius: 12px; }")
-                      .arg(objectName));
+    setStyleSheet(StyleSheet::card(QStringLiteral("QFrame#") + objectName, 12));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
@@ -126,7 +126,7 @@ void ClassSection::setLook(const Look &look)
     column->addWidget(classSectionHeader(look));
     auto *hint = ClassParts::plainLabel(look.hint, FontStyles().bodySmallRegular12(ClassParts::HintGrey));
     hint->setWordWrap(true);
-    hint->setStyleSheet(QStringLiteral("border: none;"));
+    hint->setStyleSheet(StyleSheet().noBorder());
     column->addWidget(hint);
 
     auto *button = ClassParts::outlined(look.buttonText, look.buttonIcon, look.onButton);
@@ -143,7 +143,7 @@ void ClassSection::setLook(const Look &look)
     if (!look.heading.isEmpty()) {
         auto *heading = ClassParts::plainLabel(look.heading, FontStyles().bodyBold14(ClassParts::Charcoal));
         heading->setObjectName(look.headingName);
-        heading->setStyleSheet(QStringLiteral("border: none;"));
+        heading->setStyleSheet(StyleSheet().noBorder());
         column->addWidget(heading);
     }
     for (const Row &row : look.rows)

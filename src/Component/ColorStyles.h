@@ -1,7 +1,7 @@
 #pragma once
 
-// The colour holder the pages and ButtonStyles keep. The colours themselves live where they are
-// drawn; this type has no members.
+// The colour holder the pages and ButtonStyles keep. The colours themselves are named in
+// Platform/Palette; this type has no members.
 class ColorStyles
 {
 };

@@ -15,8 +15,9 @@
 
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
-#include "Component/Palette.h"
 #include "Platform/Navigator.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 
 namespace {
 using Palette::Violet;
@@ -82,7 +83,7 @@ QWidget *buildDialog(const ConfirmDialogLook &look, QPushButton **cancel, QPushB
     auto *dialog = new QFrame;
     dialog->setObjectName(QStringLiteral("confirmDialog"));
     dialog->setLayoutDirection(Qt::RightToLeft);
-    dialog->setStyleSheet(QStringLiteral("QFrame#confirmDialog { background: white; border-radius: 16px; }"));
+    dialog->setStyleSheet(StyleSheet::rounded(QStringLiteral("QFrame#confirmDialog"), Palette::White, 16));
     dialog->setMinimumWidth(340);
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 24, 24, 20);
@@ -95,9 +96,7 @@ QWidget *buildDialog(const ConfirmDialogLook &look, QPushButton **cancel, QPushB
         badge = new QLabel(dialog);
         badge->setFixedSize(size, size);
         badge->setAlignment(Qt::AlignCenter);
-        badge->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
-                                 .arg(look.destructive ? QStringLiteral("#FDECEC") : QStringLiteral("#EFEAFB"))
-                                 .arg(size / 2));
+        badge->setStyleSheet(StyleSheet::rounded(look.destructive ? Palette::RedTint : Palette::TileViolet, size / 2));
         badge->setPixmap(iconPixmap(look.icon, size / 2, accent, dialog->devicePixelRatioF()));
     }
     auto *title = new QLabel(look.title, dialog);
@@ -122,7 +121,7 @@ QWidget *buildDialog(const ConfirmDialogLook &look, QPushButton **cancel, QPushB
     message->setTextFormat(Qt::PlainText);
     message->setWordWrap(true);
     message->setAlignment(iconAbove ? Qt::AlignHCenter : Qt::AlignRight | Qt::AlignAbsolute);
-    fonts.bodyRegular14(QColor(0x4B, 0x55, 0x63)).applyTo(message);
+    fonts.bodyRegular14(Palette::Steel).applyTo(message);
     column->addWidget(message);
     column->addSpacing(8);
 
@@ -138,14 +137,23 @@ QWidget *buildDialog(const ConfirmDialogLook &look, QPushButton **cancel, QPushB
         button->setMinimumHeight(40);
         button->setCursor(Qt::PointingHandCursor);
     }
-    (*confirm)->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                                             " border-radius: 8px; padding: 0 16px; }")
-                                  .arg(accent.name()));
-    (*cancel)->setStyleSheet(look.outlinedCancel
-                                 ? QStringLiteral("QPushButton { background: white; color: #5132B8;"
-                                                  " border: 1px solid #5132B8; border-radius: 8px; padding: 0 16px; }")
-                                 : QStringLiteral("QPushButton { background: transparent; color: #5132B8;"
-                                                  " border: none; padding: 0 12px; }"));
+    (*confirm)->setStyleSheet(StyleSheet(QStringLiteral("QPushButton"))
+                                  .background(accent)
+                                  .color(Palette::White)
+                                  .noBorder()
+                                  .radius(8)
+                                  .padding(0, 16));
+    (*cancel)->setStyleSheet(look.outlinedCancel ? StyleSheet(QStringLiteral("QPushButton"))
+                                                       .background(Palette::White)
+                                                       .color(Violet)
+                                                       .border(Violet)
+                                                       .radius(8)
+                                                       .padding(0, 16)
+                                                 : StyleSheet(QStringLiteral("QPushButton"))
+                                                       .background(Qt::transparent)
+                                                       .color(Violet)
+                                                       .noBorder()
+                                                       .padding(0, 12));
     if (look.outlinedCancel) {
         row->addWidget(*cancel, 1);
         row->addWidget(*confirm, 1);

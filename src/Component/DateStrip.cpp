@@ -12,7 +12,7 @@
 
 #include "Component/FocusMark.h"
 #include "Component/FontStyles.h"
-#include "Component/Palette.h"
+#include "Platform/Palette.h"
 
 using Palette::Muted;
 using Palette::TextDark;
@@ -274,7 +274,7 @@ void DateStrip::paintEvent(QPaintEvent *)
         path.addRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
         painter.fillPath(path, selected ? Violet : QColor(Qt::white));
         if (!selected) {
-            painter.setPen(QPen(QColor(0xE5, 0xE1, 0xF2), 1));
+            painter.setPen(QPen(Palette::DateLine, 1));
             painter.drawPath(path);
         }
         const QStringList texts = lines(i);

@@ -15,6 +15,8 @@
 #include "Platform/Launcher.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 
 DistributionActions::DistributionActions(QWidget *parent) : QWidget(parent)
 {
@@ -137,7 +139,7 @@ QCoro::Task<> DistributionActions::copyOrShow(QString text, QString noticeText)
     auto *dialog = new QFrame;
     dialog->setObjectName(QStringLiteral("copyDialog"));
     dialog->setLayoutDirection(Qt::RightToLeft);
-    dialog->setStyleSheet(QStringLiteral("QFrame#copyDialog { background: white; border-radius: 16px; }"));
+    dialog->setStyleSheet(StyleSheet::rounded(QStringLiteral("QFrame#copyDialog"), Palette::White, 16));
     dialog->setMinimumWidth(340);
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 24, 24, 20);
@@ -145,7 +147,7 @@ QCoro::Task<> DistributionActions::copyOrShow(QString text, QString noticeText)
     const FontStyles fonts;
     auto *title = new QLabel(CopyDialogTitle, dialog);
     title->setObjectName(QStringLiteral("copyDialogTitle"));
-    fonts.titleBold18(QColor(0x11, 0x18, 0x27)).applyTo(title);
+    fonts.titleBold18(Palette::Ink).applyTo(title);
     column->addWidget(title);
     auto *content = new QLabel(text, dialog);
     content->setObjectName(QStringLiteral("copyDialogText"));
@@ -154,7 +156,7 @@ QCoro::Task<> DistributionActions::copyOrShow(QString text, QString noticeText)
     content->setLayoutDirection(Qt::LeftToRight);
     content->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     content->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    fonts.bodyRegular14(QColor(0x37, 0x41, 0x51)).applyTo(content);
+    fonts.bodyRegular14(Palette::Slate).applyTo(content);
     column->addWidget(content);
     auto *close = new QPushButton(CloseText, dialog);
     close->setObjectName(QStringLiteral("copyDialogClose"));

@@ -5,6 +5,8 @@
 
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 
 EmptyState::EmptyState(Inputs inputs, QWidget *parent) : QWidget(parent)
 {
@@ -22,7 +24,7 @@ EmptyState::EmptyState(Inputs inputs, QWidget *parent) : QWidget(parent)
         circle->setFixedSize(96, 96);
         circle->setAlignment(Qt::AlignCenter);
         circle->setPixmap(inputs.icon);
-        circle->setStyleSheet(QStringLiteral("QLabel { background: #F3F4F6; border-radius: 48px; }"));
+        circle->setStyleSheet(StyleSheet::rounded(QStringLiteral("QLabel"), Palette::TileGrey, 48));
         column->addWidget(circle, 0, Qt::AlignHCenter);
     }
 
@@ -31,7 +33,7 @@ EmptyState::EmptyState(Inputs inputs, QWidget *parent) : QWidget(parent)
     title->setTextFormat(Qt::PlainText);
     title->setAlignment(Qt::AlignCenter);
     title->setWordWrap(true);
-    fonts.titleBold18(QColor(0x11, 0x18, 0x27)).applyTo(title);
+    fonts.titleBold18(Palette::Ink).applyTo(title);
     column->addWidget(title);
 
     auto *subtitle = new QLabel(inputs.subtitle, this);
@@ -39,7 +41,7 @@ EmptyState::EmptyState(Inputs inputs, QWidget *parent) : QWidget(parent)
     subtitle->setTextFormat(Qt::PlainText);
     subtitle->setAlignment(Qt::AlignCenter);
     subtitle->setWordWrap(true);
-    fonts.bodyRegular14(QColor(0x6B, 0x72, 0x80)).applyTo(subtitle);
+    fonts.bodyRegular14(Palette::Muted).applyTo(subtitle);
     column->addWidget(subtitle);
 
     if (inputs.onAction) {

@@ -6,7 +6,8 @@
 #include <QVBoxLayout>
 
 #include "Component/ButtonStyles.h"
-#include "Component/Palette.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 
 namespace {
 using Palette::Muted;
@@ -25,13 +26,13 @@ ExpandableSection::ExpandableSection(Inputs inputs, QWidget *content, QWidget *p
     _header->setAutoRaise(true);
     _header->setCursor(Qt::PointingHandCursor);
     _header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    _header->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    _header->setStyleSheet(StyleSheet::flat(QStringLiteral("QToolButton")));
     auto *line = new QHBoxLayout(_header);
     line->setContentsMargins(4, 6, 4, 6);
     line->setSpacing(8);
     if (!inputs.icon.isEmpty()) {
         auto *icon = new QLabel(_header);
-        icon->setPixmap(Icons::pixmap(inputs.icon, 20, QColor(0x51, 0x32, 0xB8), devicePixelRatioF()));
+        icon->setPixmap(Icons::pixmap(inputs.icon, 20, Palette::Violet, devicePixelRatioF()));
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
         line->addWidget(icon);
     }

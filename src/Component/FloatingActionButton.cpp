@@ -4,6 +4,8 @@
 #include <QGraphicsDropShadowEffect>
 
 #include "Component/ButtonStyles.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 
 FloatingActionButton::FloatingActionButton(const QString &icon, std::function<void()> onPressed, QWidget *host)
     : QToolButton(host)
@@ -13,13 +15,16 @@ FloatingActionButton::FloatingActionButton(const QString &icon, std::function<vo
     setCursor(Qt::PointingHandCursor);
     setIcon(Icons::icon(icon, 24, Qt::white));
     setIconSize(QSize(24, 24));
-    setStyleSheet(QStringLiteral("QToolButton { background: #5132B8; border: none; border-radius: %1px; }"
-                                 "QToolButton:hover { background: #5F40C8; }")
-                      .arg(Size / 2));
+    setStyleSheet(StyleSheet(QStringLiteral("QToolButton"))
+                      .background(Palette::Violet)
+                      .noBorder()
+                      .radius(Size / 2)
+                      .rule(QStringLiteral("QToolButton:hover"))
+                      .background(Palette::FabHover));
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(12);
     shadow->setOffset(0, 3);
-    shadow->setColor(QColor(0, 0, 0, 70));
+    shadow->setColor(Palette::withAlpha(Palette::Black, 70));
     setGraphicsEffect(shadow);
     connect(this, &QToolButton::clicked, this, [onPressed = std::move(onPressed)] {
         if (onPressed)

@@ -9,7 +9,7 @@
 #include <QPainterPath>
 #include <QWidget>
 
-#include "Component/Palette.h"
+#include "Platform/Palette.h"
 
 namespace FocusMark {
 

@@ -4,12 +4,12 @@
 #include <QPalette>
 #include <QWidget>
 
-#include "Component/Palette.h"
 #include "Platform/AppFonts.h"
+#include "Platform/Palette.h"
 
 namespace {
 using Palette::Charcoal;
-const QColor FontStylesViolet(0x67, 0x4C, 0xC2);
+constexpr QColor FontStylesViolet = Palette::SoftViolet;
 } // namespace
 
 void TextStyle::applyTo(QWidget *widget) const

@@ -11,9 +11,9 @@
 
 #include "Component/BusyButton.h"
 #include "Component/ButtonStyles.h"
-#include "Component/Palette.h"
 #include "Component/PlainLabel.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Palette.h"
 #include "Server/LearningRead.h"
 
 namespace {

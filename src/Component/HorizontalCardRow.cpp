@@ -2,6 +2,8 @@
 
 #include <QScrollBar>
 
+#include "Platform/StyleSheet.h"
+
 HorizontalCardRow::HorizontalCardRow(Inputs inputs, QWidget *parent) : QScrollArea(parent), _inputs(std::move(inputs))
 {
     setObjectName(QStringLiteral("horizontalCardRow"));
@@ -11,7 +13,7 @@ HorizontalCardRow::HorizontalCardRow(Inputs inputs, QWidget *parent) : QScrollAr
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("HorizontalCardRow { background: transparent; }"));
+    setStyleSheet(StyleSheet(QStringLiteral("HorizontalCardRow")).background(Qt::transparent));
 
     _cards.resize(qMax(0, _inputs.count));
     _strip = new QWidget;

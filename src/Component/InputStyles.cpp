@@ -8,7 +8,8 @@
 
 #include "Platform/BidiText.h"
 #include "Component/OutlinedField.h"
-#include "Component/Palette.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 
 namespace {
 using Palette::Violet;
@@ -29,8 +30,7 @@ InputStyles::InputStyles(Inputs inputs, QWidget *parent)
         _plain->setTabChangesFocus(true);
         _plain->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         _plain->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-        _plain->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; padding: 0;"
-                                             " color: #212121; }"));
+        _plain->setStyleSheet(StyleSheet::framedEditor(QStringLiteral("QPlainTextEdit")));
         look.applyTo(_plain);
         _plain->document()->setDocumentMargin(0);
         BidiText::startLinesAtRight(_plain);
@@ -47,9 +47,7 @@ InputStyles::InputStyles(Inputs inputs, QWidget *parent)
         _edit->setFrame(false);
         _edit->setAttribute(Qt::WA_MacShowFocusRect, false);
         _edit->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-        _edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0;"
-                                            " color: #212121; lineedit-password-character: %1; }")
-                                 .arg(PasswordMask.unicode()));
+        _edit->setStyleSheet(StyleSheet::framedEditor(QStringLiteral("QLineEdit")).passwordCharacter(PasswordMask));
         look.applyTo(_edit);
         _edit->setText(_inputs.initialValue.value_or(QString()));
         _frame = new OutlinedField(_edit, this);

@@ -9,10 +9,10 @@
 #include <QVBoxLayout>
 
 #include "Component/FontStyles.h"
-#include "Component/Palette.h"
 #include "Component/ChoiceCard.h"
 #include "DateConvert/DateHelper.h"
 #include "Platform/Clock.h"
+#include "Platform/Palette.h"
 
 namespace {
 

@@ -11,8 +11,9 @@
 #include "Component/ButtonStyles.h"
 #include "Component/FocusMark.h"
 #include "Component/FontStyles.h"
-#include "Component/Palette.h"
 #include "Component/WheelGuard.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 
 namespace {
 using Palette::Violet;
@@ -38,9 +39,9 @@ LabeledDropdown::LabeledDropdown(Inputs inputs, QWidget *parent) : QWidget(paren
     auto *frame = _frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("dropdownFrame"));
     // The frame is the drop-down's face: it carries the focus mark of the box inside it.
-    frame->setStyleSheet(QStringLiteral("QFrame#dropdownFrame { background: white; border: 1px solid #BDBDBD;"
-                                        " border-radius: 8px; }"
-                                        "QFrame#dropdownFrame[focused=\"true\"] { border: 2px solid #5132B8; }"));
+    frame->setStyleSheet(StyleSheet::card(QStringLiteral("QFrame#dropdownFrame"), 8, Palette::DisabledLine)
+                             .rule(QStringLiteral("QFrame#dropdownFrame[focused=\"true\"]"))
+                             .border(Violet, 2));
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(12, 4, 12, 4);
     row->setSpacing(8);
@@ -48,7 +49,7 @@ LabeledDropdown::LabeledDropdown(Inputs inputs, QWidget *parent) : QWidget(paren
         auto *icon = new QLabel(frame);
         icon->setObjectName(QStringLiteral("dropdownIcon"));
         icon->setPixmap(Icons::pixmap(_inputs.icon, 20, Violet, devicePixelRatioF()));
-        icon->setStyleSheet(QStringLiteral("border: none;"));
+        icon->setStyleSheet(StyleSheet().noBorder());
         row->addWidget(icon);
     }
     _box = new QComboBox(frame);
@@ -59,7 +60,7 @@ LabeledDropdown::LabeledDropdown(Inputs inputs, QWidget *parent) : QWidget(paren
     _box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     _box->setMinimumContentsLength(8);
     FontStyles::style(FontStyles::Regular, 14, Charcoal).applyTo(_box);
-    _box->setStyleSheet(QStringLiteral("QComboBox { border: none; background: transparent; }"));
+    _box->setStyleSheet(StyleSheet::flat(QStringLiteral("QComboBox")));
     // Named by its label, whatever is chosen. A screen reader on Linux names a drop-down by its
     // entry and finds its label through a label beside it: one stands in the frame, unseen.
     _box->setAccessibleName(_inputs.label);

@@ -20,12 +20,13 @@
 
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
-#include "Component/Palette.h"
 #include "DateConvert/DateHelper.h"
 #include "Message/CircularProgress.h"
 #include "Message/ShowToastError.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Palette.h"
 #include "Platform/PrivateFiles.h"
+#include "Platform/StyleSheet.h"
 #include "Platform/Tuning.h"
 #include "Server/LearningDownload.h"
 
@@ -33,7 +34,7 @@ namespace {
 
 using Palette::Violet;
 using Palette::Charcoal;
-const QColor SubtitleColor(0x49, 0x45, 0x4F);
+constexpr QColor SubtitleColor = Palette::QuietInk;
 
 // The value's text form, or the fallback when the key is absent or null.
 QString textOr(const Json &map, const char *key, const QString &fallback)
@@ -82,9 +83,9 @@ LearningFileTile::LearningFileTile(LearningFileEntry entry, QWidget *parent)
 {
     setObjectName(QStringLiteral("learningFileTile"));
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("QFrame#learningFileTile { background: white; border-radius: 12px; }"));
+    setStyleSheet(StyleSheet::rounded(QStringLiteral("QFrame#learningFileTile"), Palette::White, 12));
     auto *shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setColor(QColor(0, 0, 0, 40));
+    shadow->setColor(Palette::withAlpha(Palette::Black, 40));
     shadow->setBlurRadius(8);
     shadow->setOffset(0, 1);
     setGraphicsEffect(shadow);
@@ -117,11 +118,14 @@ LearningFileTile::LearningFileTile(LearningFileEntry entry, QWidget *parent)
     _download->setIconSize(QSize(24, 24));
     _download->setFixedSize(40, 40);
     _download->setAutoRaise(true);
-    _download->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 20px; }"
-                                            "QToolButton:hover { background: rgba(81, 50, 184, 20); }"));
+    _download->setStyleSheet(StyleSheet(QStringLiteral("QToolButton"))
+                                 .noBorder()
+                                 .radius(20)
+                                 .rule(QStringLiteral("QToolButton:hover"))
+                                 .background(Palette::withAlpha(Violet, 20)));
     connect(_download, &QToolButton::clicked, this, [this] { open(); });
 
-    _ring = new CircularProgress(nullptr, 24, Violet, QColor(0x51, 0x32, 0xB8, 40), 3);
+    _ring = new CircularProgress(nullptr, 24, Violet, Palette::withAlpha(Violet, 40), 3);
     _ring->setObjectName(QStringLiteral("learningFileProgress"));
 
     auto *texts = new QVBoxLayout;

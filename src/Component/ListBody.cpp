@@ -14,6 +14,7 @@
 #include "Component/FontStyles.h"
 #include "Component/RetryButton.h"
 #include "Message/LoadingWidget.h"
+#include "Platform/Palette.h"
 
 namespace {
 // How far beyond the viewport cards are kept, so a scroll step seldom has to build one.
@@ -234,7 +235,7 @@ QWidget *ListBody::failedWidget()
     failedText->setTextFormat(Qt::PlainText);
     failedText->setAlignment(Qt::AlignCenter);
     failedText->setWordWrap(true);
-    FontStyles().titleBold18(QColor(0x11, 0x18, 0x27)).applyTo(failedText);
+    FontStyles().titleBold18(Palette::Ink).applyTo(failedText);
     failed->addWidget(failedText);
     failed->addWidget(new RetryButton(RetryButton::TryAgainText, QStringLiteral("retryButton"), [this] {
         if (_onRetry)

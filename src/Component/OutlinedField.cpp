@@ -11,7 +11,7 @@
 
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
-#include "Component/Palette.h"
+#include "Platform/Palette.h"
 
 namespace {
 using Palette::Violet;

@@ -8,7 +8,8 @@
 
 #include "Component/FontStyles.h"
 #include "Component/OutlinedField.h"
-#include "Component/Palette.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 
 namespace {
 using Palette::Charcoal;
@@ -55,10 +56,10 @@ OutlinedTextField::OutlinedTextField(Inputs inputs, QWidget *parent) : QWidget(p
     _edit = new QLineEdit;
     _edit->setObjectName(QStringLiteral("inputField"));
     _edit->setFrame(false);
-    _edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0;"
-                                        " color: #212121; lineedit-password-character: %1; }"
-                                        "QLineEdit:disabled { color: #9E9E9E; }")
-                             .arg(InputStyles::PasswordMask.unicode()));
+    _edit->setStyleSheet(StyleSheet::framedEditor(QStringLiteral("QLineEdit"))
+                             .passwordCharacter(InputStyles::PasswordMask)
+                             .rule(QStringLiteral("QLineEdit:disabled"))
+                             .color(Palette::Grey));
     FontStyles::style(FontStyles::Regular, TextFieldPixels, Charcoal).applyTo(_edit);
     if (_inputs.leftToRight)
         _edit->setLayoutDirection(Qt::LeftToRight);

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "Component/AppBarWidget.h"
+#include "Platform/Palette.h"
 
 class QScrollArea;
 class QVBoxLayout;
@@ -47,7 +48,7 @@ public:
         QWidget *ownBar = nullptr; // given: stands in place of the AppBarWidget; the page takes it
     };
 
-    static inline const QColor PageBackground{0xF9, 0xFA, 0xFB};
+    static constexpr QColor PageBackground = Palette::PageGrey;
 
     PageFrame() = default;
     PageFrame(QWidget *page, Inputs inputs);

@@ -13,8 +13,9 @@
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
 #include "Component/PageFrame.h"
-#include "Component/Palette.h"
 #include "Platform/BidiText.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 
 namespace PageParts {
 
@@ -43,9 +44,7 @@ template <class Frame> Frame *styledCard(QWidget *parent, const char *name)
 {
     auto *card = new Frame(parent);
     card->setObjectName(QString::fromLatin1(name));
-    card->setStyleSheet(
-        QStringLiteral("QFrame#%1 { background: white; border-radius: 14px; border: 1px solid #ECE9F5; }")
-            .arg(card->objectName()));
+    card->setStyleSheet(StyleSheet::card(QStringLiteral("QFrame#") + card->objectName(), 14, Palette::CardLine));
     return card;
 }
 
@@ -124,9 +123,14 @@ QPushButton *textButton(const QString &text, QWidget *parent, const char *name)
     auto *button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #5132B8; border: none;"
-                                         " padding: 6px 12px;%1 } QPushButton:disabled { color: #6B7280; }")
-                              .arg(ButtonStyles::IconBesideLabel));
+    button->setStyleSheet(StyleSheet(QStringLiteral("QPushButton"))
+                              .background(Qt::transparent)
+                              .color(Palette::Violet)
+                              .noBorder()
+                              .padding(6, 12)
+                              .iconBesideLabel()
+                              .rule(QStringLiteral("QPushButton:disabled"))
+                              .color(Palette::Muted));
     FontStyles::style(FontStyles::SemiBold, 14, Palette::Violet).applyTo(button);
     return button;
 }
@@ -139,12 +143,14 @@ QPushButton *filledButton(const QString &text, const QString &icon, QWidget *par
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(42);
     button->setIcon(Icons::icon(icon, 18, ink));
-    button->setStyleSheet((tonal ? QStringLiteral("QPushButton { background: #EFEAFB; color: #5132B8; border: none;"
-                                                  " border-radius: 10px; padding: 0 16px;%1 }")
-                                 : QStringLiteral("QPushButton { background: #5132B8; color: white; border: none;"
-                                                  " border-radius: 10px; padding: 0 16px;%1 }"))
-                              .arg(ButtonStyles::IconBesideLabel) +
-                          ButtonStyles::DisabledFilledRule);
+    button->setStyleSheet(StyleSheet(QStringLiteral("QPushButton"))
+                              .background(tonal ? Palette::TileViolet : Palette::Violet)
+                              .color(ink)
+                              .noBorder()
+                              .radius(10)
+                              .padding(0, 16)
+                              .iconBesideLabel()
+                              .disabledFilledButton());
     FontStyles::style(FontStyles::SemiBold, 14, ink).applyTo(button);
     return button;
 }
@@ -176,10 +182,12 @@ QPlainTextEdit *limitedTextEdit(int limit, int lines, const QString &placeholder
     edit->setTabChangesFocus(true);
     BidiText::startLinesAtRight(edit);
     FontStyles::style(FontStyles::Regular, 14, Palette::TextDark).applyTo(edit);
-    edit->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; border: 1px solid #D1D5DB;"
-                                       " border-radius: 8px; padding: 4px; }"
-                                       " QPlainTextEdit:focus { border-color: #5132B8; }"
-                                       " QPlainTextEdit:disabled { color: #9E9E9E; }"));
+    edit->setStyleSheet(StyleSheet::card(QStringLiteral("QPlainTextEdit"), 8, Palette::Outline)
+                            .padding(4)
+                            .rule(QStringLiteral("QPlainTextEdit:focus"))
+                            .borderColor(Palette::Violet)
+                            .rule(QStringLiteral("QPlainTextEdit:disabled"))
+                            .color(Palette::Grey));
     edit->setFixedHeight(edit->fontMetrics().lineSpacing() * lines + 20);
     QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, limit] {
         const QString text = edit->toPlainText();

@@ -8,8 +8,9 @@
 #include "Component/AppBarWidget.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
-#include "Component/Palette.h"
 #include "Platform/Navigator.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 
 namespace {
 
@@ -26,8 +27,12 @@ QToolButton *whiteIconButton(const QString &icon, const QString &tooltip, const 
     button->setFixedSize(48, 48);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 24px; background: transparent; }"
-                                         "QToolButton:hover { background: rgba(255, 255, 255, 30); }"));
+    button->setStyleSheet(StyleSheet(QStringLiteral("QToolButton"))
+                              .noBorder()
+                              .radius(24)
+                              .background(Qt::transparent)
+                              .rule(QStringLiteral("QToolButton:hover"))
+                              .background(Palette::withAlpha(Palette::White, 30)));
     return button;
 }
 

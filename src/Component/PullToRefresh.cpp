@@ -11,6 +11,7 @@
 #include <QWheelEvent>
 
 #include "Message/CircularProgress.h"
+#include "Platform/Palette.h"
 
 PullToRefresh::PullToRefresh(QWidget *content, std::function<void()> onRefresh, QWidget *parent)
     : QWidget(parent), _content(content), _onRefresh(std::move(onRefresh))
@@ -20,7 +21,7 @@ PullToRefresh::PullToRefresh(QWidget *content, std::function<void()> onRefresh, 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_content);
 
-    _indicator = new CircularProgress(this, 32, QColor(0x51, 0x32, 0xB8), QColor(0xE8, 0xE0, 0xF8), 3);
+    _indicator = new CircularProgress(this, 32, Palette::Violet, Palette::AvatarViolet, 3);
     _indicator->setObjectName(QStringLiteral("pullIndicator"));
     _indicator->hide();
 

@@ -10,6 +10,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "Platform/Palette.h"
+
 RecordCard::RecordCard(QWidget *content, const QList<Action> &actions, QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("recordCard"));
@@ -46,7 +48,7 @@ void RecordCard::paintEvent(QPaintEvent *)
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
     painter.fillPath(path, Qt::white);
-    painter.setPen(QPen(QColor(0xE5, 0xE7, 0xEB), 1));
+    painter.setPen(QPen(Palette::Divider, 1));
     painter.drawPath(path);
 }
 

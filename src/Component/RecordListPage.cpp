@@ -10,9 +10,10 @@
 #include "Component/ButtonStyles.h"
 #include "Component/FloatingActionButton.h"
 #include "Component/FontStyles.h"
-#include "Component/Palette.h"
 #include "Component/SearchBox.h"
 #include "Platform/Navigator.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 
 RecordListPage::RecordListPage(Look look, QWidget *page) : QWidget(page), _look(std::move(look))
 {
@@ -68,7 +69,7 @@ QWidget *RecordListPage::buildHeader(const Header &header)
     titles->setSpacing(4);
     auto *title = new QLabel(header.title, box);
     title->setTextFormat(Qt::PlainText);
-    fonts.titleBold18(QColor(0x11, 0x18, 0x27)).applyTo(title);
+    fonts.titleBold18(Palette::Ink).applyTo(title);
     titles->addWidget(title);
     auto *subtitle = new QLabel(header.subtitle, box);
     subtitle->setTextFormat(Qt::PlainText);
@@ -80,7 +81,7 @@ QWidget *RecordListPage::buildHeader(const Header &header)
     auto *chip = new QFrame(box);
     const QString chipName = header.name + QStringLiteral("CountChip");
     chip->setObjectName(chipName);
-    chip->setStyleSheet(QStringLiteral("QFrame#%1 { background: #F3F4F6; border-radius: 16px; }").arg(chipName));
+    chip->setStyleSheet(StyleSheet::rounded(QStringLiteral("QFrame#") + chipName, Palette::TileGrey, 16));
     auto *chipRow = new QHBoxLayout(chip);
     chipRow->setContentsMargins(12, 6, 12, 6);
     chipRow->setSpacing(6);

@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "Platform/Palette.h"
+
 namespace {
 // Covers the panel's four corners with the frame behind them. A mask on the panel would clip
 // alike, but Qt blits a scrolled page inside it unaware of that mask and carries the frame's
@@ -113,12 +115,12 @@ void ResponsiveLayout::paintBackdrop(QPainter &painter) const
         band -= QRegion(covered.adjusted(Radius, 1, -Radius, -1));
         band -= QRegion(covered.adjusted(1, Radius, -1, -Radius));
         frame.setClipRegion(band);
-        frame.fillRect(rect(), QColor(0xEC, 0xEA, 0xF3));
+        frame.fillRect(rect(), Palette::FrameBackdrop);
         // A soft violet shadow under the panel, offset 8 down, spread over about 32.
         const QRectF panel = QRectF(covered).translated(0, 8);
         frame.setPen(Qt::NoPen);
         for (int i = 16; i >= 1; --i) {
-            QColor shadow(0x51, 0x32, 0xB8, qMax(1, 0x15 / 8));
+            const QColor shadow = Palette::withAlpha(Palette::Violet, qMax(1, 0x15 / 8));
             frame.setBrush(shadow);
             frame.drawRoundedRect(panel.adjusted(-i, -i, i, i), Radius + i, Radius + i);
         }

@@ -4,8 +4,8 @@
 #include <QAbstractButton>
 #include <QStackedWidget>
 
-#include "Component/Palette.h"
 #include "Message/CircularProgress.h"
+#include "Platform/Palette.h"
 
 namespace SaveFace {
 

@@ -7,7 +7,8 @@
 
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
-#include "Component/Palette.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 
 namespace {
 using Palette::Muted;
@@ -22,8 +23,7 @@ SearchBox::SearchBox(Inputs inputs, QWidget *parent) : QWidget(parent), _inputs(
 
     auto *field = new QFrame(this);
     field->setObjectName(QStringLiteral("searchFrame"));
-    field->setStyleSheet(QStringLiteral("QFrame#searchFrame { background: white; border: 1px solid #E5E7EB;"
-                                        " border-radius: 12px; }"));
+    field->setStyleSheet(StyleSheet::card(QStringLiteral("QFrame#searchFrame"), 12));
     outer->addWidget(field);
     auto *row = new QHBoxLayout(field);
     row->setContentsMargins(12, 4, 8, 4);
@@ -40,10 +40,10 @@ SearchBox::SearchBox(Inputs inputs, QWidget *parent) : QWidget(parent), _inputs(
     _edit->setAccessibleName(_inputs.hint);
     _edit->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     _edit->setFrame(false);
-    _edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    _edit->setStyleSheet(StyleSheet::flat(QStringLiteral("QLineEdit")));
     _edit->setMinimumHeight(40);
     const FontStyles fonts;
-    fonts.bodyRegular14(QColor(0x11, 0x18, 0x27)).applyTo(_edit);
+    fonts.bodyRegular14(Palette::Ink).applyTo(_edit);
     row->addWidget(_edit, 1);
 
     auto *clear = new QToolButton(field);

@@ -6,7 +6,8 @@
 
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
-#include "Component/Palette.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 
 namespace {
 using Palette::Violet;
@@ -65,16 +66,15 @@ void SegmentedChoice::restyle()
         const bool roundRight = rtl ? first : last;
         const bool roundLeft = rtl ? last : first;
         button->setIcon(chosen ? Icons::icon(QStringLiteral("check-circle"), 16, Violet) : QIcon());
-        button->setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid #5132B8; padding: 0 12px;"
-                           " border-top-right-radius: %3px; border-bottom-right-radius: %3px;"
-                           " border-top-left-radius: %4px; border-bottom-left-radius: %4px;%5 }")
-                .arg(chosen ? QStringLiteral("#EFEAFB") : QStringLiteral("white"),
-                     chosen ? QStringLiteral("#5132B8") : QStringLiteral("#374151"))
-                .arg(roundRight ? 20 : 0)
-                .arg(roundLeft ? 20 : 0)
-                .arg(ButtonStyles::IconBesideLabel) +
-            ButtonStyles::DisabledRule);
+        button->setStyleSheet(StyleSheet(QStringLiteral("QPushButton"))
+                                  .background(chosen ? Palette::TileViolet : Palette::White)
+                                  .color(chosen ? Palette::Violet : Palette::Slate)
+                                  .border(Palette::Violet)
+                                  .padding(0, 12)
+                                  .rightRadius(roundRight ? 20 : 0)
+                                  .leftRadius(roundLeft ? 20 : 0)
+                                  .iconBesideLabel()
+                                  .disabledButton());
     }
 }
 

@@ -15,8 +15,9 @@
 #include "Component/ButtonStyles.h"
 #include "Component/FocusMark.h"
 #include "Component/FontStyles.h"
-#include "Component/Palette.h"
 #include "Component/SearchBox.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 
 namespace {
 using Palette::Violet;
@@ -111,7 +112,7 @@ public:
         if (!look.enabled)
             painter->setOpacity(0.5);
         else if (option.state & QStyle::State_MouseOver)
-            painter->fillRect(box, QColor(0x51, 0x32, 0xB8, 12));
+            painter->fillRect(box, Palette::withAlpha(Violet, 12));
 
         // Laid out from the right edge leftwards.
         int right = box.right() - PickPadding;
@@ -132,7 +133,7 @@ public:
         }
         const QRect avatar(right - Avatar, middle - Avatar / 2, Avatar, Avatar);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(QColor(0x51, 0x32, 0xB8, 30));
+        painter->setBrush(Palette::withAlpha(Violet, 30));
         painter->drawEllipse(avatar);
         painter->drawPixmap(avatar.adjusted(8, 8, -8, -8),
                             Icons::pixmap(QStringLiteral("person-outline"), Avatar - 16, Violet, painter->device()->devicePixelRatioF()));
@@ -231,7 +232,7 @@ StudentPickList::StudentPickList(Inputs inputs, QWidget *parent) : QWidget(paren
 
     auto *rule = new QFrame(this);
     rule->setFixedHeight(1);
-    rule->setStyleSheet(QStringLiteral("background: #E5E7EB; border: none;"));
+    rule->setStyleSheet(StyleSheet().background(Palette::Divider).noBorder());
     column->addWidget(rule);
 
     _model = new StudentRowsModel(_inputs.look, this);

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "ListItem/StudentList.h"
+#include "Platform/Palette.h"
 
 class QHBoxLayout;
 class QLabel;
@@ -24,7 +25,7 @@ class StudentRowsModel;
 struct StudentRowLook {
     std::optional<bool> checked;
     QString endIcon; // an assets/icons name
-    QColor endColor = QColor(0x51, 0x32, 0xB8);
+    QColor endColor = Palette::Violet;
     QString endText;
     bool enabled = true;
 };

@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "Platform/Palette.h"
+
 // The circular progress indicator: a turning arc over a track, or a fixed arc for a known
 // fraction. Animation can be switched off for tests and benchmarks.
 class CircularProgress : public QWidget
@@ -11,7 +13,7 @@ class CircularProgress : public QWidget
     Q_OBJECT
 
 public:
-    explicit CircularProgress(QWidget *parent = nullptr, int diameter = 36, QColor arc = QColor(0x00, 0x7F, 0x74),
+    explicit CircularProgress(QWidget *parent = nullptr, int diameter = 36, QColor arc = Palette::Teal,
                               QColor track = Qt::transparent, qreal strokeWidth = 4);
 
     // A fraction in 0..1 shows that much of the circle; a negative one turns indefinitely.

@@ -7,6 +7,8 @@
 #include "Platform/AppFonts.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 #include "Platform/Tuning.h"
 
 namespace {
@@ -34,7 +36,7 @@ SnackBar::SnackBar(QWidget *page) : QFrame(page)
     setAttribute(Qt::WA_StyledBackground);
     setFocusPolicy(Qt::NoFocus);
     setLayoutDirection(page->layoutDirection());
-    setStyleSheet(QStringLiteral("QFrame#snackBar { background: #323232; }"));
+    setStyleSheet(StyleSheet(QStringLiteral("QFrame#snackBar")).background(Palette::SnackBarGrey));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 14);
     _label = new QLabel(this);
@@ -43,7 +45,7 @@ SnackBar::SnackBar(QWidget *page) : QFrame(page)
     _label->setWordWrap(true);
     _label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     _label->setFont(AppFonts::font(QStringLiteral("YekanBakh"), 14));
-    _label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    _label->setStyleSheet(StyleSheet::text(Palette::White));
     layout->addWidget(_label, 1);
 
     _timer.setSingleShot(true);

@@ -15,6 +15,8 @@
 #include "Platform/AppFonts.h"
 #include "Platform/ElidedLines.h"
 #include "Platform/Navigator.h"
+#include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 
 namespace {
 ToastHost *g_host = nullptr;
@@ -92,17 +94,22 @@ void ToastHost::show(const QString &text, Kind kind, QWidget *context)
                 _page = page;
     }
     const bool error = kind == Kind::Error;
-    const QString background = error ? QStringLiteral("#FEE2E2") : QStringLiteral("#DCFCE7");
-    const QString accent = error ? QStringLiteral("#991B1B") : QStringLiteral("#166534");
+    const QColor background = error ? Palette::ErrorTint : Palette::SuccessTint;
+    const QColor accent = error ? Palette::ErrorInk : Palette::SuccessInk;
 
     auto *toast = new QFrame(_window);
     toast->setObjectName(error ? QStringLiteral("errorToast") : QStringLiteral("successToast"));
     toast->setLayoutDirection(Qt::RightToLeft);
     // It only tells: the back, bell and refresh it may stand near keep their clicks.
     toast->setAttribute(Qt::WA_TransparentForMouseEvents);
-    toast->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 10px; }"
-                                        "QLabel { color: %3; background: transparent; border: none; }")
-                             .arg(toast->objectName(), background, accent));
+    toast->setStyleSheet(StyleSheet(QStringLiteral("QFrame#") + toast->objectName())
+                             .background(background)
+                             .border(accent)
+                             .radius(10)
+                             .rule(QStringLiteral("QLabel"))
+                             .color(accent)
+                             .background(Qt::transparent)
+                             .noBorder());
     auto *layout = new QHBoxLayout(toast);
     layout->setContentsMargins(ToastPadding, ToastPadding, ToastPadding, ToastPadding);
     auto *mark = new QLabel(error ? QStringLiteral("!") : QStringLiteral("✓"), toast);

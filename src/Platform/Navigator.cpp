@@ -16,6 +16,7 @@
 
 #include "Platform/InputCover.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Palette.h"
 
 namespace {
 Navigator *g_navigator = nullptr;
@@ -111,7 +112,7 @@ class OverlayBarrier : public InputCover
 public:
     OverlayBarrier(QWidget *content, const OverlayOptions &options, std::function<void(bool escape)> onDismiss,
                    QWidget *parent)
-        : InputCover(parent, QColor(0, 0, 0, 138)), _content(content), _defaultButton(options.defaultButton),
+        : InputCover(parent, Palette::Scrim), _content(content), _defaultButton(options.defaultButton),
           _closeOnTapOutside(options.closeOnTapOutside), _onDismiss(std::move(onDismiss))
     {
         setObjectName(QStringLiteral("overlayBarrier"));

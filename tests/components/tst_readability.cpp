@@ -14,7 +14,7 @@
 #include "Component/ConfirmDialog.h"
 #include "Component/InputStyles.h"
 #include "Component/PageParts.h"
-#include "Component/Palette.h"
+#include "Platform/Palette.h"
 #include "Component/PlainLabel.h"
 #include "Component/SegmentedChoice.h"
 #include "DateConvert/ClassDates.h"
