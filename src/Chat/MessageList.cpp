@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Chat/ChatApi.h"
 #include "Component/FontStyles.h"
@@ -576,7 +577,52 @@ void MessageList::setMessages(const QList<ChatMessage::Message> &messages,
     bool inPlace = count >= _rows.size() + shift;
     if (shift > 0)
         inPlace = count == _rows.size() + shift;
-    for (size_t i = 0; inPlace && i < _rows.size(); ++i)
+    // The rows whose ids are compared, and the messages that are looked at: all of them, unless
+    // the received span tells. Rows before and after it stand as they stood where as many
+    // messages stand there and their ends agree, so that a poll or an older page costs what it
+    // brings, not what is loaded.
+    size_t compareFrom = 0;
+    size_t compareTo = _rows.size();
+    size_t updateFrom = shift;
+    size_t updateTo = count;
+    if (inPlace && received && !_rows.empty()) {
+        const auto rowsBelow = [this](qint64 id) {
+            return size_t(std::lower_bound(_rows.begin(), _rows.end(), id,
+                                           [](const Row &row, qint64 wanted) { return row.id < wanted; }) -
+                          _rows.begin());
+        };
+        const auto messagesBelow = [&messages](qint64 id) {
+            return size_t(std::lower_bound(messages.begin(), messages.end(), id,
+                                           [](const ChatMessage::Message &message, qint64 wanted) {
+                                               return message.id < wanted;
+                                           }) -
+                          messages.begin());
+        };
+        const qint64 after = received->second == std::numeric_limits<qint64>::max() ? received->second
+                                                                                     : received->second + 1;
+        const size_t rowsBefore = rowsBelow(received->first);
+        const size_t rowsAfter = _rows.size() - rowsBelow(after);
+        const size_t messagesBefore = messagesBelow(received->first);
+        const size_t messagesAfter = count - messagesBelow(after);
+        const size_t rowsWithin = _rows.size() - rowsBefore - rowsAfter;
+        const size_t messagesWithin = count - messagesBefore - messagesAfter;
+        const bool before = rowsBefore == messagesBefore &&
+                            (rowsBefore == 0 || (_rows.front().id == messages.first().id &&
+                                                 _rows[rowsBefore - 1].id == messages[qsizetype(rowsBefore - 1)].id));
+        const bool behind = rowsAfter == messagesAfter &&
+                            (rowsAfter == 0 || (_rows.back().id == messages.last().id &&
+                                                _rows[_rows.size() - rowsAfter].id ==
+                                                    messages[qsizetype(count - messagesAfter)].id));
+        // New messages inside the span with rows behind it would move those rows.
+        const bool grown = shift > 0 || messagesWithin == rowsWithin || rowsAfter == 0;
+        if (before && behind && received->first <= received->second && grown) {
+            compareFrom = rowsBefore;
+            compareTo = rowsBefore + rowsWithin;
+            updateFrom = shift + rowsBefore;
+            updateTo = rowsAfter == 0 ? count : shift + rowsBefore + rowsWithin;
+        }
+    }
+    for (size_t i = compareFrom; inPlace && i < compareTo; ++i)
         inPlace = _rows[i].id == messages[qsizetype(i + shift)].id;
     // The first row whose place may have changed: the rows above it keep theirs.
     size_t changedFrom = count;
@@ -589,7 +635,7 @@ void MessageList::setMessages(const QList<ChatMessage::Message> &messages,
                 older.push_back(fresh(messages[qsizetype(i)]));
             _rows.insert(_rows.begin(), std::make_move_iterator(older.begin()), std::make_move_iterator(older.end()));
         }
-        for (size_t i = shift; i < count; ++i) {
+        for (size_t i = updateFrom; i < updateTo; ++i) {
             const ChatMessage::Message &message = messages[qsizetype(i)];
             if (i < _rows.size()) {
                 Row &row = _rows[i];
@@ -607,8 +653,7 @@ void MessageList::setMessages(const QList<ChatMessage::Message> &messages,
             return;
     } else {
         changedFrom = 0;
-        std::vector<Row> rows;
-        rows.reserve(count);
+        std::deque<Row> rows;
         for (const ChatMessage::Message &message : messages) {
             const int old = indexOf(message.id);
             if (old >= 0 && (!mayDiffer(message.id) || _rows[size_t(old)].message == message))

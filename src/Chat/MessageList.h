@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointer>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -231,7 +232,8 @@ private:
 
     bool _classConversation;
     MessageBubble::LoaderFactory _loaders;
-    std::vector<Row> _rows;
+    // A deque: a page of older messages goes in front without moving the rows already there.
+    std::deque<Row> _rows;
     QHash<qint64, MessageBubble *> _bubbles;
     int _measuredFor = -1;
     size_t _layoutFrom = 0; // the next relayout places the rows from this one on
