@@ -142,6 +142,7 @@ private Q_SLOTS:
         // The server no longer lists the last shown message: it stays, behind what the poll brought.
         QTest::newRow("an edit with one shown after") << withText(without(shown, 40), 36, "ویرایش شد") << evens;
         QTest::newRow("a new one with one shown after") << plus(without(shown, 40), 37) << with(evens, {37});
+        QTest::newRow("a new newest with one shown after") << plus(without(shown, 40), 39) << with(evens, {39});
     }
     void pollsShowTheMergedConversation()
     {
