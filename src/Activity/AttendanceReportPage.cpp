@@ -441,7 +441,7 @@ void AttendanceReportPage::redrawFilters(bool refillClasses)
     QStringList chipTexts{AllDatesText};
     int lit = _selectedDate ? -1 : 0;
     for (int index = 0; index < _lists.dateChips.size(); ++index) {
-        chipTexts.append(DateHelper::toPersianDate(_lists.dateChips.at(index)));
+        chipTexts.append(chipText(_lists.dateChips.at(index)));
         if (_selectedDate == _lists.dateChips.at(index))
             lit = index + 1;
     }
@@ -453,6 +453,17 @@ void AttendanceReportPage::redrawFilters(bool refillClasses)
 
     _records->setCards(int(_lists.shownRecords.size()),
                        [this](int index) { return buildRecordCard(_items.at(_lists.shownRecords.at(index))); });
+}
+
+QString AttendanceReportPage::chipText(const QString &day)
+{
+    auto known = _chipTexts.constFind(day);
+    if (known == _chipTexts.cend()) {
+        if (_chipTexts.size() > 4096)
+            _chipTexts.clear();
+        known = _chipTexts.insert(day, DateHelper::toPersianDate(day));
+    }
+    return *known;
 }
 
 void AttendanceReportPage::fillClasses()

@@ -64,6 +64,8 @@ private:
     void showReport();
     void fillClasses();
     QWidget *buildRecordCard(const AttendanceRecord &record);
+    // A date chip's label, made once per day: every change of filter labels all of its chips.
+    QString chipText(const QString &day);
     void chooseClass(int index);
     void chooseChip(int index);
     void openRecord(const AttendanceRecord &record);
@@ -83,6 +85,7 @@ private:
     AttendanceReportIndex _index;
     AttendanceReportLists _lists;
     FontStyles _fontStyles;
+    QHash<QString, QString> _chipTexts;
 
     AppBarWidget *_appBar;
     QStackedWidget *_stack;
