@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "Activity/Links.h"
+#include "Component/BoxLayouts.h"
 #include "Component/ClampedLabel.h"
 #include "Activity/EmployeeRows.h"
 #include "Component/FontStyles.h"
@@ -86,9 +87,7 @@ QWidget *ShowAllTeachersPage::_buildInfoRow(const char *objectName, qsizetype co
                                             const QString &image, const QString &word, QWidget *parent)
 {
     auto *line = new QWidget(parent);
-    auto *row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto *row = BoxLayouts::row(line, 8);
     row->addWidget(RecordCard::badgeLabel(teacherBadge(image, 28, gradient.from, gradient.to), 28, line), 0,
                    Qt::AlignVCenter);
     auto *chip = new GreyChip(line);
@@ -107,11 +106,8 @@ QWidget *ShowAllTeachersPage::_buildInfoRow(const char *objectName, qsizetype co
 QWidget *ShowAllTeachersPage::_buildEmployeeCard(const EmployeeList &employee)
 {
     auto *content = new QWidget;
-    auto *rows = new QVBoxLayout(content);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(10);
-    auto *top = new QHBoxLayout;
-    top->setSpacing(10);
+    auto *rows = BoxLayouts::column(content, 10);
+    auto *top = BoxLayouts::row(10);
     top->addWidget(RecordCard::badgeLabel(teacherBadge(QStringLiteral("teacher.png"), 44, TeacherFrom, Palette::Violet),
                                           44, content),
                    0, Qt::AlignVCenter);
