@@ -149,7 +149,7 @@ QWidget *EditStudentScorePage::_buildSection(int section)
     column->addWidget(head);
     auto *rows = new QWidget(box);
     rows->setObjectName(QStringLiteral("sectionRows"));
-    auto *rowsColumn = BoxLayouts::column(rows, 0, {0, 0, 0, 8});
+    BoxLayouts::column(rows, 0, {0, 0, 0, 8});
     column->addWidget(rows);
     _sections.append(box);
     _sectionRows.append(rows);

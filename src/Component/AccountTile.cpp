@@ -105,7 +105,7 @@ void AccountTile::paintEvent(QPaintEvent *)
 
 AccountCard::AccountCard(QWidget *parent) : QWidget(parent)
 {
-    auto *column = BoxLayouts::column(this, 1, {0, 6, 0, 6});
+    BoxLayouts::column(this, 1, {0, 6, 0, 6});
 }
 
 void AccountCard::addRow(QWidget *row)

@@ -96,7 +96,7 @@ ClassSection::ClassSection(const QString &objectName, QWidget *parent) : QFrame(
     setObjectName(objectName);
     setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid #E5E7EB; border-radius: 12px; }")
                       .arg(objectName));
-    auto *column = BoxLayouts::column(this, 10, {16, 16, 16, 16});
+    BoxLayouts::column(this, 10, {16, 16, 16, 16});
 }
 
 ClassSection::Look ClassSection::headed(const QString &icon, const QString &title, const QString &chipName,
