@@ -95,6 +95,16 @@ QStringList ChatConversationPage::pickableExtensions()
             QStringLiteral("mp4"), QStringLiteral("aac")};
 }
 
+ChatConversationPage *ChatConversationPage::filling(QWidget *page, Inputs inputs)
+{
+    auto *conversation = new ChatConversationPage(std::move(inputs), page);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(conversation);
+    page->setFocusProxy(conversation);
+    return conversation;
+}
+
 ChatConversationPage::ChatConversationPage(Inputs pageInputs, QWidget *parent)
     : QWidget(parent), inputs(std::move(pageInputs)), _recorder(AudioRecorder::create())
 {
