@@ -10,6 +10,7 @@
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
 #include "Component/Palette.h"
+#include "Component/RecordCard.h"
 
 namespace {
 using Palette::Teal;
@@ -116,10 +117,7 @@ void AccountCard::addRow(QWidget *row)
 void AccountCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Divider, 1));
-    painter.setBrush(Qt::white);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    RecordCard::paintFace(painter, rect(), Divider, Qt::white, 14);
     // A hairline under every shown row but the last.
     QWidget *previous = nullptr;
     for (int i = 0; i < layout()->count(); ++i) {
