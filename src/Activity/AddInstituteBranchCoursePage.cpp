@@ -170,9 +170,9 @@ AddInstituteBranchCoursePage::AddInstituteBranchCoursePage(int branchId, int ins
     RecordForm::Inputs form = courseForm(QString(), QString(), QString(), QStringLiteral("هزینه دوره صحیح نیست"));
     form.saveText = QStringLiteral("ثبت دوره");
     form.check = [this] { return _validate(); };
-    form.write.url = Addresses::BaseUrl + Addresses::InstituteBranchCoursesPath + QStringLiteral("add");
-    form.write.successText = QStringLiteral("دوره با موفقیت اضافه شد");
-    form.write.fallbackText = QStringLiteral("خطا در ثبت دوره");
+    form.write = RecordWrite::of(Addresses::BaseUrl + Addresses::InstituteBranchCoursesPath + QStringLiteral("add"),
+                                 RecordWrite::Verb::Post, QStringLiteral("دوره با موفقیت اضافه شد"),
+                                 QStringLiteral("خطا در ثبت دوره"));
     form.write.failurePrefix = QStringLiteral("❌ Add Course Error: ");
     form.multipart = [this] { return _upload(); };
     _form = new RecordForm(this, std::move(form));
@@ -420,10 +420,9 @@ EditInstituteBranchCoursePage::EditInstituteBranchCoursePage(InstituteBranchCour
         return _chosenTeacher ? _form->passesChecks()
                               : RecordForm::refuse(QStringLiteral("لطفاً مدرس را انتخاب کنید"), nullptr, this);
     };
-    form.write.url = Addresses::BaseUrl + Addresses::InstituteBranchCoursesPath + QStringLiteral("update");
-    form.write.verb = RecordWrite::Verb::Put;
-    form.write.successText = QStringLiteral("دوره با موفقیت ویرایش شد");
-    form.write.fallbackText = QStringLiteral("خطا در ویرایش دوره");
+    form.write = RecordWrite::of(Addresses::BaseUrl + Addresses::InstituteBranchCoursesPath + QStringLiteral("update"),
+                                 RecordWrite::Verb::Put, QStringLiteral("دوره با موفقیت ویرایش شد"),
+                                 QStringLiteral("خطا در ویرایش دوره"));
     form.body = [this] {
         return Json{{"instituteBranchCourseId", this->course.instituteBranchCourseId},
                     {"employeeId", _chosenTeacher->employeeId},

@@ -134,11 +134,7 @@ ConfirmDialogLook RecordListPage::question(QString title, QString icon, bool clo
 
 RecordWrite RecordListPage::deleteAt(QString url, QString doneText, QString refusedText)
 {
-    RecordWrite write;
-    write.url = std::move(url);
-    write.successText = std::move(doneText);
-    write.fallbackText = std::move(refusedText);
-    return write;
+    return RecordWrite::of(std::move(url), RecordWrite::Verb::Post, std::move(doneText), std::move(refusedText));
 }
 
 QString RecordListPage::deleteQuestion(const QString &name)
