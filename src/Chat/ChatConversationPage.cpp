@@ -480,10 +480,7 @@ void ChatConversationPage::rebuildComposer()
 
 void ChatConversationPage::setUploadProgress(qint64 sent, qint64 total)
 {
-    if (total < 1)
-        _uploadProgress.reset();
-    else
-        _uploadProgress = std::clamp(double(sent) / double(total), 0.0, 1.0);
+    _uploadProgress = CircularProgress::fraction(sent, total);
     rebuildComposer();
 }
 
