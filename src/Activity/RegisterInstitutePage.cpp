@@ -21,7 +21,6 @@
 #include "Component/Palette.h"
 #include "Message/ShowToastError.h"
 #include "Platform/Clock.h"
-#include "Platform/Log.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Server/SignInAnswer.h"
@@ -379,12 +378,9 @@ QCoro::Task<> RegisterInstitutePage::registerInstitute()
     // The institute exists once the server said so: its sign-in is stored even when the page
     // went meanwhile, or the administrator could never sign in from this client.
     if (!failure) {
-        try {
-            co_await storeAccount(*account);
-        } catch (const std::exception &e) {
-            qCDebug(lcAccount).noquote() << "Registration could not store the sign-in:" << e.what();
+        const bool stored = co_await storeAccountOrLog(*account, "Registration could not store the sign-in:");
+        if (!stored)
             failure = StoreFailedText;
-        }
     }
     if (!guard)
         co_return;
