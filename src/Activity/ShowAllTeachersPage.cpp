@@ -51,16 +51,10 @@ ShowAllTeachersPage::ShowAllTeachersPage(int instituteId, int branchId, QWidget 
 {
     setObjectName(QStringLiteral("ShowAllTeachersPage"));
     RecordList<EmployeeList>::Inputs in;
-    in.look.back = PageFrame::Back::Close;
-    in.look.grid = {.columns = 2, .cardHeight = 220, .spacing = 12};
-    in.look.empty =
-        RecordListPage::state(QStringLiteral("group"), QStringLiteral("هنوز کارمندی ثبت نشده"),
-                              QStringLiteral("برای شروع، اولین کارمند را اضافه کنید"), QStringLiteral("افزودن کارمند"));
-    in.look.empty.actionIcon = QStringLiteral("person-add");
-    in.look.empty.actionHeight = 48;
-    in.look.noHit = RecordListPage::state(QStringLiteral("search-off"), QStringLiteral("کارمندی پیدا نشد"),
-                                          QStringLiteral("عبارت دیگری برای جستجو امتحان کنید"));
-    in.look.searchHint = QStringLiteral("جستجوی نام، نام خانوادگی یا نام کاربری");
+    in.look = RecordListPage::peopleGrid({.emptyTitle = QStringLiteral("هنوز کارمندی ثبت نشده"),
+                                          .emptySubtitle = QStringLiteral("برای شروع، اولین کارمند را اضافه کنید"),
+                                          .emptyAction = QStringLiteral("افزودن کارمند"),
+                                          .noHitTitle = QStringLiteral("کارمندی پیدا نشد")});
     in.look.addName = QStringLiteral("addTeacherButton");
     in.look.addText = QStringLiteral("افزودن استاد");
     // Without a branch the institute administrator first picks the teacher's branches.
