@@ -17,6 +17,7 @@
 #include "Activity/HubFrame.h"
 #include "Component/PageFrame.h"
 #include "Component/Palette.h"
+#include "Component/PlainLabel.h"
 #include "Platform/Log.h"
 #include "Server/AppPreferences.h"
 
@@ -63,12 +64,7 @@ AccountCenterPage::AccountCenterPage(QWidget *parent) : QWidget(parent)
     _avatar->setStyleSheet(QStringLiteral("background: #E0F2F1; border-radius: 36px;"));
     FontStyles::style(FontStyles::Bold, 28, Teal).applyTo(_avatar);
     column->addWidget(_avatar, 0, Qt::AlignHCenter);
-    _name = new QLabel(body);
-    _name->setObjectName(QStringLiteral("displayName"));
-    _name->setTextFormat(Qt::PlainText);
-    _name->setAlignment(Qt::AlignCenter);
-    _name->setWordWrap(true);
-    fonts.titleBold18(QColor(0x11, 0x18, 0x27)).applyTo(_name);
+    _name = centredLabel(QString(), fonts.titleBold18(QColor(0x11, 0x18, 0x27)), body, "displayName");
     column->addWidget(_name);
     _role = new QLabel(body);
     _role->setObjectName(QStringLiteral("roleLine"));

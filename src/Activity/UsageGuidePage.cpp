@@ -17,6 +17,7 @@
 #include "Component/FontStyles.h"
 #include "Component/PageFrame.h"
 #include "Component/Palette.h"
+#include "Component/RecordCard.h"
 #include "Platform/Log.h"
 #include "Server/AppPreferences.h"
 
@@ -244,8 +245,5 @@ QString GuideSectionCard::body() const
 void GuideSectionCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Divider, 1));
-    painter.setBrush(Qt::white);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    RecordCard::paintFace(painter, rect(), Divider, Qt::white, 14);
 }

@@ -5,6 +5,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Component/BoxLayouts.h"
 #include "Component/ClampedLabel.h"
 #include "Component/ClassFormParts.h"
 
@@ -16,9 +17,7 @@ QWidget *classSectionHeader(const ClassSection::Look &look)
 {
     const FontStyles fonts;
     auto *header = new QWidget;
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto *row = BoxLayouts::row(header, 8);
     auto *icon = new QLabel;
     icon->setPixmap(Icons::pixmap(look.icon, 24, ClassParts::Violet, 2.0));
     icon->setStyleSheet(QStringLiteral("border: none;"));
@@ -41,9 +40,7 @@ QWidget *classSectionRow(const ClassSection::Row &data)
     const FontStyles fonts;
     auto *row = new QWidget;
     row->setObjectName(data.objectName);
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(10);
+    auto *line = BoxLayouts::row(row, 10);
     auto *icon = new QLabel;
     icon->setFixedSize(36, 36);
     icon->setAlignment(Qt::AlignCenter);
@@ -51,8 +48,7 @@ QWidget *classSectionRow(const ClassSection::Row &data)
     icon->setStyleSheet(
         QStringLiteral("QLabel { background: rgba(81, 50, 184, 30); border-radius: 18px; border: none; }"));
     line->addWidget(icon);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(0);
+    auto *texts = BoxLayouts::column(0);
     auto *first =
         new ClampedLabel(data.line, fonts.bodyBold14(ClassParts::Charcoal), 1, Qt::AlignRight | Qt::AlignAbsolute);
     first->setObjectName(data.lineName);
@@ -100,9 +96,7 @@ ClassSection::ClassSection(const QString &objectName, QWidget *parent) : QFrame(
     setObjectName(objectName);
     setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid #E5E7EB; border-radius: 12px; }")
                       .arg(objectName));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(10);
+    BoxLayouts::column(this, 10, {16, 16, 16, 16});
 }
 
 ClassSection::Look ClassSection::headed(const QString &icon, const QString &title, const QString &chipName,

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "Component/BoxLayouts.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
 #include "Component/Palette.h"
@@ -79,14 +80,7 @@ QPixmap iconPixmap(const QString &icon, int size, QColor color, qreal ratio)
 
 QWidget *buildDialog(const ConfirmDialogLook &look, QPushButton **cancel, QPushButton **confirm)
 {
-    auto *dialog = new QFrame;
-    dialog->setObjectName(QStringLiteral("confirmDialog"));
-    dialog->setLayoutDirection(Qt::RightToLeft);
-    dialog->setStyleSheet(QStringLiteral("QFrame#confirmDialog { background: white; border-radius: 16px; }"));
-    dialog->setMinimumWidth(340);
-    auto *column = new QVBoxLayout(dialog);
-    column->setContentsMargins(24, 24, 24, 20);
-    column->setSpacing(12);
+    const auto [dialog, column] = dialogCard(QStringLiteral("confirmDialog"));
     const FontStyles fonts;
     const QColor accent = look.destructive ? Red : Violet;
     QLabel *badge = nullptr;
@@ -158,6 +152,16 @@ QWidget *buildDialog(const ConfirmDialogLook &look, QPushButton **cancel, QPushB
     return dialog;
 }
 } // namespace
+
+DialogCard dialogCard(const QString &name)
+{
+    auto *card = new QFrame;
+    card->setObjectName(name);
+    card->setLayoutDirection(Qt::RightToLeft);
+    card->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border-radius: 16px; }").arg(name));
+    card->setMinimumWidth(340);
+    return {card, BoxLayouts::column(card, 12, {24, 24, 24, 20})};
+}
 
 QCoro::Task<bool> askConfirmation(ConfirmDialogLook look)
 {
