@@ -16,6 +16,7 @@
 #include "Component/FontStyles.h"
 #include "Activity/HubFrame.h"
 #include "Component/PageFrame.h"
+#include "Component/PlainLabel.h"
 #include "Platform/Log.h"
 #include "Platform/Palette.h"
 #include "Platform/StyleSheet.h"
@@ -64,12 +65,7 @@ AccountCenterPage::AccountCenterPage(QWidget *parent) : QWidget(parent)
     _avatar->setStyleSheet(StyleSheet::rounded(Palette::TealTint, 36));
     FontStyles::style(FontStyles::Bold, 28, Teal).applyTo(_avatar);
     column->addWidget(_avatar, 0, Qt::AlignHCenter);
-    _name = new QLabel(body);
-    _name->setObjectName(QStringLiteral("displayName"));
-    _name->setTextFormat(Qt::PlainText);
-    _name->setAlignment(Qt::AlignCenter);
-    _name->setWordWrap(true);
-    fonts.titleBold18(Palette::Ink).applyTo(_name);
+    _name = centredLabel(QString(), fonts.titleBold18(Palette::Ink), body, "displayName");
     column->addWidget(_name);
     _role = new QLabel(body);
     _role->setObjectName(QStringLiteral("roleLine"));

@@ -99,18 +99,29 @@ QComboBox *addChoice(RecordForm *form, const QString &label, const QString &hint
     return box;
 }
 
+// A field of a file's row that starts with `member` of the item and writes what is typed back
+// into it while the item lives.
 InputStyles *fileField(QWidget *row, const QString &label, const QString &error, KeyboardKind kind,
-                       const QString &initial, std::function<void(const QString &)> onChanged, const char *name)
+                       const std::shared_ptr<CourseFileItem> &item, QString CourseFileItem::*member, const char *name)
 {
     InputStyles::Inputs inputs;
     inputs.label = label;
     inputs.errorText = error;
     inputs.keyboardType = kind;
-    inputs.initialValue = initial;
-    inputs.onChanged = std::move(onChanged);
+    inputs.initialValue = (*item).*member;
+    std::weak_ptr<CourseFileItem> weak = item;
+    inputs.onChanged = [weak, member](const QString &text) {
+        if (auto held = weak.lock())
+            (*held).*member = text;
+    };
     auto *field = new InputStyles(inputs, row);
     field->setObjectName(QString::fromLatin1(name));
     return field;
+}
+
+QString branchName(const InstituteBranchList &branch)
+{
+    return branch.name;
 }
 
 QString employeeName(const EmployeeList &employee)
@@ -160,9 +171,9 @@ AddInstituteBranchCoursePage::AddInstituteBranchCoursePage(int branchId, int ins
     RecordForm::Inputs form = courseForm(QString(), QString(), QString(), QStringLiteral("هزینه دوره صحیح نیست"));
     form.saveText = QStringLiteral("ثبت دوره");
     form.check = [this] { return _validate(); };
-    form.write.url = Addresses::BaseUrl + Addresses::InstituteBranchCoursesPath + QStringLiteral("add");
-    form.write.successText = QStringLiteral("دوره با موفقیت اضافه شد");
-    form.write.fallbackText = QStringLiteral("خطا در ثبت دوره");
+    form.write = RecordWrite::of(Addresses::BaseUrl + Addresses::InstituteBranchCoursesPath + QStringLiteral("add"),
+                                 RecordWrite::Verb::Post, QStringLiteral("دوره با موفقیت اضافه شد"),
+                                 QStringLiteral("خطا در ثبت دوره"));
     form.write.failurePrefix = QStringLiteral("❌ Add Course Error: ");
     form.multipart = [this] { return _upload(); };
     _form = new RecordForm(this, std::move(form));
@@ -215,40 +226,35 @@ AddInstituteBranchCoursePage::AddInstituteBranchCoursePage(int branchId, int ins
     });
 }
 
-QCoro::Task<> AddInstituteBranchCoursePage::_loadBranches()
+template <typename T>
+QCoro::Task<> AddInstituteBranchCoursePage::_offer(QString path, QList<T> *records, std::optional<T> *chosen,
+                                                  QComboBox *box, QString (*name)(const T &))
 {
     const PageGuard guard(this);
     RecordLoad load;
-    load.url = Addresses::BaseUrl + Addresses::InstituteBranchesPath + QStringLiteral("filter");
+    load.url = Addresses::BaseUrl + path + QStringLiteral("filter");
     load.query = JsonQuery{{"instituteId", instituteId}};
     const std::function<void(bool)> onLoading = _form->loadingCallback();
-    std::optional<QList<InstituteBranchList>> loaded = co_await loadRecords<InstituteBranchList>(load, this, onLoading);
+    std::optional<QList<T>> loaded = co_await loadRecords<T>(load, this, onLoading);
     if (!guard || !loaded)
         co_return;
-    _branches = std::move(*loaded);
-    _branchBox->clear();
-    for (const InstituteBranchList &branch : std::as_const(_branches))
-        _branchBox->addItem(branch.name);
-    _branchBox->setCurrentIndex(-1);
-    _chosenBranch.reset();
+    *records = std::move(*loaded);
+    box->clear();
+    for (const T &record : std::as_const(*records))
+        box->addItem(name(record));
+    box->setCurrentIndex(-1);
+    chosen->reset();
+}
+
+QCoro::Task<> AddInstituteBranchCoursePage::_loadBranches()
+{
+    return _offer<InstituteBranchList>(Addresses::InstituteBranchesPath, &_branches, &_chosenBranch, _branchBox,
+                                       branchName);
 }
 
 QCoro::Task<> AddInstituteBranchCoursePage::_loadEmployees()
 {
-    const PageGuard guard(this);
-    RecordLoad load;
-    load.url = Addresses::BaseUrl + Addresses::EmployeesPath + QStringLiteral("filter");
-    load.query = JsonQuery{{"instituteId", instituteId}};
-    const std::function<void(bool)> onLoading = _form->loadingCallback();
-    std::optional<QList<EmployeeList>> loaded = co_await loadRecords<EmployeeList>(load, this, onLoading);
-    if (!guard || !loaded)
-        co_return;
-    _teachers = std::move(*loaded);
-    _teacherBox->clear();
-    for (const EmployeeList &teacher : std::as_const(_teachers))
-        _teacherBox->addItem(employeeName(teacher));
-    _teacherBox->setCurrentIndex(-1);
-    _chosenTeacher.reset();
+    return _offer<EmployeeList>(Addresses::EmployeesPath, &_teachers, &_chosenTeacher, _teacherBox, employeeName);
 }
 
 QCoro::Task<> AddInstituteBranchCoursePage::_addFile()
@@ -302,21 +308,11 @@ QWidget *AddInstituteBranchCoursePage::_buildCourseFileItem(const std::shared_pt
     _fontStyles.bodyRegular14(Muted).applyTo(name);
     column->addWidget(name);
 
-    std::weak_ptr<CourseFileItem> weak = item;
     item->titleKey = fileField(row, QStringLiteral("عنوان فایل"), QStringLiteral("عنوان فایل را وارد کنید"),
-                               KeyboardKind::text, item->title,
-                               [weak](const QString &text) {
-                                   if (auto held = weak.lock())
-                                       held->title = text;
-                               },
-                               "fileTitleField");
+                               KeyboardKind::text, item, &CourseFileItem::title, "fileTitleField");
     column->addWidget(item->titleKey);
     item->descriptionKey = fileField(row, QStringLiteral("توضیحات فایل"), QStringLiteral("توضیحات فایل را وارد کنید"),
-                                     KeyboardKind::multiline, item->description,
-                                     [weak](const QString &text) {
-                                         if (auto held = weak.lock())
-                                             held->description = text;
-                                     },
+                                     KeyboardKind::multiline, item, &CourseFileItem::description,
                                      "fileDescriptionField");
     column->addWidget(item->descriptionKey);
     item->row = row;
@@ -424,10 +420,9 @@ EditInstituteBranchCoursePage::EditInstituteBranchCoursePage(InstituteBranchCour
         return _chosenTeacher ? _form->passesChecks()
                               : RecordForm::refuse(QStringLiteral("لطفاً مدرس را انتخاب کنید"), nullptr, this);
     };
-    form.write.url = Addresses::BaseUrl + Addresses::InstituteBranchCoursesPath + QStringLiteral("update");
-    form.write.verb = RecordWrite::Verb::Put;
-    form.write.successText = QStringLiteral("دوره با موفقیت ویرایش شد");
-    form.write.fallbackText = QStringLiteral("خطا در ویرایش دوره");
+    form.write = RecordWrite::of(Addresses::BaseUrl + Addresses::InstituteBranchCoursesPath + QStringLiteral("update"),
+                                 RecordWrite::Verb::Put, QStringLiteral("دوره با موفقیت ویرایش شد"),
+                                 QStringLiteral("خطا در ویرایش دوره"));
     form.body = [this] {
         return Json{{"instituteBranchCourseId", this->course.instituteBranchCourseId},
                     {"employeeId", _chosenTeacher->employeeId},

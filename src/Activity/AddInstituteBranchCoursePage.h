@@ -58,6 +58,11 @@ public:
 private:
     QCoro::Task<> _loadBranches();
     QCoro::Task<> _loadEmployees();
+    // Loads the institute's records at `path` into `records` and offers them in `box` by `name`,
+    // none chosen; counted by the form's indicator.
+    template <typename T>
+    QCoro::Task<> _offer(QString path, QList<T> *records, std::optional<T> *chosen, QComboBox *box,
+                         QString (*name)(const T &));
     QCoro::Task<> _addFile();
     void _removeFile(const CourseFileItem *item);
     bool _validate();

@@ -49,9 +49,9 @@ AddInstituteBranchPage::AddInstituteBranchPage(int instituteId, QWidget *parent)
     setObjectName(QStringLiteral("AddInstituteBranchPage"));
     RecordForm::Inputs form = branchForm(InstituteBranchList(), QStringLiteral("شماره تلفن را وارد کنید"),
                                          QStringLiteral("لطفاً شماره تلفن را وارد کنید"));
-    form.write.url = Addresses::BaseUrl + Addresses::InstituteBranchesPath + QStringLiteral("add");
-    form.write.successText = QStringLiteral("شعبه با موفقیت اضافه شد");
-    form.write.fallbackText = QStringLiteral("خطا در ثبت شعبه");
+    form.write = RecordWrite::of(Addresses::BaseUrl + Addresses::InstituteBranchesPath + QStringLiteral("add"),
+                                 RecordWrite::Verb::Post, QStringLiteral("شعبه با موفقیت اضافه شد"),
+                                 QStringLiteral("خطا در ثبت شعبه"));
     form.body = [this] { return branchRecord("InstituteId", this->instituteId, _form); };
     _form = new RecordForm(this, std::move(form));
 }
@@ -62,10 +62,9 @@ EditInstituteBranchPage::EditInstituteBranchPage(InstituteBranchList branch, QWi
     setObjectName(QStringLiteral("EditInstituteBranchPage"));
     RecordForm::Inputs form =
         branchForm(this->branch, QStringLiteral("تلفن را وارد کنید"), QStringLiteral("لطفاً تلفن را وارد کنید"));
-    form.write.url = Addresses::BaseUrl + Addresses::InstituteBranchesPath + QStringLiteral("update");
-    form.write.verb = RecordWrite::Verb::Put;
-    form.write.successText = QStringLiteral("شعبه با موفقیت ویرایش شد");
-    form.write.fallbackText = QStringLiteral("خطا در ویرایش شعبه");
+    form.write = RecordWrite::of(Addresses::BaseUrl + Addresses::InstituteBranchesPath + QStringLiteral("update"),
+                                 RecordWrite::Verb::Put, QStringLiteral("شعبه با موفقیت ویرایش شد"),
+                                 QStringLiteral("خطا در ویرایش شعبه"));
     form.body = [this] { return branchRecord("instituteBranchId", this->branch.instituteBranchId, _form); };
     _form = new RecordForm(this, std::move(form));
 }

@@ -22,9 +22,9 @@ AddLevelPage::AddLevelPage(int instituteId, QWidget *parent) : QWidget(parent), 
 {
     setObjectName(QStringLiteral("AddLevelPage"));
     RecordForm::Inputs form = levelForm(QStringLiteral("افزودن سطح کلاس"), QStringLiteral("ثبت مقطع"), QString());
-    form.write.url = Addresses::BaseUrl + Addresses::LevelsPath + QStringLiteral("add");
-    form.write.successText = QStringLiteral("مقطع با موفقیت اضافه شد");
-    form.write.fallbackText = QStringLiteral("خطا در ثبت مقطع");
+    form.write =
+        RecordWrite::of(Addresses::BaseUrl + Addresses::LevelsPath + QStringLiteral("add"), RecordWrite::Verb::Post,
+                        QStringLiteral("مقطع با موفقیت اضافه شد"), QStringLiteral("خطا در ثبت مقطع"));
     form.body = [this] {
         return Json{{"instituteId", this->instituteId}, {"name", JsonText::toStd(name().trimmed())}};
     };
@@ -35,10 +35,9 @@ EditLevelPage::EditLevelPage(LevelList level, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("EditLevelPage"));
     RecordForm::Inputs form = levelForm(QStringLiteral("ویرایش سطح کلاس"), QStringLiteral("ویرایش مقطع"), this->level.name);
-    form.write.url = Addresses::BaseUrl + Addresses::LevelsPath + QStringLiteral("update");
-    form.write.verb = RecordWrite::Verb::Put;
-    form.write.successText = QStringLiteral("مقطع با موفقیت ویرایش شد");
-    form.write.fallbackText = QStringLiteral("خطا در ویرایش مقطع");
+    form.write =
+        RecordWrite::of(Addresses::BaseUrl + Addresses::LevelsPath + QStringLiteral("update"), RecordWrite::Verb::Put,
+                        QStringLiteral("مقطع با موفقیت ویرایش شد"), QStringLiteral("خطا در ویرایش مقطع"));
     form.body = [this] {
         return Json{{"levelId", this->level.levelId},
                     {"instituteId", this->level.instituteId},

@@ -73,9 +73,9 @@ AddStudentPage::AddStudentPage(int branchId, QWidget *parent) : QWidget(parent),
 {
     setObjectName(QStringLiteral("AddStudentPage"));
     RecordForm::Inputs form = studentForm(StudentFormKind::Add, StudentList());
-    form.write.url = Addresses::BaseUrl + Addresses::StudentsPath + QStringLiteral("add");
-    form.write.successText = QStringLiteral("هنرجو با موفقیت اضافه شد");
-    form.write.fallbackText = QStringLiteral("خطا در ثبت هنرجو");
+    form.write =
+        RecordWrite::of(Addresses::BaseUrl + Addresses::StudentsPath + QStringLiteral("add"), RecordWrite::Verb::Post,
+                        QStringLiteral("هنرجو با موفقیت اضافه شد"), QStringLiteral("خطا در ثبت هنرجو"));
     form.body = [this] {
         return Json{{"instituteBranchId", this->branchId},
                     {"name", sentText(_form, StudentName)},
@@ -95,10 +95,9 @@ EditStudentPage::EditStudentPage(StudentList student, QWidget *parent) : QWidget
 {
     setObjectName(QStringLiteral("EditStudentPage"));
     RecordForm::Inputs form = studentForm(StudentFormKind::Edit, this->student);
-    form.write.url = Addresses::BaseUrl + Addresses::StudentsPath + QStringLiteral("update");
-    form.write.verb = RecordWrite::Verb::Put;
-    form.write.successText = QStringLiteral("دانش\u200Cآموز با موفقیت ویرایش شد");
-    form.write.fallbackText = QStringLiteral("خطا در ویرایش دانش\u200Cآموز");
+    form.write = RecordWrite::of(Addresses::BaseUrl + Addresses::StudentsPath + QStringLiteral("update"),
+                                 RecordWrite::Verb::Put, QStringLiteral("دانش\u200Cآموز با موفقیت ویرایش شد"),
+                                 QStringLiteral("خطا در ویرایش دانش\u200Cآموز"));
     form.body = [this] {
         const QString password = _form->trimmed(StudentPassword);
         return Json{{"studentId", this->student.studentId},

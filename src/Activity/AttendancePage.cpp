@@ -11,6 +11,7 @@
 
 #include <stdexcept>
 
+#include "Component/BoxLayouts.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
 #include "Component/JalaliDateDialog.h"
@@ -173,15 +174,12 @@ AttendancePage::AttendancePage(std::shared_ptr<ClassList> classItem, std::option
     _body->addWidget(new LoadingWidget(_body));
     auto *content = new QWidget(_body);
     content->setObjectName(QStringLiteral("attendanceContent"));
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 12, 16, 16);
-    column->setSpacing(12);
+    auto *column = BoxLayouts::column(content, 12, {16, 12, 16, 16});
     _body->addWidget(content);
     page.addBody(_body);
 
     const FontStyles fonts;
-    auto *dateRow = new QHBoxLayout;
-    dateRow->setSpacing(12);
+    auto *dateRow = BoxLayouts::row(12);
     _dateLabel = plainLabel(QString(), fonts.titleBold18(TextDark), content);
     _dateLabel->setObjectName(QStringLiteral("sessionDateLabel"));
     dateRow->addWidget(_dateLabel);
@@ -226,9 +224,7 @@ AttendancePage::AttendancePage(std::shared_ptr<ClassList> classItem, std::option
         save->setCursor(Qt::PointingHandCursor);
         save->setAccessibleName(SaveText);
         // The face is drawn by children, so the icon can give way to a turning circle.
-        auto *face = new QHBoxLayout(save);
-        face->setContentsMargins(12, 0, 12, 0);
-        face->setSpacing(8);
+        auto *face = BoxLayouts::row(save, 8, {12, 0, 12, 0});
         face->addStretch(1);
         _saveIcon = new QLabel(save);
         _saveIcon->setPixmap(Icons::pixmap(QStringLiteral("save"), 20, Qt::white, 2.0));
@@ -343,12 +339,9 @@ QWidget *AttendancePage::buildCard(const AttendanceRosterRow &row, Card &card)
 {
     const FontStyles fonts;
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto *column = BoxLayouts::column(content, 10);
 
-    auto *head = new QHBoxLayout;
-    head->setSpacing(8);
+    auto *head = BoxLayouts::row(8);
     auto *name =
         plainLabel(textAt(row, "name") + QLatin1Char(' ') + textAt(row, "lastName"), fonts.bodyBold14(TextDark), content);
     name->setObjectName(QStringLiteral("studentName"));
@@ -378,9 +371,7 @@ QWidget *AttendancePage::buildCard(const AttendanceRosterRow &row, Card &card)
         auto *choice = new QWidget(content);
         choice->setObjectName(QStringLiteral("statusChoice"));
         choice->setStyleSheet(choiceSheet());
-        auto *segments = new QHBoxLayout(choice);
-        segments->setContentsMargins(0, 0, 0, 0);
-        segments->setSpacing(0);
+        auto *segments = BoxLayouts::row(choice, 0);
         for (const Choice &option : choices()) {
             auto *button = new QToolButton(choice);
             button->setObjectName(QString::fromLatin1(option.name));

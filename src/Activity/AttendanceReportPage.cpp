@@ -18,6 +18,7 @@
 #include <QCoro/QCoroFuture>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "Activity/Links.h"
@@ -59,6 +60,45 @@ QLabel *iconLabel(const QString &icon, QColor color, QWidget *parent)
     return label;
 }
 
+// A card's text, whose measures are shared by every label of the same text, font and width:
+// the cards repeat their names, classes, days and states, and measuring a wrapped text shapes
+// it anew each time. Its look is that of `wrappedLabel`, which fixes everything else a
+// measure depends on.
+class LineLabel : public QLabel
+{
+public:
+    LineLabel(const QString &text, const TextStyle &style, QWidget *parent, const char *name) : QLabel(text, parent)
+    {
+        setTextFormat(Qt::PlainText);
+        style.applyTo(this);
+        setObjectName(QString::fromLatin1(name));
+        setWordWrap(true);
+    }
+
+    int heightForWidth(int width) const override
+    {
+        return measured(width, [&] { return QSize(0, QLabel::heightForWidth(width)); }).height();
+    }
+    QSize sizeHint() const override { return measured(-1, [this] { return QLabel::sizeHint(); }); }
+    QSize minimumSizeHint() const override { return measured(-2, [this] { return QLabel::minimumSizeHint(); }); }
+
+private:
+    template <typename Measure>
+    QSize measured(int width, Measure measure) const
+    {
+        static QHash<QString, QSize> known;
+        const QString key = text() + QChar(0) + font().key() + QChar(0) + QString::number(width) + QChar(0) +
+                            QString::number(devicePixelRatioF());
+        auto found = known.constFind(key);
+        if (found == known.cend()) {
+            if (known.size() > 8192)
+                known.clear();
+            found = known.insert(key, measure());
+        }
+        return *found;
+    }
+};
+
 // A line of a card or a section: an icon, a title with an optional second line, an end text.
 QWidget *line(const QString &icon, QColor iconColor, const QString &title, const QString &subtitle,
               const QString &end, const FontStyles &fonts, QWidget *parent)
@@ -70,12 +110,12 @@ QWidget *line(const QString &icon, QColor iconColor, const QString &title, const
     layout->addWidget(iconLabel(icon, iconColor, row), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(wrappedLabel(title, fonts.bodyBold14(TextDark), row, "lineTitle"));
+    texts->addWidget(new LineLabel(title, fonts.bodyBold14(TextDark), row, "lineTitle"));
     if (!subtitle.isNull())
-        texts->addWidget(wrappedLabel(subtitle, fonts.bodySmallRegular12(Muted), row, "lineSubtitle"));
+        texts->addWidget(new LineLabel(subtitle, fonts.bodySmallRegular12(Muted), row, "lineSubtitle"));
     layout->addLayout(texts, 1);
     if (!end.isNull())
-        layout->addWidget(wrappedLabel(end, fonts.bodyRegular14(TextDark), row, "lineEnd"), 0, Qt::AlignVCenter);
+        layout->addWidget(new LineLabel(end, fonts.bodyRegular14(TextDark), row, "lineEnd"), 0, Qt::AlignVCenter);
     return row;
 }
 
@@ -97,10 +137,39 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(hasFocus() ? Violet : Palette::Divider, 1));
-        painter.setBrush(Qt::white);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        const QColor edge = hasFocus() ? Violet : Palette::Divider;
+        const qreal ratio = devicePixelRatioF();
+        const QRect all = rect();
+        const int corner = Radius + 1;
+        // At a fractional scale the pieces would not meet on whole pixels.
+        if (ratio != std::floor(ratio) || all.width() < 2 * corner || all.height() < 2 * corner) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(edge, 1));
+            painter.setBrush(Qt::white);
+            painter.drawRoundedRect(QRectF(all).adjusted(0.5, 0.5, -0.5, -0.5), Radius, Radius);
+            return;
+        }
+        // The rounded outline drawn once per colour and scale; each card places its four
+        // corners and fills the rest with straight edges, far cheaper than an anti-aliased path.
+        const QPixmap &pieces = corners(edge, ratio);
+        const int far = 2 * corner; // the pieces' side
+        const int w = all.width();
+        const int h = all.height();
+        const auto piece = [&](int x, int y, int fromX, int fromY) {
+            painter.drawPixmap(QRectF(x, y, corner, corner), pieces,
+                               QRectF(fromX * ratio, fromY * ratio, corner * ratio, corner * ratio));
+        };
+        piece(0, 0, 0, 0);
+        piece(w - corner, 0, far - corner, 0);
+        piece(0, h - corner, 0, far - corner);
+        piece(w - corner, h - corner, far - corner, far - corner);
+        painter.fillRect(QRect(corner, 1, w - 2 * corner, h - 2), Qt::white);
+        painter.fillRect(QRect(1, corner, corner - 1, h - 2 * corner), Qt::white);
+        painter.fillRect(QRect(w - corner, corner, corner - 1, h - 2 * corner), Qt::white);
+        painter.fillRect(QRect(corner, 0, w - 2 * corner, 1), edge);
+        painter.fillRect(QRect(corner, h - 1, w - 2 * corner, 1), edge);
+        painter.fillRect(QRect(0, corner, 1, h - 2 * corner), edge);
+        painter.fillRect(QRect(w - 1, corner, 1, h - 2 * corner), edge);
     }
     void focusInEvent(QFocusEvent *event) override
     {
@@ -126,6 +195,29 @@ protected:
     }
 
 private:
+    static constexpr int Radius = 12;
+
+    static const QPixmap &corners(QColor edge, qreal ratio)
+    {
+        static QHash<QPair<QRgb, int>, QPixmap> made;
+        const QPair<QRgb, int> key(edge.rgba(), int(ratio));
+        auto known = made.find(key);
+        if (known == made.end()) {
+            const int side = 2 * (Radius + 1);
+            QPixmap pixmap(QSize(side, side) * ratio);
+            pixmap.setDevicePixelRatio(ratio);
+            pixmap.fill(Qt::transparent);
+            QPainter painter(&pixmap);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(edge, 1));
+            painter.setBrush(Qt::white);
+            painter.drawRoundedRect(QRectF(0, 0, side, side).adjusted(0.5, 0.5, -0.5, -0.5), Radius, Radius);
+            painter.end();
+            known = made.insert(key, pixmap);
+        }
+        return *known;
+    }
+
     void tap()
     {
         // The opener may replace the list this card stands in.
@@ -179,6 +271,7 @@ AttendanceReportPage::AttendanceReportPage(QWidget *parent) : QWidget(parent)
     ListBody::Grid grid;
     grid.margins = QMargins(16, 8, 16, 16);
     _records->setGrid(grid);
+    _records->setHead(buildHead());
     _stack->addWidget(_records);
 
     rebuild();
@@ -254,9 +347,20 @@ QCoro::Task<> AttendanceReportPage::load()
     }
     // The cards built so far point into the last report's records.
     _records->setCards(0, {});
-    _records->setHead(buildHead());
+    showReport();
     redrawFilters(true);
     rebuild();
+}
+
+void AttendanceReportPage::showReport()
+{
+    // Each load shows its report as a page newly opened would: the alerts open, the summary closed.
+    _alertsCard->setVisible(!_alerts.isEmpty());
+    _alertsSection->setTitle(DateHelper::persianDigits(qint64(_alerts.size())) +
+                             QStringLiteral(" هنرجو با بیش از سه جلسه غیبت"));
+    _alertsSection->setExpanded(true);
+    _alertLinesView->setLines(_alertLines);
+    _summary->setExpanded(false);
 }
 
 QWidget *AttendanceReportPage::buildHead()
@@ -267,8 +371,9 @@ QWidget *AttendanceReportPage::buildHead()
     column->setContentsMargins(16, 12, 16, 0);
     column->setSpacing(12);
 
-    if (!_alerts.isEmpty())
-        column->addWidget(buildAlerts());
+    // Shown by a load that brings alerts.
+    column->addWidget(buildAlerts());
+    _alertsCard->hide();
 
     auto *label = wrappedLabel(ClassLabel, _fontStyles.bodySmallRegular12(Muted), top, "classLabel");
     column->addWidget(label);
@@ -312,18 +417,17 @@ QWidget *AttendanceReportPage::buildAlerts()
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(8, 4, 8, 4);
 
-    auto *content = new IconLines(lineStyles(_fontStyles));
-    content->setObjectName(QStringLiteral("alertLines"));
-    content->setContentsMargins(8, 0, 8, 8);
-    content->setLines(_alertLines);
+    _alertLinesView = new IconLines(lineStyles(_fontStyles));
+    _alertLinesView->setObjectName(QStringLiteral("alertLines"));
+    _alertLinesView->setContentsMargins(8, 0, 8, 8);
     ExpandableSection::Inputs section;
-    section.title = DateHelper::persianDigits(qint64(_alerts.size())) + QStringLiteral(" هنرجو با بیش از سه جلسه غیبت");
     section.icon = QStringLiteral("warning");
     section.expanded = true;
     section.titleStyle = _fontStyles.bodyBold14(AttendanceReport::AlertColor);
-    auto *alerts = new ExpandableSection(section, content, card);
-    alerts->setObjectName(QStringLiteral("alertsSection"));
-    layout->addWidget(alerts);
+    _alertsSection = new ExpandableSection(section, _alertLinesView, card);
+    _alertsSection->setObjectName(QStringLiteral("alertsSection"));
+    layout->addWidget(_alertsSection);
+    _alertsCard = card;
     return card;
 }
 
@@ -332,29 +436,13 @@ void AttendanceReportPage::redrawFilters(bool refillClasses)
     _lists = _index.lists(_selectedClassId, _selectedDate);
 
     // The choices follow the records alone; only a load refills them.
-    if (refillClasses) {
-        const QSignalBlocker quiet(_classes);
-        // All texts in one insertion, the ids beside them: thousands of classes are one step.
-        QStringList names{AllClassesText};
-        names.reserve(_lists.classChoices.size() + 1);
-        _classIds.assign(1, 0);
-        _classIds.reserve(size_t(_lists.classChoices.size()) + 1);
-        int current = 0;
-        for (const auto &[classId, name] : std::as_const(_lists.classChoices)) {
-            names.append(name);
-            _classIds.push_back(classId);
-            if (_selectedClassId == classId)
-                current = int(names.size()) - 1;
-        }
-        _classes->clear();
-        _classes->addItems(names);
-        _classes->setCurrentIndex(current);
-    }
+    if (refillClasses)
+        fillClasses();
 
     QStringList chipTexts{AllDatesText};
     int lit = _selectedDate ? -1 : 0;
     for (int index = 0; index < _lists.dateChips.size(); ++index) {
-        chipTexts.append(DateHelper::toPersianDate(_lists.dateChips.at(index)));
+        chipTexts.append(chipText(_lists.dateChips.at(index)));
         if (_selectedDate == _lists.dateChips.at(index))
             lit = index + 1;
     }
@@ -366,6 +454,43 @@ void AttendanceReportPage::redrawFilters(bool refillClasses)
 
     _records->setCards(int(_lists.shownRecords.size()),
                        [this](int index) { return buildRecordCard(_items.at(_lists.shownRecords.at(index))); });
+}
+
+QString AttendanceReportPage::chipText(const QString &day)
+{
+    auto known = _chipTexts.constFind(day);
+    if (known == _chipTexts.cend()) {
+        if (_chipTexts.size() > 4096)
+            _chipTexts.clear();
+        known = _chipTexts.insert(day, DateHelper::toPersianDate(day));
+    }
+    return *known;
+}
+
+void AttendanceReportPage::fillClasses()
+{
+    const QSignalBlocker quiet(_classes);
+    if (_classIds.empty() || _lists.classChoices != _classChoices) {
+        // All texts in one insertion, the ids beside them: thousands of classes are one step.
+        QStringList names{AllClassesText};
+        names.reserve(_lists.classChoices.size() + 1);
+        _classIds.assign(1, 0);
+        _classIds.reserve(size_t(_lists.classChoices.size()) + 1);
+        for (const auto &[classId, name] : std::as_const(_lists.classChoices)) {
+            names.append(name);
+            _classIds.push_back(classId);
+        }
+        _classChoices = _lists.classChoices;
+        _classes->clear();
+        _classes->addItems(names);
+    }
+    int current = 0;
+    if (_selectedClassId) {
+        const auto chosen = std::find(_classIds.begin() + 1, _classIds.end(), *_selectedClassId);
+        if (chosen != _classIds.end())
+            current = int(chosen - _classIds.begin());
+    }
+    _classes->setCurrentIndex(current);
 }
 
 QWidget *AttendanceReportPage::buildRecordCard(const AttendanceRecord &record)

@@ -58,9 +58,14 @@ public:
 private:
     void rebuild();
     void redrawFilters(bool refillClasses);
+    // The filters and sections above the records, made once and updated by each load.
     QWidget *buildHead();
     QWidget *buildAlerts();
+    void showReport();
+    void fillClasses();
     QWidget *buildRecordCard(const AttendanceRecord &record);
+    // A date chip's label, made once per day: every change of filter labels all of its chips.
+    QString chipText(const QString &day);
     void chooseClass(int index);
     void chooseChip(int index);
     void openRecord(const AttendanceRecord &record);
@@ -80,14 +85,21 @@ private:
     AttendanceReportIndex _index;
     AttendanceReportLists _lists;
     FontStyles _fontStyles;
+    QHash<QString, QString> _chipTexts;
 
     AppBarWidget *_appBar;
     QStackedWidget *_stack;
     QWidget *_progress;
     QPushButton *_retry;
     ListBody *_records;
+    QWidget *_alertsCard = nullptr;
+    ExpandableSection *_alertsSection = nullptr;
+    IconLines *_alertLinesView = nullptr;
     QComboBox *_classes = nullptr;
-    std::vector<qint64> _classIds; // the class of each entry of _classes; 0 for all classes
+    // What _classes holds: the class of each entry (0 for all classes) and the names of the
+    // classes, so that a load bringing the same classes leaves the thousands of entries be.
+    std::vector<qint64> _classIds;
+    QList<QPair<qint64, QString>> _classChoices;
     ChipRow *_chips = nullptr;
     QLabel *_empty = nullptr;
     ExpandableSection *_summary = nullptr;

@@ -8,6 +8,7 @@
 
 #include "Activity/EmployeeRows.h"
 #include "Activity/Links.h"
+#include "Component/BoxLayouts.h"
 #include "Component/FontStyles.h"
 #include "ListItem/BranchStaff.h"
 #include "Message/ShowToastError.h"
@@ -56,16 +57,13 @@ QWidget *BranchEmployeesPage::_buildEmployeeCard(const EmployeeList &employee)
 {
     const FontStyles fonts;
     auto *content = new QWidget;
-    auto *row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto *row = BoxLayouts::row(content, 12);
 
     auto *avatar = RecordCard::iconTile(Icons::pixmap(QStringLiteral("badge"), 24, Palette::Violet, 2.0), 44,
                                         Palette::IconTileViolet, 22, content);
     row->addWidget(avatar, 0, Qt::AlignTop);
 
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(4);
+    auto *texts = BoxLayouts::column(4);
     auto *title = new QLabel(employee.name + QLatin1Char(' ') + employee.lastName, content);
     title->setObjectName(QStringLiteral("employeeTitle"));
     title->setTextFormat(Qt::PlainText);

@@ -1,7 +1,5 @@
 #include "Activity/ClassChatPage.h"
 
-#include <QVBoxLayout>
-
 #include "Chat/ChatConversationPage.h"
 
 ClassChatPage::ClassChatPage(int pageClassId, QString pageTitle, QWidget *parent)
@@ -11,10 +9,5 @@ ClassChatPage::ClassChatPage(int pageClassId, QString pageTitle, QWidget *parent
     ChatConversationPage::Inputs inputs;
     inputs.classId = classId;
     inputs.title = title;
-    // A child: when this page goes, the conversation's guard sees it gone too.
-    _conversation = new ChatConversationPage(inputs, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(_conversation);
-    setFocusProxy(_conversation);
+    _conversation = ChatConversationPage::filling(this, inputs);
 }

@@ -50,11 +50,10 @@ ClassFileFormPage::ClassFileFormPage(int classId, std::optional<ClassFileList> c
     form.frame.back = PageFrame::Back::Close;
     form.saveButton = false;
     form.check = [this] { return _check(); };
-    form.write.url = Addresses::BaseUrl + Addresses::ClassFilesPath + (isEditing() ? QStringLiteral("update")
-                                                                                  : QStringLiteral("add"));
-    form.write.verb = isEditing() ? RecordWrite::Verb::Put : RecordWrite::Verb::Post;
-    form.write.successText = isEditing() ? EditedText : AddedText;
-    form.write.fallbackText = FailedText;
+    form.write = RecordWrite::of(Addresses::BaseUrl + Addresses::ClassFilesPath +
+                                     (isEditing() ? QStringLiteral("update") : QStringLiteral("add")),
+                                 isEditing() ? RecordWrite::Verb::Put : RecordWrite::Verb::Post,
+                                 isEditing() ? EditedText : AddedText, FailedText);
     form.multipart = [this] { return _upload(); };
     _form = new RecordForm(this, std::move(form));
     _form->body()->column()->setSpacing(16);

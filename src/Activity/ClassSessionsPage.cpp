@@ -618,35 +618,34 @@ QWidget *ClassSessionsPage::finalCard(const Json &summary, QWidget *parent)
     return card;
 }
 
-QCoro::Task<> ClassSessionsPage::editTask(std::optional<Json> task)
+QCoro::Task<> ClassSessionsPage::_reloadIfSaved(QCoro::Task<bool> dialog)
 {
     const PageGuard guard(this);
-    if (!_sessionDate)
-        co_return;
-    const QString date = *_sessionDate;
-    const bool saved = co_await SessionTaskDialog::open(base(), date, task);
+    const bool saved = co_await std::move(dialog);
     if (!guard || !saved)
         co_return;
     co_await load();
+}
+
+QCoro::Task<> ClassSessionsPage::editTask(std::optional<Json> task)
+{
+    if (!_sessionDate)
+        co_return;
+    QCoro::Task<bool> dialog = SessionTaskDialog::open(base(), *_sessionDate, task);
+    co_await _reloadIfSaved(std::move(dialog));
 }
 
 QCoro::Task<> ClassSessionsPage::grade(Json task)
 {
-    const PageGuard guard(this);
     const QList<Json> students = _detail ? checkedRows(*_detail, "students") : QList<Json>();
-    const bool saved = co_await TaskGradesDialog::open(base(), task, students);
-    if (!guard || !saved)
-        co_return;
-    co_await load();
+    QCoro::Task<bool> dialog = TaskGradesDialog::open(base(), task, students);
+    co_await _reloadIfSaved(std::move(dialog));
 }
 
 QCoro::Task<> ClassSessionsPage::editFinal(Json summary)
 {
-    const PageGuard guard(this);
-    const bool saved = co_await FinalGradeDialog::open(base(), summary);
-    if (!guard || !saved)
-        co_return;
-    co_await load();
+    QCoro::Task<bool> dialog = FinalGradeDialog::open(base(), summary);
+    co_await _reloadIfSaved(std::move(dialog));
 }
 
 QCoro::Task<> ClassSessionsPage::deleteTask(Json task)

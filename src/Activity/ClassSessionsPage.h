@@ -99,6 +99,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Awaits a dialog that saves; loads the page anew when it saved and the page is still shown.
+    QCoro::Task<> _reloadIfSaved(QCoro::Task<bool> dialog);
     void fitSection();
     void rebuild();
     void rebuildDetail();

@@ -69,12 +69,7 @@ DirectChatPage::DirectChatPage(QString pageRecipientType, qint64 pageRecipientId
     inputs.recipientType = recipientType;
     inputs.recipientId = recipientId;
     inputs.title = name;
-    // A child: when this page goes, the conversation's guard sees it gone too.
-    _conversation = new ChatConversationPage(inputs, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(_conversation);
-    setFocusProxy(_conversation);
+    _conversation = ChatConversationPage::filling(this, inputs);
 }
 
 DirectChatsPage::DirectChatsPage(QWidget *parent) : QWidget(parent)

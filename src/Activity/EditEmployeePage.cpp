@@ -33,10 +33,9 @@ EditEmployeePage::EditEmployeePage(EmployeeList employee, QWidget *parent)
         {EditedPassword, RecordForm::blankOr(RecordForm::atLeast(6)), QStringLiteral("رمز عبور باید حداقل ۶ کاراکتر باشد"),
          false},
     };
-    form.write.url = Addresses::BaseUrl + Addresses::EmployeesPath + QStringLiteral("update");
-    form.write.verb = RecordWrite::Verb::Put;
-    form.write.successText = QStringLiteral("کارمند با موفقیت ویرایش شد");
-    form.write.fallbackText = QStringLiteral("خطا در ویرایش کارمند");
+    form.write = RecordWrite::of(Addresses::BaseUrl + Addresses::EmployeesPath + QStringLiteral("update"),
+                                 RecordWrite::Verb::Put, QStringLiteral("کارمند با موفقیت ویرایش شد"),
+                                 QStringLiteral("خطا در ویرایش کارمند"));
     form.body = [this] {
         // Blank keeps the old password. A new one goes as typed: signing in sends it untrimmed, so
         // a trimmed one would not be the password the user chose.

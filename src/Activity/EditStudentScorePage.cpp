@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "Component/BoxLayouts.h"
 #include "Component/ClassLearning.h"
 #include "Component/AppBarWidget.h"
 #include "Component/ClampedLabel.h"
@@ -99,9 +100,7 @@ EditStudentScorePage::EditStudentScorePage(std::shared_ptr<ClassList> classItem,
     _stack->addWidget(_loadingView);
     QScrollArea *scroll = PageParts::scrollArea(nullptr, "scoresScroll");
     auto *content = new QWidget;
-    auto *list = new QVBoxLayout(content);
-    list->setContentsMargins(16, 16, 16, 12);
-    list->setSpacing(12);
+    auto *list = BoxLayouts::column(content, 12, {16, 16, 16, 12});
     list->addWidget(_buildHeader());
     for (int i = 0; i < int(ScoreSections.size()); ++i)
         list->addWidget(_buildSection(i));
@@ -119,9 +118,7 @@ QWidget *EditStudentScorePage::_buildHeader()
 {
     auto *header = new QWidget;
     header->setObjectName(QStringLiteral("scoresHeader"));
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto *row = BoxLayouts::row(header, 8);
     row->addWidget(
         RecordCard::iconTile(Icons::pixmap(QStringLiteral("badge"), 16, Qt::white, 2.0), 28, Amber, 14, header));
     row->addWidget(plainLabel(HeaderText, _fontStyles.bodyBold14(Ink), header));
@@ -136,9 +133,7 @@ QWidget *EditStudentScorePage::_buildSection(int section)
 {
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("scoreSection"));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(12, 0, 12, 0);
-    column->setSpacing(0);
+    auto *column = BoxLayouts::column(box, 0, {12, 0, 12, 0});
     auto *head = new PageParts::TapFrame(box);
     head->setCursor(Qt::PointingHandCursor);
     head->onTap = [this, section] { toggleSection(section); };
@@ -147,9 +142,7 @@ QWidget *EditStudentScorePage::_buildSection(int section)
     // A section opens from the keyboard too, and is read by its title.
     head->setFocusPolicy(Qt::StrongFocus);
     head->setAccessibleName(ScoreSections[std::size_t(section)].title);
-    auto *headRow = new QHBoxLayout(head);
-    headRow->setContentsMargins(0, 0, 0, 0);
-    headRow->setSpacing(8);
+    auto *headRow = BoxLayouts::row(head, 8);
     auto *mark = new QFrame(head);
     mark->setFixedSize(8, 8);
     mark->setStyleSheet(StyleSheet::rounded(Blue, 4));
@@ -163,9 +156,7 @@ QWidget *EditStudentScorePage::_buildSection(int section)
     column->addWidget(head);
     auto *rows = new QWidget(box);
     rows->setObjectName(QStringLiteral("sectionRows"));
-    auto *rowsColumn = new QVBoxLayout(rows);
-    rowsColumn->setContentsMargins(0, 0, 0, 8);
-    rowsColumn->setSpacing(0);
+    BoxLayouts::column(rows, 0, {0, 0, 0, 8});
     column->addWidget(rows);
     _sections.append(box);
     _sectionRows.append(rows);
@@ -204,9 +195,7 @@ void EditStudentScorePage::_buildStudentList(int section)
         auto *row = new QWidget(rows);
         row->setObjectName(QStringLiteral("studentRow"));
         row->setFixedHeight(52);
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(8);
+        auto *line = BoxLayouts::row(row, 8);
         auto *person = new QLabel(row);
         person->setPixmap(Icons::pixmap(QStringLiteral("person-outline"), 18, Muted, devicePixelRatioF()));
         line->addWidget(person);
@@ -393,9 +382,7 @@ ScoreSheet::ScoreSheet(EditStudentScorePage *page, ClassStudentList row, int sec
     const FontStyles fonts;
     const ButtonStyles buttons;
     const _ScoreSection &kind = ScoreSections[std::size_t(section)];
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 10, 20, 20);
-    column->setSpacing(12);
+    auto *column = BoxLayouts::column(this, 12, {20, 10, 20, 20});
     auto *handle = new QFrame(this);
     handle->setFixedSize(40, 4);
     handle->setStyleSheet(StyleSheet::rounded(Palette::Outline, 2));
@@ -425,8 +412,7 @@ ScoreSheet::ScoreSheet(EditStudentScorePage *page, ClassStudentList row, int sec
     _error->hide();
     column->addWidget(_error);
 
-    auto *actions = new QHBoxLayout;
-    actions->setSpacing(12);
+    auto *actions = BoxLayouts::row(12);
     auto *cancel = buttons.backgroundWhiteButton(QStringLiteral("انصراف"), [this] {
         if (Navigator *navigator = navigatorKey())
             navigator->closeOverlay(this);

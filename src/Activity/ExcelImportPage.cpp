@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "Component/AppBarWidget.h"
+#include "Component/BoxLayouts.h"
 #include "Component/ButtonStyles.h"
 #include "Message/CircularProgress.h"
 #include "Component/FontStyles.h"
@@ -83,9 +84,7 @@ ExcelImportPage::ExcelImportPage(QWidget *parent) : QWidget(parent)
     barPalette.setColor(QPalette::Window, Qt::white);
     bar->setPalette(barPalette);
     bar->setFixedHeight(56);
-    auto *barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(8, 0, 16, 0);
-    barRow->setSpacing(8);
+    auto *barRow = BoxLayouts::row(bar, 8, {8, 0, 16, 0});
     auto *back = new QToolButton(bar);
     back->setObjectName(QStringLiteral("backButton"));
     back->setAccessibleName(AppBarWidget::BackName);
@@ -100,9 +99,7 @@ ExcelImportPage::ExcelImportPage(QWidget *parent) : QWidget(parent)
     const PageFrame frame(this, {.objectName = QStringLiteral("ExcelImportPage"), .ownBar = bar});
 
     auto *content = new QWidget;
-    auto *body = new QVBoxLayout(content);
-    body->setContentsMargins(16, 16, 16, 16);
-    body->setSpacing(16);
+    auto *body = BoxLayouts::column(content, 16, {16, 16, 16, 16});
     QScrollArea *scroll = frame.addScrollBody(content);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
@@ -115,9 +112,7 @@ ExcelImportPage::ExcelImportPage(QWidget *parent) : QWidget(parent)
     body->addWidget(_progress);
 
     _branchBox = new QWidget(content);
-    auto *branchColumn = new QVBoxLayout(_branchBox);
-    branchColumn->setContentsMargins(0, 0, 0, 0);
-    branchColumn->setSpacing(6);
+    auto *branchColumn = BoxLayouts::column(_branchBox, 6);
     auto *branchLabel = plainLabel(BranchLabel, fonts.bodyBold14(Ink), _branchBox);
     branchColumn->addWidget(branchLabel);
     _branchField = new QComboBox(_branchBox);
@@ -154,9 +149,7 @@ ExcelImportPage::ExcelImportPage(QWidget *parent) : QWidget(parent)
                                    .noBorder()
                                    .rule(QStringLiteral("QPushButton:disabled"))
                                    .background(Palette::DisabledFill));
-    auto *sendRow = new QHBoxLayout(_sendButton);
-    sendRow->setContentsMargins(16, 0, 16, 0);
-    sendRow->setSpacing(8);
+    auto *sendRow = BoxLayouts::row(_sendButton, 8, {16, 0, 16, 0});
     sendRow->addStretch(1);
     _sendIcon = new QLabel(_sendButton);
     _sendIcon->setPixmap(Icons::pixmap(QStringLiteral("upload"), 20, Qt::white, 2.0));

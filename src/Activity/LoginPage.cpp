@@ -14,7 +14,6 @@
 #include "Component/InputStyles.h"
 #include "Message/ShowToastError.h"
 #include "Platform/CredentialStore.h"
-#include "Platform/Log.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Platform/Palette.h"
@@ -200,13 +199,7 @@ QCoro::Task<> LoginPage::login()
         co_return;
     }
 
-    bool stored = true;
-    try {
-        co_await storeAccount(*account);
-    } catch (const std::exception &e) {
-        qCDebug(lcAccount).noquote() << "Sign-in could not be stored:" << e.what();
-        stored = false;
-    }
+    const bool stored = co_await storeAccountOrLog(*account, "Sign-in could not be stored:");
     if (!guard)
         co_return;
     if (!stored) {

@@ -15,6 +15,7 @@
 #include "Component/OutlinedTextField.h"
 #include "Component/PageFrame.h"
 #include "Component/PageParts.h"
+#include "Component/PlainLabel.h"
 #include "Message/ShowToastError.h"
 #include "Platform/BidiText.h"
 #include "Platform/Clock.h"
@@ -31,12 +32,7 @@ using Palette::Violet;
 
 QLabel *centredLine(const QString &text, int pixels, const QString &face, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignCenter);
-    FontStyles::style(face, pixels, Charcoal).applyTo(label);
-    return label;
+    return centredLabel(text, FontStyles::style(face, pixels, Charcoal), parent);
 }
 
 } // namespace
@@ -118,10 +114,17 @@ OutlinedTextField *PasswordRecoveryPage::makeField(const QString &objectName, co
     return made;
 }
 
-BusyButton *PasswordRecoveryPage::_submit(const QString &text, std::function<void()> run)
+BusyButton *PasswordRecoveryPage::_submit(const QString &text, std::function<void()> run,
+                                          const QList<OutlinedTextField *> &fields)
 {
     auto *button = new BusyButton(text, BusyButton::Kind::filled);
-    connect(button, &QPushButton::clicked, this, [run = std::move(run)] { run(); });
+    connect(button, &QPushButton::clicked, this, [run] { run(); });
+    for (qsizetype i = 0; i + 1 < fields.size(); ++i) {
+        OutlinedTextField *next = fields.at(i + 1);
+        connect(fields.at(i)->lineEdit(), &QLineEdit::returnPressed, this, [next] { next->lineEdit()->setFocus(); });
+    }
+    if (!fields.isEmpty())
+        connect(fields.last()->lineEdit(), &QLineEdit::returnPressed, this, [run] { run(); });
     return button;
 }
 
@@ -145,9 +148,7 @@ QWidget *PasswordRecoveryPage::buildAccountStep()
     _mobile->setObjectName(QStringLiteral("mobileField"));
     column->addWidget(_mobile);
     column->addSpacing(20);
-    connect(_userName->lineEdit(), &QLineEdit::returnPressed, this, [this] { _mobile->lineEdit()->setFocus(); });
-    connect(_mobile->lineEdit(), &QLineEdit::returnPressed, this, [this] { sendCode(); });
-    _sendButton = _submit(QStringLiteral("ارسال کد تأیید"), [this] { sendCode(); });
+    _sendButton = _submit(QStringLiteral("ارسال کد تأیید"), [this] { sendCode(); }, {_userName, _mobile});
     _sendButton->setObjectName(QStringLiteral("sendCodeButton"));
     column->addWidget(_sendButton);
     _userName->setParent(step);
@@ -169,19 +170,16 @@ QWidget *PasswordRecoveryPage::buildCodeStep()
     _code->setObjectName(QStringLiteral("codeField"));
     column->addWidget(_code);
     column->addSpacing(16);
-    connect(_code->lineEdit(), &QLineEdit::returnPressed, this, [this] { verifyCode(); });
-    _verifyButton = _submit(QStringLiteral("تأیید کد و ادامه"), [this] { verifyCode(); });
+    _verifyButton = _submit(QStringLiteral("تأیید کد و ادامه"), [this] { verifyCode(); }, {_code});
     _verifyButton->setObjectName(QStringLiteral("verifyButton"));
     _verifyButton->setParent(step);
     column->addWidget(_verifyButton);
     column->addSpacing(12);
-    _resendButton = new BusyButton(QStringLiteral("ارسال دوباره کد"), BusyButton::Kind::text, step);
-    _resendButton->setObjectName(QStringLiteral("resendButton"));
-    connect(_resendButton, &QPushButton::clicked, this, [this] { sendCode(); });
+    _resendButton = BusyButton::named(QStringLiteral("ارسال دوباره کد"), BusyButton::Kind::text, step,
+                                      QStringLiteral("resendButton"), [this] { sendCode(); });
     column->addWidget(_resendButton);
-    _editButton = new BusyButton(QStringLiteral("ویرایش اطلاعات حساب"), BusyButton::Kind::text, step);
-    _editButton->setObjectName(QStringLiteral("editButton"));
-    connect(_editButton, &QPushButton::clicked, this, [this] { _back(); });
+    _editButton = BusyButton::named(QStringLiteral("ویرایش اطلاعات حساب"), BusyButton::Kind::text, step,
+                                    QStringLiteral("editButton"), [this] { _back(); });
     column->addWidget(_editButton);
     return step;
 }
@@ -211,9 +209,8 @@ QWidget *PasswordRecoveryPage::buildPasswordStep()
     _repeat->setSecret(true);
     column->addWidget(_repeat);
     column->addSpacing(20);
-    connect(_newPassword->lineEdit(), &QLineEdit::returnPressed, this, [this] { _repeat->lineEdit()->setFocus(); });
-    connect(_repeat->lineEdit(), &QLineEdit::returnPressed, this, [this] { resetPassword(); });
-    _saveButton = _submit(QStringLiteral("ذخیره رمز و بازگشت به ورود"), [this] { resetPassword(); });
+    _saveButton =
+        _submit(QStringLiteral("ذخیره رمز و بازگشت به ورود"), [this] { resetPassword(); }, {_newPassword, _repeat});
     _saveButton->setObjectName(QStringLiteral("saveButton"));
     _saveButton->setParent(step);
     column->addWidget(_saveButton);

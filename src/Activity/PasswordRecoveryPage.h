@@ -65,7 +65,9 @@ private:
     QWidget *buildCodeStep();
     QWidget *buildPasswordStep();
     OutlinedTextField *makeField(const QString &objectName, const QString &label, const QString &icon);
-    BusyButton *_submit(const QString &text, std::function<void()> run);
+    // A step's filled submit button; Enter in each of `fields` moves on to the next, and in the
+    // last one submits as the button does.
+    BusyButton *_submit(const QString &text, std::function<void()> run, const QList<OutlinedTextField *> &fields);
     void onTick();
     void goToCodeStep(bool clearCode);
     void setBusy(bool busy);

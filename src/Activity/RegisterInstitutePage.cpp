@@ -18,9 +18,9 @@
 #include "Component/OutlinedTextField.h"
 #include "Component/PageFrame.h"
 #include "Component/PageParts.h"
+#include "Component/PlainLabel.h"
 #include "Message/ShowToastError.h"
 #include "Platform/Clock.h"
-#include "Platform/Log.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Platform/Palette.h"
@@ -54,12 +54,8 @@ bool validNationalCode(const QString &code)
 
 QLabel *textLine(const QString &text, int pixels, bool bold, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignCenter);
-    FontStyles::style(bold ? FontStyles::Bold : FontStyles::Regular, pixels, Charcoal).applyTo(label);
-    return label;
+    return centredLabel(text, FontStyles::style(bold ? FontStyles::Bold : FontStyles::Regular, pixels, Charcoal),
+                        parent);
 }
 
 QLabel *noteLine(QWidget *parent)
@@ -182,9 +178,8 @@ QWidget *RegisterInstitutePage::buildFormStep()
 
     column->addWidget(noteLine(step));
     column->addSpacing(22);
-    _sendButton = new BusyButton(QStringLiteral("ارسال کد تأیید"), BusyButton::Kind::filled, step);
-    _sendButton->setObjectName(QStringLiteral("sendCodeButton"));
-    connect(_sendButton, &QPushButton::clicked, this, [this] { sendCode(); });
+    _sendButton = BusyButton::named(QStringLiteral("ارسال کد تأیید"), BusyButton::Kind::filled, step,
+                                    QStringLiteral("sendCodeButton"), [this] { sendCode(); });
     column->addWidget(_sendButton);
     return step;
 }
@@ -219,19 +214,16 @@ QWidget *RegisterInstitutePage::buildCodeStep()
     column->addWidget(noteLine(step));
     column->addSpacing(22);
 
-    _confirmButton = new BusyButton(QStringLiteral("تأیید کد و تکمیل ثبت\u200Cنام"), BusyButton::Kind::filled, step);
-    _confirmButton->setObjectName(QStringLiteral("confirmButton"));
-    connect(_confirmButton, &QPushButton::clicked, this, [this] { registerInstitute(); });
+    _confirmButton = BusyButton::named(QStringLiteral("تأیید کد و تکمیل ثبت\u200Cنام"), BusyButton::Kind::filled, step,
+                                       QStringLiteral("confirmButton"), [this] { registerInstitute(); });
     column->addWidget(_confirmButton);
     column->addSpacing(12);
-    _resendButton = new BusyButton(QStringLiteral("ارسال مجدد کد"), BusyButton::Kind::outlined, step);
-    _resendButton->setObjectName(QStringLiteral("resendButton"));
-    connect(_resendButton, &QPushButton::clicked, this, [this] { sendCode(); });
+    _resendButton = BusyButton::named(QStringLiteral("ارسال مجدد کد"), BusyButton::Kind::outlined, step,
+                                      QStringLiteral("resendButton"), [this] { sendCode(); });
     column->addWidget(_resendButton);
-    _editButton = new BusyButton(QStringLiteral("ویرایش شماره موبایل و اطلاعات"), BusyButton::Kind::text, step);
-    _editButton->setObjectName(QStringLiteral("editButton"));
+    _editButton = BusyButton::named(QStringLiteral("ویرایش شماره موبایل و اطلاعات"), BusyButton::Kind::text, step,
+                                    QStringLiteral("editButton"), [this] { leaveCodeStep(); });
     _editButton->setIcon(Icons::icon(QStringLiteral("pencil"), 18, Palette::Violet));
-    connect(_editButton, &QPushButton::clicked, this, [this] { leaveCodeStep(); });
     column->addWidget(_editButton);
     return step;
 }
@@ -379,12 +371,9 @@ QCoro::Task<> RegisterInstitutePage::registerInstitute()
     // The institute exists once the server said so: its sign-in is stored even when the page
     // went meanwhile, or the administrator could never sign in from this client.
     if (!failure) {
-        try {
-            co_await storeAccount(*account);
-        } catch (const std::exception &e) {
-            qCDebug(lcAccount).noquote() << "Registration could not store the sign-in:" << e.what();
+        const bool stored = co_await storeAccountOrLog(*account, "Registration could not store the sign-in:");
+        if (!stored)
             failure = StoreFailedText;
-        }
     }
     if (!guard)
         co_return;

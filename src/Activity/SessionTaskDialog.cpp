@@ -20,6 +20,7 @@
 #include "Component/PlainLabel.h"
 #include "Component/SegmentedChoice.h"
 #include "DateConvert/DateHelper.h"
+#include "Message/CircularProgress.h"
 #include "Platform/BidiText.h"
 #include "Platform/FilePicker.h"
 #include "Platform/PageGuard.h"
@@ -144,10 +145,7 @@ void SessionTaskDialog::refresh()
 
 void SessionTaskDialog::setProgress(qint64 sent, qint64 total)
 {
-    if (total < 1)
-        _progress.reset();
-    else
-        _progress = std::clamp(qreal(sent) / qreal(total), 0.0, 1.0);
+    _progress = CircularProgress::fraction(sent, total);
     refresh();
 }
 

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "Activity/Links.h"
+#include "Component/BoxLayouts.h"
 #include "Component/ClampedLabel.h"
 #include "Component/FontStyles.h"
 #include "ListItem/ClassList.h"
@@ -57,12 +58,9 @@ QWidget *ShowAllBranchesPage::_buildBranchCard(const InstituteBranchList &branch
     const FontStyles fonts;
     const ButtonStyles buttons;
     auto *content = new QWidget;
-    auto *rows = new QVBoxLayout(content);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(10);
+    auto *rows = BoxLayouts::column(content, 10);
 
-    auto *titleRow = new QHBoxLayout;
-    titleRow->setSpacing(10);
+    auto *titleRow = BoxLayouts::row(10);
     auto *picture = new QLabel(content);
     picture->setPixmap(branchImage(QStringLiteral("branch.png"), 40));
     titleRow->addWidget(picture, 0, Qt::AlignTop);
@@ -77,9 +75,7 @@ QWidget *ShowAllBranchesPage::_buildBranchCard(const InstituteBranchList &branch
     const auto counter = [&fonts, content](const char *name, const QString &picture, qsizetype count,
                                            const QString &word) {
         auto *box = new QWidget(content);
-        auto *row = new QHBoxLayout(box);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(6);
+        auto *row = BoxLayouts::row(box, 6);
         auto *icon = new QLabel(box);
         icon->setPixmap(branchImage(picture, 22));
         row->addWidget(icon);
@@ -91,8 +87,7 @@ QWidget *ShowAllBranchesPage::_buildBranchCard(const InstituteBranchList &branch
         return box;
     };
     const auto counterRow = [rows](QWidget *first, QWidget *second) {
-        auto *row = new QHBoxLayout;
-        row->setSpacing(12);
+        auto *row = BoxLayouts::row(12);
         row->addWidget(first, 1);
         row->addWidget(second, 1);
         rows->addLayout(row);

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "Activity/Links.h"
+#include "Component/BoxLayouts.h"
 #include "Component/ClampedLabel.h"
 #include "Component/FontStyles.h"
 #include "Platform/Palette.h"
@@ -111,9 +112,7 @@ QWidget *ShowAllClassesPage::_buildInfoRow(const QString &imagePath, const QStri
                                            int maxLines)
 {
     auto *row = new QWidget;
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(10);
+    auto *line = BoxLayouts::row(row, 10);
     line->addWidget(RecordCard::iconTile(cardImage(imagePath, 18), 30, Palette::TileViolet, 8, row), 0, Qt::AlignTop);
     auto *label = new ClampedLabel(text, FontStyles().bodyRegular14(Palette::Ink), maxLines,
                                    Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, row);
@@ -126,12 +125,9 @@ QWidget *ShowAllClassesPage::_buildClassCard(const std::shared_ptr<ClassList> &c
 {
     const ClassList &shown = *classItem;
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = BoxLayouts::column(content, 8);
 
-    auto *top = new QHBoxLayout;
-    top->setSpacing(10);
+    auto *top = BoxLayouts::row(10);
     auto *icon = new QLabel(content);
     icon->setPixmap(cardImage(QStringLiteral("assets/images/class.png"), 28));
     top->addWidget(icon, 0, Qt::AlignVCenter);

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "Activity/Links.h"
+#include "Component/BoxLayouts.h"
 #include "Component/ClampedLabel.h"
 #include "Component/FontStyles.h"
 #include "Component/PlainLabel.h"
@@ -95,12 +96,9 @@ QWidget *ShowAllInstituteBranchCoursePage::_buildCourseCard(const InstituteBranc
 {
     const FontStyles fonts;
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = BoxLayouts::column(content, 8);
 
-    auto *top = new QHBoxLayout;
-    top->setSpacing(12);
+    auto *top = BoxLayouts::row(12);
     QPixmap image(QStringLiteral(":/assets/images/course.png"));
     top->addWidget(RecordCard::iconTile(
                        image.isNull() ? QPixmap() : image.scaled(28, 28, Qt::KeepAspectRatio, Qt::SmoothTransformation),
@@ -120,8 +118,7 @@ QWidget *ShowAllInstituteBranchCoursePage::_buildCourseCard(const InstituteBranc
         column->addWidget(description);
     }
 
-    auto *labels = new QHBoxLayout;
-    labels->setSpacing(16);
+    auto *labels = BoxLayouts::row(16);
     const QString branch = course.instituteBranch ? course.instituteBranch->name : NoneText;
     const QString teacher = course.employee ? course.employee->name : NoneText;
     auto *branchLabel = plainLabel(QStringLiteral("شعبه ") + branch, fonts.bodyRegular14(Palette::Ink), content);

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 
 #include "Activity/Links.h"
+#include "Component/BoxLayouts.h"
 #include "Component/ClampedLabel.h"
 #include "Component/FontStyles.h"
 #include "Component/RecordCard.h"
@@ -77,9 +78,7 @@ QWidget *ShowAllLevelsPage::_buildLevelCard(const LevelList &level)
 {
     const FontStyles fonts;
     auto *content = new QWidget;
-    auto *row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto *row = BoxLayouts::row(content, 12);
     row->addWidget(RecordCard::iconTile(layersIcon(24, Palette::Violet), 48, Palette::TileGrey, 12, content), 0,
                    Qt::AlignTop);
     auto *name = new ClampedLabel(level.name, fonts.titleBold18(Palette::Ink), 2, Qt::AlignCenter, content);

@@ -16,16 +16,10 @@ ShowAllStudentsPage::ShowAllStudentsPage(int branchId, int instituteId, QWidget 
 {
     setObjectName(QStringLiteral("ShowAllStudentsPage"));
     RecordList<StudentList>::Inputs in;
-    in.look.back = PageFrame::Back::Close;
-    in.look.grid = {.columns = 2, .cardHeight = 220, .spacing = 12};
-    in.look.empty =
-        RecordListPage::state(QStringLiteral("group"), QStringLiteral("هنوز هنرجویی ثبت نشده"),
-                              QStringLiteral("برای شروع، اولین هنرجو را اضافه کنید"), QStringLiteral("افزودن هنرجو"));
-    in.look.empty.actionIcon = QStringLiteral("person-add");
-    in.look.empty.actionHeight = 48;
-    in.look.noHit = RecordListPage::state(QStringLiteral("search-off"), QStringLiteral("هنرجویی پیدا نشد"),
-                                          QStringLiteral("عبارت دیگری برای جستجو امتحان کنید"));
-    in.look.searchHint = QStringLiteral("جستجوی نام، نام خانوادگی یا نام کاربری");
+    in.look = RecordListPage::peopleGrid({.emptyTitle = QStringLiteral("هنوز هنرجویی ثبت نشده"),
+                                          .emptySubtitle = QStringLiteral("برای شروع، اولین هنرجو را اضافه کنید"),
+                                          .emptyAction = QStringLiteral("افزودن هنرجو"),
+                                          .noHitTitle = QStringLiteral("هنرجویی پیدا نشد")});
     in.look.addName = QStringLiteral("addStudentButton");
     in.look.addText = QStringLiteral("افزودن دانش\u200Cآموز");
     in.look.addLink = [branchId, instituteId] {

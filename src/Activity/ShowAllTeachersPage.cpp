@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "Activity/Links.h"
+#include "Component/BoxLayouts.h"
 #include "Component/ClampedLabel.h"
 #include "Activity/EmployeeRows.h"
 #include "Component/FontStyles.h"
@@ -50,16 +51,10 @@ ShowAllTeachersPage::ShowAllTeachersPage(int instituteId, int branchId, QWidget 
 {
     setObjectName(QStringLiteral("ShowAllTeachersPage"));
     RecordList<EmployeeList>::Inputs in;
-    in.look.back = PageFrame::Back::Close;
-    in.look.grid = {.columns = 2, .cardHeight = 220, .spacing = 12};
-    in.look.empty =
-        RecordListPage::state(QStringLiteral("group"), QStringLiteral("هنوز کارمندی ثبت نشده"),
-                              QStringLiteral("برای شروع، اولین کارمند را اضافه کنید"), QStringLiteral("افزودن کارمند"));
-    in.look.empty.actionIcon = QStringLiteral("person-add");
-    in.look.empty.actionHeight = 48;
-    in.look.noHit = RecordListPage::state(QStringLiteral("search-off"), QStringLiteral("کارمندی پیدا نشد"),
-                                          QStringLiteral("عبارت دیگری برای جستجو امتحان کنید"));
-    in.look.searchHint = QStringLiteral("جستجوی نام، نام خانوادگی یا نام کاربری");
+    in.look = RecordListPage::peopleGrid({.emptyTitle = QStringLiteral("هنوز کارمندی ثبت نشده"),
+                                          .emptySubtitle = QStringLiteral("برای شروع، اولین کارمند را اضافه کنید"),
+                                          .emptyAction = QStringLiteral("افزودن کارمند"),
+                                          .noHitTitle = QStringLiteral("کارمندی پیدا نشد")});
     in.look.addName = QStringLiteral("addTeacherButton");
     in.look.addText = QStringLiteral("افزودن استاد");
     // Without a branch the institute administrator first picks the teacher's branches.
@@ -86,9 +81,7 @@ QWidget *ShowAllTeachersPage::_buildInfoRow(const char *objectName, qsizetype co
                                             const QString &image, const QString &word, QWidget *parent)
 {
     auto *line = new QWidget(parent);
-    auto *row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto *row = BoxLayouts::row(line, 8);
     row->addWidget(RecordCard::badgeLabel(teacherBadge(image, 28, gradient.from, gradient.to), 28, line), 0,
                    Qt::AlignVCenter);
     auto *chip = new GreyChip(line);
@@ -107,11 +100,8 @@ QWidget *ShowAllTeachersPage::_buildInfoRow(const char *objectName, qsizetype co
 QWidget *ShowAllTeachersPage::_buildEmployeeCard(const EmployeeList &employee)
 {
     auto *content = new QWidget;
-    auto *rows = new QVBoxLayout(content);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(10);
-    auto *top = new QHBoxLayout;
-    top->setSpacing(10);
+    auto *rows = BoxLayouts::column(content, 10);
+    auto *top = BoxLayouts::row(10);
     top->addWidget(RecordCard::badgeLabel(teacherBadge(QStringLiteral("teacher.png"), 44, TeacherFrom, Palette::Violet),
                                           44, content),
                    0, Qt::AlignVCenter);

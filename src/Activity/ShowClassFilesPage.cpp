@@ -13,6 +13,7 @@
 
 #include "Activity/ClassFileFormPage.h"
 #include "Activity/Links.h"
+#include "Component/BoxLayouts.h"
 #include "Component/ClampedLabel.h"
 #include "Component/ConfirmDialog.h"
 #include "Component/LearningFileTile.h"
@@ -53,9 +54,7 @@ ShowClassFilesPage::ShowClassFilesPage(std::shared_ptr<ClassList> classItem, QWi
     QScrollArea *scroll = PageFrame::scrollArea(nullptr, QStringLiteral("filesScroll"));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget;
-    auto *list = new QVBoxLayout(content);
-    list->setContentsMargins(16, 16, 16, 16);
-    list->setSpacing(12);
+    auto *list = BoxLayouts::column(content, 12, {16, 16, 16, 16});
     list->addWidget(_header());
     _emptyText = wrappedLabel(EmptyText, _fontStyles.bodyRegular14(Muted), content);
     _emptyText->setObjectName(QStringLiteral("filesEmpty"));
@@ -81,9 +80,7 @@ QWidget *ShowClassFilesPage::_header()
 {
     auto *header = new QWidget;
     header->setObjectName(QStringLiteral("filesHeader"));
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto *row = BoxLayouts::row(header, 8);
     row->addWidget(RecordCard::iconTile(Icons::pixmap(QStringLiteral("document"), 16, Qt::white, 2.0), 28, Magenta,
                                         14, header));
     auto *title = wrappedLabel(HeaderText, _fontStyles.bodyBold14(Ink), header);
@@ -252,18 +249,14 @@ ClassFileCard::ClassFileCard(ClassFileList file, Json entry, QWidget *parent)
     setLayoutDirection(Qt::RightToLeft);
     const FontStyles fonts;
     const ButtonStyles buttons;
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 0, 12, 0);
-    column->setSpacing(0);
+    auto *column = BoxLayouts::column(this, 0, {12, 0, 12, 0});
 
     _head = new QWidget(this);
     _head->setObjectName(QStringLiteral("cardHead"));
     _head->setFixedHeight(55);
     _head->setCursor(Qt::PointingHandCursor);
     _head->installEventFilter(this);
-    auto *headRow = new QHBoxLayout(_head);
-    headRow->setContentsMargins(0, 0, 0, 0);
-    headRow->setSpacing(8);
+    auto *headRow = BoxLayouts::row(_head, 8);
     auto *bar = new QFrame(_head);
     bar->setFixedSize(4, 28);
     bar->setStyleSheet(StyleSheet::rounded(Magenta, 2));
@@ -282,9 +275,7 @@ ClassFileCard::ClassFileCard(ClassFileList file, Json entry, QWidget *parent)
 
     _body = new QWidget(this);
     _body->setObjectName(QStringLiteral("cardBody"));
-    auto *inside = new QVBoxLayout(_body);
-    inside->setContentsMargins(0, 0, 0, 12);
-    inside->setSpacing(10);
+    auto *inside = BoxLayouts::column(_body, 10, {0, 0, 0, 12});
     auto *divider = new QFrame(_body);
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet(StyleSheet().color(Palette::Divider));
@@ -297,8 +288,7 @@ ClassFileCard::ClassFileCard(ClassFileList file, Json entry, QWidget *parent)
     auto *tile = new LearningFileTile(this->entry, _body);
     tile->setObjectName(QStringLiteral("cardTile"));
     inside->addWidget(tile);
-    auto *actions = new QHBoxLayout;
-    actions->setSpacing(12);
+    auto *actions = BoxLayouts::row(12);
     auto *edit = buttons.editByIconButton10Bold([this] { Q_EMIT editRequested(); });
     edit->setObjectName(QStringLiteral("editButton"));
     edit->setAccessibleName(ButtonStyles::EditText + QLatin1Char(' ') + this->file.title);

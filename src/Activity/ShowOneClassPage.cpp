@@ -10,6 +10,7 @@
 
 #include "Activity/Links.h"
 #include "Component/AppBarWidget.h"
+#include "Component/BoxLayouts.h"
 #include "Component/PageFrame.h"
 #include "DateConvert/ClassSchedule.h"
 #include "Message/LoadingWidget.h"
@@ -54,9 +55,7 @@ ShowOneClassPage::ShowOneClassPage(std::shared_ptr<ClassList> classItem, QWidget
     QScrollArea *scroll = PageFrame::scrollArea(nullptr, QStringLiteral("hubScroll"));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _content = new QWidget;
-    auto *blocks = new QVBoxLayout(_content);
-    blocks->setContentsMargins(16, 16, 16, 16);
-    blocks->setSpacing(16);
+    auto *blocks = BoxLayouts::column(_content, 16, {16, 16, 16, 16});
     blocks->addWidget(_buildSchedule());
 
     auto *sessions = _buttonStyles.addRightIcon(SessionsText, QStringLiteral("checklist"), [] {});
@@ -128,9 +127,7 @@ QWidget *ShowOneClassPage::_buildSchedule()
 {
     auto *block = new QWidget;
     block->setObjectName(QStringLiteral("scheduleBlock"));
-    auto *column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    auto *column = BoxLayouts::column(block, 6);
     _range = rightWrappedLabel(ClassSchedule::range(*classItem), _fontStyles.bodyRegular14(ShowOneClassMutedGrey), block);
     _range->setObjectName(QStringLiteral("rangeText"));
     column->addWidget(_range);
@@ -144,16 +141,12 @@ QWidget *ShowOneClassPage::_buildCard(const QString &heading, const QString &ima
 {
     auto *card = new QFrame;
     card->setStyleSheet(StyleSheet::card(QStringLiteral("QFrame#scoresCard, QFrame#filesCard"), 12));
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(16, 14, 16, 14);
-    row->setSpacing(12);
-    auto *column = new QVBoxLayout;
-    column->setSpacing(10);
+    auto *row = BoxLayouts::row(card, 12, {16, 14, 16, 14});
+    auto *column = BoxLayouts::column(10);
     auto *title = rightWrappedLabel(heading, _fontStyles.titleBold18(Ink), card);
     title->setObjectName(QStringLiteral("cardHeading"));
     column->addWidget(title);
-    auto *line = new QHBoxLayout;
-    line->setSpacing(8);
+    auto *line = BoxLayouts::row(8);
     for (QWidget *button : buttons)
         line->addWidget(button);
     line->addStretch(1);

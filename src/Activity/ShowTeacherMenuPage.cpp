@@ -257,35 +257,31 @@ QCoro::Task<> ShowTeacherMenuPage::_loadData()
     _toggleLoading(false);
 }
 
-QCoro::Task<> ShowTeacherMenuPage::_loadClasses()
+template <typename T>
+QCoro::Task<> ShowTeacherMenuPage::_loadTeacherRecords(QString path, void (ShowTeacherMenuPage::*show)(QList<T>))
 {
     const PageGuard guard(this);
     RecordLoad load;
-    load.url = Addresses::BaseUrl + Addresses::ClassesPath + QStringLiteral("filter");
+    load.url = Addresses::BaseUrl + path + QStringLiteral("filter");
     load.query = teacherQuery(employeeId);
     load.notAList = RecordLoad::NotAList::KeepsQuietly;
     load.showLoading = false;
     const std::function<void(bool)> onLoading = [](bool) {};
-    std::optional<QList<ClassList>> loaded = co_await loadRecords<ClassList>(load, this, onLoading);
+    std::optional<QList<T>> loaded = co_await loadRecords<T>(load, this, onLoading);
     if (!guard || !loaded)
         co_return;
-    setClasses(std::move(*loaded));
+    (this->*show)(std::move(*loaded));
+}
+
+QCoro::Task<> ShowTeacherMenuPage::_loadClasses()
+{
+    return _loadTeacherRecords<ClassList>(Addresses::ClassesPath, &ShowTeacherMenuPage::setClasses);
 }
 
 QCoro::Task<> ShowTeacherMenuPage::_loadCourses()
 {
-    const PageGuard guard(this);
-    RecordLoad load;
-    load.url = Addresses::BaseUrl + Addresses::InstituteBranchCoursesPath + QStringLiteral("filter");
-    load.query = teacherQuery(employeeId);
-    load.notAList = RecordLoad::NotAList::KeepsQuietly;
-    load.showLoading = false;
-    const std::function<void(bool)> onLoading = [](bool) {};
-    std::optional<QList<InstituteBranchCourseList>> loaded =
-        co_await loadRecords<InstituteBranchCourseList>(load, this, onLoading);
-    if (!guard || !loaded)
-        co_return;
-    setCourses(std::move(*loaded));
+    return _loadTeacherRecords<InstituteBranchCourseList>(Addresses::InstituteBranchCoursesPath,
+                                                          &ShowTeacherMenuPage::setCourses);
 }
 
 QWidget *ShowTeacherMenuPage::_buildSectionHeader(const QString &objectName, const QString &image, const QString &label,

@@ -1,10 +1,9 @@
 #include "Activity/Links.h"
 #include "Activity/TeacherBranchPickerPage.h"
 
-TeacherBranchPickerPage::TeacherBranchPickerPage(int instituteId, QWidget *parent)
-    : QWidget(parent), instituteId(instituteId)
+namespace {
+BranchPicker::Inputs teacherPicker(int instituteId)
 {
-    setObjectName(QStringLiteral("TeacherBranchPickerPage"));
     BranchPicker::Inputs picker;
     picker.instituteId = instituteId;
     picker.many = true;
@@ -17,5 +16,11 @@ TeacherBranchPickerPage::TeacherBranchPickerPage(int instituteId, QWidget *paren
     picker.next = [instituteId](const QList<int> &branchIds) {
         return Links::addEmployeePage(instituteId, branchIds, 0);
     };
-    _picker = new BranchPicker(this, std::move(picker));
+    return picker;
+}
+} // namespace
+
+TeacherBranchPickerPage::TeacherBranchPickerPage(int instituteId, QWidget *parent)
+    : BranchPickerPage(QStringLiteral("TeacherBranchPickerPage"), teacherPicker(instituteId), parent)
+{
 }

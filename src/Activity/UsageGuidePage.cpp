@@ -16,6 +16,7 @@
 
 #include "Component/FontStyles.h"
 #include "Component/PageFrame.h"
+#include "Component/RecordCard.h"
 #include "Platform/Log.h"
 #include "Platform/Palette.h"
 #include "Platform/StyleSheet.h"
@@ -246,8 +247,5 @@ QString GuideSectionCard::body() const
 void GuideSectionCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Divider, 1));
-    painter.setBrush(Qt::white);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    RecordCard::paintFace(painter, rect(), Divider, Qt::white, 14);
 }

@@ -24,22 +24,6 @@ namespace {
 
 const QString ChatPrefix = QStringLiteral("/api/chat/");
 
-const Json &chatValue(const Json &map, const char *key)
-{
-    static const Json absent;
-    if (!map.is_object())
-        return absent;
-    const auto found = map.find(key);
-    return found == map.end() ? absent : *found;
-}
-
-// The value's text form; absent and null read as empty.
-QString chatText(const Json &map, const char *key)
-{
-    const Json &value = chatValue(map, key);
-    return value.is_null() ? QString() : HttpReplies::textForm(value);
-}
-
 // From this size an answer is parsed on a worker thread: a page of a long conversation takes
 // milliseconds, and a poll comes every few seconds.
 constexpr qsizetype ParseAwayFrom = 16 * 1024;
@@ -102,7 +86,7 @@ QString errorText(int status, const Answer &answer, bool asBytes)
     }
     if (body && body->is_object()) {
         for (const char *key : {"message", "title"}) {
-            const Json &value = chatValue(*body, key);
+            const Json &value = JsonText::field(*body, key);
             if (!value.is_null())
                 return HttpReplies::textForm(value);
         }
@@ -232,14 +216,14 @@ QCoro::Task<Answer> call(std::shared_ptr<ChatApi::State> state, QByteArray metho
 } // namespace
 
 namespace ChatMember {
-QString name(const Json &member) { return chatText(member, "name"); }
-QString role(const Json &member) { return chatText(member, "role"); }
+QString name(const Json &member) { return HttpReplies::fieldText(member, "name"); }
+QString role(const Json &member) { return HttpReplies::fieldText(member, "role"); }
 } // namespace ChatMember
 
 namespace ChatValues {
 std::optional<QString> text(const Json &map, const char *key)
 {
-    const Json value = chatValue(map, key);
+    const Json value = JsonText::field(map, key);
     if (value.is_null())
         return std::nullopt;
     return HttpReplies::textForm(value);
@@ -247,7 +231,7 @@ std::optional<QString> text(const Json &map, const char *key)
 
 std::optional<qint64> whole(const Json &map, const char *key, qint64 min, qint64 max)
 {
-    const Json value = chatValue(map, key);
+    const Json value = JsonText::field(map, key);
     if (value.is_number_unsigned()) {
         const auto number = value.get<std::uint64_t>();
         if (max < 0 || number > std::uint64_t(max) || (min > 0 && number < std::uint64_t(min)))

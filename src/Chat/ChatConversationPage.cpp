@@ -100,6 +100,16 @@ QStringList ChatConversationPage::pickableExtensions()
             QStringLiteral("mp4"), QStringLiteral("aac")};
 }
 
+ChatConversationPage *ChatConversationPage::filling(QWidget *page, Inputs inputs)
+{
+    auto *conversation = new ChatConversationPage(std::move(inputs), page);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(conversation);
+    page->setFocusProxy(conversation);
+    return conversation;
+}
+
 ChatConversationPage::ChatConversationPage(Inputs pageInputs, QWidget *parent)
     : QWidget(parent), inputs(std::move(pageInputs)), _recorder(AudioRecorder::create())
 {
@@ -475,10 +485,7 @@ void ChatConversationPage::rebuildComposer()
 
 void ChatConversationPage::setUploadProgress(qint64 sent, qint64 total)
 {
-    if (total < 1)
-        _uploadProgress.reset();
-    else
-        _uploadProgress = std::clamp(double(sent) / double(total), 0.0, 1.0);
+    _uploadProgress = CircularProgress::fraction(sent, total);
     rebuildComposer();
 }
 

@@ -49,6 +49,9 @@ public:
     };
 
     explicit ChatConversationPage(Inputs inputs, QWidget *parent = nullptr);
+    // The conversation as the whole of `page`, which hands it its focus. A child: when the page
+    // goes, the conversation's guard sees it gone too.
+    static ChatConversationPage *filling(QWidget *page, Inputs inputs);
     ~ChatConversationPage() override;
 
     const Inputs inputs;

@@ -4,31 +4,11 @@
 
 #include "Server/GetData.h"
 
-namespace {
-
-const Json &messageValue(const Json &map, const char *key)
-{
-    static const Json absent;
-    if (!map.is_object())
-        return absent;
-    const auto found = map.find(key);
-    return found == map.end() ? absent : *found;
-}
-
-// The value's text form; absent and null read as empty.
-QString messageText(const Json &map, const char *key)
-{
-    const Json &value = messageValue(map, key);
-    return value.is_null() ? QString() : HttpReplies::textForm(value);
-}
-
-} // namespace
-
 namespace ChatMessage {
 
 qint64 id(const Json &message)
 {
-    const Json &value = messageValue(message, "messageId");
+    const Json &value = JsonText::field(message, "messageId");
     if (value.is_number_integer() && (value.is_number_unsigned() ? value.get<quint64>() <= quint64(INT64_MAX) : true))
         return value.get<qint64>();
     throw FormatFailure("a message without an integer messageId");
@@ -36,13 +16,13 @@ qint64 id(const Json &message)
 
 bool isMine(const Json &message)
 {
-    const Json &value = messageValue(message, "isMine");
+    const Json &value = JsonText::field(message, "isMine");
     return value.is_boolean() && value.get<bool>();
 }
 
-QString senderName(const Json &message) { return messageText(message, "senderName"); }
-QString text(const Json &message) { return messageText(message, "text"); }
-Json sentAt(const Json &message) { return messageValue(message, "sentAt"); }
+QString senderName(const Json &message) { return HttpReplies::fieldText(message, "senderName"); }
+QString text(const Json &message) { return HttpReplies::fieldText(message, "text"); }
+Json sentAt(const Json &message) { return JsonText::field(message, "sentAt"); }
 
 const Json *attachment(const Json &message)
 {
@@ -79,17 +59,17 @@ bool Message::operator==(const Message &other) const
 
 namespace ChatAttachment {
 
-QString fileName(const Json &attachment) { return messageText(attachment, "fileName"); }
+QString fileName(const Json &attachment) { return HttpReplies::fieldText(attachment, "fileName"); }
 
 QString contentType(const Json &attachment)
 {
-    const Json &value = messageValue(attachment, "contentType");
+    const Json &value = JsonText::field(attachment, "contentType");
     return value.is_null() ? QStringLiteral("application/octet-stream") : HttpReplies::textForm(value);
 }
 
 qint64 size(const Json &attachment)
 {
-    const Json &value = messageValue(attachment, "size");
+    const Json &value = JsonText::field(attachment, "size");
     if (value.is_null())
         return 0;
     if (!value.is_number())
@@ -104,6 +84,6 @@ qint64 size(const Json &attachment)
     return qint64(std::trunc(number));
 }
 
-QString downloadPath(const Json &attachment) { return messageText(attachment, "downloadPath"); }
+QString downloadPath(const Json &attachment) { return HttpReplies::fieldText(attachment, "downloadPath"); }
 
 } // namespace ChatAttachment

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Chat/ChatApi.h"
 #include "Component/FontStyles.h"
@@ -576,20 +577,65 @@ void MessageList::setMessages(const QList<ChatMessage::Message> &messages,
     bool inPlace = count >= _rows.size() + shift;
     if (shift > 0)
         inPlace = count == _rows.size() + shift;
-    for (size_t i = 0; inPlace && i < _rows.size(); ++i)
+    // The rows whose ids are compared, and the messages that are looked at: all of them, unless
+    // the received span tells. Rows before and after it stand as they stood where as many
+    // messages stand there and their ends agree, so that a poll or an older page costs what it
+    // brings, not what is loaded.
+    size_t compareFrom = 0;
+    size_t compareTo = _rows.size();
+    size_t updateFrom = shift;
+    size_t updateTo = count;
+    if (inPlace && received && !_rows.empty()) {
+        const auto rowsBelow = [this](qint64 id) {
+            return size_t(std::lower_bound(_rows.begin(), _rows.end(), id,
+                                           [](const Row &row, qint64 wanted) { return row.id < wanted; }) -
+                          _rows.begin());
+        };
+        const auto messagesBelow = [&messages](qint64 id) {
+            return size_t(std::lower_bound(messages.begin(), messages.end(), id,
+                                           [](const ChatMessage::Message &message, qint64 wanted) {
+                                               return message.id < wanted;
+                                           }) -
+                          messages.begin());
+        };
+        const qint64 after = received->second == std::numeric_limits<qint64>::max() ? received->second
+                                                                                     : received->second + 1;
+        const size_t rowsBefore = rowsBelow(received->first);
+        const size_t rowsAfter = _rows.size() - rowsBelow(after);
+        const size_t messagesBefore = messagesBelow(received->first);
+        const size_t messagesAfter = count - messagesBelow(after);
+        const size_t rowsWithin = _rows.size() - rowsBefore - rowsAfter;
+        const size_t messagesWithin = count - messagesBefore - messagesAfter;
+        const bool before = rowsBefore == messagesBefore &&
+                            (rowsBefore == 0 || (_rows.front().id == messages.first().id &&
+                                                 _rows[rowsBefore - 1].id == messages[qsizetype(rowsBefore - 1)].id));
+        const bool behind = rowsAfter == messagesAfter &&
+                            (rowsAfter == 0 || (_rows.back().id == messages.last().id &&
+                                                _rows[_rows.size() - rowsAfter].id ==
+                                                    messages[qsizetype(count - messagesAfter)].id));
+        // New messages inside the span with rows behind it would move those rows.
+        const bool grown = shift > 0 || messagesWithin == rowsWithin || rowsAfter == 0;
+        if (before && behind && received->first <= received->second && grown) {
+            compareFrom = rowsBefore;
+            compareTo = rowsBefore + rowsWithin;
+            updateFrom = shift + rowsBefore;
+            updateTo = rowsAfter == 0 ? count : shift + rowsBefore + rowsWithin;
+        }
+    }
+    for (size_t i = compareFrom; inPlace && i < compareTo; ++i)
         inPlace = _rows[i].id == messages[qsizetype(i + shift)].id;
     // The first row whose place may have changed: the rows above it keep theirs.
     size_t changedFrom = count;
     if (inPlace) {
         if (shift > 0) {
-            changedFrom = 0;
+            _prepended = shift;
             std::vector<Row> older;
             older.reserve(shift);
             for (size_t i = 0; i < shift; ++i)
                 older.push_back(fresh(messages[qsizetype(i)]));
             _rows.insert(_rows.begin(), std::make_move_iterator(older.begin()), std::make_move_iterator(older.end()));
         }
-        for (size_t i = shift; i < count; ++i) {
+        for (size_t i = updateFrom; i < updateTo; ++i) {
             const ChatMessage::Message &message = messages[qsizetype(i)];
             if (i < _rows.size()) {
                 Row &row = _rows[i];
@@ -603,12 +649,12 @@ void MessageList::setMessages(const QList<ChatMessage::Message> &messages,
             }
         }
         // A poll that brought nothing new changes nothing.
-        if (changedFrom == count && _measuredFor == currentMaxWidth())
+        if (changedFrom == count && shift == 0 && _measuredFor == currentMaxWidth())
             return;
     } else {
         changedFrom = 0;
-        std::vector<Row> rows;
-        rows.reserve(count);
+        _prepended = 0;
+        std::deque<Row> rows;
         for (const ChatMessage::Message &message : messages) {
             const int old = indexOf(message.id);
             if (old >= 0 && (!mayDiffer(message.id) || _rows[size_t(old)].message == message))
@@ -683,12 +729,19 @@ void MessageList::relayout()
 {
     const int maxWidth = currentMaxWidth();
     size_t from = std::min(std::exchange(_layoutFrom, 0), _rows.size());
+    size_t prepended = std::min(std::exchange(_prepended, 0), _rows.size());
     if (maxWidth != _measuredFor) {
         for (Row &row : _rows)
             row.exact = false;
         _measuredFor = maxWidth;
         from = 0;
     }
+    const auto measureIfNeeded = [this, maxWidth](Row &row) {
+        if (row.height < 0 || (!row.exact && row.measured != maxWidth)) {
+            measure(row);
+            row.measured = maxWidth;
+        }
+    };
     // A bubble that is built is the measure of its row.
     for (auto it = _bubbles.cbegin(); it != _bubbles.cend(); ++it) {
         const int at = indexOf(it.key());
@@ -698,17 +751,29 @@ void MessageList::relayout()
             from = std::min(from, size_t(at));
         }
     }
+    if (from == 0 || prepended >= _rows.size()) {
+        from = 0;
+        _origin = 0;
+    } else if (prepended > 0) {
+        // Upwards from the first of the rows that were there: those keep their tops.
+        int y = _rows[prepended].top;
+        for (size_t i = prepended; i-- > 0;) {
+            Row &row = _rows[i];
+            measureIfNeeded(row);
+            y -= row.height + Spacing;
+            row.top = y;
+        }
+        _origin = Padding - _rows.front().top;
+        from = std::max(from, prepended);
+    }
     int y = from == 0 ? Padding : _rows[from - 1].top + _rows[from - 1].height + Spacing;
     for (size_t i = from; i < _rows.size(); ++i) {
         Row &row = _rows[i];
-        if (row.height < 0 || (!row.exact && row.measured != maxWidth)) {
-            measure(row);
-            row.measured = maxWidth;
-        }
+        measureIfNeeded(row);
         row.top = y;
         y += row.height + Spacing;
     }
-    _contentHeight = _rows.empty() ? 0 : y - Spacing + Padding;
+    _contentHeight = _rows.empty() ? 0 : y + _origin - Spacing + Padding;
     const int viewportHeight = viewport()->height();
     verticalScrollBar()->setPageStep(viewportHeight);
     verticalScrollBar()->setRange(0, std::max(0, _contentHeight - viewportHeight));
@@ -719,7 +784,7 @@ int MessageList::rowAt(int y) const
 {
     // The first row that ends below y.
     const auto found = std::partition_point(_rows.begin(), _rows.end(),
-                                            [y](const Row &row) { return row.top + row.height <= y; });
+                                            [this, y](const Row &row) { return rowTop(row) + row.height <= y; });
     return int(found - _rows.begin());
 }
 
@@ -731,7 +796,7 @@ std::optional<MessageList::ViewAnchor> MessageList::viewAnchor(bool endStays) co
     const int i = rowAt(offsetNow);
     if (i >= int(_rows.size()))
         return std::nullopt;
-    return ViewAnchor{false, _rows[size_t(i)].id, _rows[size_t(i)].top - offsetNow};
+    return ViewAnchor{false, _rows[size_t(i)].id, rowTop(_rows[size_t(i)]) - offsetNow};
 }
 
 void MessageList::restore(const std::optional<ViewAnchor> &anchor)
@@ -744,7 +809,7 @@ void MessageList::restore(const std::optional<ViewAnchor> &anchor)
         } else {
             const int at = indexOf(anchor->id);
             if (at >= 0)
-                verticalScrollBar()->setValue(_rows[size_t(at)].top - anchor->viewY);
+                verticalScrollBar()->setValue(rowTop(_rows[size_t(at)]) - anchor->viewY);
         }
         _placing = placing;
     }
@@ -769,7 +834,7 @@ void MessageList::updateBuilt(std::optional<ViewAnchor> anchor)
         const int from = offsetNow - Margin;
         const int to = offsetNow + viewport()->height() + Margin;
         const int viewportWidth = viewport()->width();
-        for (int i = rowAt(from); i < int(_rows.size()) && _rows[size_t(i)].top <= to; ++i) {
+        for (int i = rowAt(from); i < int(_rows.size()) && rowTop(_rows[size_t(i)]) <= to; ++i) {
             Row &row = _rows[size_t(i)];
             wanted.insert(row.id);
             MessageBubble *bubble = _bubbles.value(row.id);
@@ -799,7 +864,7 @@ void MessageList::updateBuilt(std::optional<ViewAnchor> anchor)
             }
             // Physical sides whatever the text direction: one's own messages on the right.
             const int x = row.shape.mine ? viewportWidth - Padding - row.width : Padding;
-            bubble->setGeometry(x, row.top - offsetNow, row.width, row.height);
+            bubble->setGeometry(x, rowTop(row) - offsetNow, row.width, row.height);
             bubble->show();
         }
         if (!remeasured)
@@ -868,7 +933,7 @@ std::optional<std::pair<qint64, int>> MessageList::firstVisible()
     const int i = rowAt(offsetNow);
     if (i >= int(_rows.size()))
         return std::nullopt;
-    return std::pair(_rows[size_t(i)].id, _rows[size_t(i)].top - offsetNow);
+    return std::pair(_rows[size_t(i)].id, rowTop(_rows[size_t(i)]) - offsetNow);
 }
 
 int MessageList::topOf(qint64 id)
@@ -876,7 +941,7 @@ int MessageList::topOf(qint64 id)
     if (_dirty)
         relayout();
     const int at = indexOf(id);
-    return at < 0 ? 0 : _rows[size_t(at)].top;
+    return at < 0 ? 0 : rowTop(_rows[size_t(at)]);
 }
 
 void MessageList::resizeEvent(QResizeEvent *event)
@@ -893,7 +958,7 @@ void MessageList::resizeEvent(QResizeEvent *event)
         const int edge = offsetBefore + oldHeight;
         const int i = std::min(rowAt(edge - 1), int(_rows.size()) - 1);
         anchor = ViewAnchor{atEnd, _rows[size_t(i)].id, 0};
-        fromEdge = edge - _rows[size_t(i)].top;
+        fromEdge = edge - rowTop(_rows[size_t(i)]);
     }
     QAbstractScrollArea::resizeEvent(event);
     relayout();

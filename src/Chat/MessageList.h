@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointer>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -207,7 +208,7 @@ private:
         MessageBubble::Shape shape;
         int height = -1; // -1: to be measured anew
         int width = 0;
-        int top = 0;
+        int top = 0; // from the list's origin: rowTop() is where it stands
         bool exact = false; // false: a guess at the current width, until it nears the view
         int measured = -1;  // the width its height was found for
     };
@@ -219,6 +220,7 @@ private:
     };
 
     void relayout();
+    int rowTop(const Row &row) const { return row.top + _origin; }
     void measure(Row &row);
     // The first row in view; the end instead when the view is there and `endStays`.
     std::optional<ViewAnchor> viewAnchor(bool endStays = true) const;
@@ -231,10 +233,15 @@ private:
 
     bool _classConversation;
     MessageBubble::LoaderFactory _loaders;
-    std::vector<Row> _rows;
+    // A deque: a page of older messages goes in front without moving the rows already there.
+    std::deque<Row> _rows;
     QHash<qint64, MessageBubble *> _bubbles;
     int _measuredFor = -1;
     size_t _layoutFrom = 0; // the next relayout places the rows from this one on
+    // Rows that came in front since the last relayout: they are placed above the first of the
+    // others, which keep their tops, and the origin moves up by what they take.
+    size_t _prepended = 0;
+    int _origin = 0;
     bool _dirty = false;
     bool _placing = false;
     int _contentHeight = 0;

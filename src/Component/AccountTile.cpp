@@ -6,9 +6,11 @@
 #include <QStyleOptionButton>
 #include <QVBoxLayout>
 
+#include "Component/BoxLayouts.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
 #include "Platform/Palette.h"
+#include "Component/RecordCard.h"
 
 namespace {
 using Palette::Teal;
@@ -24,9 +26,7 @@ AccountTile::AccountTile(const QString &iconName, const QString &title, const QS
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(title);
     setAccessibleDescription(subtitle);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 12, 16, 12);
-    row->setSpacing(12);
+    auto *row = BoxLayouts::row(this, 12, {16, 12, 16, 12});
 
     auto *icon = new QLabel(this);
     icon->setPixmap(Icons::pixmap(iconName, 24, Teal, 2.0));
@@ -35,8 +35,7 @@ AccountTile::AccountTile(const QString &iconName, const QString &title, const QS
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(icon, 0, Qt::AlignVCenter);
 
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    auto *texts = BoxLayouts::column(2);
     FontStyles fonts;
     _title = new QLabel(title, this);
     _title->setObjectName(QStringLiteral("tileTitle"));
@@ -107,9 +106,7 @@ void AccountTile::paintEvent(QPaintEvent *)
 
 AccountCard::AccountCard(QWidget *parent) : QWidget(parent)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 6, 0, 6);
-    column->setSpacing(1);
+    BoxLayouts::column(this, 1, {0, 6, 0, 6});
 }
 
 void AccountCard::addRow(QWidget *row)
@@ -120,10 +117,7 @@ void AccountCard::addRow(QWidget *row)
 void AccountCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Divider, 1));
-    painter.setBrush(Qt::white);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    RecordCard::paintFace(painter, rect(), Divider, Qt::white, 14);
     // A hairline under every shown row but the last.
     QWidget *previous = nullptr;
     for (int i = 0; i < layout()->count(); ++i) {

@@ -259,3 +259,10 @@ QCoro::Task<> BranchPicker::_open(QList<int> branchIds)
     if (current && current->topPage() == _page)
         current->close(_page, true);
 }
+
+BranchPickerPage::BranchPickerPage(const QString &objectName, BranchPicker::Inputs inputs, QWidget *parent)
+    : QWidget(parent), instituteId(inputs.instituteId)
+{
+    setObjectName(objectName);
+    _picker = new BranchPicker(this, std::move(inputs));
+}

@@ -82,3 +82,23 @@ private:
     QVBoxLayout *_listColumn;
     QAbstractButton *_continueButton = nullptr;
 };
+
+// A page that is one BranchPicker and nothing else, named `objectName`; the student and the
+// teacher pickers are two of them, told apart by their inputs.
+class BranchPickerPage : public QWidget
+{
+public:
+    const int instituteId;
+
+    BranchPicker *picker() const { return _picker; }
+    const QList<InstituteBranchList> &branches() const { return _picker->branches(); }
+    // In the order they were ticked.
+    const QList<int> &selectedBranchIds() const { return _picker->selectedBranchIds(); }
+    bool isLoading() const { return _picker->isLoading(); }
+
+protected:
+    BranchPickerPage(const QString &objectName, BranchPicker::Inputs inputs, QWidget *parent);
+
+private:
+    BranchPicker *_picker;
+};

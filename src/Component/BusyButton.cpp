@@ -67,6 +67,15 @@ BusyButton::BusyButton(const QString &text, Kind kind, QWidget *parent) : QPushB
     layout->addWidget(_spinner, 0, Qt::AlignCenter);
 }
 
+BusyButton *BusyButton::named(const QString &text, Kind kind, QWidget *parent, const QString &name,
+                              std::function<void()> onClick)
+{
+    auto *button = new BusyButton(text, kind, parent);
+    button->setObjectName(name);
+    connect(button, &QPushButton::clicked, button, [onClick = std::move(onClick)] { onClick(); });
+    return button;
+}
+
 void BusyButton::setBusy(bool busy)
 {
     _busy = busy;

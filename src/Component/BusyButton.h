@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <QString>
 
+#include <functional>
+
 class CircularProgress;
 
 // The main buttons of the registration and recovery steps: filled, outlined or plain text.
@@ -16,6 +18,9 @@ public:
     enum class Kind { filled, outlined, text };
 
     BusyButton(const QString &text, Kind kind, QWidget *parent = nullptr);
+    // One named `name` that runs `onClick` on each click.
+    static BusyButton *named(const QString &text, Kind kind, QWidget *parent, const QString &name,
+                             std::function<void()> onClick);
 
     void setBusy(bool busy);
     bool busy() const { return _busy; }

@@ -3,6 +3,7 @@
 #include <QSize>
 #include <QString>
 #include <QVariant>
+#include <QWidget>
 
 #include <QCoro/QCoroTask>
 
@@ -12,7 +13,6 @@ class QBoxLayout;
 class QComboBox;
 class QHBoxLayout;
 class QPushButton;
-class QWidget;
 
 // The pieces a small picker card is made of (the Jalali date dialog, the time picker): its
 // choice lists, each under its label, a cancel and a confirm button, the white rounded card
@@ -40,6 +40,21 @@ Actions actions(QWidget *card, const QString &prefix, const ActionTexts &texts, 
 QSize atLeast(QSize natural, int minimumWidth);
 // The white rounded card, from the card's paintEvent.
 void paint(QWidget *card);
+
+// A card's own widget: painted as the white rounded card, and at least `minimumWidth` wide.
+class Card : public QWidget
+{
+public:
+    explicit Card(int minimumWidth, QWidget *parent = nullptr) : QWidget(parent), _minimumWidth(minimumWidth) {}
+
+    QSize sizeHint() const override { return atLeast(QWidget::sizeHint(), _minimumWidth); }
+
+protected:
+    void paintEvent(QPaintEvent *) override { paint(this); }
+
+private:
+    const int _minimumWidth;
+};
 
 // Shows card over the window (a tap outside closes it; confirm has the focus) while context
 // is shown; what it closed with. A null value at once, the card deleted, when context is no

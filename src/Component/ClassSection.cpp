@@ -5,6 +5,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Component/BoxLayouts.h"
 #include "Component/ClampedLabel.h"
 #include "Component/ClassFormParts.h"
 #include "Platform/StyleSheet.h"
@@ -17,9 +18,7 @@ QWidget *classSectionHeader(const ClassSection::Look &look)
 {
     const FontStyles fonts;
     auto *header = new QWidget;
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto *row = BoxLayouts::row(header, 8);
     auto *icon = new QLabel;
     icon->setPixmap(Icons::pixmap(look.icon, 24, ClassParts::Violet, 2.0));
     icon->setStyleSheet(StyleSheet().noBorder());
@@ -42,9 +41,7 @@ QWidget *classSectionRow(const ClassSection::Row &data)
     const FontStyles fonts;
     auto *row = new QWidget;
     row->setObjectName(data.objectName);
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(10);
+    auto *line = BoxLayouts::row(row, 10);
     auto *icon = new QLabel;
     icon->setFixedSize(36, 36);
     icon->setAlignment(Qt::AlignCenter);
@@ -52,8 +49,7 @@ QWidget *classSectionRow(const ClassSection::Row &data)
     icon->setStyleSheet(
         StyleSheet::rounded(QStringLiteral("QLabel"), Palette::withAlpha(ClassParts::Violet, 30), 18).noBorder());
     line->addWidget(icon);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(0);
+    auto *texts = BoxLayouts::column(0);
     auto *first =
         new ClampedLabel(data.line, fonts.bodyBold14(ClassParts::Charcoal), 1, Qt::AlignRight | Qt::AlignAbsolute);
     first->setObjectName(data.lineName);
@@ -100,9 +96,7 @@ ClassSection::ClassSection(const QString &objectName, QWidget *parent) : QFrame(
 {
     setObjectName(objectName);
     setStyleSheet(StyleSheet::card(QStringLiteral("QFrame#") + objectName, 12));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(10);
+    BoxLayouts::column(this, 10, {16, 16, 16, 16});
 }
 
 ClassSection::Look ClassSection::headed(const QString &icon, const QString &title, const QString &chipName,

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "Component/BoxLayouts.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
 #include "Platform/Navigator.h"
@@ -80,14 +81,7 @@ QPixmap iconPixmap(const QString &icon, int size, QColor color, qreal ratio)
 
 QWidget *buildDialog(const ConfirmDialogLook &look, QPushButton **cancel, QPushButton **confirm)
 {
-    auto *dialog = new QFrame;
-    dialog->setObjectName(QStringLiteral("confirmDialog"));
-    dialog->setLayoutDirection(Qt::RightToLeft);
-    dialog->setStyleSheet(StyleSheet::rounded(QStringLiteral("QFrame#confirmDialog"), Palette::White, 16));
-    dialog->setMinimumWidth(340);
-    auto *column = new QVBoxLayout(dialog);
-    column->setContentsMargins(24, 24, 24, 20);
-    column->setSpacing(12);
+    const auto [dialog, column] = dialogCard(QStringLiteral("confirmDialog"));
     const FontStyles fonts;
     const QColor accent = look.destructive ? Red : Violet;
     QLabel *badge = nullptr;
@@ -166,6 +160,16 @@ QWidget *buildDialog(const ConfirmDialogLook &look, QPushButton **cancel, QPushB
     return dialog;
 }
 } // namespace
+
+DialogCard dialogCard(const QString &name)
+{
+    auto *card = new QFrame;
+    card->setObjectName(name);
+    card->setLayoutDirection(Qt::RightToLeft);
+    card->setStyleSheet(StyleSheet::rounded(QStringLiteral("QFrame#") + name, Palette::White, 16));
+    card->setMinimumWidth(340);
+    return {card, BoxLayouts::column(card, 12, {24, 24, 24, 20})};
+}
 
 QCoro::Task<bool> askConfirmation(ConfirmDialogLook look)
 {

@@ -4,6 +4,9 @@
 
 #include <QCoro/QCoroTask>
 
+class QFrame;
+class QVBoxLayout;
+
 // A yes-or-no question over the window. It opens focused on the confirm button: Enter confirms,
 // Escape cancels. Answers true only when the user confirmed; cancelling, Escape, a tap outside
 // (where allowed) or the dialog being closed answer false.
@@ -20,3 +23,11 @@ struct ConfirmDialogLook {
 };
 
 QCoro::Task<bool> askConfirmation(ConfirmDialogLook look);
+
+// The white rounded card of a dialog over the window, named `name`, right to left, at least 340
+// wide, and its column: 24 around, 20 under the last row, 12 between rows.
+struct DialogCard {
+    QFrame *card;
+    QVBoxLayout *column;
+};
+DialogCard dialogCard(const QString &name);

@@ -8,6 +8,7 @@
 #include <QCoro/QCoroFuture>
 
 #include "Component/AccountTile.h"
+#include "Component/ConfirmDialog.h"
 #include "Component/DistributionShareNative.h"
 #include "Component/FontStyles.h"
 #include "Message/SnackBar.h"
@@ -136,14 +137,7 @@ QCoro::Task<> DistributionActions::copyOrShow(QString text, QString noticeText)
     if (!guard || !navigator)
         co_return;
 
-    auto *dialog = new QFrame;
-    dialog->setObjectName(QStringLiteral("copyDialog"));
-    dialog->setLayoutDirection(Qt::RightToLeft);
-    dialog->setStyleSheet(StyleSheet::rounded(QStringLiteral("QFrame#copyDialog"), Palette::White, 16));
-    dialog->setMinimumWidth(340);
-    auto *column = new QVBoxLayout(dialog);
-    column->setContentsMargins(24, 24, 24, 20);
-    column->setSpacing(12);
+    const auto [dialog, column] = dialogCard(QStringLiteral("copyDialog"));
     const FontStyles fonts;
     auto *title = new QLabel(CopyDialogTitle, dialog);
     title->setObjectName(QStringLiteral("copyDialogTitle"));

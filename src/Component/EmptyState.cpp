@@ -5,6 +5,7 @@
 
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
+#include "Component/PlainLabel.h"
 #include "Platform/Palette.h"
 #include "Platform/StyleSheet.h"
 
@@ -28,21 +29,9 @@ EmptyState::EmptyState(Inputs inputs, QWidget *parent) : QWidget(parent)
         column->addWidget(circle, 0, Qt::AlignHCenter);
     }
 
-    auto *title = new QLabel(inputs.title, this);
-    title->setObjectName(QStringLiteral("emptyTitle"));
-    title->setTextFormat(Qt::PlainText);
-    title->setAlignment(Qt::AlignCenter);
-    title->setWordWrap(true);
-    fonts.titleBold18(Palette::Ink).applyTo(title);
-    column->addWidget(title);
-
-    auto *subtitle = new QLabel(inputs.subtitle, this);
-    subtitle->setObjectName(QStringLiteral("emptySubtitle"));
-    subtitle->setTextFormat(Qt::PlainText);
-    subtitle->setAlignment(Qt::AlignCenter);
-    subtitle->setWordWrap(true);
-    fonts.bodyRegular14(Palette::Muted).applyTo(subtitle);
-    column->addWidget(subtitle);
+    column->addWidget(centredLabel(inputs.title, fonts.titleBold18(Palette::Ink), this, "emptyTitle"));
+    column->addWidget(
+        centredLabel(inputs.subtitle, fonts.bodyRegular14(Palette::Muted), this, "emptySubtitle"));
 
     if (inputs.onAction) {
         column->addSpacing(8);

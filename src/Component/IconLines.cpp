@@ -24,6 +24,8 @@ IconLines::IconLines(Styles styles, QWidget *parent) : QWidget(parent), _styles(
 
 void IconLines::setLines(QList<Line> lines)
 {
+    if (lines == _lines)
+        return;
     _lines = std::move(lines);
     _placedWidth = -1;
     _heights.clear();

@@ -25,6 +25,8 @@ public:
         QString title;
         QString subtitle; // null: none
         QString end;      // null: none
+
+        bool operator==(const Line &other) const = default;
     };
     struct Styles {
         TextStyle title;
@@ -34,6 +36,7 @@ public:
 
     explicit IconLines(Styles styles, QWidget *parent = nullptr);
 
+    // The same lines again keep their places.
     void setLines(QList<Line> lines);
     const QList<Line> &lines() const { return _lines; }
 

@@ -75,7 +75,7 @@ JalaliDate JalaliDateDialog::startDate(const QString &current, const JalaliDate 
     return JalaliConverter::fromGregorian(*date).value_or(today);
 }
 
-JalaliDateDialog::JalaliDateDialog(const QString &current, QWidget *parent) : QWidget(parent)
+JalaliDateDialog::JalaliDateDialog(const QString &current, QWidget *parent) : ChoiceCard::Card(340, parent)
 {
     setObjectName(QStringLiteral("jalaliDateDialog"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -173,16 +173,6 @@ void JalaliDateDialog::rebuild()
 QString JalaliDateDialog::selectedText() const
 {
     return QStringLiteral("%1/%2/%3").arg(_year).arg(_month, 2, 10, QLatin1Char('0')).arg(_day, 2, 10, QLatin1Char('0'));
-}
-
-QSize JalaliDateDialog::sizeHint() const
-{
-    return ChoiceCard::atLeast(QWidget::sizeHint(), 340);
-}
-
-void JalaliDateDialog::paintEvent(QPaintEvent *)
-{
-    ChoiceCard::paint(this);
 }
 
 QCoro::Task<std::optional<QString>> showJalaliDateDialog(QWidget *context, QString current)

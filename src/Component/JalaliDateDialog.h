@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "Component/ChoiceCard.h"
 #include "Platform/JalaliConverter.h"
 
 class QComboBox;
@@ -21,7 +22,7 @@ QCoro::Task<std::optional<QString>> showJalaliDateDialog(QWidget *context, QStri
 QString _persian(int n);
 
 // The dialog's content. The selection lives here while the dialog is open.
-class JalaliDateDialog : public QWidget
+class JalaliDateDialog : public ChoiceCard::Card
 {
     Q_OBJECT
 
@@ -46,11 +47,6 @@ public:
     static inline const QString CancelText = QStringLiteral("انصراف");
     static inline const QString ConfirmText = QStringLiteral("تأیید");
     static const QStringList MonthNames;
-
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     void rebuild();

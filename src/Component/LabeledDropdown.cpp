@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "Component/BoxLayouts.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FocusMark.h"
 #include "Component/FontStyles.h"
@@ -24,9 +25,7 @@ using Palette::HintGrey;
 LabeledDropdown::LabeledDropdown(Inputs inputs, QWidget *parent) : QWidget(parent), _inputs(std::move(inputs))
 {
     setLayoutDirection(Qt::RightToLeft);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto *column = BoxLayouts::column(this, 4);
 
     _caption = new QLabel(this);
     _caption->setObjectName(QStringLiteral("dropdownLabel"));
@@ -42,9 +41,7 @@ LabeledDropdown::LabeledDropdown(Inputs inputs, QWidget *parent) : QWidget(paren
     frame->setStyleSheet(StyleSheet::card(QStringLiteral("QFrame#dropdownFrame"), 8, Palette::DisabledLine)
                              .rule(QStringLiteral("QFrame#dropdownFrame[focused=\"true\"]"))
                              .border(Violet, 2));
-    auto *row = new QHBoxLayout(frame);
-    row->setContentsMargins(12, 4, 12, 4);
-    row->setSpacing(8);
+    auto *row = BoxLayouts::row(frame, 8, {12, 4, 12, 4});
     if (!_inputs.icon.isEmpty()) {
         auto *icon = new QLabel(frame);
         icon->setObjectName(QStringLiteral("dropdownIcon"));

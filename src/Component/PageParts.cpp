@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "Component/BoxLayouts.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
 #include "Component/PageFrame.h"
@@ -97,10 +98,7 @@ QVBoxLayout *freshColumn(QScrollArea *area, QMargins margins, int spacing)
 
 QVBoxLayout *bareColumn(QWidget *holder)
 {
-    auto *column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    return column;
+    return BoxLayouts::column(holder, 0);
 }
 
 NamedColumn namedColumn(const QString &name)

@@ -22,6 +22,13 @@ QLabel *wrappedLabel(const QString &text, const TextStyle &style, QWidget *paren
     return label;
 }
 
+QLabel *centredLabel(const QString &text, const TextStyle &style, QWidget *parent, const char *name)
+{
+    QLabel *label = wrappedLabel(text, style, parent, name);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
 QLabel *serverLabel(const QString &text, const TextStyle &style, QWidget *parent, const char *name)
 {
     QLabel *label = wrappedLabel(text, style, parent, name);

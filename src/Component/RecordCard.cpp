@@ -86,6 +86,14 @@ void RecordCard::mouseReleaseEvent(QMouseEvent *event)
     QFrame::mouseReleaseEvent(event);
 }
 
+void RecordCard::paintFace(QPainter &painter, const QRect &rect, QColor border, QColor fill, qreal radius)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(border, 1));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+}
+
 QPixmap RecordCard::clearCanvas(int size)
 {
     const qreal ratio = 2.0;

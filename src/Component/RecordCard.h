@@ -8,6 +8,7 @@
 #include <QPointer>
 
 class QLabel;
+class QPainter;
 
 // The white card of a list: the record's own content on top, its buttons (edit, delete, ...)
 // in a row under it. Buttons with a stretch share the row's width by it; when none has one
@@ -33,6 +34,9 @@ public:
     static QLabel *badgeLabel(const QPixmap &badge, int size, QWidget *parent);
     // A transparent square `size` wide at twice the pixels, to paint a sign on.
     static QPixmap clearCanvas(int size);
+    // A card's face on `painter`: `fill` rounded by `radius`, inside a 1 px `border` that runs
+    // within `rect`, smoothed. The pen stays the border's.
+    static void paintFace(QPainter &painter, const QRect &rect, QColor border, QColor fill, qreal radius);
 
     // A press anywhere on the card that no button took is a press of `button`, which does
     // nothing while the button is disabled.

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+#include "Component/BoxLayouts.h"
 #include "Component/FormBody.h"
 #include "DateConvert/DateHelper.h"
 #include "Message/ShowToastError.h"
@@ -23,9 +24,7 @@ RecordForm::RecordForm(QWidget *page, Inputs inputs)
 {
     setObjectName(QStringLiteral("recordForm"));
     _frame.addBody(this);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = BoxLayouts::column(this, 0);
     _body = new FormBody(this);
     column->addWidget(_body);
 

@@ -29,7 +29,7 @@ PageFrame::Inputs formFrame();
 //   RecordForm::Inputs form;
 //   form.fields = {{"levelNameField", NameLabel, NameError, KeyboardKind::text, level.name}};
 //   form.checks = {{"levelNameField", RecordForm::filled(), NameMissingText}};
-//   form.write.url = ...; form.write.verb = RecordWrite::Verb::Put; form.write.successText = ...;
+//   form.write = RecordWrite::of(url, RecordWrite::Verb::Put, SavedText, RefusedText);
 //   form.body = [this] { return Json{{"name", JsonText::toStd(_form->trimmed("levelNameField"))}}; };
 //   _form = new RecordForm(this, std::move(form));
 //

@@ -113,6 +113,20 @@ QPixmap RecordListPage::stateIcon(const QString &icon)
     return Icons::pixmap(icon, 44, Palette::BadgeGrey, 2.0);
 }
 
+RecordListPage::Look RecordListPage::peopleGrid(const PeopleTexts &texts)
+{
+    Look look;
+    look.back = PageFrame::Back::Close;
+    look.grid = {.columns = 2, .cardHeight = 220, .spacing = 12};
+    look.empty = state(QStringLiteral("group"), texts.emptyTitle, texts.emptySubtitle, texts.emptyAction);
+    look.empty.actionIcon = QStringLiteral("person-add");
+    look.empty.actionHeight = 48;
+    look.noHit =
+        state(QStringLiteral("search-off"), texts.noHitTitle, QStringLiteral("عبارت دیگری برای جستجو امتحان کنید"));
+    look.searchHint = QStringLiteral("جستجوی نام، نام خانوادگی یا نام کاربری");
+    return look;
+}
+
 EmptyState::Inputs RecordListPage::state(const QString &icon, QString title, QString subtitle, QString actionText)
 {
     EmptyState::Inputs inputs;
@@ -135,11 +149,7 @@ ConfirmDialogLook RecordListPage::question(QString title, QString icon, bool clo
 
 RecordWrite RecordListPage::deleteAt(QString url, QString doneText, QString refusedText)
 {
-    RecordWrite write;
-    write.url = std::move(url);
-    write.successText = std::move(doneText);
-    write.fallbackText = std::move(refusedText);
-    return write;
+    return RecordWrite::of(std::move(url), RecordWrite::Verb::Post, std::move(doneText), std::move(refusedText));
 }
 
 QString RecordListPage::deleteQuestion(const QString &name)

@@ -104,6 +104,17 @@ public:
     // An empty or no-hit state in one line; its icon, of the icon set, as the lists show them.
     static EmptyState::Inputs state(const QString &icon, QString title, QString subtitle = {}, QString actionText = {});
     static QPixmap stateIcon(const QString &icon);
+    // The words a searchable two-column grid of people (students, staff) has of its own, and
+    // that grid's look: closed by its back action, cards 220 high and 12 apart, the group empty
+    // state with a person-add action 48 high, the search-off state, searched by name, last name
+    // or user name.
+    struct PeopleTexts {
+        QString emptyTitle;
+        QString emptySubtitle;
+        QString emptyAction;
+        QString noHitTitle;
+    };
+    static Look peopleGrid(const PeopleTexts &texts);
     // The delete's question and its write, in one line each.
     static ConfirmDialogLook question(QString title, QString icon, bool closeOnTapOutside);
     static RecordWrite deleteAt(QString url, QString doneText, QString refusedText);

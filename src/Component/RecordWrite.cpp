@@ -25,6 +25,16 @@ QByteArray methodOf(RecordWrite::Verb verb)
 }
 } // namespace
 
+RecordWrite RecordWrite::of(QString url, Verb verb, QString successText, QString fallbackText)
+{
+    RecordWrite write;
+    write.url = std::move(url);
+    write.verb = verb;
+    write.successText = std::move(successText);
+    write.fallbackText = std::move(fallbackText);
+    return write;
+}
+
 QCoro::Task<WriteOutcome> writeRecord(RecordWrite write, QWidget *context, std::function<void(bool)> onLoading)
 {
     const PageGuard guard(context);

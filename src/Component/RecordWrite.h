@@ -51,6 +51,10 @@ struct RecordWrite {
     std::function<void(qint64 sent, qint64 total)> onUploadProgress;
     // A failure of the road or of the answer's form writes this and its text to the console.
     std::optional<QString> failurePrefix;
+
+    // The write of a form: `verb` to `url`, toasting `successText` when it was done and
+    // `fallbackText` when it was refused without a message.
+    static RecordWrite of(QString url, Verb verb, QString successText, QString fallbackText);
 };
 
 // What a write ended with.

@@ -21,7 +21,7 @@ QComboBox *numbers(const QString &objectName, int count, int current)
 
 } // namespace
 
-TimePickerDialog::TimePickerDialog(QTime initial, QWidget *parent) : QWidget(parent)
+TimePickerDialog::TimePickerDialog(QTime initial, QWidget *parent) : ChoiceCard::Card(300, parent)
 {
     setObjectName(QStringLiteral("timePickerDialog"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -50,16 +50,6 @@ TimePickerDialog::TimePickerDialog(QTime initial, QWidget *parent) : QWidget(par
 QTime TimePickerDialog::selectedTime() const
 {
     return QTime(_hours->currentData().toInt(), _minutes->currentData().toInt());
-}
-
-QSize TimePickerDialog::sizeHint() const
-{
-    return ChoiceCard::atLeast(QWidget::sizeHint(), 300);
-}
-
-void TimePickerDialog::paintEvent(QPaintEvent *)
-{
-    ChoiceCard::paint(this);
 }
 
 QCoro::Task<std::optional<QTime>> showTimePicker(QWidget *context, QTime initial)

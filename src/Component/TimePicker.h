@@ -7,6 +7,8 @@
 
 #include <optional>
 
+#include "Component/ChoiceCard.h"
+
 class QComboBox;
 
 // Lets the user pick a time of day (hour and minute), starting at `initial`. Answers the time,
@@ -15,7 +17,7 @@ class QComboBox;
 QCoro::Task<std::optional<QTime>> showTimePicker(QWidget *context, QTime initial);
 
 // The picker's content; the choice lives here while it is open.
-class TimePickerDialog : public QWidget
+class TimePickerDialog : public ChoiceCard::Card
 {
     Q_OBJECT
 
@@ -28,11 +30,6 @@ public:
     static inline const QString MinuteText = QStringLiteral("دقیقه");
     static inline const QString CancelText = QStringLiteral("انصراف");
     static inline const QString ConfirmText = QStringLiteral("تأیید");
-
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     QComboBox *_hours;

@@ -62,17 +62,6 @@ const JsonFields::Field<ClassFileList> classFileListFields[] = {
 };
 } // namespace
 
-ClassFileList ClassFileList::fromJson(const Json &json)
-{
-    return JsonFields::read(json, "ClassFileList", classFileListFields);
-}
+const JsonFields::Table<ClassFileList> ClassFileList::jsonTable{"ClassFileList", classFileListFields};
 
-QList<ClassFileList> ClassFileList::listFromJson(const Json &answer)
-{
-    return JsonFields::listFromJson<ClassFileList>(answer);
-}
-
-Json ClassFileList::toJson() const
-{
-    return JsonFields::write(*this, classFileListFields);
-}
+template class JsonRecord<ClassFileList>;

@@ -5,6 +5,7 @@
 
 #include "Server/Instant.h"
 #include "Server/Json.h"
+#include "Server/JsonRecord.h"
 
 // The kind of an exercise file; travels as its index.
 enum class ClassFileType { homework = 0, train = 1 };
@@ -14,7 +15,7 @@ QString classFileTypeName(ClassFileType type);
 
 // One exercise file of a class. Read leniently: the type may come as a number or a text and is
 // clamped to a known kind, and unreadable dates become the current time.
-class ClassFileList
+class ClassFileList : public JsonRecord<ClassFileList>
 {
 public:
     int classFileId = 0;
@@ -26,9 +27,5 @@ public:
     Instant createDate;
     Instant updateDate;
 
-    // Throws FormatFailure when the object does not fit.
-    static ClassFileList fromJson(const Json &json);
-    // A bare JSON array of objects; one bad element fails the whole list.
-    static QList<ClassFileList> listFromJson(const Json &answer);
-    Json toJson() const;
+    static const JsonFields::Table<ClassFileList> jsonTable;
 };

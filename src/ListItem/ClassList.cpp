@@ -46,17 +46,6 @@ const JsonFields::Field<ClassList> classListFields[] = {
 };
 } // namespace
 
-ClassList ClassList::fromJson(const Json &json)
-{
-    return JsonFields::read(json, "ClassList", classListFields);
-}
+const JsonFields::Table<ClassList> ClassList::jsonTable{"ClassList", classListFields};
 
-QList<ClassList> ClassList::listFromJson(const Json &answer)
-{
-    return JsonFields::listFromJson<ClassList>(answer);
-}
-
-Json ClassList::toJson() const
-{
-    return JsonFields::write(*this, classListFields);
-}
+template class JsonRecord<ClassList>;

@@ -11,6 +11,7 @@
 #include "ListItem/ClassTimeList.h"
 #include "ListItem/EmployeeList.h"
 #include "ListItem/InstituteBranchList.h"
+#include "Server/JsonRecord.h"
 #include "ListItem/LevelList.h"
 #include "Server/Instant.h"
 #include "Server/Json.h"
@@ -26,7 +27,7 @@ inline const QStringList ClassStatusLabels = {QStringLiteral("در حال برگ
 QString classStatusName(ClassStatus status);
 
 // A class with its weekly times, its students and its exercise files.
-class ClassList
+class ClassList : public JsonRecord<ClassList>
 {
 public:
     int classId = 0;
@@ -47,9 +48,6 @@ public:
     std::optional<EmployeeList> employee;
     std::optional<InstituteBranchList> instituteBranch;
 
-    // Throws FormatFailure when the object does not fit (a status outside 0..2 included).
-    static ClassList fromJson(const Json &json);
-    // A bare JSON array of objects; one bad element fails the whole list.
-    static QList<ClassList> listFromJson(const Json &answer);
-    Json toJson() const;
+    // Reading fails on what does not fit (a status outside 0..2 included).
+    static const JsonFields::Table<ClassList> jsonTable;
 };

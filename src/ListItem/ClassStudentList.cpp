@@ -18,17 +18,6 @@ const JsonFields::Field<ClassStudentList> classStudentListFields[] = {
 };
 } // namespace
 
-ClassStudentList ClassStudentList::fromJson(const Json &json)
-{
-    return JsonFields::read(json, "ClassStudentList", classStudentListFields);
-}
+const JsonFields::Table<ClassStudentList> ClassStudentList::jsonTable{"ClassStudentList", classStudentListFields};
 
-QList<ClassStudentList> ClassStudentList::listFromJson(const Json &answer)
-{
-    return JsonFields::listFromJson<ClassStudentList>(answer);
-}
-
-Json ClassStudentList::toJson() const
-{
-    return JsonFields::write(*this, classStudentListFields);
-}
+template class JsonRecord<ClassStudentList>;

@@ -7,10 +7,11 @@
 
 #include "Server/Instant.h"
 #include "Server/Json.h"
+#include "Server/JsonRecord.h"
 #include "ListItem/StudentList.h"
 
 // One student's membership of a class, with the scores (texts, not numbers).
-class ClassStudentList
+class ClassStudentList : public JsonRecord<ClassStudentList>
 {
 public:
     int classStudentId = 0;
@@ -25,9 +26,5 @@ public:
     Instant updateDate;
     std::optional<StudentList> student;
 
-    // Throws FormatFailure when the object does not fit.
-    static ClassStudentList fromJson(const Json &json);
-    // A bare JSON array of objects; one bad element fails the whole list.
-    static QList<ClassStudentList> listFromJson(const Json &answer);
-    Json toJson() const;
+    static const JsonFields::Table<ClassStudentList> jsonTable;
 };

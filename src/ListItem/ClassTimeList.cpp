@@ -14,17 +14,6 @@ const JsonFields::Field<ClassTimeList> classTimeListFields[] = {
 };
 } // namespace
 
-ClassTimeList ClassTimeList::fromJson(const Json &json)
-{
-    return JsonFields::read(json, "ClassTimeList", classTimeListFields);
-}
+const JsonFields::Table<ClassTimeList> ClassTimeList::jsonTable{"ClassTimeList", classTimeListFields};
 
-QList<ClassTimeList> ClassTimeList::listFromJson(const Json &answer)
-{
-    return JsonFields::listFromJson<ClassTimeList>(answer);
-}
-
-Json ClassTimeList::toJson() const
-{
-    return JsonFields::write(*this, classTimeListFields);
-}
+template class JsonRecord<ClassTimeList>;

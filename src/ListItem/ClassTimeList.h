@@ -7,9 +7,10 @@
 
 #include "Server/Instant.h"
 #include "Server/Json.h"
+#include "Server/JsonRecord.h"
 
 // One weekly time of a class: a Persian weekday name and "HH:MM" times.
-class ClassTimeList
+class ClassTimeList : public JsonRecord<ClassTimeList>
 {
 public:
     int classTimeId = 0;
@@ -20,9 +21,5 @@ public:
     Instant createDate;
     Instant updateDate;
 
-    // Throws FormatFailure when the object does not fit.
-    static ClassTimeList fromJson(const Json &json);
-    // A bare JSON array of objects; one bad element fails the whole list.
-    static QList<ClassTimeList> listFromJson(const Json &answer);
-    Json toJson() const;
+    static const JsonFields::Table<ClassTimeList> jsonTable;
 };

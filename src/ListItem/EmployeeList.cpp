@@ -31,17 +31,6 @@ const JsonFields::Field<EmployeeList> employeeListFields[] = {
 };
 } // namespace
 
-EmployeeList EmployeeList::fromJson(const Json &json)
-{
-    return JsonFields::read(json, "EmployeeList", employeeListFields);
-}
+const JsonFields::Table<EmployeeList> EmployeeList::jsonTable{"EmployeeList", employeeListFields};
 
-QList<EmployeeList> EmployeeList::listFromJson(const Json &answer)
-{
-    return JsonFields::listFromJson<EmployeeList>(answer);
-}
-
-Json EmployeeList::toJson() const
-{
-    return JsonFields::write(*this, employeeListFields);
-}
+template class JsonRecord<EmployeeList>;

@@ -7,13 +7,14 @@
 
 #include "Server/Instant.h"
 #include "Server/Json.h"
+#include "Server/JsonRecord.h"
 
 class ClassList;
 class InstituteBranchCourseList;
 
 // An employee of the institute: a teacher or a branch administrator.
 // Holds the password and salt the server sends: never log or show a record.
-class EmployeeList
+class EmployeeList : public JsonRecord<EmployeeList>
 {
 public:
     // Out of line: the nested records are only declared here.
@@ -40,9 +41,5 @@ public:
     QList<InstituteBranchCourseList> instituteBranchCourses;
     QList<ClassList> classes;
 
-    // Throws FormatFailure when the object does not fit.
-    static EmployeeList fromJson(const Json &json);
-    // A bare JSON array of objects; one bad element fails the whole list.
-    static QList<EmployeeList> listFromJson(const Json &answer);
-    Json toJson() const;
+    static const JsonFields::Table<EmployeeList> jsonTable;
 };

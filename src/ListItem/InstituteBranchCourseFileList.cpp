@@ -14,17 +14,6 @@ const JsonFields::Field<InstituteBranchCourseFileList> instituteBranchCourseFile
 };
 } // namespace
 
-InstituteBranchCourseFileList InstituteBranchCourseFileList::fromJson(const Json &json)
-{
-    return JsonFields::read(json, "InstituteBranchCourseFileList", instituteBranchCourseFileListFields);
-}
+const JsonFields::Table<InstituteBranchCourseFileList> InstituteBranchCourseFileList::jsonTable{"InstituteBranchCourseFileList", instituteBranchCourseFileListFields};
 
-QList<InstituteBranchCourseFileList> InstituteBranchCourseFileList::listFromJson(const Json &answer)
-{
-    return JsonFields::listFromJson<InstituteBranchCourseFileList>(answer);
-}
-
-Json InstituteBranchCourseFileList::toJson() const
-{
-    return JsonFields::write(*this, instituteBranchCourseFileListFields);
-}
+template class JsonRecord<InstituteBranchCourseFileList>;

@@ -7,9 +7,10 @@
 
 #include "Server/Instant.h"
 #include "Server/Json.h"
+#include "Server/JsonRecord.h"
 
 // A learning file of a course.
-class InstituteBranchCourseFileList
+class InstituteBranchCourseFileList : public JsonRecord<InstituteBranchCourseFileList>
 {
 public:
     int instituteBranchCourseFileId = 0;
@@ -20,9 +21,5 @@ public:
     Instant createDate;
     Instant updateDate;
 
-    // Throws FormatFailure when the object does not fit.
-    static InstituteBranchCourseFileList fromJson(const Json &json);
-    // A bare JSON array of objects; one bad element fails the whole list.
-    static QList<InstituteBranchCourseFileList> listFromJson(const Json &answer);
-    Json toJson() const;
+    static const JsonFields::Table<InstituteBranchCourseFileList> jsonTable;
 };

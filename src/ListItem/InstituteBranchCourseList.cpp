@@ -18,17 +18,6 @@ const JsonFields::Field<InstituteBranchCourseList> instituteBranchCourseListFiel
 };
 } // namespace
 
-InstituteBranchCourseList InstituteBranchCourseList::fromJson(const Json &json)
-{
-    return JsonFields::read(json, "InstituteBranchCourseList", instituteBranchCourseListFields);
-}
+const JsonFields::Table<InstituteBranchCourseList> InstituteBranchCourseList::jsonTable{"InstituteBranchCourseList", instituteBranchCourseListFields};
 
-QList<InstituteBranchCourseList> InstituteBranchCourseList::listFromJson(const Json &answer)
-{
-    return JsonFields::listFromJson<InstituteBranchCourseList>(answer);
-}
-
-Json InstituteBranchCourseList::toJson() const
-{
-    return JsonFields::write(*this, instituteBranchCourseListFields);
-}
+template class JsonRecord<InstituteBranchCourseList>;

@@ -7,12 +7,13 @@
 
 #include "Server/Instant.h"
 #include "Server/Json.h"
+#include "Server/JsonRecord.h"
 #include "ListItem/EmployeeList.h"
 #include "ListItem/InstituteBranchList.h"
 #include "ListItem/InstituteBranchCourseFileList.h"
 
 // A course of a branch.
-class InstituteBranchCourseList
+class InstituteBranchCourseList : public JsonRecord<InstituteBranchCourseList>
 {
 public:
     int instituteBranchCourseId = 0;
@@ -27,9 +28,5 @@ public:
     std::optional<InstituteBranchList> instituteBranch;
     QList<InstituteBranchCourseFileList> instituteBranchCourseFiles;
 
-    // Throws FormatFailure when the object does not fit.
-    static InstituteBranchCourseList fromJson(const Json &json);
-    // A bare JSON array of objects; one bad element fails the whole list.
-    static QList<InstituteBranchCourseList> listFromJson(const Json &answer);
-    Json toJson() const;
+    static const JsonFields::Table<InstituteBranchCourseList> jsonTable;
 };

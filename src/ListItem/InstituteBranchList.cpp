@@ -30,17 +30,6 @@ const JsonFields::Field<InstituteBranchList> instituteBranchListFields[] = {
 };
 } // namespace
 
-InstituteBranchList InstituteBranchList::fromJson(const Json &json)
-{
-    return JsonFields::read(json, "InstituteBranchList", instituteBranchListFields);
-}
+const JsonFields::Table<InstituteBranchList> InstituteBranchList::jsonTable{"InstituteBranchList", instituteBranchListFields};
 
-QList<InstituteBranchList> InstituteBranchList::listFromJson(const Json &answer)
-{
-    return JsonFields::listFromJson<InstituteBranchList>(answer);
-}
-
-Json InstituteBranchList::toJson() const
-{
-    return JsonFields::write(*this, instituteBranchListFields);
-}
+template class JsonRecord<InstituteBranchList>;

@@ -7,6 +7,7 @@
 
 #include "Server/Instant.h"
 #include "Server/Json.h"
+#include "Server/JsonRecord.h"
 
 class ClassList;
 class EmployeeList;
@@ -14,7 +15,7 @@ class InstituteBranchCourseList;
 class StudentList;
 
 // A branch of the institute.
-class InstituteBranchList
+class InstituteBranchList : public JsonRecord<InstituteBranchList>
 {
 public:
     // Out of line: the nested records are only declared here.
@@ -38,9 +39,5 @@ public:
     QList<StudentList> students;
     QList<ClassList> classes;
 
-    // Throws FormatFailure when the object does not fit.
-    static InstituteBranchList fromJson(const Json &json);
-    // A bare JSON array of objects; one bad element fails the whole list.
-    static QList<InstituteBranchList> listFromJson(const Json &answer);
-    Json toJson() const;
+    static const JsonFields::Table<InstituteBranchList> jsonTable;
 };

@@ -12,17 +12,6 @@ const JsonFields::Field<LevelList> levelListFields[] = {
 };
 } // namespace
 
-LevelList LevelList::fromJson(const Json &json)
-{
-    return JsonFields::read(json, "LevelList", levelListFields);
-}
+const JsonFields::Table<LevelList> LevelList::jsonTable{"LevelList", levelListFields};
 
-QList<LevelList> LevelList::listFromJson(const Json &answer)
-{
-    return JsonFields::listFromJson<LevelList>(answer);
-}
-
-Json LevelList::toJson() const
-{
-    return JsonFields::write(*this, levelListFields);
-}
+template class JsonRecord<LevelList>;

@@ -7,9 +7,10 @@
 
 #include "Server/Instant.h"
 #include "Server/Json.h"
+#include "Server/JsonRecord.h"
 
 // A class level.
-class LevelList
+class LevelList : public JsonRecord<LevelList>
 {
 public:
     int levelId = 0;
@@ -18,9 +19,5 @@ public:
     Instant createDate;
     Instant updateDate;
 
-    // Throws FormatFailure when the object does not fit.
-    static LevelList fromJson(const Json &json);
-    // A bare JSON array of objects; one bad element fails the whole list.
-    static QList<LevelList> listFromJson(const Json &answer);
-    Json toJson() const;
+    static const JsonFields::Table<LevelList> jsonTable;
 };

@@ -20,17 +20,6 @@ const JsonFields::Field<StudentList> studentListFields[] = {
 };
 } // namespace
 
-StudentList StudentList::fromJson(const Json &json)
-{
-    return JsonFields::read(json, "StudentList", studentListFields);
-}
+const JsonFields::Table<StudentList> StudentList::jsonTable{"StudentList", studentListFields};
 
-QList<StudentList> StudentList::listFromJson(const Json &answer)
-{
-    return JsonFields::listFromJson<StudentList>(answer);
-}
-
-Json StudentList::toJson() const
-{
-    return JsonFields::write(*this, studentListFields);
-}
+template class JsonRecord<StudentList>;

@@ -7,10 +7,11 @@
 
 #include "Server/Instant.h"
 #include "Server/Json.h"
+#include "Server/JsonRecord.h"
 
 // A student of a branch.
 // Holds the password the server sends: never log or show a record.
-class StudentList
+class StudentList : public JsonRecord<StudentList>
 {
 public:
     int studentId = 0;
@@ -27,9 +28,5 @@ public:
     int code = 0;
     QString codemeli; // national code
 
-    // Throws FormatFailure when the object does not fit.
-    static StudentList fromJson(const Json &json);
-    // A bare JSON array of objects; one bad element fails the whole list.
-    static QList<StudentList> listFromJson(const Json &answer);
-    Json toJson() const;
+    static const JsonFields::Table<StudentList> jsonTable;
 };

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 bool g_animations = true;
 }
@@ -22,6 +24,13 @@ void CircularProgress::setValue(qreal fraction)
 {
     _value = fraction;
     update();
+}
+
+std::optional<qreal> CircularProgress::fraction(qint64 done, qint64 total)
+{
+    if (total < 1)
+        return std::nullopt;
+    return std::clamp(qreal(done) / qreal(total), 0.0, 1.0);
 }
 
 void CircularProgress::setAnimationsEnabled(bool enabled) { g_animations = enabled; }

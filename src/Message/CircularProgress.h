@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <optional>
+
 #include "Platform/Palette.h"
 
 // The circular progress indicator: a turning arc over a track, or a fixed arc for a known
@@ -21,6 +23,9 @@ public:
     qreal value() const { return _value; }
 
     static void setAnimationsEnabled(bool enabled);
+    // The share of `total` that `done` is, within 0..1, as a transfer reports it; none while the
+    // total is not known.
+    static std::optional<qreal> fraction(qint64 done, qint64 total);
 
     void setArcColor(QColor arc);
     QColor arcColor() const { return _arc; }

@@ -6,18 +6,12 @@
 #include <QMediaPlayer>
 #include <QUrl>
 
-namespace {
-std::function<std::unique_ptr<AudioPlayer>()> &playerFactory()
-{
-    static std::function<std::unique_ptr<AudioPlayer>()> make;
-    return make;
-}
-} // namespace
+#include "Platform/Seam.h"
 
 std::unique_ptr<AudioPlayer> AudioPlayer::create()
 {
-    if (playerFactory())
-        return playerFactory()();
+    if (const auto &make = Seam::maker<AudioPlayer>())
+        return make();
     // Without an output device Qt's player never gets past loading, or claims to play.
     if (QMediaDevices::audioOutputs().isEmpty())
         return nullptr;
@@ -26,7 +20,7 @@ std::unique_ptr<AudioPlayer> AudioPlayer::create()
 
 void AudioPlayer::installFactory(std::function<std::unique_ptr<AudioPlayer>()> make)
 {
-    playerFactory() = std::move(make);
+    Seam::maker<AudioPlayer>() = std::move(make);
 }
 
 MediaAudioPlayer::MediaAudioPlayer(QObject *parent)

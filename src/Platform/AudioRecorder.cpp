@@ -7,26 +7,19 @@
 
 #include <stdexcept>
 
+#include "Platform/Seam.h"
 #include "Platform/WavWriter.h"
-
-namespace {
-std::function<std::unique_ptr<AudioRecorder>()> &recorderFactory()
-{
-    static std::function<std::unique_ptr<AudioRecorder>()> make;
-    return make;
-}
-} // namespace
 
 std::unique_ptr<AudioRecorder> AudioRecorder::create()
 {
-    if (recorderFactory())
-        return recorderFactory()();
+    if (const auto &make = Seam::maker<AudioRecorder>())
+        return make();
     return std::make_unique<QtAudioRecorder>();
 }
 
 void AudioRecorder::installFactory(std::function<std::unique_ptr<AudioRecorder>()> make)
 {
-    recorderFactory() = std::move(make);
+    Seam::maker<AudioRecorder>() = std::move(make);
 }
 
 QtAudioRecorder::QtAudioRecorder(QObject *parent) : AudioRecorder(parent) {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 // The one instance of a seam (an interface the client reaches the system through): the real
@@ -26,6 +27,14 @@ template <typename Interface, typename Real> Interface &instance()
 template <typename Interface> void install(std::unique_ptr<Interface> replacement)
 {
     installed<Interface>() = std::move(replacement);
+}
+
+// The maker a test installed for a seam that is made anew for each use (a player, a recorder);
+// empty while none is, and the seam's create() then makes the real one.
+template <typename Interface> std::function<std::unique_ptr<Interface>()> &maker()
+{
+    static std::function<std::unique_ptr<Interface>()> make;
+    return make;
 }
 
 } // namespace Seam

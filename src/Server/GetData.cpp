@@ -352,6 +352,12 @@ QString textForm(const Json &value)
     return QString::fromUtf8(JsonText::dump(value));
 }
 
+QString fieldText(const Json &map, const char *key)
+{
+    const Json &value = JsonText::field(map, key);
+    return value.is_null() ? QString() : textForm(value);
+}
+
 } // namespace HttpReplies
 
 namespace ItemsEnvelope {

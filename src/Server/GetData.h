@@ -109,6 +109,8 @@ inline QByteArray quotedParameter(const QString &value) { return Transport::quot
 // The text form of a JSON value in a query or a message: strings as they are, numbers in
 // decimal, booleans as true/false.
 QString textForm(const Json &value);
+// The text form of the value of `key`; absent and null read as empty.
+QString fieldText(const Json &map, const char *key);
 
 } // namespace HttpReplies
 

@@ -75,6 +75,17 @@ inline bool nestsTooDeep(const QByteArray &bytes)
     return false;
 }
 
+// The value of `key`, or null when the key is absent or `map` is not an object: the readers of
+// plain JSON maps take each key with its default where they use it.
+inline const Json &field(const Json &map, const char *key)
+{
+    static const Json absent;
+    if (!map.is_object())
+        return absent;
+    const auto found = map.find(key);
+    return found == map.end() ? absent : *found;
+}
+
 // Parses bytes as JSON; invalid UTF-8 or JSON throws FormatFailure.
 inline Json parse(const QByteArray &bytes)
 {

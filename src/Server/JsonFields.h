@@ -4,12 +4,13 @@
 #include <QString>
 
 #include <optional>
-#include <cstddef>
+#include <span>
 #include <string>
 #include <type_traits>
 
 #include "Server/Instant.h"
 #include "Server/Json.h"
+#include "Server/JsonRecord.h"
 
 // Strict typed reads of the fields of a server object. A required field must be present, not
 // null and of its type; a defaulted field gives its default when missing or null, and still
@@ -115,8 +116,8 @@ template <typename T> Json recordJson(const std::optional<T> &record)
 //       JsonFields::required<&LevelList::levelId>("levelId"),
 //       JsonFields::defaulted<&LevelList::name>("name"),
 //       JsonFields::custom<&LevelList::kind, readKind>("kind"), ...};
-//   LevelList LevelList::fromJson(const Json &json) { return JsonFields::read(json, "LevelList", levelListFields); }
-//   Json LevelList::toJson() const { return JsonFields::write(*this, levelListFields); }
+//   const JsonFields::Table<LevelList> LevelList::jsonTable{"LevelList", levelListFields};
+//   template class JsonRecord<LevelList>; // fromJson, listFromJson and toJson from the table
 // Fields are read in table order (the first bad one fails the record) and written in table
 // order (keys keep their order). A required field must be present and not null; a defaulted
 // one gives its type's default when missing or null (a date-time: now); nested lists and
@@ -204,22 +205,43 @@ template <auto Member, auto Read> constexpr auto custom(const char *key)
                     [](const R &record, const char *name, Json &json) { json[name] = writeValue(record.*Member); }};
 }
 
+// A record's name, for the failure's detail, and the table of its fields.
+template <typename R> struct Table {
+    const char *what;
+    std::span<const Field<R>> fields;
+};
+
 // Throws FormatFailure when json is not an object or a field does not fit.
-template <typename R, std::size_t N> R read(const Json &json, const char *what, const Field<R> (&fields)[N])
+template <typename R> R read(const Json &json, const Table<R> &table)
 {
-    const Json &from = object(json, what);
+    const Json &from = object(json, table.what);
     R record;
-    for (const Field<R> &field : fields)
+    for (const Field<R> &field : table.fields)
         field.read(from, field.key, record);
     return record;
 }
 
-template <typename R, std::size_t N> Json write(const R &record, const Field<R> (&fields)[N])
+template <typename R> Json write(const R &record, const Table<R> &table)
 {
     Json json = Json::object();
-    for (const Field<R> &field : fields)
+    for (const Field<R> &field : table.fields)
         field.write(record, field.key, json);
     return json;
 }
 
 } // namespace JsonFields
+
+template <typename R> R JsonRecord<R>::fromJson(const Json &json)
+{
+    return JsonFields::read(json, R::jsonTable);
+}
+
+template <typename R> QList<R> JsonRecord<R>::listFromJson(const Json &answer)
+{
+    return JsonFields::listFromJson<R>(answer);
+}
+
+template <typename R> Json JsonRecord<R>::toJson() const
+{
+    return JsonFields::write(static_cast<const R &>(*this), R::jsonTable);
+}

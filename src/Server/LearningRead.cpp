@@ -9,15 +9,6 @@
 
 namespace LearningRead {
 
-const Json &field(const Json &map, const char *key)
-{
-    static const Json null;
-    if (!map.is_object())
-        return null;
-    const auto found = map.find(key);
-    return found == map.end() ? null : *found;
-}
-
 namespace {
 // Checks the shape of a list first, then copies or moves its elements.
 template <typename Value>

@@ -13,8 +13,7 @@
 // sends can throw out of a redraw. Only `rows` throws: a list of the wrong shape fails the load.
 namespace LearningRead {
 
-// The value of `key`, or null when the key is absent or `map` is not an object.
-const Json &field(const Json &map, const char *key);
+using JsonText::field;
 
 // A list of an answer: absent or null is empty; anything but an array of objects throws
 // FormatFailure. The elements are copied, so the answer may go.

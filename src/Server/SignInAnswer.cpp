@@ -131,3 +131,14 @@ QCoro::Task<> storeAccount(SignInAnswer account)
     std::rethrow_exception(failure);
 }
 
+QCoro::Task<bool> storeAccountOrLog(SignInAnswer account, const char *failureLine)
+{
+    bool stored = true;
+    try {
+        co_await storeAccount(std::move(account));
+    } catch (const std::exception &e) {
+        qCDebug(lcAccount).noquote() << failureLine << e.what();
+        stored = false;
+    }
+    co_return stored;
+}

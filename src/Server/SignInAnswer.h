@@ -33,3 +33,5 @@ struct SignInAnswer {
 // Stores the signed-in account: the token first, then the preferences anew. On any failure
 // nothing of it is left behind. Throws StoreFailure.
 QCoro::Task<> storeAccount(SignInAnswer account);
+// The same, answering whether it was stored; a failure goes to the console after `failureLine`.
+QCoro::Task<bool> storeAccountOrLog(SignInAnswer account, const char *failureLine);

@@ -49,15 +49,6 @@ QCoro::Task<std::optional<Json>> fetch(QUrl url, QString app, QString platform, 
     co_return answer;
 }
 
-const Json &field(const Json &object, const char *key)
-{
-    static const Json none;
-    if (!object.is_object())
-        return none;
-    const auto it = object.find(key);
-    return it == object.end() ? none : *it;
-}
-
 QString textForm(const Json &value)
 {
     if (value.is_null())

@@ -27,7 +27,7 @@ QCoro::Task<std::optional<Json>> fetch(QUrl url, QString app, QString platform, 
 
 // The descriptor's decision, as plain functions of the running build, the last valid answer and
 // the build the user put off.
-const Json &field(const Json &object, const char *key);
+using JsonText::field;
 // A value's text form: a text as it is, anything else as its JSON, null as "".
 QString textForm(const Json &value);
 // A whole number in its decimal text form within int, else 0.

@@ -22,6 +22,15 @@ std::pair<int, int> ink(QWidget *bubble, QRect area)
     return {left, right};
 }
 
+// Messages with the even ids 2..to.
+Json evenIds(qint64 to)
+{
+    Json items = Json::array();
+    for (qint64 id = 2; id <= to; id += 2)
+        items.push_back(messageRange(id, id)[0]);
+    return items;
+}
+
 } // namespace
 
 // The message half of the conversation page: loading, polling, paging, merging, marking read,
@@ -89,6 +98,79 @@ private Q_SLOTS:
         QCOMPARE(page->messageList()->bubble(4), edited);
         QCOMPARE(edited->findChild<MessageText *>(QStringLiteral("messageText"))->text(), QStringLiteral("ویرایش شد"));
         QCOMPARE(shownIds(), (QList<qint64>{1, 2, 3, 4, 5, 6}));
+    }
+
+    // A poll brings the newest few; the list shows every message in order with its own text,
+    // whether it is updated where it stands or rebuilt.
+    void pollsShowTheMergedConversation_data()
+    {
+        QTest::addColumn<Json>("after");
+        QTest::addColumn<QList<qint64>>("ids");
+        // Shown first: ids 2, 4, ... 40; a poll brings the newest four of the server's list.
+        const Json shown = evenIds(40);
+        QList<qint64> evens;
+        for (qint64 id = 2; id <= 40; id += 2)
+            evens.append(id);
+        const auto with = [](QList<qint64> ids, std::initializer_list<qint64> more) {
+            ids.append(more);
+            std::sort(ids.begin(), ids.end());
+            return ids;
+        };
+        const auto without = [](Json items, qint64 id) {
+            Json kept = Json::array();
+            for (const Json &item : items)
+                if (item["messageId"] != id)
+                    kept.push_back(item);
+            return kept;
+        };
+        const auto withText = [](Json items, qint64 id, const std::string &text) {
+            for (Json &item : items)
+                if (item["messageId"] == id)
+                    item["text"] = text;
+            return items;
+        };
+        const auto plus = [](Json items, qint64 id) {
+            items.push_back(messageRange(id, id, QStringLiteral("تازه"))[0]);
+            std::sort(items.begin(), items.end(),
+                      [](const Json &a, const Json &b) { return a["messageId"] < b["messageId"]; });
+            return items;
+        };
+        QTest::newRow("nothing new") << shown << evens;
+        QTest::newRow("one new at the end") << plus(shown, 42) << with(evens, {42});
+        QTest::newRow("an edit in the newest") << withText(shown, 38, "ویرایش شد") << evens;
+        QTest::newRow("a new one among the newest") << plus(shown, 37) << with(evens, {37});
+        // The server no longer lists the last shown message: it stays, behind what the poll brought.
+        QTest::newRow("an edit with one shown after") << withText(without(shown, 40), 36, "ویرایش شد") << evens;
+        QTest::newRow("a new one with one shown after") << plus(without(shown, 40), 37) << with(evens, {37});
+        QTest::newRow("a new newest with one shown after") << plus(without(shown, 40), 39) << with(evens, {39});
+    }
+    void pollsShowTheMergedConversation()
+    {
+        QFETCH(Json, after);
+        QFETCH(QList<qint64>, ids);
+        MessageList *list = openAtEnd(evenIds(40));
+        QVERIFY(list);
+        conversation->pageSize = 4;
+        conversation->set(after);
+        const int served = conversation->newestServed;
+        QTRY_VERIFY(conversation->newestServed >= served + 2 && !page->loadInFlight());
+        QCOMPARE(shownIds(), ids);
+        QCOMPARE(list->count(), ids.size());
+        for (qsizetype i = 1; i < ids.size(); ++i)
+            QVERIFY(list->topOf(ids[i]) > list->topOf(ids[i - 1]));
+        // Every built bubble, at the end and at the start, shows its own message.
+        for (const int at : {list->maximum(), 0}) {
+            list->jumpTo(at);
+            for (const ChatMessage::Message &message : page->messages()) {
+                if (MessageBubble *bubble = list->bubble(message.id))
+                    QCOMPARE(bubble->findChild<MessageText *>(QStringLiteral("messageText"))->text(), message.text);
+            }
+            verifyStacked(list);
+        }
+        for (const Json &item : after)
+            if (item["messageId"] >= 34)
+                QCOMPARE(ChatMessage::text(page->messages()[ids.indexOf(item["messageId"].get<qint64>())]),
+                         QString::fromStdString(item["text"].get<std::string>()));
     }
 
     void olderPageNeverReplacesShown()

@@ -109,6 +109,29 @@ bool visible(QWidget *page, const char *name)
     return found && found->isVisibleTo(page);
 }
 
+// Everything the report shows above and in its list, one line per part.
+QStringList shownReport(AttendanceReportPage *page)
+{
+    auto *classes = findNamed<QComboBox>(page, "classFilter");
+    auto *chips = findNamed<ChipRow>(page, "dateChips");
+    auto *alerts = findNamed<ExpandableSection>(page, "alertsSection");
+    auto *summary = findNamed<ExpandableSection>(page, "summarySection");
+    const auto lines = [](ExpandableSection *section) {
+        QStringList texts;
+        for (const IconLines::Line &line : qobject_cast<IconLines *>(section->content())->lines())
+            texts << line.icon + "|" + line.title + "|" + line.subtitle + "|" + line.end;
+        return texts.join(";");
+    };
+    QStringList shown{classTexts(page).join(";"), classes->currentText(), chipTexts(page).join(";"),
+                      QString::number(chips->selected()), QVariant(visible(page, "emptyText")).toString()};
+    shown << (visible(page, "alertsCard") ? alerts->title() + "|" + QVariant(alerts->isExpanded()).toString() + "|" +
+                                                lines(alerts)
+                                          : QStringLiteral("no alerts"));
+    shown << (visible(page, "summarySection") ? QVariant(summary->isExpanded()).toString() + "|" + lines(summary)
+                                              : QStringLiteral("no summary"));
+    return shown + shownRecords(page);
+}
+
 } // namespace
 
 class AttendanceReportTest : public QObject
@@ -407,6 +430,86 @@ private Q_SLOTS:
         QTRY_COMPARE(shownRecords(page), QStringList{});
         tapChip(page, 0);
         QTRY_COMPARE(shownRecords(page).size(), 2);
+    }
+
+    // A reload updates the filters and sections in place: what it shows is what a page newly
+    // opened on the second answer shows with the same class and day chosen, and the class
+    // chosen stays chosen wherever the new answer puts it among the choices.
+    void aReloadShowsWhatANewPageShows_data()
+    {
+        QTest::addColumn<Json>("first");
+        QTest::addColumn<Json>("second");
+        QTest::addColumn<int>("classIndex"); // chosen before the reload; 0 = all
+        QTest::addColumn<int>("chipIndex");  // tapped after it; 0 = all
+        QTest::addColumn<QString>("keptClass");
+        const auto answer = [](QList<Json> items, Json alerts = Json::array(), Json summaries = Json::array()) {
+            Json list = Json::array();
+            for (const Json &item : items)
+                list.push_back(item);
+            return Json{{"items", list}, {"alerts", alerts}, {"summaries", summaries}};
+        };
+        const QList<Json> two = twoClasses();
+        const Json threeAlerts = Json::array({{{"studentName", "الف"}, {"absentCount", 4}},
+                                              {{"studentName", "ب"}, {"absentCount", 5}},
+                                              {{"studentName", "پ"}, {"absentCount", 6}}});
+        const Json oneAlert = Json::array({{{"studentName", "ب"}, {"absentCount", 7}}});
+        const Json summaries = Json::array({{{"classId", 1}, {"studentName", "سارا"}, {"absentCount", 4},
+                                             {"lateCount", 0}, {"lateMinutes", 0}},
+                                            {{"classId", 2}, {"studentName", "نگار"}, {"absentCount", 1},
+                                             {"lateCount", 1}, {"lateMinutes", 5}}});
+        const Json otherSummaries = Json::array({{{"classId", 1}, {"studentName", "رضا"}, {"absentCount", 2},
+                                                  {"lateCount", 3}, {"lateMinutes", 20}}});
+        QList<Json> newClassFirst = two;
+        newClassFirst.prepend(record(3, "نگارش", "مینا", "2024-05-07"));
+        QList<Json> renamed = two;
+        renamed.append(record(2, "گرامر پیشرفته", "نگار", "2024-05-08", "Absent"));
+
+        QTest::newRow("the same answer") << answer(two, threeAlerts, summaries) << answer(two, threeAlerts, summaries)
+                                         << 1 << 1 << "مکالمه ۱";
+        QTest::newRow("a class in front of the chosen one")
+            << answer(two) << answer(newClassFirst) << 2 << 0 << "گرامر";
+        QTest::newRow("the chosen class renamed, with a new day")
+            << answer(two, Json::array(), summaries) << answer(renamed, Json::array(), summaries) << 2 << 1
+            << "گرامر پیشرفته";
+        QTest::newRow("other alerts and summaries") << answer(two, threeAlerts, summaries)
+                                                    << answer(two, oneAlert, otherSummaries) << 1 << 2 << "مکالمه ۱";
+        QTest::newRow("alerts that come") << answer(two) << answer(two, oneAlert) << 0 << 1 << "همهٔ کلاس\u200Cها";
+        QTest::newRow("alerts that go") << answer(two, threeAlerts) << answer(two) << 0 << 0 << "همهٔ کلاس\u200Cها";
+        QTest::newRow("every record gone") << answer(two, threeAlerts, summaries) << answer({}) << 0 << 0
+                                           << "همهٔ کلاس\u200Cها";
+    }
+
+    void aReloadShowsWhatANewPageShows()
+    {
+        QFETCH(Json, first);
+        QFETCH(Json, second);
+        QFETCH(int, classIndex);
+        QFETCH(int, chipIndex);
+        QFETCH(QString, keptClass);
+        AttendanceReportPage *page = open(first);
+        chooseClass(page, classIndex);
+        // Sections the user opened or closed show as a new page shows them after the reload.
+        if (visible(page, "alertsCard"))
+            findNamed<ExpandableSection>(page, "alertsSection")->setExpanded(false);
+        if (visible(page, "summarySection"))
+            findNamed<ExpandableSection>(page, "summarySection")->setExpanded(true);
+
+        server->on("GET", ReportPath, FakeResponse::json(second));
+        page->findChild<QToolButton *>("appBarRefresh")->click();
+        QTRY_VERIFY(!page->isLoading());
+        QCOMPARE(page->error(), std::nullopt);
+        QCOMPARE(findNamed<QComboBox>(page, "classFilter")->currentText(), keptClass);
+        tapChip(page, chipIndex);
+        QTRY_VERIFY(!shownRecords(page).isEmpty() || page->items().isEmpty());
+        const QStringList reloaded = shownReport(page);
+
+        AttendanceReportPage *fresh = open(second);
+        chooseClass(fresh, int(classTexts(fresh).indexOf(keptClass)));
+        tapChip(fresh, chipIndex);
+        QTRY_COMPARE(shownReport(fresh), reloaded);
+        QCOMPARE(fresh->selectedClassId(), page->selectedClassId());
+        QCOMPARE(fresh->selectedDate(), page->selectedDate());
+        QVERIFY(waitForRoadsIdle());
     }
 
     void theSectionsScrollWithTheRecords()

@@ -44,8 +44,10 @@ std::string studentName(const Json &data, const Json &studentId)
             continue;
         std::string name = student.value("name", std::string());
         const Json lastName = student.value("lastName", Json());
-        if (lastName.is_string() && !lastName.get<std::string>().empty())
-            name += " " + lastName.get<std::string>();
+        if (lastName.is_string() && !lastName.get_ref<const std::string &>().empty()) {
+            name += ' ';
+            name += lastName.get_ref<const std::string &>();
+        }
         return name;
     }
     return "هنرجوی " + studentId.dump();
