@@ -81,6 +81,8 @@ ChangePasswordPage::ChangePasswordPage(QWidget *parent) : QWidget(parent)
     _toggle = new QPushButton(body);
     _toggle->setObjectName(QStringLiteral("obscureToggle"));
     _toggle->setFlat(true);
+    // Its eye stays beside its label however wide a layout makes it.
+    _toggle->setStyleSheet(QStringLiteral("QPushButton {%1 }").arg(ButtonStyles::IconBesideLabel));
     _toggle->setCursor(Qt::PointingHandCursor);
     fonts.bodySemiBold14().applyTo(_toggle);
     connect(_toggle, &QPushButton::clicked, this, [this] { toggleObscure(); });

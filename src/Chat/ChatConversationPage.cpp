@@ -77,8 +77,9 @@ QPushButton *textButton(const QString &text, const QString &icon, const QString 
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     FontStyles::style(FontStyles::SemiBold, 14, Violet).applyTo(button);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 6px 12px; color: #5132B8; }"
-                                         "QPushButton:disabled { color: rgba(0, 0, 0, 97); }"));
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 6px 12px; color: #5132B8;%1 }"
+                                         "QPushButton:disabled { color: rgba(0, 0, 0, 97); }")
+                              .arg(ButtonStyles::IconBesideLabel));
     return button;
 }
 
