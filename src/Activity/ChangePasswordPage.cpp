@@ -15,6 +15,7 @@
 #include "Message/ShowToastError.h"
 #include "Platform/PageGuard.h"
 #include "Platform/Palette.h"
+#include "Platform/StyleSheet.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
 
@@ -81,6 +82,8 @@ ChangePasswordPage::ChangePasswordPage(QWidget *parent) : QWidget(parent)
     _toggle = new QPushButton(body);
     _toggle->setObjectName(QStringLiteral("obscureToggle"));
     _toggle->setFlat(true);
+    // Its eye stays beside its label however wide a layout makes it.
+    _toggle->setStyleSheet(StyleSheet(QStringLiteral("QPushButton")).iconBesideLabel());
     _toggle->setCursor(Qt::PointingHandCursor);
     fonts.bodySemiBold14().applyTo(_toggle);
     connect(_toggle, &QPushButton::clicked, this, [this] { toggleObscure(); });

@@ -406,6 +406,9 @@ ScoreSheet::ScoreSheet(EditStudentScorePage *page, ClassStudentList row, int sec
     _field->setMinimumHeight(44);
     _field->setStyleSheet(fieldSheet(Palette::DisabledLine));
     connect(_field, &QLineEdit::returnPressed, this, [this] { save(); });
+    // The caption above names the field, for a screen reader too.
+    caption->setBuddy(_field);
+    _field->setAccessibleName(caption->text());
     column->addWidget(_field);
     _error = plainLabel(QString(), fonts.labelSmallBold10(ErrorRed), this);
     _error->setObjectName(QStringLiteral("scoreError"));

@@ -147,6 +147,9 @@ ShowMenuListPage::ShowMenuListPage(int instituteId, int branchId, bool isBranchA
     holderLayout->addWidget(new ResponsiveMenuGrid(cards));
     holderLayout->addStretch(1);
     scroll->setWidget(holder);
+    // The cards stand on the hub's own white: a scroll area fills its content with the window's grey.
+    scroll->viewport()->setAutoFillBackground(false);
+    holder->setAutoFillBackground(false);
 
     frame.addBody(new DesktopHomeFrame(scroll, instituteId, branchId, 0, false, isBranchAdmin, this));
 }

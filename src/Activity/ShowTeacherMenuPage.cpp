@@ -153,6 +153,9 @@ ShowTeacherMenuPage::ShowTeacherMenuPage(int instituteId, int employeeId, QWidge
     _rows->addWidget(_courseRow);
     _rows->addStretch(1);
     scroll->setWidget(holder);
+    // The cards stand on the hub's own white: a scroll area fills its content with the window's grey.
+    scroll->viewport()->setAutoFillBackground(false);
+    holder->setAutoFillBackground(false);
     _body->addWidget(scroll);
 
     _frame.addBody(new DesktopHomeFrame(_body, instituteId, 0, employeeId, true, false, this));

@@ -82,6 +82,7 @@ QPushButton *textButton(const QString &text, const QString &icon, const QString 
                               .noBorder()
                               .padding(6, 12)
                               .color(Palette::Violet)
+                              .iconBesideLabel()
                               .rule(QStringLiteral("QPushButton:disabled"))
                               .color(Palette::withAlpha(Palette::Black, 97)));
     return button;

@@ -55,9 +55,13 @@ ChatMembersSheet::ChatMembersSheet(const QList<Json> &members, QWidget *parent) 
     }
     rowsLayout->addStretch(1);
     auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("membersList"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setWidget(rows);
+    // The sheet's white shows through: a scroll area fills its rows with the window's grey.
+    scroll->viewport()->setAutoFillBackground(false);
+    rows->setAutoFillBackground(false);
     // The rows only show: the list itself takes the focus, so the keys scroll it, read by its title.
     scroll->setAccessibleName(MembersTitle);
 

@@ -41,7 +41,12 @@ public:
     QSize sizeHint() const override
     {
         const QWidget *body = widget();
-        return body ? body->sizeHint().expandedTo(body->minimumSize()) : QSize();
+        if (!body)
+            return {};
+        QSize hint = body->sizeHint().expandedTo(body->minimumSize());
+        if (_roomForBar)
+            hint.rwidth() += verticalScrollBar()->sizeHint().width();
+        return hint;
     }
 
     QSize minimumSizeHint() const override
@@ -58,6 +63,24 @@ public:
 
     static constexpr int LeastWidth = 240;
     static constexpr int LeastHeight = 96;
+
+protected:
+    // Scrolling down, the bar takes its width off the body's room: the dialog then asks for that
+    // much more, or a body of fixed width would scroll sideways too in a window wide enough.
+    // Whether it scrolls depends on the height alone, so asking for more width settles at once.
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QScrollArea::resizeEvent(event);
+        const QWidget *body = widget();
+        const bool scrolls = body && height() < body->sizeHint().expandedTo(body->minimumSize()).height();
+        if (scrolls != _roomForBar) {
+            _roomForBar = scrolls;
+            updateGeometry();
+        }
+    }
+
+private:
+    bool _roomForBar = false;
 };
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "TuningScope.h"
 #include "ConversationFixture.h"
+#include <QAbstractScrollArea>
+#include <QImage>
 
 #include "DateConvert/DateHelper.h"
 
@@ -619,6 +621,12 @@ private Q_SLOTS:
         QCOMPARE(names[0]->text(), QStringLiteral("علی"));
         QCOMPARE(sheet->findChildren<QLabel *>(QStringLiteral("memberRole"))[1]->text(), QString());
         QVERIFY(sheet->geometry().bottom() >= app->navigator()->height() - 2);
+        // The list under the rows is as white as the sheet, not the window's grey.
+        const auto *list = sheet->findChild<QAbstractScrollArea *>(QStringLiteral("membersList"));
+        QVERIFY(list);
+        const QImage picture = sheet->grab().toImage();
+        const QPoint blank = list->mapTo(sheet, QPoint(list->width() / 2, list->height() - 6));
+        QCOMPARE(picture.pixelColor(blank * picture.devicePixelRatio()), QColor(Qt::white));
     }
 
     void closingDuringRequestsShowsNothing_data()

@@ -33,10 +33,11 @@ QWidget *tallColumn(int rows, QWidget *parent = nullptr)
 class TallBody : public QWidget
 {
 public:
-    explicit TallBody(int rows)
+    explicit TallBody(int rows, int width = 0)
     {
         FormDialog::Inputs inputs;
         inputs.title = QStringLiteral("تکلیف");
+        inputs.bodyWidth = width;
         inputs.check = [] { return std::optional<QString>(); };
         form = new FormDialog(std::move(inputs));
         auto *layout = new QVBoxLayout(this);
@@ -96,26 +97,34 @@ private Q_SLOTS:
     }
 
     // Content far taller than the window: the body scrolls, the title and buttons stay in view.
+    // A body of fixed width scrolls sideways only where the window is narrower than it, not
+    // because the bar that scrolls it down takes room.
     void aTallDialogScrollsItsBodyAndKeepsItsButtons_data()
     {
         QTest::addColumn<QSize>("window");
         QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("width");
         QTest::addColumn<bool>("scrolls");
-        QTest::newRow("900x500, tall") << QSize(900, 500) << 12 << true;
-        QTest::newRow("512x300, tall") << QSize(512, 300) << 12 << true;
-        QTest::newRow("1280x800, short") << QSize(1280, 800) << 3 << false;
+        QTest::addColumn<bool>("sideways");
+        QTest::newRow("900x500, tall") << QSize(900, 500) << 12 << 0 << true << false;
+        QTest::newRow("900x500, tall, fixed width") << QSize(900, 500) << 12 << 520 << true << false;
+        QTest::newRow("512x300, tall") << QSize(512, 300) << 12 << 0 << true << false;
+        QTest::newRow("512x300, tall, wider than the window") << QSize(512, 300) << 12 << 520 << true << true;
+        QTest::newRow("1280x800, short") << QSize(1280, 800) << 3 << 0 << false << false;
     }
 
     void aTallDialogScrollsItsBodyAndKeepsItsButtons()
     {
         QFETCH(QSize, window);
         QFETCH(int, rows);
+        QFETCH(int, width);
         QFETCH(bool, scrolls);
+        QFETCH(bool, sideways);
         TestApp app(window);
         app.window()->setMinimumSize(window.boundedTo(MyApp::SmallestSize));
         app.window()->resize(window);
         app.setPage(makePlaceholderPage(QStringLiteral("Page")));
-        auto *body = new TallBody(rows);
+        auto *body = new TallBody(rows, width);
         body->form->show();
         QTRY_VERIFY(body->form->isVisible());
         QWidget *shell = app.window();
@@ -126,6 +135,7 @@ private Q_SLOTS:
         auto *scroll = body->form->findChild<QScrollArea *>(QStringLiteral("dialogScroll"));
         QVERIFY(scroll);
         QCOMPARE(scroll->verticalScrollBar()->maximum() > 0, scrolls);
+        QTRY_COMPARE(scroll->horizontalScrollBar()->maximum() > 0, sideways);
         // The last row of the body is reached by scrolling.
         scroll->ensureWidgetVisible(body->last);
         const QRect last(body->last->mapTo(scroll->viewport(), QPoint()), body->last->size());

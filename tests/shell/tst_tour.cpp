@@ -17,6 +17,7 @@
 #include <QTabBar>
 #include <QTextEdit>
 #include <QTextItem>
+#include <QToolButton>
 
 #include <optional>
 
@@ -398,25 +399,47 @@ QStringList elidedButtons(QWidget *root)
     return found;
 }
 
-// An icon drawn away from its label (the label at one edge, the icon in the middle).
+// How far the icon `button` paints stands from its label, at the button's present width.
+qreal iconGap(QAbstractButton *button)
+{
+    const Painted painted = paintedBy(button);
+    qreal widest = 0;
+    if (painted.textBox.isEmpty())
+        return widest;
+    for (const QRectF &picture : painted.pictures) {
+        if (picture.width() < 8 || picture.width() > 64 || picture.height() > 64)
+            continue;
+        widest = std::max({widest, painted.textBox.left() - picture.right(), picture.left() - painted.textBox.right()});
+    }
+    return widest;
+}
+
+// An icon drawn away from its label (the label at one edge, the icon in the middle): as the
+// button stands, and as it would stand were a layout to widen it (a wider window, a longer
+// neighbour), so that a button split only when wide is found at any size.
 QStringList iconsApart(QWidget *root)
 {
     constexpr qreal MostGap = 16;
+    constexpr int Widening = 240;
     QStringList found;
     for (QAbstractButton *button : labelledButtons(root)) {
         if (button->icon().isNull())
             continue;
-        const Painted painted = paintedBy(button);
-        if (painted.textBox.isEmpty())
+        if (const qreal gap = iconGap(button); gap > MostGap) {
+            found << described(button) + QStringLiteral(" icon ") + QString::number(qRound(gap)) +
+                         QStringLiteral(" from its label");
             continue;
-        for (const QRectF &picture : painted.pictures) {
-            if (picture.width() < 8 || picture.width() > 64 || picture.height() > 64)
-                continue;
-            const qreal gap = std::max({0.0, painted.textBox.left() - picture.right(), picture.left() - painted.textBox.right()});
-            if (gap > MostGap)
-                found << described(button) + QStringLiteral(" icon ") + QString::number(qRound(gap)) +
-                             QStringLiteral(" from its label");
         }
+        const QSize size = button->size();
+        const int wide = std::min(button->maximumWidth(), size.width() + Widening);
+        if (wide <= size.width())
+            continue;
+        button->resize(wide, size.height());
+        const qreal gap = iconGap(button);
+        button->resize(size);
+        if (gap > MostGap)
+            found << described(button) + QStringLiteral(" icon ") + QString::number(qRound(gap)) +
+                         QStringLiteral(" from its label when ") + QString::number(wide) + QStringLiteral(" wide");
     }
     return found;
 }
@@ -549,7 +572,7 @@ private Q_SLOTS:
                                                  "content wider than list, which does not scroll sideways: 500 in "};
         QTest::newRow("overlap") << 1 << QStringList{"first \"ذخیره\" over second \"انصراف\" at 40,100 20x30"};
         QTest::newRow("elided") << 2 << QStringList{"narrow \"ذخیره و ادامهٔ ثبت‌نام\" 40 wide, its label needs "};
-        QTest::newRow("icon apart") << 3 << QStringList{"wide \"انتخاب فایل\" icon "};
+        QTest::newRow("icon apart") << 3 << QStringList{"wide \"انتخاب فایل\" icon ", "snug \"بازخوانی\" icon "};
         QTest::newRow("unreachable") << 4 << QStringList{"far \"ادامه\" out of screen at 10,520 80x30",
                                                          "inner \"حذف\" out of the reach of list"};
     }
@@ -588,6 +611,18 @@ private Q_SLOTS:
         auto *sound = new QPushButton(QIcon(QPixmap(16, 16)), QStringLiteral("ثبت"), &screen);
         sound->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 4px; }"));
         sound->setGeometry(0, 250, 380, 36);
+        // Snug as its layout leaves it, a style sheet without a text alignment splits it only
+        // once a layout widens it.
+        auto *snug = new QPushButton(QIcon(QPixmap(16, 16)), QStringLiteral("بازخوانی"), &screen);
+        snug->setObjectName(QStringLiteral("snug"));
+        snug->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 6px 12px; }"));
+        snug->setGeometry(QRect(QPoint(0, 440), snug->sizeHint()));
+        // A tool button keeps its icon beside its label at any width.
+        auto *tool = new QToolButton(&screen);
+        tool->setText(QStringLiteral("حاضر"));
+        tool->setIcon(QIcon(QPixmap(16, 16)));
+        tool->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        tool->setGeometry(QRect(QPoint(200, 440), tool->sizeHint()));
         auto *far = new QPushButton(QStringLiteral("ادامه"), &screen);
         far->setObjectName(QStringLiteral("far"));
         far->setGeometry(10, 520, 80, 30);

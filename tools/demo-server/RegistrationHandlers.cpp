@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 
 // Institute registration and password recovery with SMS codes. No SMS leaves this server: each
 // code is printed on its console. A code lives and a new one waits as long as the seed's
@@ -119,9 +120,10 @@ std::optional<FakeResponse> challengeProblem(VerificationState &state, const std
     return std::nullopt;
 }
 
-void registerInstituteHandlers(FakeServer &server, DemoStore &store, VerificationState &state)
+void registerInstituteHandlers(FakeServer &server, DemoStore &store, const std::shared_ptr<VerificationState> &shared)
 {
-    server.on("POST", "/api/auth/register-institute/send-code", [&store, &state](const FakeRequest &request) {
+    server.on("POST", "/api/auth/register-institute/send-code", [&store, shared](const FakeRequest &request) {
+        VerificationState &state = *shared;
         const std::optional<Json> body = bodyOf(request);
         if (!body)
             return problem(400, "درخواست نامعتبر است.");
@@ -149,7 +151,8 @@ void registerInstituteHandlers(FakeServer &server, DemoStore &store, Verificatio
                                    {"retryAfterSeconds", state.waitSeconds}});
     });
 
-    server.on("POST", "/api/auth/register-institute", [&store, &state](const FakeRequest &request) {
+    server.on("POST", "/api/auth/register-institute", [&store, shared](const FakeRequest &request) {
+        VerificationState &state = *shared;
         const std::optional<Json> body = bodyOf(request);
         if (!body)
             return problem(400, "درخواست نامعتبر است.");
@@ -219,7 +222,7 @@ void registerInstituteHandlers(FakeServer &server, DemoStore &store, Verificatio
     });
 }
 
-void registerRecoveryHandlers(FakeServer &server, DemoStore &store, VerificationState &state)
+void registerRecoveryHandlers(FakeServer &server, DemoStore &store, const std::shared_ptr<VerificationState> &shared)
 {
     // The account a request names by its user name and registered mobile.
     const auto accountExists = [&store](const std::string &userName, const std::string &mobile) {
@@ -231,7 +234,8 @@ void registerRecoveryHandlers(FakeServer &server, DemoStore &store, Verification
         });
     };
 
-    server.on("POST", "/api/auth/password-recovery/send-code", [&state, accountExists](const FakeRequest &request) {
+    server.on("POST", "/api/auth/password-recovery/send-code", [shared, accountExists](const FakeRequest &request) {
+        VerificationState &state = *shared;
         const std::optional<Json> body = bodyOf(request);
         if (!body || text(*body, "accountType") != "portal")
             return problem(400, "درخواست نامعتبر است.");
@@ -253,7 +257,8 @@ void registerRecoveryHandlers(FakeServer &server, DemoStore &store, Verification
                                    {"maskedMobile", masked(mobile)}});
     });
 
-    const auto checked = [&state, accountExists](const Json &body, bool consume) -> std::optional<FakeResponse> {
+    const auto checked = [shared, accountExists](const Json &body, bool consume) -> std::optional<FakeResponse> {
+        VerificationState &state = *shared;
         if (text(body, "accountType") != "portal")
             return problem(400, "درخواست نامعتبر است.");
         const std::string userName = text(body, "userName");
@@ -300,12 +305,13 @@ void registerRecoveryHandlers(FakeServer &server, DemoStore &store, Verification
 
 void registerRegistrationHandlers(FakeServer &server, DemoStore &store)
 {
-    // Lives as long as the server, which runs until the process ends.
-    static VerificationState state;
-    store.with([](Json &data) {
+    // One per server, held by its handlers: a later server in the same process (a test's, the
+    // tour's next window size) starts with no code sent and no wait.
+    const auto state = std::make_shared<VerificationState>();
+    store.with([&state](Json &data) {
         const Json timing = data.value("verification", Json::object());
-        state.lifetimeSeconds = timing.value("codeLifetimeSeconds", state.lifetimeSeconds);
-        state.waitSeconds = timing.value("resendWaitSeconds", state.waitSeconds);
+        state->lifetimeSeconds = timing.value("codeLifetimeSeconds", state->lifetimeSeconds);
+        state->waitSeconds = timing.value("resendWaitSeconds", state->waitSeconds);
     });
     registerInstituteHandlers(server, store, state);
     registerRecoveryHandlers(server, store, state);

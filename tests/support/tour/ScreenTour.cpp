@@ -15,6 +15,7 @@
 #include "Activity/FirstPages.h"
 #include "Activity/LegalDocument.h"
 #include "Activity/Links.h"
+#include "Activity/RegisterInstitutePage.h"
 #include "Activity/ShowAllClassesPage.h"
 #include "Component/ClassTimeDialog.h"
 #include "Component/FormDialog.h"
@@ -65,6 +66,28 @@ Json emptied(Json seed)
     return seed;
 }
 
+// A class as the server lists it: with its students (each with the student's record) and its
+// weekly times, so that the pages opened from it show them.
+Json servedClass(const Json &seed, qsizetype index)
+{
+    Json record = seed["Classes"][index];
+    const Json id = record.value("classId", Json());
+    const auto children = [&](const char *collection) {
+        Json list = Json::array();
+        for (const Json &child : seed[collection])
+            if (child.value("classId", Json()) == id)
+                list.push_back(child);
+        return list;
+    };
+    record["classTimes"] = children("ClassTimes");
+    record["classStudents"] = children("ClassStudents");
+    for (Json &member : record["classStudents"])
+        for (const Json &student : seed["Students"])
+            if (student.value("studentId", Json()) == member.value("studentId", Json()))
+                member["student"] = student;
+    return record;
+}
+
 bool loading(QWidget *window)
 {
     for (QWidget *each : window->findChildren<QWidget *>()) {
@@ -108,8 +131,8 @@ public:
         // Nothing leaves the window: no browser, no file dialog, no share sheet.
         TestLauncher::install();
         TestFilePicker::install();
-        TestShareFacility::install();
-        TestClipboard::install();
+        _share = TestShareFacility::install();
+        _clipboard = TestClipboard::install();
         _app->setPage(FirstPages::loginPage());
         _seen.clear();
         settle(QStringLiteral("login"));
@@ -310,10 +333,30 @@ public:
             }
         } else if (name == QLatin1String("AttendancePage")) {
             dialog(page, "chooseDateButton", prefix + name + QStringLiteral("-JalaliDateDialog"));
+        } else if (name == QLatin1String("ShowOneInstituteBranchCoursePage") &&
+                   !_seen.contains(QStringLiteral("CourseFileFormPage"))) {
+            // A course's new file, whatever depth the course was reached at.
+            if (press(page, "addFileButton")) {
+                settle(name);
+                if (top() != page)
+                    explore(prefix, 0);
+                backTo(page);
+            }
+        } else if (name == QLatin1String("CourseFileFormPage") && press(page, "saveButton")) {
+            settle(name);
+            see(prefix + name + QStringLiteral("-errors"));
         } else if (name == QLatin1String("EditStudentScorePage")) {
-            // One score's sheet, where the open section lists students.
-            if (page->findChild<QAbstractButton *>(QStringLiteral("editScoreButton")))
-                dialog(page, "editScoreButton", prefix + name + QStringLiteral("-sheet"));
+            // One score's sheet, from the open section's students.
+            dialog(page, "editScoreButton", prefix + name + QStringLiteral("-sheet"));
+        } else if (name == QLatin1String("AccountCenterPage") && !_copyShown) {
+            // Sharing the client where neither the system's share sheet nor the clipboard takes
+            // the text: the text in a dialog of its own, to copy by hand.
+            _share->setAnswer(TestShareFacility::Answer::Fails);
+            _clipboard->setAnswer(false);
+            dialog(page, "shareTile", prefix + name + QStringLiteral("-copyDialog"));
+            _share->setAnswer(TestShareFacility::Answer::Shares);
+            _clipboard->setAnswer(true);
+            _copyShown = true;
         } else if (auto *classes = qobject_cast<ShowAllClassesPage *>(page);
                    classes && !classes->classes().isEmpty() && !_seen.contains(QStringLiteral("ClassChatPage"))) {
             const std::shared_ptr<ClassList> first = classes->classes().first();
@@ -348,6 +391,8 @@ public:
         page->setSection(2);
         settle(name);
         see(prefix + name + QStringLiteral("-finals"));
+        if (page->findChild<QAbstractButton *>(QStringLiteral("finalEditButton")))
+            dialog(page, "finalEditButton", prefix + QStringLiteral("FinalGradeDialog"));
         page->setSection(0);
     }
 
@@ -378,6 +423,14 @@ public:
         opened(prefix + QStringLiteral("StudentSelectorDialog"), [&] {
             StudentSelectorDialog::open({StudentSelectorDialog::Mode::Many, students, {}});
         });
+        // One student to add to an existing class: its members greyed, a press on another picks it.
+        QList<StudentList> members;
+        for (const Json &row : servedClass(_seed, 0)["classStudents"])
+            if (row.contains("student"))
+                members << StudentList::fromJson(row["student"]);
+        opened(prefix + QStringLiteral("StudentSelectorDialog-one"), [&] {
+            StudentSelectorDialog::open({StudentSelectorDialog::Mode::One, students, members});
+        });
         opened(prefix + QStringLiteral("ClassTimeDialog"), [] {
             ClassTimeDialog::open(ClassTimeDialog::Mode::Add, QStringLiteral("شنبه"), QTime(16, 0), QTime(17, 30));
         });
@@ -388,7 +441,7 @@ public:
     void classHub(const QString &prefix)
     {
         QWidget *home = top();
-        const auto classItem = std::make_shared<ClassList>(ClassList::fromJson(_seed["Classes"][0]));
+        const auto classItem = std::make_shared<ClassList>(ClassList::fromJson(servedClass(_seed, 0)));
         _app->navigator()->push(Links::showOneClassPage(classItem)());
         settle(QStringLiteral("ShowOneClassPage"));
         _seen.remove(QStringLiteral("ShowOneClassPage"));
@@ -421,6 +474,7 @@ public:
         press(login, "registerButton");
         settle(QStringLiteral("registration"));
         see(QStringLiteral("signed-out-") + top()->objectName());
+        registration();
         backTo(login);
         press(login, "recoverButton");
         settle(QStringLiteral("recovery"));
@@ -431,6 +485,34 @@ public:
             see(QStringLiteral("signed-out-") + top()->objectName() + QStringLiteral("-code"));
         }
         backTo(login);
+    }
+
+    // The registration form past its consent gate: empty and refused, then filled in until the
+    // code is sent.
+    void registration()
+    {
+        auto *page = qobject_cast<RegisterInstitutePage *>(top());
+        if (!page) {
+            _problems << QStringLiteral("registration: no registration page");
+            return;
+        }
+        const QString name = QStringLiteral("signed-out-") + page->objectName();
+        page->acceptPolicies();
+        settle(name);
+        see(name + QStringLiteral("-form"));
+        if (!press(page, "sendCodeButton"))
+            return;
+        settle(name);
+        see(name + QStringLiteral("-form-errors"));
+        if (type("mobileField", QStringLiteral("09351112233")) && type("instituteNameField", QStringLiteral("آموزشگاه نمونه")) &&
+            type("userNameField", QStringLiteral("sample")) && type("passwordField", QStringLiteral("sample1234")) &&
+            type("nationalCodeField", QStringLiteral("0010350829")) && press(page, "sendCodeButton")) {
+            settle(name);
+            if (page->codeStep())
+                see(name + QStringLiteral("-code"));
+            else
+                _problems << name + QStringLiteral(": the code step did not come");
+        }
     }
 
     void role(const char *userName, const QString &prefix)
@@ -453,7 +535,7 @@ public:
         const Json &branch = _seed["InstituteBranches"][0];
         const int branchId = branch.value("instituteBranchId", 1);
         const QString branchName = QString::fromStdString(branch.value("name", std::string()));
-        const ClassList classItem = ClassList::fromJson(_seed["Classes"][0]);
+        const ClassList classItem = ClassList::fromJson(servedClass(_seed, 0));
         const EmployeeList employee = EmployeeList::fromJson(_seed["Employees"][0]);
         classHub(prefix);
         classDialogs(prefix);
@@ -483,6 +565,9 @@ private:
     QSet<QString> _seen;
     QSet<QString> _shown;
     Json _seed;
+    TestShareFacility *_share = nullptr;
+    TestClipboard *_clipboard = nullptr;
+    bool _copyShown = false; // once a walk: it is the same dialog for every role
 };
 
 } // namespace
@@ -504,6 +589,8 @@ QStringList walk(const Visit &visit, QSize size)
     walk.adminRecords(QStringLiteral("admin-"));
     walk.role("branch", QStringLiteral("branch-"));
     walk.role("teacher", QStringLiteral("teacher-"));
+    // The teacher's own class: the attendance to take, the grades to give.
+    walk.classHub(QStringLiteral("teacher-"));
     walk.serve(emptied(seed));
     walk.role("admin", QStringLiteral("admin-empty-"));
     walk.emptyLists(QStringLiteral("admin-empty-"));
