@@ -29,22 +29,15 @@ QPushButton *cardButton(const QString &text, const QString &objectName, bool fil
     button->setObjectName(objectName);
     button->setCursor(Qt::PointingHandCursor);
     FontStyles().bodyRegular14(filled ? QColor(Qt::white) : Palette::Violet).applyTo(button);
-    const StyleSheet sheet = filled ? StyleSheet(QStringLiteral("QPushButton"))
-                                          .noBorder()
-                                          .background(Palette::Violet)
-                                          .color(Palette::White)
-                                          .padding(8, 20)
-                                          .radius(18)
-                                          .rule(QStringLiteral("QPushButton:hover"))
-                                          .background(Palette::VioletHover)
-                                    : StyleSheet(QStringLiteral("QPushButton"))
-                                          .noBorder()
-                                          .background(Qt::transparent)
-                                          .color(Palette::Violet)
-                                          .padding(8, 12)
-                                          .radius(18)
-                                          .rule(QStringLiteral("QPushButton:hover"))
-                                          .background(Palette::withAlpha(Palette::Violet, 20));
+    // The filled face and the text face differ only in their colours and side padding.
+    const StyleSheet sheet = StyleSheet(QStringLiteral("QPushButton"))
+                                 .noBorder()
+                                 .background(filled ? Palette::Violet : QColor(Qt::transparent))
+                                 .color(filled ? Palette::White : Palette::Violet)
+                                 .padding(8, filled ? 20 : 12)
+                                 .radius(18)
+                                 .rule(QStringLiteral("QPushButton:hover"))
+                                 .background(filled ? Palette::VioletHover : Palette::withAlpha(Palette::Violet, 20));
     button->setStyleSheet(sheet);
     return button;
 }
