@@ -15,6 +15,23 @@ if(WIN32)
   set(CPACK_NSIS_INSTALLED_ICON_NAME "bin\\\\institute.exe")
   set(CPACK_NSIS_URL_INFO_ABOUT "${INSTITUTE_PORTAL_URL}")
   set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+  # The client is a 64-bit program, so its setup program is one too where the NSIS at hand has
+  # the 64-bit stubs (Debian's has them; NSIS's own Windows download has only the 32-bit ones,
+  # whose setup program installs the same tree). A 64-bit setup program writes its uninstall
+  # entry where Windows lists 64-bit programs, and it runs under a Wine without 32-bit support.
+  find_program(INSTITUTE_MAKENSIS NAMES makensis
+               PATHS "[HKEY_LOCAL_MACHINE\\SOFTWARE\\NSIS\\Unicode]" "[HKEY_LOCAL_MACHINE\\SOFTWARE\\NSIS]")
+  if(INSTITUTE_MAKENSIS)
+    get_filename_component(nsis_bin "${INSTITUTE_MAKENSIS}" DIRECTORY)
+    file(GLOB nsis_64bit_stubs "${nsis_bin}/Stubs/*-amd64-unicode" "${nsis_bin}/../Stubs/*-amd64-unicode"
+         "${nsis_bin}/../share/nsis/Stubs/*-amd64-unicode")
+    if(nsis_64bit_stubs)
+      set(CPACK_NSIS_EXECUTABLE "${INSTITUTE_MAKENSIS}")
+      # One argument, "-XTarget amd64-unicode": CPack adds the dash and splits at blanks not
+      # escaped (the backslash is doubled for the CPack configuration it is written to).
+      set(CPACK_NSIS_EXECUTABLE_PRE_ARGUMENTS "XTarget\\\\ amd64-unicode")
+    endif()
+  endif()
 else()
   set(CPACK_GENERATOR "TGZ")
 endif()
