@@ -14,6 +14,22 @@ if(NOT deployed_plugins MATCHES "qwindows\\.dll")
   message(WARNING "no Windows platform plugin under ${QT_PLUGIN_ROOT}: the installed client cannot start")
 endif()
 
+# Qt's Persian catalogues, which the client loads from Qt's translations folder. Qt's DLLs sit
+# beside the program with no import library, so Qt takes the program's folder for its prefix:
+# the catalogues go into bin/translations, where windeployqt puts translations by default.
+set(qt_persian_catalogues "")
+foreach(catalogue qtbase qtmultimedia)
+  set(file "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_TRANSLATIONS}/${catalogue}_fa.qm")
+  if(EXISTS "${file}")
+    list(APPEND qt_persian_catalogues "${file}")
+  endif()
+endforeach()
+if(qt_persian_catalogues)
+  install(FILES ${qt_persian_catalogues} DESTINATION ${CMAKE_INSTALL_BINDIR}/translations)
+else()
+  message(WARNING "no Persian catalogues in ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_TRANSLATIONS}: Qt's own texts stay English")
+endif()
+
 # Where the DLLs are: Qt's and the libraries' bin folders, the compiler's runtime.
 set(dll_dirs "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}")
 foreach(dependency QCoro6::Core QCoro6::Network qt6keychain)
