@@ -101,8 +101,9 @@ private Q_SLOTS:
         typeTitle(page, QStringLiteral("  تمرین <i>دو</i>  "));
         typeDescription(page, QStringLiteral("\n بخوانید \n"));
         chooseType(page, type);
+        const QString sheet = fileNameHere(QStringLiteral("برگه \"۱\".pdf"));
         if (picked)
-            pick(page, QStringLiteral("برگه \"۱\".pdf"));
+            pick(page, sheet);
         findButton(page, "submitButton")->click();
         QTRY_VERIFY(closed.isFinished());
         QCOMPARE(closed.result(), QVariant(true));
@@ -121,7 +122,7 @@ private Q_SLOTS:
             QCOMPARE(partText(request, "Items[0].ClassFileId"), QStringLiteral("41"));
         if (picked) {
             const FakePart *file = request.part("Items[0].File");
-            QCOMPARE(file->fileName.value_or(QString()), QStringLiteral("برگه \"۱\".pdf"));
+            QCOMPARE(file->fileName.value_or(QString()), sheet);
             QCOMPARE(file->content, QByteArray("pdf bytes"));
         }
     }

@@ -138,8 +138,9 @@ private Q_SLOTS:
         typeText(findField(page, "courseTitleField"), QStringLiteral(" مکالمه "));
         typeText(findField(page, "courseDescriptionField"), QStringLiteral("روزهای زوج"));
         typeText(findField(page, "coursePriceField"), QStringLiteral(" 015 "));
+        const QString second = fileNameHere(QStringLiteral("second \"q\".png"));
         addRow(env, page, "first.pdf", "اول", "حذف می‌شود");
-        addRow(env, page, "second \"q\".png", " دوم ", " تصویر ");
+        addRow(env, page, second, " دوم ", " تصویر ");
         addRow(env, page, "third.zip", "سوم", "فشرده");
         QCOMPARE(env.picker->requests().first().extensions,
                  (QStringList{"pdf", "doc", "docx", "zip", "jpg", "jpeg", "png"}));
@@ -147,7 +148,7 @@ private Q_SLOTS:
 
         findButton(page->files().first()->row, "removeFileButton")->click();
         QCOMPARE(page->files().size(), 2);
-        QCOMPARE(page->files().first()->name, QStringLiteral("second \"q\".png"));
+        QCOMPARE(page->files().first()->name, second);
         QCOMPARE(page->files().first()->number->text(), QStringLiteral("فایل شماره 1"));
         QCOMPARE(page->findChild<QLabel *>("fileCount")->text(), QStringLiteral("2 فایل"));
         QCOMPARE(findField(page->files().first()->row, "fileTitleField")->text(), QStringLiteral(" دوم "));
@@ -172,8 +173,8 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(sent.part("Items[0].InstituteBranchCourseFiles[0].Description")->content),
                  QStringLiteral("تصویر"));
         const FakePart *file = sent.part("Items[0].InstituteBranchCourseFiles[0].File");
-        QCOMPARE(file->fileName, std::optional<QString>(QStringLiteral("second \"q\".png")));
-        QCOMPARE(file->content, QByteArray("bytes of second \"q\".png"));
+        QCOMPARE(file->fileName, std::optional<QString>(second));
+        QCOMPARE(file->content, "bytes of " + second.toUtf8());
         QCOMPARE(sent.part("Items[0].InstituteBranchCourseFiles[1].File")->content, QByteArray("bytes of third.zip"));
         QTRY_COMPARE(env.app->successToasts(), QStringList{"دوره با موفقیت اضافه شد"});
         QTRY_VERIFY(!env.top<AddInstituteBranchCoursePage>());

@@ -27,6 +27,14 @@ void TestFilePicker::setNextFile(PickedFile file)
     _fromDisk = false;
 }
 
+QString fileNameHere(QString name)
+{
+#ifdef Q_OS_WIN
+    name.replace(QLatin1Char('"'), QLatin1Char('\''));
+#endif
+    return name;
+}
+
 void TestFilePicker::cancelNext() { _answer = Answer::Cancel; }
 
 void TestFilePicker::failNext(const QString &message)

@@ -34,3 +34,8 @@ private:
     QString _failure;
     QList<Request> _requests;
 };
+
+// `name` as a file here may be called. Windows' file names cannot hold a double quote, so there
+// each becomes a single quote; elsewhere the name stays whole, quotes and all, for the multipart
+// header to escape.
+QString fileNameHere(QString name);
