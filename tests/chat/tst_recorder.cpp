@@ -8,12 +8,23 @@
 #include "Platform/WavWriter.h"
 
 #ifdef Q_OS_WIN
+#include <qt_windows.h>
+
 // Windows keeps who may read a file in its access list, and Qt reads modes from that list only
 // when this counter is above zero.
 extern Q_CORE_EXPORT int qt_ntfs_permission_lookup;
 #endif
 
 namespace {
+
+#ifdef Q_OS_WIN
+// Wine's ntdll names its version; Windows' does not.
+bool underWine()
+{
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
+}
+#endif
 
 // The file's modes as the system keeps them.
 QFileDevice::Permissions permissionsOf(const QString &path)
@@ -87,6 +98,12 @@ private Q_SLOTS:
         QCOMPARE(file.mid(36, 4), QByteArray("data"));
         QCOMPARE(qFromLittleEndian<quint32>(file.constData() + 40), quint32(3200));
         QCOMPARE(file.mid(44), samples);
+#ifdef Q_OS_WIN
+        // Qt asks Windows' Authz functions who may read the file; Wine has them only as stubs
+        // that fail, and Qt then reports every permission as granted.
+        if (underWine())
+            QSKIP("Wine cannot tell who may read a file: its Authz functions are stubs");
+#endif
         QCOMPARE(permissionsOf(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
     }
 
