@@ -127,9 +127,10 @@ private Q_SLOTS:
             app->credentials().values[AccessTokenKey] = QString();
         else
             app->credentials().values.remove(AccessTokenKey);
-        QWidget *context = page;
         if (!shown)
             leavePage();
+        // The page's guard: null once the page is gone (never a pointer to the deleted page).
+        QWidget *context = page;
         const auto outcome = start([=] { return LearningApi::request(context, "GET", "/api/institute-profile"); });
         QTRY_VERIFY(outcome->done);
         QCOMPARE(outcome->failureKind, QStringLiteral("LearningFormatError"));
