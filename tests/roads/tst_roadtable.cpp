@@ -243,7 +243,10 @@ private Q_SLOTS:
         tuning->learningSend = deadline;
 
         // Refused: a port where nothing listens any more. Reset: a listener that drops every
-        // connection as it comes.
+        // connection once its request has come, so that the drop always meets the client at the
+        // same point. (Dropped as it is accepted, the connection could end before the client had
+        // written: Wine then never tells the client that it connected, and the call waited out
+        // its whole deadline.)
         QTcpServer dropper;
         if (failure == "refused") {
             QTcpServer closed;
@@ -253,8 +256,10 @@ private Q_SLOTS:
             QVERIFY(dropper.listen(QHostAddress::LocalHost));
             connect(&dropper, &QTcpServer::newConnection, &dropper, [&dropper] {
                 while (QTcpSocket *socket = dropper.nextPendingConnection()) {
-                    socket->abort();
-                    socket->deleteLater();
+                    connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                        socket->abort();
+                        socket->deleteLater();
+                    });
                 }
             });
             Addresses::setBaseUrlForTests(QStringLiteral("http://127.0.0.1:%1/").arg(dropper.serverPort()));
