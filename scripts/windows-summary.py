@@ -19,8 +19,10 @@ def first_reason(output):
     for i, line in enumerate(lines):
         if line.startswith(("FAIL!", "QFATAL", "XPASS")):
             text = re.sub(r"\s+", " ", line.strip())
-            if i + 1 < len(lines) and "Loc:" in lines[i + 1]:
-                text += " " + lines[i + 1].strip()
+            # A comparison's two values and a fatal message's place follow on their own lines.
+            for more in lines[i + 1:i + 3]:
+                if more.strip().startswith(("Actual", "Expected", "Loc:")):
+                    text += " " + re.sub(r"\s+", " ", more.strip())
             return text
     for line in lines:
         if "Timeout" in line or "exception" in line.lower() or "err:" in line:
