@@ -139,17 +139,19 @@ MessageText::~MessageText() = default;
 
 void MessageText::setText(const QString &text)
 {
-    if (text == _text && _laidOutFor >= 0)
+    if (text == _text)
         return;
     _text = text;
     _anchor = _cursor = 0;
+    _paragraphs.clear();
+    _starts.clear();
     _laidOutFor = -1;
-    layOut();
     update();
 }
 
 QString MessageText::shownText() const
 {
+    layOut();
     QStringList paragraphs;
     for (const auto &layout : _paragraphs)
         paragraphs.append(layout->text());
@@ -164,20 +166,24 @@ QString MessageText::selectedText() const
 
 int MessageText::lineCount() const
 {
+    layOut();
     int count = 0;
     for (const auto &layout : _paragraphs)
         count += layout->lineCount();
     return count;
 }
 
-MessageText::Size MessageText::measure(const QString &text, const QFont &font, int width)
+namespace {
+
+// The measure of paragraphs laid out `width` wide, one under the other.
+MessageText::Size sizeOf(const std::vector<std::unique_ptr<QTextLayout>> &paragraphs, int width)
 {
-    Size size;
+    MessageText::Size size;
     qreal natural = 0;
     qreal bottom = 0;
-    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
-        const std::unique_ptr<QTextLayout> layout = paragraphLayout(paragraph, font);
-        bottom = layLines(*layout, width, bottom);
+    for (const auto &layout : paragraphs) {
+        for (int l = 0; l < layout->lineCount(); ++l)
+            bottom += layout->lineAt(l).height();
         if (layout->lineCount() > 1)
             size.wraps = true;
         else if (layout->lineCount() == 1)
@@ -188,10 +194,28 @@ MessageText::Size MessageText::measure(const QString &text, const QFont &font, i
     return size;
 }
 
-void MessageText::layOut()
+} // namespace
+
+MessageText::Size MessageText::measure(const QString &text, const QFont &font, int width)
 {
-    if (_laidOutFor < 0) {
-        _paragraphs.clear();
+    std::vector<std::unique_ptr<QTextLayout>> paragraphs;
+    qreal bottom = 0;
+    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+        paragraphs.push_back(paragraphLayout(paragraph, font));
+        bottom = layLines(*paragraphs.back(), width, bottom);
+    }
+    return sizeOf(paragraphs, width);
+}
+
+MessageText::Size MessageText::measureAt(int width)
+{
+    layOut(width);
+    return sizeOf(_paragraphs, width);
+}
+
+void MessageText::layOut(int width) const
+{
+    if (_paragraphs.empty()) {
         _starts.clear();
         int start = 0;
         for (const QString &paragraph : _text.split(QLatin1Char('\n'))) {
@@ -199,34 +223,30 @@ void MessageText::layOut()
             _starts.push_back(start);
             start += int(paragraph.size()) + 1;
         }
+        _laidOutFor = -1;
     }
+    if (width == _laidOutFor)
+        return;
+    // The glyphs are kept from the first time: a new width only breaks the lines anew.
     qreal bottom = 0;
     for (const auto &layout : _paragraphs)
-        bottom = layLines(*layout, width(), bottom);
-    _laidOutFor = width();
-}
-
-void MessageText::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    if (width() != _laidOutFor)
-        layOut();
+        bottom = layLines(*layout, width, bottom);
+    _laidOutFor = width;
 }
 
 void MessageText::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
+        _paragraphs.clear();
         _laidOutFor = -1;
-        layOut();
         update();
     }
 }
 
 void MessageText::paintEvent(QPaintEvent *)
 {
-    if (width() != _laidOutFor)
-        layOut();
+    layOut();
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
     const int from = std::min(_anchor, _cursor);
@@ -252,6 +272,7 @@ void MessageText::paintEvent(QPaintEvent *)
 
 int MessageText::positionAt(QPointF point) const
 {
+    layOut();
     for (size_t i = 0; i < _paragraphs.size(); ++i) {
         const QTextLayout &layout = *_paragraphs[i];
         for (int l = 0; l < layout.lineCount(); ++l) {
@@ -381,15 +402,18 @@ bool MessageBubble::Shape::TextMeasure::holdsFor(int maxInner) const
 const MessageBubble::Shape::TextMeasure &MessageBubble::Shape::textFor(int maxInner)
 {
     if (!textNow.holdsFor(maxInner)) {
-        if (textBefore.holdsFor(maxInner)) {
+        if (textBefore.holdsFor(maxInner))
             std::swap(textNow, textBefore);
-        } else {
-            const MessageText::Size measured = MessageText::measure(text, fonts().text, maxInner);
-            textBefore = textNow;
-            textNow = {maxInner, measured.width, measured.height, measured.wraps};
-        }
+        else
+            remember(maxInner, MessageText::measure(text, fonts().text, maxInner));
     }
     return textNow;
+}
+
+void MessageBubble::Shape::remember(int maxInner, const MessageText::Size &measured)
+{
+    textBefore = textNow;
+    textNow = {maxInner, measured.width, measured.height, measured.wraps};
 }
 
 int MessageBubble::Shape::height(int maxWidth)
@@ -439,8 +463,18 @@ void MessageBubble::applyColours()
         return;
     _colouredMine = _shape.mine;
     const bool mine = _shape.mine;
-    TextStyle{fonts().text, mine ? QColor(Qt::white) : withAlpha(Qt::black, 0.87)}.applyTo(_text);
-    TextStyle{fonts().time, mine ? withAlpha(Qt::white, 0.7) : withAlpha(Qt::black, 0.45)}.applyTo(_time);
+    // The fonts were set when the bubble was made; only the ink depends on the side. Each
+    // palette sets the text roles alone: the rest comes from the list, as with any widget.
+    const auto inked = [](QColor color) {
+        QPalette palette;
+        for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            palette.setColor(role, color);
+        return palette;
+    };
+    static const QPalette textInk[2] = {inked(withAlpha(Qt::black, 0.87)), inked(Qt::white)};
+    static const QPalette timeInk[2] = {inked(withAlpha(Qt::black, 0.45)), inked(withAlpha(Qt::white, 0.7))};
+    _text->setPalette(textInk[mine]);
+    _time->setPalette(timeInk[mine]);
 }
 
 void MessageBubble::setMessage(const ChatMessage::Message &message, const Shape *shape)
@@ -493,8 +527,14 @@ void MessageBubble::setMessage(const ChatMessage::Message &message, const Shape 
 
 QSize MessageBubble::arrange(int maxWidth)
 {
-    if (_tile)
+    if (_tile) {
         _shape.tileHeight = _tile->sizeHint().height();
+    } else {
+        // The text measured as it is laid out to be painted: shaped once for both.
+        const int maxInner = std::max(1, maxWidth - 2 * PadH);
+        if (!_shape.textNow.holdsFor(maxInner) && !_shape.textBefore.holdsFor(maxInner))
+            _shape.remember(maxInner, _text->measureAt(maxInner));
+    }
     int inner = 0;
     const QSize size = _shape.size(maxWidth, &inner);
     const Fonts &f = fonts();
@@ -624,36 +664,36 @@ void MessageList::setMessages(const QList<ChatMessage::Message> &messages,
     }
     for (size_t i = compareFrom; inPlace && i < compareTo; ++i)
         inPlace = _rows[i].id == messages[qsizetype(i + shift)].id;
-    // The first row whose place may have changed: the rows above it keep theirs.
-    size_t changedFrom = count;
     if (inPlace) {
         if (shift > 0) {
-            _prepended = shift;
             std::vector<Row> older;
             older.reserve(shift);
             for (size_t i = 0; i < shift; ++i)
                 older.push_back(fresh(messages[qsizetype(i)]));
             _rows.insert(_rows.begin(), std::make_move_iterator(older.begin()), std::make_move_iterator(older.end()));
+            placeInFront(shift);
         }
+        std::vector<size_t> changed;
         for (size_t i = updateFrom; i < updateTo; ++i) {
             const ChatMessage::Message &message = messages[qsizetype(i)];
             if (i < _rows.size()) {
                 Row &row = _rows[i];
                 if (mayDiffer(row.id) && row.message != message) {
                     row = fresh(message, &row.shape);
-                    changedFrom = std::min(changedFrom, i);
+                    measure(row);
+                    changed.push_back(i);
                 }
             } else {
                 _rows.push_back(fresh(message));
-                changedFrom = std::min(changedFrom, i);
+                measure(_rows.back());
+                changed.push_back(i);
             }
         }
         // A poll that brought nothing new changes nothing.
-        if (changedFrom == count && shift == 0 && _measuredFor == currentMaxWidth())
+        if (changed.empty() && shift == 0 && _measuredFor == currentMaxWidth())
             return;
+        place(std::move(changed));
     } else {
-        changedFrom = 0;
-        _prepended = 0;
         std::deque<Row> rows;
         for (const ChatMessage::Message &message : messages) {
             const int old = indexOf(message.id);
@@ -673,9 +713,8 @@ void MessageList::setMessages(const QList<ChatMessage::Message> &messages,
                 ++it;
             }
         }
+        placeAll();
     }
-    _dirty = true;
-    _layoutFrom = changedFrom;
     relayout();
     restore(kept);
     updateBuilt(kept);
@@ -696,14 +735,12 @@ void MessageList::measure(Row &row)
         const QSize size = live->arrange(maxWidth);
         row.width = size.width();
         row.height = size.height();
-        row.exact = true;
         return;
     }
     const int maxInner = std::max(1, maxWidth - 2 * PadH);
     MessageBubble::Shape &shape = row.shape;
     if (shape.hasTile || shape.textNow.holdsFor(maxInner) || shape.textBefore.holdsFor(maxInner)) {
         row.height = shape.height(maxWidth);
-        row.exact = true;
         return;
     }
     // Laying a text out costs more than everything else a row needs: a row away from the view
@@ -722,70 +759,139 @@ void MessageList::measure(Row &row)
             lines += std::max(1, int(std::ceil(double(paragraph.size()) * average / maxInner)));
     }
     row.height = PadV + (shape.named ? f.senderHeight + 2 : 0) + lines * lineHeight + Gap + f.timeHeight + PadV;
-    row.exact = false;
 }
 
 void MessageList::relayout()
 {
     const int maxWidth = currentMaxWidth();
-    size_t from = std::min(std::exchange(_layoutFrom, 0), _rows.size());
-    size_t prepended = std::min(std::exchange(_prepended, 0), _rows.size());
     if (maxWidth != _measuredFor) {
-        for (Row &row : _rows)
-            row.exact = false;
         _measuredFor = maxWidth;
-        from = 0;
-    }
-    const auto measureIfNeeded = [this, maxWidth](Row &row) {
-        if (row.height < 0 || (!row.exact && row.measured != maxWidth)) {
+        std::vector<size_t> changed;
+        for (auto it = _bubbles.cbegin(); it != _bubbles.cend(); ++it) {
+            const int at = indexOf(it.key());
+            if (at < 0)
+                continue;
+            Row &row = _rows[size_t(at)];
+            const int before = row.height;
             measure(row);
-            row.measured = maxWidth;
+            if (row.height != before)
+                changed.push_back(size_t(at));
         }
-    };
-    // A bubble that is built is the measure of its row.
-    for (auto it = _bubbles.cbegin(); it != _bubbles.cend(); ++it) {
-        const int at = indexOf(it.key());
-        if (at >= 0 && !_rows[size_t(at)].exact) {
-            measure(_rows[size_t(at)]);
-            _rows[size_t(at)].measured = maxWidth;
-            from = std::min(from, size_t(at));
-        }
+        place(std::move(changed));
+        return;
     }
-    if (from == 0 || prepended >= _rows.size()) {
-        from = 0;
-        _origin = 0;
-    } else if (prepended > 0) {
-        // Upwards from the first of the rows that were there: those keep their tops.
-        int y = _rows[prepended].top;
-        for (size_t i = prepended; i-- > 0;) {
-            Row &row = _rows[i];
-            measureIfNeeded(row);
-            y -= row.height + Spacing;
-            row.top = y;
-        }
-        _origin = Padding - _rows.front().top;
-        from = std::max(from, prepended);
-    }
-    int y = from == 0 ? Padding : _rows[from - 1].top + _rows[from - 1].height + Spacing;
-    for (size_t i = from; i < _rows.size(); ++i) {
+    finishPlacing();
+}
+
+void MessageList::placeChunk(size_t chunk)
+{
+    int y = 0;
+    const size_t end = chunkEnd(chunk);
+    for (size_t i = chunkBegin(chunk); i < end; ++i) {
         Row &row = _rows[i];
-        measureIfNeeded(row);
-        row.top = y;
+        if (row.height < 0)
+            measure(row);
+        row.local = y;
         y += row.height + Spacing;
     }
-    _contentHeight = _rows.empty() ? 0 : y + _origin - Spacing + Padding;
+    _chunks[chunk].extent = y;
+}
+
+void MessageList::place(std::vector<size_t> changed)
+{
+    if (_rows.empty()) {
+        placeAll();
+        return;
+    }
+    // Rows that came at the end have no chunk yet.
+    const size_t chunks = chunkOf(_rows.size() - 1) + 1;
+    if (_chunks.size() < chunks)
+        _chunks.resize(chunks);
+    if (!changed.empty()) {
+        std::vector<size_t> touched;
+        touched.reserve(changed.size());
+        for (const size_t row : changed)
+            touched.push_back(chunkOf(row));
+        std::sort(touched.begin(), touched.end());
+        touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+        for (const size_t chunk : touched)
+            placeChunk(chunk);
+        for (size_t k = touched.front() + 1; k < _chunks.size(); ++k)
+            _chunks[k].top = _chunks[k - 1].top + _chunks[k - 1].extent;
+    }
+    finishPlacing();
+}
+
+void MessageList::placeAll()
+{
+    _lead = 0;
+    _chunks.assign(_rows.empty() ? 0 : chunkOf(_rows.size() - 1) + 1, Chunk());
+    int top = 0;
+    for (size_t k = 0; k < _chunks.size(); ++k) {
+        _chunks[k].top = top;
+        placeChunk(k);
+        top += _chunks[k].extent;
+    }
+    finishPlacing();
+}
+
+void MessageList::placeInFront(size_t count)
+{
+    if (count >= _rows.size()) {
+        placeAll();
+        return;
+    }
+    const int firstTop = _chunks.front().top; // the top of the row that was first
+    if (count > _lead) {
+        const size_t added = (count - _lead + ChunkRows - 1) / ChunkRows;
+        _chunks.insert(_chunks.begin(), added, Chunk());
+        _lead += added * ChunkRows;
+    }
+    _lead -= count;
+    // The chunk of the row that was first may now begin with some of the new rows.
+    const size_t held = chunkOf(count);
+    placeChunk(held);
+    _chunks[held].top = firstTop - _rows[count].local;
+    for (size_t k = held; k-- > 0;) {
+        placeChunk(k);
+        _chunks[k].top = _chunks[k + 1].top - _chunks[k].extent;
+    }
+    finishPlacing();
+}
+
+void MessageList::finishPlacing()
+{
+    if (_rows.empty()) {
+        _origin = 0;
+        _contentHeight = 0;
+    } else {
+        _origin = Padding - _chunks.front().top;
+        _contentHeight = _chunks.back().top + _chunks.back().extent - Spacing + _origin + Padding;
+    }
     const int viewportHeight = viewport()->height();
     verticalScrollBar()->setPageStep(viewportHeight);
     verticalScrollBar()->setRange(0, std::max(0, _contentHeight - viewportHeight));
-    _dirty = false;
 }
 
 int MessageList::rowAt(int y) const
 {
-    // The first row that ends below y.
-    const auto found = std::partition_point(_rows.begin(), _rows.end(),
-                                            [this, y](const Row &row) { return rowTop(row) + row.height <= y; });
-    return int(found - _rows.begin());
+    // The first row that ends below y: its chunk first, then the row in it.
+    const auto chunk = std::partition_point(_chunks.begin(), _chunks.end(), [this, y](const Chunk &c) {
+        return c.top + _origin + c.extent - Spacing <= y;
+    });
+    if (chunk == _chunks.end())
+        return int(_rows.size());
+    const size_t k = size_t(chunk - _chunks.begin());
+    size_t low = chunkBegin(k);
+    size_t high = chunkEnd(k);
+    while (low < high) {
+        const size_t mid = low + (high - low) / 2;
+        if (rowTop(mid) + _rows[mid].height <= y)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return int(low);
 }
 
 std::optional<MessageList::ViewAnchor> MessageList::viewAnchor(bool endStays) const
@@ -793,10 +899,19 @@ std::optional<MessageList::ViewAnchor> MessageList::viewAnchor(bool endStays) co
     const int offsetNow = verticalScrollBar()->value();
     if (endStays && offsetNow >= verticalScrollBar()->maximum())
         return ViewAnchor{true, 0, 0};
-    const int i = rowAt(offsetNow);
+    int i = rowAt(offsetNow);
     if (i >= int(_rows.size()))
         return std::nullopt;
-    return ViewAnchor{false, _rows[size_t(i)].id, rowTop(_rows[size_t(i)]) - offsetNow};
+    // A row with its bubble built has its true height: when the view came to rows still
+    // guessed at, those are measured around it, and what was in view moves by the scroll alone.
+    const int bottom = offsetNow + viewport()->height();
+    for (int j = i; j < int(_rows.size()) && rowTop(size_t(j)) < bottom; ++j) {
+        if (_bubbles.contains(_rows[size_t(j)].id)) {
+            i = j;
+            break;
+        }
+    }
+    return ViewAnchor{false, _rows[size_t(i)].id, rowTop(size_t(i)) - offsetNow};
 }
 
 void MessageList::restore(const std::optional<ViewAnchor> &anchor)
@@ -809,7 +924,7 @@ void MessageList::restore(const std::optional<ViewAnchor> &anchor)
         } else {
             const int at = indexOf(anchor->id);
             if (at >= 0)
-                verticalScrollBar()->setValue(rowTop(_rows[size_t(at)]) - anchor->viewY);
+                verticalScrollBar()->setValue(rowTop(size_t(at)) - anchor->viewY);
         }
         _placing = placing;
     }
@@ -825,16 +940,17 @@ void MessageList::updateBuilt(std::optional<ViewAnchor> anchor)
     if (!anchor)
         anchor = viewAnchor();
     QSet<qint64> wanted;
+    std::vector<size_t> changed;
     // Rows that come near the view are measured as they are: what stands in view keeps its
     // place while those above it change their height.
     for (int pass = 0; pass < 16; ++pass) {
         wanted.clear();
-        bool remeasured = false;
+        changed.clear();
         const int offsetNow = verticalScrollBar()->value();
         const int from = offsetNow - Margin;
         const int to = offsetNow + viewport()->height() + Margin;
         const int viewportWidth = viewport()->width();
-        for (int i = rowAt(from); i < int(_rows.size()) && rowTop(_rows[size_t(i)]) <= to; ++i) {
+        for (int i = rowAt(from); i < int(_rows.size()) && rowTop(size_t(i)) <= to; ++i) {
             Row &row = _rows[size_t(i)];
             wanted.insert(row.id);
             MessageBubble *bubble = _bubbles.value(row.id);
@@ -847,8 +963,8 @@ void MessageList::updateBuilt(std::optional<ViewAnchor> anchor)
                     if (at < 0)
                         return;
                     const std::optional<ViewAnchor> before = viewAnchor();
-                    _rows[size_t(at)].height = -1;
-                    relayout();
+                    measure(_rows[size_t(at)]);
+                    place({size_t(at)});
                     restore(before);
                     updateBuilt(before);
                 });
@@ -856,20 +972,19 @@ void MessageList::updateBuilt(std::optional<ViewAnchor> anchor)
                 // A built bubble is the measure of its row from now on (a tile may stand taller
                 // than its probe did).
                 const QSize size = bubble->arrange(_measuredFor);
-                remeasured = remeasured || size.height() != row.height;
+                if (size.height() != row.height)
+                    changed.push_back(size_t(i));
                 row.width = size.width();
                 row.height = size.height();
-                row.exact = true;
-                row.measured = _measuredFor;
             }
             // Physical sides whatever the text direction: one's own messages on the right.
             const int x = row.shape.mine ? viewportWidth - Padding - row.width : Padding;
-            bubble->setGeometry(x, rowTop(row) - offsetNow, row.width, row.height);
+            bubble->setGeometry(x, rowTop(size_t(i)) - offsetNow, row.width, row.height);
             bubble->show();
         }
-        if (!remeasured)
+        if (changed.empty())
             break;
-        relayout();
+        place(changed);
         restore(anchor);
     }
     for (auto it = _bubbles.begin(); it != _bubbles.end();) {
@@ -888,10 +1003,8 @@ void MessageList::updateBuilt(std::optional<ViewAnchor> anchor)
     _placing = false;
 }
 
-int MessageList::maximum()
+int MessageList::maximum() const
 {
-    if (_dirty)
-        relayout();
     return verticalScrollBar()->maximum();
 }
 
@@ -901,8 +1014,6 @@ void MessageList::jumpTo(int target)
 {
     if (_animation)
         _animation->stop();
-    if (_dirty)
-        relayout();
     verticalScrollBar()->setValue(std::clamp(target, 0, verticalScrollBar()->maximum()));
     updateBuilt();
 }
@@ -925,40 +1036,44 @@ void MessageList::animateToEnd()
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-std::optional<std::pair<qint64, int>> MessageList::firstVisible()
+std::optional<std::pair<qint64, int>> MessageList::firstVisible() const
 {
-    if (_dirty)
-        relayout();
     const int offsetNow = verticalScrollBar()->value();
     const int i = rowAt(offsetNow);
     if (i >= int(_rows.size()))
         return std::nullopt;
-    return std::pair(_rows[size_t(i)].id, rowTop(_rows[size_t(i)]) - offsetNow);
+    return std::pair(_rows[size_t(i)].id, rowTop(size_t(i)) - offsetNow);
 }
 
-int MessageList::topOf(qint64 id)
+int MessageList::topOf(qint64 id) const
 {
-    if (_dirty)
-        relayout();
     const int at = indexOf(id);
-    return at < 0 ? 0 : rowTop(_rows[size_t(at)]);
+    return at < 0 ? 0 : rowTop(size_t(at));
 }
 
 void MessageList::resizeEvent(QResizeEvent *event)
 {
     // What stood at the bottom edge of the view stays there: the end stays in view when a
-    // button appears above the list, and a window made narrower keeps the message read.
+    // button appears above the list, and a window made narrower keeps the message read. A view
+    // at the top stays at the top.
     const int chrome = height() - viewport()->height();
     const int oldHeight = event->oldSize().height() - chrome;
     const int offsetBefore = verticalScrollBar()->value();
     const bool atEnd = offsetBefore >= verticalScrollBar()->maximum();
     std::optional<ViewAnchor> anchor;
     int fromEdge = 0;
+    if (oldHeight > 0 && !_rows.empty() && offsetBefore == 0 && !atEnd) {
+        QAbstractScrollArea::resizeEvent(event);
+        relayout();
+        verticalScrollBar()->setValue(0);
+        updateBuilt(ViewAnchor{false, _rows.front().id, rowTop(0)});
+        return;
+    }
     if (oldHeight > 0 && !_rows.empty()) {
         const int edge = offsetBefore + oldHeight;
         const int i = std::min(rowAt(edge - 1), int(_rows.size()) - 1);
         anchor = ViewAnchor{atEnd, _rows[size_t(i)].id, 0};
-        fromEdge = edge - rowTop(_rows[size_t(i)]);
+        fromEdge = edge - rowTop(size_t(i));
     }
     QAbstractScrollArea::resizeEvent(event);
     relayout();

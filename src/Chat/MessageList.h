@@ -46,10 +46,12 @@ public:
         bool wraps = false; // some paragraph took more than one line
     };
     static Size measure(const QString &text, const QFont &font, int width);
+    // Lays the text out `width` wide and answers its measure as `measure` would, shaping it once
+    // for this and every later width it is laid out in.
+    Size measureAt(int width);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -58,15 +60,18 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    void layOut();
+    // Lays the text out for `width` when it is not yet: a text is laid out when it is first
+    // measured, painted or asked about, never for a size it is given before that.
+    void layOut(int width) const;
+    void layOut() const { layOut(width()); }
     int positionAt(QPointF point) const;
     void selectAll();
     void copy() const;
 
     QString _text;
-    std::vector<std::unique_ptr<QTextLayout>> _paragraphs;
-    std::vector<int> _starts; // where each paragraph starts in _text
-    int _laidOutFor = -1;
+    mutable std::vector<std::unique_ptr<QTextLayout>> _paragraphs; // empty: not made yet
+    mutable std::vector<int> _starts; // where each paragraph starts in _text
+    mutable int _laidOutFor = -1;
     int _anchor = 0;
     int _cursor = 0;
     bool _selecting = false;
@@ -115,6 +120,8 @@ public:
         // Its size, once readWidths was called; `inner` gets the width of its content column.
         QSize size(int maxWidth, int *inner = nullptr);
         const TextMeasure &textFor(int maxInner);
+        // Keeps the text's measure in a column `maxInner` wide; the one before stays as well.
+        void remember(int maxInner, const MessageText::Size &measured);
     };
 
     MessageBubble(bool classConversation, LoaderFactory loaders, QWidget *parent = nullptr);
@@ -152,12 +159,16 @@ private:
     std::shared_ptr<const Json> _tileAttachment;
 };
 
-// The message list of a conversation, oldest at the top. It measures every message with the
-// fonts' own layout, keeping each size by message and width, and builds bubbles only for those
-// in view (plus a margin); a bubble scrolled away goes, unless its attachment holds state
-// (bytes, a player), which must survive. Rows are kept by "messageId": a new list updates
-// changed messages in place and leaves the rest; older messages go in front of the rows. When its height changes (a button appears
-// above it, the window is resized) what stands at its bottom edge stays there.
+// The message list of a conversation, oldest at the top. It builds bubbles only for the
+// messages in view (plus a margin); a bubble scrolled away goes, unless its attachment holds
+// state (bytes, a player), which must survive. A row away from the view is given the height
+// its message would take at about the current width, measured with the fonts' own layout once
+// its bubble is built; a window made narrower or wider measures the built bubbles anew and
+// leaves the other rows as they are until they come near the view, so what a resize costs is
+// what is in view, not what is loaded. Rows are kept by "messageId": a new list updates
+// changed messages in place and leaves the rest; older messages go in front of the rows. When
+// its size changes (a button appears above it, the window is resized) what stands at its
+// bottom edge stays there.
 class MessageList : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -173,8 +184,8 @@ public:
                      std::optional<std::pair<qint64, qint64>> received = std::nullopt);
     qsizetype count() const { return qsizetype(_rows.size()); }
 
-    // Scroll offsets, with the layout brought up to date first.
-    int maximum();
+    // Scroll offsets.
+    int maximum() const;
     int offset() const;
     void jumpTo(int offset);
     // Moves to the end over 220 ms, easing out (at once while animations are off).
@@ -182,8 +193,8 @@ public:
 
     // The first message whose bubble is at least partly in view, and its top relative to the
     // top of the view.
-    std::optional<std::pair<qint64, int>> firstVisible();
-    int topOf(qint64 id);
+    std::optional<std::pair<qint64, int>> firstVisible() const;
+    int topOf(qint64 id) const;
 
     MessageBubble *bubble(qint64 id) const { return _bubbles.value(id); }
     QList<MessageBubble *> builtBubbles() const { return _bubbles.values(); }
@@ -195,7 +206,7 @@ public:
     static constexpr int Spacing = 8;
     static constexpr int Padding = 12;
     // Built beyond the view on either side.
-    static constexpr int Margin = 600;
+    static constexpr int Margin = 240;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -206,12 +217,18 @@ private:
         qint64 id = 0;
         ChatMessage::Message message; // shares its texts with the page's
         MessageBubble::Shape shape;
-        int height = -1; // -1: to be measured anew
+        int height = -1; // -1: to be measured
         int width = 0;
-        int top = 0; // from the list's origin: rowTop() is where it stands
-        bool exact = false; // false: a guess at the current width, until it nears the view
-        int measured = -1;  // the width its height was found for
+        int local = 0; // below the top of its chunk
     };
+    // Rows are placed in chunks of ChunkRows: a row stands at its chunk's top plus its own
+    // offset in it. A row that changes its height moves the rest of its chunk and the tops of
+    // the chunks after it, not every row after it.
+    struct Chunk {
+        int top = 0;    // from the list's origin
+        int extent = 0; // its rows' heights, each with the spacing under it
+    };
+    static constexpr size_t ChunkRows = 128;
     // Where a row stands in the view (its top `viewY` below the view's top), or the end.
     struct ViewAnchor {
         bool atEnd = false;
@@ -219,10 +236,27 @@ private:
         int viewY = 0;
     };
 
+    // Measures the built bubbles anew when the widest a bubble may be has changed. The rows
+    // away from the view keep their heights until they come near it.
     void relayout();
-    int rowTop(const Row &row) const { return row.top + _origin; }
+    size_t chunkOf(size_t row) const { return (row + _lead) / ChunkRows; }
+    size_t chunkBegin(size_t chunk) const { return chunk == 0 ? 0 : chunk * ChunkRows - _lead; }
+    size_t chunkEnd(size_t chunk) const { return std::min(_rows.size(), (chunk + 1) * ChunkRows - _lead); }
+    int rowTop(size_t row) const { return _chunks[chunkOf(row)].top + _rows[row].local + _origin; }
+    // Places the rows of `chunk` under its top and sums its extent.
+    void placeChunk(size_t chunk);
+    // After `changed` rows took new heights: those rows' chunks, and the chunks after them.
+    void place(std::vector<size_t> changed);
+    // Every row anew, from the top.
+    void placeAll();
+    // After `count` rows came in front: placed upwards from the first of the rows that were
+    // there, which keep their tops.
+    void placeInFront(size_t count);
+    // The origin, the content height and the scroll range, from the chunks.
+    void finishPlacing();
     void measure(Row &row);
-    // The first row in view; the end instead when the view is there and `endStays`.
+    // The first row in view with its bubble built, else the first in view; the end instead
+    // when the view is there and `endStays`.
     std::optional<ViewAnchor> viewAnchor(bool endStays = true) const;
     void restore(const std::optional<ViewAnchor> &anchor);
     void updateBuilt(std::optional<ViewAnchor> anchor = std::nullopt);
@@ -235,14 +269,11 @@ private:
     MessageBubble::LoaderFactory _loaders;
     // A deque: a page of older messages goes in front without moving the rows already there.
     std::deque<Row> _rows;
+    std::deque<Chunk> _chunks;
+    size_t _lead = 0; // places left empty in front of the first row in the first chunk
     QHash<qint64, MessageBubble *> _bubbles;
-    int _measuredFor = -1;
-    size_t _layoutFrom = 0; // the next relayout places the rows from this one on
-    // Rows that came in front since the last relayout: they are placed above the first of the
-    // others, which keep their tops, and the origin moves up by what they take.
-    size_t _prepended = 0;
+    int _measuredFor = -1; // the widest a bubble may be, as the built bubbles were arranged
     int _origin = 0;
-    bool _dirty = false;
     bool _placing = false;
     int _contentHeight = 0;
     QPointer<QPropertyAnimation> _animation;

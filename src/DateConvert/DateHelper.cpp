@@ -126,7 +126,11 @@ QString DateHelper::timestamp(const QString &text)
     if (!parsed)
         return toPersianTime(text);
     const QTime time = parsed->time();
-    return toPersianDate(text) + QStringLiteral(" • ") +
+    // The date as toPersianDate reads it, without parsing the text a second time.
+    QString date = persianDateOf(parsed->date());
+    if (date.isEmpty())
+        date = text;
+    return date + QStringLiteral(" • ") +
            persianDigits(QStringLiteral("%1:%2")
                              .arg(time.hour(), 2, 10, QLatin1Char('0'))
                              .arg(time.minute(), 2, 10, QLatin1Char('0')));

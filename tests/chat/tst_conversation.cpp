@@ -490,11 +490,11 @@ private Q_SLOTS:
     }
 
     // Texts of many lengths, so that no guess at a row's height is right before it is measured.
-    static Json variedTexts(qint64 from, qint64 to)
+    static Json variedTexts(qint64 from, qint64 to, int mostWords = 90)
     {
         Json items = messageRange(from, to);
         for (Json &item : items) {
-            const int words = int(ChatMessage::id(item) * 37 % 90);
+            const int words = int(ChatMessage::id(item) * 37 % mostWords);
             item["text"] = (QString(QStringLiteral("کلمه‌ای ")).repeated(words) + QStringLiteral("پایان")).toStdString();
         }
         return items;
@@ -517,7 +517,7 @@ private Q_SLOTS:
     // The conversation of `items` (all on its first page), shown at its end.
     MessageList *openAtEnd(const Json &items, bool classChat = false)
     {
-        conversation->pageSize = 1000;
+        conversation->pageSize = std::max(1000, int(items.size()));
         conversation->set(items);
         classChat ? openClass() : openDirect();
         MessageList *list = page->messageList();
@@ -565,6 +565,84 @@ private Q_SLOTS:
         app->window()->resize(600, 700);
         QTRY_COMPARE(list->window()->width(), 600);
         QCOMPARE(list->offset() + list->viewport()->height() - list->topOf(read), fromEdge);
+        verifyStacked(list);
+    }
+
+    // The message at the bottom edge of the view (the first that reaches it), and how far above
+    // that edge its top stands.
+    static std::pair<qint64, int> atBottomEdge(MessageList *list)
+    {
+        const int edge = list->offset() + list->viewport()->height();
+        std::pair<qint64, int> found{0, 0};
+        for (MessageBubble *bubble : list->builtBubbles()) {
+            const qint64 id = bubble->message().id;
+            if (bubble->isVisible() && list->topOf(id) + bubble->height() > edge - 1 &&
+                (found.first == 0 || id < found.first))
+                found = {id, edge - list->topOf(id)};
+        }
+        return found;
+    }
+
+    // A window made narrower wraps the bubbles anew, and one made wider again unwraps them,
+    // however much is loaded: the message read at the bottom edge of the view stays there, the
+    // top and the end stay where they are, and the rows away from the view are right once they
+    // are reached.
+    void widthChangeKeepsTheView_data()
+    {
+        QTest::addColumn<int>("loaded");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("400 loaded, read in the middle") << 400 << "middle";
+        QTest::newRow("50,000 loaded, read in the middle") << 50000 << "middle";
+        QTest::newRow("50,000 loaded, at the top") << 50000 << "top";
+        QTest::newRow("50,000 loaded, at the end") << 50000 << "end";
+    }
+    void widthChangeKeepsTheView()
+    {
+        QFETCH(int, loaded);
+        QFETCH(QString, read);
+        const auto wrapped = [](MessageList *list) {
+            const QList<MessageBubble *> built = list->builtBubbles();
+            return std::count_if(built.begin(), built.end(), [](MessageBubble *bubble) {
+                return bubble->findChild<MessageText *>(QStringLiteral("messageText"))->lineCount() > 1;
+            });
+        };
+        // Up to a dozen words: one line in a wide bubble, two or three in a narrow one.
+        MessageList *list = openAtEnd(variedTexts(1, loaded, 12));
+        QVERIFY(list);
+        if (read == QStringLiteral("top"))
+            list->jumpTo(0);
+        else if (read == QStringLiteral("middle"))
+            list->jumpTo(list->topOf(loaded / 2) + 7);
+        for (const int width : {400, 1000}) {
+            const auto [edgeId, fromEdge] = atBottomEdge(list);
+            const auto wrappedBefore = wrapped(list);
+            app->window()->resize(width, 700);
+            QTRY_COMPARE(list->window()->width(), width);
+            if (read == QStringLiteral("middle")) {
+                QVERIFY(edgeId > 0);
+                QCOMPARE(list->offset() + list->viewport()->height() - list->topOf(edgeId), fromEdge);
+            } else if (read == QStringLiteral("top")) {
+                QCOMPARE(list->offset(), 0);
+                QCOMPARE(list->bubble(1)->y(), MessageList::Padding);
+            } else {
+                QCOMPARE(list->offset(), list->maximum());
+                QCOMPARE(list->bubble(loaded)->geometry().bottom() + 1 + MessageList::Padding,
+                         list->viewport()->height());
+            }
+            // The texts did wrap anew: narrower bubbles take more lines, wider ones fewer.
+            QVERIFY(width == 400 ? wrapped(list) > wrappedBefore : wrapped(list) < wrappedBefore);
+            for (MessageBubble *bubble : list->builtBubbles())
+                QVERIFY(bubble->width() <= MessageList::maxBubbleWidth(width));
+            verifyStacked(list);
+        }
+        // Rows measured before the window changed are measured anew as they come into view.
+        list->jumpTo(0);
+        QCOMPARE(list->firstVisible()->first, 1);
+        QCOMPARE(list->bubble(1)->y(), MessageList::Padding);
+        verifyStacked(list);
+        list->jumpTo(list->maximum());
+        QCOMPARE(list->offset(), list->maximum());
+        QCOMPARE(list->bubble(loaded)->geometry().bottom() + 1 + MessageList::Padding, list->viewport()->height());
         verifyStacked(list);
     }
 
