@@ -2,8 +2,9 @@
 // thread's own CPU time, while it waits for answers without spinning) and as wall time, request
 // included: a first page of 1,000 mixed messages to its first paint, older pages of 300 until
 // 5,000 messages (times --scale) are loaded, a poll merging the newest page of 300 with them
-// (nothing new, then one new message), a window resize with them, the longest block of the UI
-// thread, the memory per loaded message and what a run of polls leaves behind. Each step that
+// (nothing new, then one new message), a window resize with them, a bubble resized in view,
+// the longest block of the UI thread, the memory per loaded message and what a run of polls
+// leaves behind. Each step that
 // can run again runs several times; the median is printed. Today's size runs first in the same
 // process; both are printed side by side.
 #include <QAbstractEventDispatcher>
@@ -316,6 +317,29 @@ Bench::Figures run(int scale)
     std::snprintf(what, sizeof what, "window made 1000 px wide again, %d loaded", int(page->messages().size()));
     print(what, wider, 50);
     Bench::add(figures, "window made 1000 px wide again, median ui cpu", medianCpu(wider), 50);
+
+    // A bubble whose content changes its height (a voice note shows its seek row) asks the list
+    // to place it anew, read in the middle of what is loaded: the list's share of that.
+    list->jumpTo(list->maximum() / 2);
+    window.repaint();
+    std::vector<Measure> bubbleResized;
+    for (int run = 0; run < 5; ++run) {
+        const std::optional<std::pair<qint64, int>> seen = list->firstVisible();
+        MessageBubble *bubble = seen ? list->bubble(seen->first) : nullptr;
+        if (!bubble)
+            break;
+        Stopwatch step;
+        Q_EMIT bubble->resized();
+        window.repaint();
+        bubbleResized.push_back(step.read());
+    }
+    if (!bubbleResized.empty()) {
+        std::snprintf(what, sizeof what, "a bubble resized in view, %d loaded", int(page->messages().size()));
+        print(what, bubbleResized, 16);
+        Bench::add(figures, "a bubble resized in view, median ui cpu", medianCpu(bubbleResized), 16);
+    }
+    list->jumpTo(list->maximum());
+    window.repaint();
 
     // What polls with nothing new leave behind: resident memory before and after a run of them.
     serve(mixedMessages(Newest - 299 + 5, Newest + 5));

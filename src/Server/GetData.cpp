@@ -348,7 +348,7 @@ std::unique_ptr<QHttpMultiPart> buildMultipart(const TextFields &fields, const Q
 QString textForm(const Json &value)
 {
     if (value.is_string())
-        return JsonText::fromStd(value.get<std::string>());
+        return JsonText::fromStd(value.get_ref<const std::string &>());
     return QString::fromUtf8(JsonText::dump(value));
 }
 
