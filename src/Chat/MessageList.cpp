@@ -151,7 +151,7 @@ void MessageText::setText(const QString &text)
 
 QString MessageText::shownText() const
 {
-    layOut();
+    makeParagraphs();
     QStringList paragraphs;
     for (const auto &layout : _paragraphs)
         paragraphs.append(layout->text());
@@ -213,24 +213,35 @@ MessageText::Size MessageText::measureAt(int width)
     return sizeOf(_paragraphs, width);
 }
 
+void MessageText::makeParagraphs() const
+{
+    if (!_paragraphs.empty())
+        return;
+    _starts.clear();
+    int start = 0;
+    for (const QString &paragraph : _text.split(QLatin1Char('\n'))) {
+        _paragraphs.push_back(paragraphLayout(paragraph, font()));
+        _starts.push_back(start);
+        start += int(paragraph.size()) + 1;
+    }
+    _laidOutFor = -1;
+}
+
 void MessageText::layOut(int width) const
 {
-    if (_paragraphs.empty()) {
-        _starts.clear();
-        int start = 0;
-        for (const QString &paragraph : _text.split(QLatin1Char('\n'))) {
-            _paragraphs.push_back(paragraphLayout(paragraph, font()));
-            _starts.push_back(start);
-            start += int(paragraph.size()) + 1;
-        }
-        _laidOutFor = -1;
-    }
-    if (width == _laidOutFor)
+    makeParagraphs();
+    if (width == _laidOutFor || (_laidOutFor >= 0 && _singleLines && width >= std::ceil(_widest)))
         return;
-    // The glyphs are kept from the first time: a new width only breaks the lines anew.
+    // Breaking lines anew shapes the text anew.
     qreal bottom = 0;
-    for (const auto &layout : _paragraphs)
+    _singleLines = true;
+    _widest = 0;
+    for (const auto &layout : _paragraphs) {
         bottom = layLines(*layout, width, bottom);
+        _singleLines = _singleLines && layout->lineCount() == 1;
+        if (layout->lineCount() == 1)
+            _widest = std::max(_widest, layout->lineAt(0).naturalTextWidth());
+    }
     _laidOutFor = width;
 }
 
@@ -266,7 +277,7 @@ void MessageText::paintEvent(QPaintEvent *)
             range.format.setForeground(palette().brush(QPalette::HighlightedText));
             selections.append(range);
         }
-        _paragraphs[i]->draw(&painter, QPointF(0, 0), selections);
+        _paragraphs[i]->draw(&painter, QPointF(shift(), 0), selections);
     }
 }
 
@@ -280,7 +291,7 @@ int MessageText::positionAt(QPointF point) const
             const bool last = i + 1 == _paragraphs.size() && l + 1 == layout.lineCount();
             if (point.y() < line.y() + line.height() || last) {
                 const int length = int(layout.text().size()) - 2;
-                return _starts[i] + std::clamp(line.xToCursor(point.x()) - 1, 0, length);
+                return _starts[i] + std::clamp(line.xToCursor(point.x() - shift()) - 1, 0, length);
             }
         }
     }
@@ -554,15 +565,72 @@ QSize MessageBubble::arrange(int maxWidth)
     return size;
 }
 
+namespace {
+
+// A bubble's face: its rounded rectangle filled, and on others' messages outlined.
+void drawFace(QPainter &painter, QRect rect, bool mine)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), Radius, Radius);
+    painter.fillPath(path, mine ? Violet : QColor(Qt::white));
+    if (!mine)
+        painter.strokePath(path, QPen(Palette::withAlpha(Palette::Black, 20)));
+}
+
+// The corners stand Radius + 1 from each side; between them a face is the same along each
+// edge, so a face drawn once, one pixel longer than its corners, is the face of any bubble.
+constexpr int Corner = Radius + 1;
+constexpr int FaceSide = 2 * Corner + 1;
+
+const QImage &faceImage(bool mine, int ratio)
+{
+    static QHash<int, QImage> faces;
+    const int key = ratio * 2 + (mine ? 1 : 0);
+    const auto found = faces.constFind(key);
+    if (found != faces.constEnd())
+        return *found;
+    QImage face(FaceSide * ratio, FaceSide * ratio, QImage::Format_ARGB32_Premultiplied);
+    face.setDevicePixelRatio(ratio);
+    face.fill(Qt::transparent);
+    QPainter painter(&face);
+    drawFace(painter, QRect(0, 0, FaceSide, FaceSide), mine);
+    painter.end();
+    return *faces.insert(key, face);
+}
+
+} // namespace
+
 void MessageBubble::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Radius, Radius);
-    painter.fillPath(path, _shape.mine ? Violet : QColor(Qt::white));
-    if (!_shape.mine)
-        painter.strokePath(path, QPen(Palette::withAlpha(Palette::Black, 20)));
+    const qreal ratio = devicePixelRatioF();
+    const int w = width();
+    const int h = height();
+    // Stroking a rounded outline costs more than all else a bubble paints: its corners and
+    // edges come from a face drawn once, wherever they stand on whole device pixels.
+    if (ratio != std::floor(ratio) || w < FaceSide || h < FaceSide) {
+        drawFace(painter, rect(), _shape.mine);
+        return;
+    }
+    const int r = int(ratio);
+    const QImage &face = faceImage(_shape.mine, r);
+    const auto part = [&](QRect target, QRect source) {
+        painter.drawImage(target, face, QRect(source.topLeft() * r, source.size() * r));
+    };
+    const int right = w - Corner;
+    const int bottom = h - Corner;
+    const int across = w - 2 * Corner;
+    const int down = h - 2 * Corner;
+    part(QRect(0, 0, Corner, Corner), QRect(0, 0, Corner, Corner));
+    part(QRect(right, 0, Corner, Corner), QRect(Corner + 1, 0, Corner, Corner));
+    part(QRect(0, bottom, Corner, Corner), QRect(0, Corner + 1, Corner, Corner));
+    part(QRect(right, bottom, Corner, Corner), QRect(Corner + 1, Corner + 1, Corner, Corner));
+    part(QRect(Corner, 0, across, Corner), QRect(Corner, 0, 1, Corner));
+    part(QRect(Corner, bottom, across, Corner), QRect(Corner, Corner + 1, 1, Corner));
+    part(QRect(0, Corner, Corner, down), QRect(0, Corner, Corner, 1));
+    part(QRect(right, Corner, Corner, down), QRect(Corner + 1, Corner, Corner, 1));
+    painter.fillRect(QRect(Corner, Corner, across, down), _shape.mine ? Violet : QColor(Qt::white));
 }
 
 MessageList::MessageList(bool classConversation, MessageBubble::LoaderFactory loaders, QWidget *parent)

@@ -61,9 +61,14 @@ protected:
 
 private:
     // Lays the text out for `width` when it is not yet: a text is laid out when it is first
-    // measured, painted or asked about, never for a size it is given before that.
+    // measured, painted or asked about, never for a size it is given before that. Lines that
+    // each hold a whole paragraph are kept for any width they fit in, and drawn shifted to its
+    // start edge: shaping a text costs far more than drawing it.
     void layOut(int width) const;
     void layOut() const { layOut(width()); }
+    void makeParagraphs() const;
+    // How far right of where they were laid out the lines stand.
+    qreal shift() const { return width() - _laidOutFor; }
     int positionAt(QPointF point) const;
     void selectAll();
     void copy() const;
@@ -72,6 +77,8 @@ private:
     mutable std::vector<std::unique_ptr<QTextLayout>> _paragraphs; // empty: not made yet
     mutable std::vector<int> _starts; // where each paragraph starts in _text
     mutable int _laidOutFor = -1;
+    mutable bool _singleLines = false; // each paragraph took one line
+    mutable qreal _widest = 0;         // the widest of those lines
     int _anchor = 0;
     int _cursor = 0;
     bool _selecting = false;

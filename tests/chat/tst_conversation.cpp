@@ -340,6 +340,77 @@ private Q_SLOTS:
         QVERIFY(stamp.first - time.left() > 20);
     }
 
+    // Short lines are drawn at the start edge of a bubble narrower than the column they were
+    // measured in: a drag across them from that edge to the other end takes the whole text.
+    void dragSelectsWhatIsShown_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one short line") << QStringLiteral("سلام دوستان");
+        QTest::newRow("two short lines") << QStringLiteral("سلام\nتمرین امروز");
+    }
+    void dragSelectsWhatIsShown()
+    {
+        QFETCH(QString, text);
+        Json items = messageRange(1, 1);
+        items[0]["text"] = text.toStdString();
+        conversation->set(items);
+        openDirect();
+        QTRY_VERIFY(page->messageList()->bubble(1) && page->messageList()->bubble(1)->isVisible());
+        auto *shown = page->messageList()->bubble(1)->findChild<MessageText *>(QStringLiteral("messageText"));
+        QVERIFY(shown->width() < MessageList::maxBubbleWidth(1000) / 2);
+        QTest::mousePress(shown, Qt::LeftButton, {}, QPoint(shown->width() - 1, 2));
+        QTest::mouseMove(shown, QPoint(1, shown->height() - 2));
+        QTest::mouseRelease(shown, Qt::LeftButton, {}, QPoint(1, shown->height() - 2));
+        QCOMPARE(shown->selectedText(), text);
+    }
+
+    // A bubble's face, at any size, is its rounded rectangle as a painter fills and outlines
+    // it: purple for one's own, white with a faint outline for others'.
+    void bubbleFacesAreRoundedRectangles_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one line") << QStringLiteral("سلام");
+        QTest::newRow("many lines") << QString(QStringLiteral("کلمه ")).repeated(120);
+    }
+    void bubbleFacesAreRoundedRectangles()
+    {
+        QFETCH(QString, text);
+        conversation->set(messageRange(2, 3, text));
+        openDirect();
+        QTRY_VERIFY(page->messageList()->bubble(3) && page->messageList()->bubble(3)->isVisible());
+        for (const qint64 id : {2, 3}) {
+            MessageBubble *bubble = page->messageList()->bubble(id);
+            const bool mine = id % 3 == 0;
+            QImage shot(bubble->size(), QImage::Format_ARGB32_Premultiplied);
+            shot.fill(Qt::transparent);
+            bubble->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+            // The same rectangle, drawn as a path.
+            QImage expected(shot.size(), QImage::Format_ARGB32_Premultiplied);
+            expected.fill(Qt::transparent);
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath path;
+            path.addRoundedRect(QRectF(bubble->rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+            painter.fillPath(path, mine ? QColor(0x51, 0x32, 0xB8) : QColor(Qt::white));
+            if (!mine)
+                painter.strokePath(path, QPen(QColor(0, 0, 0, 20)));
+            painter.end();
+            // The ring outside the content, where nothing but the face is painted.
+            int worst = 0;
+            for (int y = 0; y < shot.height(); ++y) {
+                for (int x = 0; x < shot.width(); ++x) {
+                    if (x >= 10 && x < shot.width() - 10 && y >= 6 && y < shot.height() - 6)
+                        continue;
+                    const QColor a = shot.pixelColor(x, y);
+                    const QColor b = expected.pixelColor(x, y);
+                    worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                      std::abs(a.blue() - b.blue()), std::abs(a.alpha() - b.alpha())});
+                }
+            }
+            QVERIFY2(worst <= 2, qPrintable(QStringLiteral("message %1 differs by %2").arg(id).arg(worst)));
+        }
+    }
+
     void serverTextIsIsolated()
     {
         const QString name = QStringLiteral("\u202Eعلی");
