@@ -409,6 +409,9 @@ private Q_SLOTS:
         QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("ClassChatPage"));
         app->navigator()->maybePop();
         QTRY_COMPARE(top(), page);
+        // The closed conversation's counts moved: the tab is loaded again once, and only then
+        // is the list at rest.
+        QTRY_COMPARE(loadsOf(0), 2);
         QTRY_VERIFY(settled(page, 0));
         const int loads = loadsOf(0);
         // Scrolled down, a drag down is no pull.
