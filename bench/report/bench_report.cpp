@@ -153,8 +153,12 @@ Bench::Figures run(int scale)
 
     // One step: from the change to its frame painted and the loop at rest.
     bool framesCame = true;
-    double changeBlock = 0; // the longest block of the UI thread over every change
-    const auto step = [&](Laps &laps, const std::function<void()> &change) {
+    // The longest block of the UI thread over every change, the UI CPU inside it, and the step
+    // it came in: which change to look into.
+    double changeBlock = 0;
+    double changeBlockCpu = 0;
+    std::string changeBlockStep;
+    const auto step = [&](Laps &laps, const char *what, const std::function<void()> &change) {
         probe.start();
         clock.start();
         change();
@@ -162,45 +166,52 @@ Bench::Figures run(int scale)
         Bench::runLoopFor(0);
         laps.all.push_back(clock.lap());
         probe.stop();
-        changeBlock = std::max(changeBlock, probe.longestMs);
+        if (probe.longestMs > changeBlock) {
+            changeBlock = probe.longestMs;
+            changeBlockCpu = probe.cpuInLongestMs;
+            changeBlockStep = std::string(what) + " #" + std::to_string(laps.all.size());
+        }
     };
 
     // A class, each time another one, and back to all of them: first under the open alerts (the
     // records below the view), then with the alerts closed and the records in view.
     Laps classChange, allAgain, classChangeClosed, allAgainClosed;
     for (int i = 0; i < Repeats; ++i) {
-        step(classChange, [&] { classes->setCurrentIndex(1 + (i * 7) % classCount); });
-        step(allAgain, [&] { classes->setCurrentIndex(0); });
+        step(classChange, "change of class", [&] { classes->setCurrentIndex(1 + (i * 7) % classCount); });
+        step(allAgain, "back to all classes", [&] { classes->setCurrentIndex(0); });
     }
-    step(allAgain, [&] { alerts->setExpanded(false); });
+    step(allAgain, "closing the alerts", [&] { alerts->setExpanded(false); });
     allAgain.all.pop_back();
     const int builtClosed = int(records->cards().size());
     for (int i = 0; i < Repeats; ++i) {
-        step(classChangeClosed, [&] { classes->setCurrentIndex(1 + (i * 7) % classCount); });
-        step(allAgainClosed, [&] { classes->setCurrentIndex(0); });
+        step(classChangeClosed, "change of class (alerts closed)",
+             [&] { classes->setCurrentIndex(1 + (i * 7) % classCount); });
+        step(allAgainClosed, "back to all classes (alerts closed)", [&] { classes->setCurrentIndex(0); });
     }
 
     // A day under all classes, then a day under one class.
     Laps dayChange;
     for (int i = 0; i < Repeats; ++i)
-        step(dayChange, [&] { chips->chip(1 + (i * 31) % (chips->count() - 1))->click(); });
+        step(dayChange, "change of day (all classes)",
+             [&] { chips->chip(1 + (i * 31) % (chips->count() - 1))->click(); });
     Laps setUp;
-    step(setUp, [&] { classes->setCurrentIndex(3); });
+    step(setUp, "choosing a class for its days", [&] { classes->setCurrentIndex(3); });
     const int classChips = chips->count();
     Laps classDayChange;
     for (int i = 0; i < Repeats; ++i)
-        step(classDayChange, [&] { chips->chip(1 + i % (chips->count() - 1))->click(); });
+        step(classDayChange, "change of day (one class)", [&] { chips->chip(1 + i % (chips->count() - 1))->click(); });
 
-    step(setUp, [&] { classes->setCurrentIndex(0); });
+    step(setUp, "back to all classes for the scroll", [&] { classes->setCurrentIndex(0); });
     Laps scroll;
     QScrollBar *bar = records->scrollArea()->verticalScrollBar();
     for (int i = 0; i < 100; ++i)
-        step(scroll, [&] { bar->setValue(bar->value() + 3 * bar->singleStep()); });
+        step(scroll, "scroll step", [&] { bar->setValue(bar->value() + 3 * bar->singleStep()); });
 
     std::printf("bench_report %dx: %lld records of %d classes, answer %lld bytes; %d date chips (%d for one class), "
                 "%d cards built at first (%d with the alerts closed)%s\n",
                 scale, qint64(page->items().size()), classCount, qint64(bytes.size()), allChips - 1, classChips - 1,
                 builtCards, builtClosed, framesCame ? "" : "; some step painted no frame");
+    std::printf("bench_report %dx: the longest block over every change came in: %s\n", scale, changeBlockStep.c_str());
     Bench::Figures figures;
     Bench::addLap(figures, "answer to first painted frame", shown);
     Bench::add(figures, "  longest UI block in it", shownBlock, 50);
@@ -217,6 +228,7 @@ Bench::Figures run(int scale)
     medianAndWorst("change of day (one class)", classDayChange);
     medianAndWorst("scroll step", scroll);
     Bench::add(figures, "longest UI block over every change", changeBlock, 16);
+    Bench::add(figures, "  UI cpu in that block", changeBlockCpu, 16);
     Bench::add(figures, "peak memory added", peakMiB, 0, "MiB");
     app.navigator()->pop();
     Bench::runLoopFor(0);
