@@ -34,6 +34,10 @@ bool marked(const QWidget *widget)
 {
     if (!widget || widget->property(OwnMark).toBool())
         return false;
+    // A page or a container given the focus so that its keys work is no control: a ring around
+    // it would stand at the window's edges and be drawn again with every part that repaints.
+    if (widget->focusPolicy() == Qt::NoFocus)
+        return false;
     // A text box shows its cursor; a scrolling area paints under its viewport.
     return !qobject_cast<const QLineEdit *>(widget) && !qobject_cast<const QAbstractScrollArea *>(widget) &&
            !qobject_cast<const QAbstractSpinBox *>(widget);
