@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
+#include <QStyle>
 #include <QStackedWidget>
 #include <QThreadPool>
 #include <QTimer>
@@ -35,6 +36,7 @@
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Platform/Palette.h"
+#include "Platform/ShapedText.h"
 #include "Platform/StyleSheet.h"
 #include "Server/LearningApi.h"
 #include "Server/LearningRead.h"
@@ -82,13 +84,41 @@ public:
     QSize sizeHint() const override { return measured(-1, [this] { return QLabel::sizeHint(); }); }
     QSize minimumSizeHint() const override { return measured(-2, [this] { return QLabel::minimumSizeHint(); }); }
 
+protected:
+    // As QLabel paints a plain text with no frame, margin or indent, from a layout kept for the
+    // text: the cards repaint the same names and days with every change and scroll step.
+    void paintEvent(QPaintEvent *event) override
+    {
+        const QString &shown = text();
+        if (!isEnabled() || frameWidth() != 0 || margin() != 0 || indent() > 0 || shown.isEmpty()) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        // QLabel aligns a plain text by the text's own direction.
+        const Qt::LayoutDirection direction = shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+        const int flags = int(QStyle::visualAlignment(direction, alignment())) | (wordWrap() ? Qt::TextWordWrap : 0) |
+                          (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
+        painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
+        ShapedText::draw(painter, contentsRect(), flags, shown);
+    }
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange)
+            _fontKey.clear();
+        QLabel::changeEvent(event);
+    }
+
 private:
     template <typename Measure>
     QSize measured(int width, Measure measure) const
     {
         static QHash<QString, QSize> known;
-        const QString key = text() + QChar(0) + font().key() + QChar(0) + QString::number(width) + QChar(0) +
-                            QString::number(devicePixelRatioF());
+        // A font's key is spelled out from all its properties: once per label, not per question.
+        if (_fontKey.isEmpty())
+            _fontKey = font().key();
+        const QString key = text() + QChar(0) + _fontKey + QChar(0) + QString::number(width) + QChar(0) +
+                            QString::number(qRound(devicePixelRatioF() * 1000));
         auto found = known.constFind(key);
         if (found == known.cend()) {
             if (known.size() > 8192)
@@ -97,6 +127,8 @@ private:
         }
         return *found;
     }
+
+    mutable QString _fontKey;
 };
 
 // A line of a card or a section: an icon, a title with an optional second line, an end text.

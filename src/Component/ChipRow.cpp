@@ -16,6 +16,7 @@
 #include "Component/ArrangedLayout.h"
 #include "Component/FontStyles.h"
 #include "Platform/Palette.h"
+#include "Platform/ShapedText.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ protected:
         painter.drawRoundedRect(frame, radius, radius);
         const QRect contents = rect().adjusted(Padding + 1, 1, -(Padding + 1), -1);
         painter.setPen(_lit ? QColor(Qt::white) : Slate);
-        painter.drawText(contents, Qt::AlignCenter | Qt::TextShowMnemonic, text());
+        ShapedText::draw(painter, contents, Qt::AlignCenter | Qt::TextShowMnemonic, text());
         if (hasFocus()) {
             QStyleOptionFocusRect focus;
             focus.initFrom(this);

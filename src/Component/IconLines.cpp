@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "Component/ButtonStyles.h"
+#include "Platform/ShapedText.h"
 
 namespace {
 constexpr int LineGap = 12;        // between the icon, the texts and the end text
@@ -139,18 +140,21 @@ void IconLines::paintEvent(QPaintEvent *event)
         const int textTop = inner.top() + (inner.height() - texts) / 2;
         painter.setFont(_styles.title.font);
         painter.setPen(_styles.title.color);
-        painter.drawText(visual(QRect(textLeft, textTop, at->textWidth, at->titleHeight)), textFlags, line.title);
+        ShapedText::draw(painter, visual(QRect(textLeft, textTop, at->textWidth, at->titleHeight)), textFlags,
+                         line.title);
         if (!line.subtitle.isNull()) {
             painter.setFont(_styles.subtitle.font);
             painter.setPen(_styles.subtitle.color);
-            painter.drawText(visual(QRect(textLeft, textTop + at->titleHeight + TextSpacing, at->textWidth,
-                                          at->subtitleHeight)),
-                             textFlags, line.subtitle);
+            ShapedText::draw(
+                painter,
+                visual(QRect(textLeft, textTop + at->titleHeight + TextSpacing, at->textWidth, at->subtitleHeight)),
+                textFlags, line.subtitle);
         }
         if (!line.end.isNull()) {
             painter.setFont(_styles.end.font);
             painter.setPen(_styles.end.color);
-            painter.drawText(visual(QRect(inner.right() + 1 - at->endWidth, inner.top(), at->endWidth, inner.height())),
+            ShapedText::draw(painter,
+                             visual(QRect(inner.right() + 1 - at->endWidth, inner.top(), at->endWidth, inner.height())),
                              textFlags, line.end);
         }
     }

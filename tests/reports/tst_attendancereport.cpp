@@ -103,6 +103,15 @@ QStringList shownRecords(AttendanceReportPage *page)
     return rows;
 }
 
+// What a widget paints itself, over white.
+QImage textPixels(QWidget *widget)
+{
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    widget->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    return image;
+}
+
 bool visible(QWidget *page, const char *name)
 {
     QWidget *found = findNamed<QWidget>(page, name);
@@ -509,6 +518,43 @@ private Q_SLOTS:
         QTRY_COMPARE(shownReport(fresh), reloaded);
         QCOMPARE(fresh->selectedClassId(), page->selectedClassId());
         QCOMPARE(fresh->selectedDate(), page->selectedDate());
+        QVERIFY(waitForRoadsIdle());
+    }
+
+    // The cards paint their texts from kept layouts; what shows must be what a plain label of
+    // the same text, look and size shows.
+    void cardTextsPaintAsPlainLabels_data()
+    {
+        QTest::addColumn<Json>("item");
+        QTest::newRow("Persian, late") << record(1, "مکالمهٔ سطح ۱", "سارا رضایی", "2024-05-04T10:00:00", "Late", 5);
+        QTest::newRow("English, absent") << record(2, "Grammar 2", "Sara Rezaei", "2024-05-06", "Absent");
+        QTest::newRow("a class name that wraps")
+            << record(3,
+                      "کلاس مکالمهٔ بزرگسالان گروه عصر سطح پیشرفته با تمرین شنیداری و گفتاری هفتگی و آزمون پایانی "
+                      "کلاس مکالمهٔ بزرگسالان گروه عصر سطح پیشرفته با تمرین شنیداری و گفتاری هفتگی و آزمون پایانی",
+                      "نگار", "2024-05-01");
+        QTest::newRow("no date, unknown minutes") << record(4, "گرامر", "رضا", nullptr, "Late");
+    }
+    void cardTextsPaintAsPlainLabels()
+    {
+        QFETCH(Json, item);
+        AttendanceReportPage *page = open(Json{{"items", Json::array({item})}});
+        auto *list = findNamed<ListBody>(page, "reportRecords");
+        QTRY_COMPARE(list->cards().size(), 1);
+        QWidget *card = list->cards().first();
+        QTRY_VERIFY(card->isVisible());
+        for (const char *name : {"lineTitle", "lineSubtitle", "lineEnd"}) {
+            auto *label = findNamed<QLabel>(card, name);
+            QLabel plain(label->text());
+            plain.setTextFormat(Qt::PlainText);
+            plain.setWordWrap(label->wordWrap());
+            plain.setAlignment(label->alignment());
+            plain.setFont(label->font());
+            plain.setPalette(label->palette());
+            plain.setLayoutDirection(label->layoutDirection());
+            plain.resize(label->size());
+            QVERIFY2(textPixels(label) == textPixels(&plain), name);
+        }
         QVERIFY(waitForRoadsIdle());
     }
 
