@@ -151,12 +151,50 @@ QWidget *line(const QString &icon, QColor iconColor, const QString &title, const
     return row;
 }
 
-// A record's card: a press (or Enter and Space once focused) opens it.
+// What a record's card shows.
+struct CardFace {
+    QString icon;
+    QColor iconColor;
+    QString title;
+    QString subtitle;
+    QString end;
+};
+
+CardFace cardFace(const AttendanceRecord &record)
+{
+    CardFace face{QStringLiteral("check-circle"), AttendanceReportGreen, record.studentName, QString(),
+                  QStringLiteral("حاضر")};
+    const QString &status = record.status;
+    if (status == QStringLiteral("Absent")) {
+        face.icon = QStringLiteral("cancel");
+        face.iconColor = Red;
+        face.end = QStringLiteral("غایب");
+    } else if (status == QStringLiteral("Late")) {
+        face.icon = QStringLiteral("clock");
+        face.iconColor = Orange;
+        face.end = (record.lateMinutes ? DateHelper::persianDigits(*record.lateMinutes) : QStringLiteral("نامشخص")) +
+                   QStringLiteral(" دقیقه");
+    }
+    face.subtitle = record.className + QStringLiteral(" • ") + DateHelper::toPersianDateFromIso(record.sessionDate);
+    return face;
+}
+
+// A record's card: a press (or Enter and Space once focused) opens it. A change of filter shows
+// other records on the cards already made rather than making new ones.
 class RecordTapCard : public QFrame
 {
 public:
-    RecordTapCard(std::function<void()> onTap, QWidget *parent = nullptr) : QFrame(parent), _onTap(std::move(onTap))
+    RecordTapCard(const CardFace &face, const FontStyles &fonts, QWidget *parent = nullptr) : QFrame(parent)
     {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(12, 8, 12, 8);
+        layout->addWidget(line(face.icon, face.iconColor, face.title, face.subtitle, face.end, fonts, this));
+        _icon = findChild<QLabel *>(QStringLiteral("icon"));
+        _title = findChild<QLabel *>(QStringLiteral("lineTitle"));
+        _subtitle = findChild<QLabel *>(QStringLiteral("lineSubtitle"));
+        _end = findChild<QLabel *>(QStringLiteral("lineEnd"));
+        _iconColor = face.iconColor;
+        describe();
         setObjectName(QStringLiteral("recordCard"));
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
@@ -226,8 +264,35 @@ protected:
             QFrame::keyPressEvent(event);
     }
 
+public:
+    void setOnTap(std::function<void()> onTap) { _onTap = std::move(onTap); }
+
+    // Shows another record; only what differs is set again.
+    void refill(const CardFace &face)
+    {
+        if (_icon->property("icon").toString() != face.icon || _iconColor != face.iconColor) {
+            _icon->setProperty("icon", face.icon);
+            _icon->setPixmap(Icons::pixmap(face.icon, 24, face.iconColor, devicePixelRatioF()));
+            _iconColor = face.iconColor;
+        }
+        const auto set = [](QLabel *label, const QString &text) {
+            if (label->text() != text)
+                label->setText(text);
+        };
+        set(_title, face.title);
+        set(_subtitle, face.subtitle);
+        set(_end, face.end);
+        describe();
+    }
+
 private:
     static constexpr int Radius = 12;
+
+    void describe()
+    {
+        setAccessibleName(_title->text());
+        setAccessibleDescription(_subtitle->text() + QLatin1Char(' ') + _end->text());
+    }
 
     static const QPixmap &corners(QColor edge, qreal ratio)
     {
@@ -257,6 +322,11 @@ private:
         onTap();
     }
     std::function<void()> _onTap;
+    QLabel *_icon;
+    QLabel *_title;
+    QLabel *_subtitle;
+    QLabel *_end;
+    QColor _iconColor;
 };
 
 IconLines::Styles lineStyles(const FontStyles &fonts)
@@ -484,8 +554,10 @@ void AttendanceReportPage::redrawFilters(bool refillClasses)
     _summary->setVisible(_selectedClassId.has_value());
     _summaryLinesView->setLines(_selectedClassId ? _summaryLines.value(*_selectedClassId) : QList<IconLines::Line>());
 
-    _records->setCards(int(_lists.shownRecords.size()),
-                       [this](int index) { return buildRecordCard(_items.at(_lists.shownRecords.at(index))); });
+    _records->setCards(
+        int(_lists.shownRecords.size()),
+        [this](int index) { return buildRecordCard(_items.at(_lists.shownRecords.at(index))); },
+        [this](QWidget *card, int index) { return refillRecordCard(card, _items.at(_lists.shownRecords.at(index))); });
 }
 
 QString AttendanceReportPage::chipText(const QString &day)
@@ -527,28 +599,19 @@ void AttendanceReportPage::fillClasses()
 
 QWidget *AttendanceReportPage::buildRecordCard(const AttendanceRecord &record)
 {
-    const QString &status = record.status;
-    QString icon = QStringLiteral("check-circle");
-    QColor color = AttendanceReportGreen;
-    QString end = QStringLiteral("حاضر");
-    if (status == QStringLiteral("Absent")) {
-        icon = QStringLiteral("cancel");
-        color = Red;
-        end = QStringLiteral("غایب");
-    } else if (status == QStringLiteral("Late")) {
-        icon = QStringLiteral("clock");
-        color = Orange;
-        end = (record.lateMinutes ? DateHelper::persianDigits(*record.lateMinutes) : QStringLiteral("نامشخص")) + QStringLiteral(" دقیقه");
-    }
-    const QString when = DateHelper::toPersianDateFromIso(record.sessionDate);
-    auto *card = new RecordTapCard([this, record] { openRecord(record); });
-    card->setAccessibleName(record.studentName);
-    card->setAccessibleDescription(record.className + QStringLiteral(" • ") + when + QLatin1Char(' ') + end);
-    auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(12, 8, 12, 8);
-    layout->addWidget(line(icon, color, record.studentName,
-                           record.className + QStringLiteral(" • ") + when, end, _fontStyles, card));
+    auto *card = new RecordTapCard(cardFace(record), _fontStyles);
+    card->setOnTap([this, record] { openRecord(record); });
     return card;
+}
+
+bool AttendanceReportPage::refillRecordCard(QWidget *card, const AttendanceRecord &record)
+{
+    auto *tapCard = dynamic_cast<RecordTapCard *>(card);
+    if (!tapCard)
+        return false;
+    tapCard->refill(cardFace(record));
+    tapCard->setOnTap([this, record] { openRecord(record); });
+    return true;
 }
 
 void AttendanceReportPage::chooseClass(int index)

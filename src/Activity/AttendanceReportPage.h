@@ -64,6 +64,8 @@ private:
     void showReport();
     void fillClasses();
     QWidget *buildRecordCard(const AttendanceRecord &record);
+    // Shows `record` on a card made for another one.
+    bool refillRecordCard(QWidget *card, const AttendanceRecord &record);
     // A date chip's label, made once per day: every change of filter labels all of its chips.
     QString chipText(const QString &day);
     void chooseClass(int index);

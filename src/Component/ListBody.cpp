@@ -93,7 +93,7 @@ void ListBody::setGrid(Grid grid)
     _grid = grid;
     _estimate = 0;
     _measuredWidth = -1;
-    setCards(_count, _factory);
+    setCards(_count, _factory, _refill);
 }
 
 void ListBody::setEmptyStates(EmptyState::Inputs notSearching, std::optional<EmptyState::Inputs> searching)
@@ -187,9 +187,15 @@ void ListBody::rebuildEmptyState()
     showCurrent();
 }
 
-void ListBody::setCards(int count, CardFactory factory)
+void ListBody::setCards(int count, CardFactory factory, CardRefill refill)
 {
-    dropCards();
+    _refill = factory ? std::move(refill) : CardRefill();
+    if (_refill) {
+        while (!_built.empty())
+            putAside(_built.begin());
+    } else {
+        dropCards();
+    }
     _count = factory ? qMax(0, count) : 0;
     _factory = std::move(factory);
     const int rows = rowCount();
@@ -351,6 +357,34 @@ void ListBody::dropCards()
 {
     while (!_built.empty())
         dropCard(_built.begin());
+    dropSpare();
+}
+
+void ListBody::putAside(std::map<int, QPointer<QWidget>>::iterator at)
+{
+    QWidget *card = at->second;
+    // While a card has the focus, cards go as they would without a refill: no card shows
+    // another record under the focus, and the focus moves on as it always has.
+    QWidget *focused = QApplication::focusWidget();
+    const bool focusInCards = focused && _scroll->viewport()->isAncestorOf(focused) &&
+                              !(_head && (_head == focused || _head->isAncestorOf(focused)));
+    if (!_refill || !card || focusInCards) {
+        dropCard(at);
+        return;
+    }
+    _spare.push_back(card);
+    _built.erase(at);
+}
+
+void ListBody::dropSpare()
+{
+    for (const QPointer<QWidget> &card : _spare) {
+        if (card) {
+            card->hide();
+            card->deleteLater();
+        }
+    }
+    _spare.clear();
 }
 
 int ListBody::rowCount() const
@@ -467,12 +501,28 @@ void ListBody::layoutCards()
     QScrollBar *bar = _scroll->verticalScrollBar();
     const bool measured = _grid.cardHeight == 0;
 
-    // Builds the card of `index`; answers whether that moved any row.
+    // Builds the card of `index`, or refills one set aside; answers whether that moved any row.
     const auto build = [&](int index) {
-        QWidget *card = _factory(index);
-        if (!card)
-            return false;
-        card->setParent(viewport);
+        QWidget *card = nullptr;
+        while (!card && !_spare.empty()) {
+            // In list order: a card is refilled with the record at its own place when it can.
+            QWidget *spare = _spare.front();
+            _spare.erase(_spare.begin());
+            if (!spare)
+                continue;
+            if (_refill(spare, index)) {
+                card = spare;
+            } else {
+                spare->hide();
+                spare->deleteLater();
+            }
+        }
+        if (!card) {
+            card = _factory(index);
+            if (!card)
+                return false;
+            card->setParent(viewport);
+        }
         _built.emplace(index, card);
         if (!measured)
             return false;
@@ -511,8 +561,10 @@ void ListBody::layoutCards()
         const int last = _count == 0 ? -1 : qMin(_count - 1, (rowAt(scrolled + view + reach) + 1) * _grid.columns - 1);
 
         for (auto at = _built.begin(); at != _built.end();) {
-            if (at->first < first || at->first > last || !at->second)
+            if (!at->second)
                 dropCard(at++);
+            else if (at->first < first || at->first > last)
+                putAside(at++);
             else
                 ++at;
         }
@@ -526,6 +578,9 @@ void ListBody::layoutCards()
         updateScrollRange();
         bar->setValue(rowTop(anchorRow) + anchorOffset);
     }
+
+    // What no row took goes.
+    dropSpare();
 
     const int scrolled = bar->value();
     const int width = columnWidth();

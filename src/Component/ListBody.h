@@ -30,6 +30,9 @@ public:
     enum class Shown { Loading, Cards, Empty, Failed };
     // A new card for the record at `index`; called whenever that card comes into view.
     using CardFactory = std::function<QWidget *(int index)>;
+    // Shows the record at `index` on a card made for another one; false when that card cannot
+    // (a new one is made then).
+    using CardRefill = std::function<bool(QWidget *card, int index)>;
 
     // Room left under the last card, so the floating button never covers it.
     static constexpr int BottomRoom = 88;
@@ -57,8 +60,11 @@ public:
     QWidget *head() const { return _head; }
 
     // Replaces the list. The built cards go later (one may hold the button whose press led
-    // here); the scroll offset stays where it was, as far as the new list reaches.
-    void setCards(int count, CardFactory factory);
+    // here); the scroll offset stays where it was, as far as the new list reaches. With a
+    // refill, the cards that a new list or a scroll step no longer needs show the records now
+    // coming into view instead of going (all but the focused one): a change then makes no
+    // widgets. Only a page whose cards' own presses never replace the list may give one.
+    void setCards(int count, CardFactory factory, CardRefill refill = {});
     void setLoading(bool loading);
     // A list that could not be loaded and has no cards to keep: the failed state, whose retry
     // button runs `onRetry`.
@@ -88,6 +94,9 @@ private:
     QWidget *failedWidget();
     void dropCards();
     void dropCard(std::map<int, QPointer<QWidget>>::iterator at);
+    // Sets a card aside for a refill, or drops it when it cannot be refilled.
+    void putAside(std::map<int, QPointer<QWidget>>::iterator at);
+    void dropSpare();
     // Builds and places the cards the viewport needs; drops those it no longer does.
     void layoutCards();
     int rowCount() const;
@@ -112,6 +121,9 @@ private:
     bool _laying = false;
     int _count = 0;
     CardFactory _factory;
+    CardRefill _refill;
+    // Cards set aside by the last change or scroll step, refilled before any is made.
+    std::vector<QPointer<QWidget>> _spare;
     Grid _grid;
     EmptyState::Inputs _notSearching;
     std::optional<EmptyState::Inputs> _searchingState;

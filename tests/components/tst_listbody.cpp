@@ -57,6 +57,46 @@ struct Window {
         };
     }
 
+    // Cards that show another record in place; `refuse` makes every refill fail.
+    QList<int> refilled;
+    bool refuse = false;
+    QString list = QStringLiteral("a");
+    ListBody::CardFactory namedFactory()
+    {
+        return [this](int index) {
+            made << index;
+            auto *card = new QLabel(list + QString::number(index));
+            card->setMinimumHeight(heightOf(index));
+            card->setFocusPolicy(Qt::StrongFocus);
+            return card;
+        };
+    }
+    ListBody::CardRefill refill()
+    {
+        return [this](QWidget *card, int index) {
+            refilled << index;
+            if (refuse)
+                return false;
+            auto *label = static_cast<QLabel *>(card);
+            label->setText(list + QString::number(index));
+            label->setMinimumHeight(heightOf(index));
+            return true;
+        };
+    }
+    // The built cards, each as its index and what it shows.
+    QStringList shown() const
+    {
+        QStringList texts;
+        for (QWidget *card : body->cards())
+            texts << QString::number(body->indexOf(card)) + ":" + static_cast<QLabel *>(card)->text();
+        return texts;
+    }
+    int cardWidgets() const
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return int(body->scrollArea()->viewport()->findChildren<QLabel *>(Qt::FindDirectChildrenOnly).size());
+    }
+
     QScrollBar *bar() const { return body->scrollArea()->verticalScrollBar(); }
     int viewHeight() const { return body->scrollArea()->viewport()->height(); }
 };
@@ -159,6 +199,99 @@ private Q_SLOTS:
         w.body->setCards(0, w.factory());
         QCOMPARE(w.body->shown(), ListBody::Shown::Empty);
         QVERIFY(w.body->cards().isEmpty());
+    }
+
+    // With a refill the cards a change or a scroll step no longer needs show the records coming
+    // into view: the list shows what a list filled anew shows, and makes cards only where too
+    // few were left (or a refill fails, or the card has the focus).
+    void refilledCardsShowWhatNewOnesShow_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<int>("scrolled"); // pages scrolled before the change
+        QTest::addColumn<bool>("refuse");
+        QTest::addColumn<bool>("focusFirst");
+        QTest::addColumn<bool>("makesCards");
+        QTest::newRow("as long") << 500 << 500 << 0 << false << false << false;
+        QTest::newRow("shorter") << 500 << 3 << 0 << false << false << false;
+        QTest::newRow("longer") << 3 << 500 << 0 << false << false << true;
+        QTest::newRow("after a scroll") << 500 << 500 << 3 << false << false << false;
+        QTest::newRow("after a scroll, to a list that ends above it") << 500 << 20 << 6 << false << false << false;
+        QTest::newRow("refills refused") << 500 << 500 << 0 << true << false << true;
+        QTest::newRow("the focused card is not refilled") << 500 << 500 << 0 << false << true << true;
+    }
+    void refilledCardsShowWhatNewOnesShow()
+    {
+        QFETCH(int, before);
+        QFETCH(int, after);
+        QFETCH(int, scrolled);
+        QFETCH(bool, refuse);
+        QFETCH(bool, focusFirst);
+        QFETCH(bool, makesCards);
+        // The same steps on a list with a refill and on one without, in turn (one focus at a
+        // time): what shows after the change and after each scroll step from there.
+        struct Seen {
+            QStringList shown;
+            QList<QRect> places;
+            int offset = 0;
+            bool operator==(const Seen &) const = default;
+        };
+        const auto run = [&](bool refilling, bool &made, bool &focusedKept, bool &scrollMadeMore,
+                             int &left) -> std::vector<Seen> {
+            Window w;
+            w.heightOf = [](int index) { return index % 4 == 0 ? 90 : 50; };
+            const auto fill = [&](int count) {
+                w.body->setCards(count, w.namedFactory(), refilling ? w.refill() : ListBody::CardRefill());
+            };
+            fill(before);
+            for (int page = 0; page < scrolled; ++page)
+                w.bar()->setValue(w.bar()->value() + w.viewHeight());
+            QPointer<QWidget> focused = w.body->cards().first();
+            if (focusFirst) {
+                w.window.activateWindow();
+                focused->setFocus();
+                if (!QTest::qWaitFor([&] { return focused->hasFocus(); }))
+                    return {};
+            }
+            w.made.clear();
+            w.refuse = refuse;
+            w.list = QStringLiteral("b");
+            fill(after);
+            made = !w.made.isEmpty();
+            focusedKept = focused && w.body->cards().contains(focused.data());
+            w.refuse = false;
+            std::vector<Seen> seen;
+            const auto look = [&] {
+                Seen now{w.shown(), {}, w.bar()->value()};
+                for (QWidget *card : w.body->cards())
+                    now.places << card->geometry();
+                seen.push_back(now);
+            };
+            look();
+            scrollMadeMore = false;
+            for (int step = 0; step < 3; ++step) {
+                const int built = int(w.body->cards().size());
+                w.made.clear();
+                w.bar()->setValue(w.bar()->value() + w.viewHeight() / 2);
+                look();
+                // A step makes cards only for rows beyond those it let go.
+                scrollMadeMore = scrollMadeMore || w.made.size() > qMax(0, int(w.body->cards().size()) - built);
+            }
+            // Whatever was set aside and not refilled goes.
+            left = w.cardWidgets() - int(w.body->cards().size());
+            return seen;
+        };
+        bool made = false, focusedKept = false, scrollMadeMore = false, plainMade = false, plainKept = false,
+             plainMore = false;
+        int left = -1, plainLeft = -1;
+        const std::vector<Seen> refilled = run(true, made, focusedKept, scrollMadeMore, left);
+        const std::vector<Seen> plain = run(false, plainMade, plainKept, plainMore, plainLeft);
+        QVERIFY(!refilled.empty());
+        QVERIFY(refilled == plain);
+        QCOMPARE(made, makesCards);
+        QVERIFY(!focusFirst || !focusedKept);
+        QVERIFY(!scrollMadeMore);
+        QCOMPARE(left, 0);
     }
 
     void emptyStateFollowsTheSearch()

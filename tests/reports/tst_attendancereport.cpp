@@ -675,6 +675,37 @@ private Q_SLOTS:
         QVERIFY(waitForRoadsIdle());
     }
 
+    // A change of filter shows other records on the cards already made; a tap then opens the
+    // record the card shows now.
+    void aRefilledCardOpensItsOwnRecord()
+    {
+        const Json answer = {{"items", Json::array({record("x", "بیکلاس", "رضا", "2024-05-04"),
+                                                    record(7, "مکالمه", "سارا", "2024-05-04T10:00:00", "Absent")})}};
+        AttendanceReportPage *page = open(answer);
+        auto *list = findNamed<ListBody>(page, "reportRecords");
+        QTRY_COMPARE(list->cards().size(), 2);
+        const QPointer<QWidget> first = list->card(0);
+        chooseClass(page, 1);
+        QTRY_COMPARE(shownRecords(page), QStringList{"سارا|مکالمه • ۱۴۰۳/۰۲/۱۵|غایب|cancel"});
+        QCOMPARE(list->card(0), first.data());
+        if (!Links::classSessionsPage(7, "مکالمه", true, std::nullopt, 0, {}))
+            QSKIP("The class sessions page is not on this branch yet: its link is empty, so a tap opens nothing.");
+        server->on("GET", "/api/learning/classes/7/sessions",
+                   FakeResponse::json({{"canEdit", false},
+                                       {"items", Json::array({{{"sessionDate", "2024-05-04"}}})},
+                                       {"studentSummaries", Json::array()}}));
+        server->on("GET", "/api/learning/classes/7/sessions/2024-05-04",
+                   FakeResponse::json(
+                       {{"sessionDate", "2024-05-04"}, {"tasks", Json::array()}, {"attendance", Json::array()}}));
+        QTest::mouseClick(list->card(0), Qt::LeftButton);
+        QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("ClassSessionsPage"));
+        QCOMPARE(app->navigator()->topPage()->findChild<AppBarWidget *>()->inputs().title, QStringLiteral("مکالمه"));
+        QTRY_VERIFY(server->requestCount() >= 3);
+        app->navigator()->pop();
+        QTRY_COMPARE(app->navigator()->topPage(), page);
+        QVERIFY(waitForRoadsIdle());
+    }
+
     void aRecordOpensItsClassSessionsOnItsDay()
     {
         const Json answer = {{"items", Json::array({record(7, "مکالمه", "سارا", "2024-05-04T10:00:00", "Absent"),
