@@ -166,6 +166,16 @@ class AttendanceReportTest : public QObject
     {
         findNamed<QComboBox>(page, "classFilter")->setCurrentIndex(index);
     }
+    // Class 7's sessions, with the one on 2024-05-04, for a record's card to open.
+    void serveClassSevenOnItsDay()
+    {
+        server->on("GET", "/api/learning/classes/7/sessions",
+                   FakeResponse::json({{"canEdit", false},
+                                       {"items", Json::array({{{"sessionDate", "2024-05-04"}}})},
+                                       {"studentSummaries", Json::array()}}));
+        server->on("GET", "/api/learning/classes/7/sessions/2024-05-04",
+                   FakeResponse::json({{"sessionDate", "2024-05-04"}, {"tasks", Json::array()}, {"attendance", Json::array()}}));
+    }
     static void tapChip(AttendanceReportPage *page, int index)
     {
         QTest::mouseClick(findNamed<ChipRow>(page, "dateChips")->chip(index), Qt::LeftButton);
@@ -690,13 +700,7 @@ private Q_SLOTS:
         QCOMPARE(list->card(0), first.data());
         if (!Links::classSessionsPage(7, "مکالمه", true, std::nullopt, 0, {}))
             QSKIP("The class sessions page is not on this branch yet: its link is empty, so a tap opens nothing.");
-        server->on("GET", "/api/learning/classes/7/sessions",
-                   FakeResponse::json({{"canEdit", false},
-                                       {"items", Json::array({{{"sessionDate", "2024-05-04"}}})},
-                                       {"studentSummaries", Json::array()}}));
-        server->on("GET", "/api/learning/classes/7/sessions/2024-05-04",
-                   FakeResponse::json(
-                       {{"sessionDate", "2024-05-04"}, {"tasks", Json::array()}, {"attendance", Json::array()}}));
+        serveClassSevenOnItsDay();
         QTest::mouseClick(list->card(0), Qt::LeftButton);
         QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("ClassSessionsPage"));
         QCOMPARE(app->navigator()->topPage()->findChild<AppBarWidget *>()->inputs().title, QStringLiteral("مکالمه"));
@@ -719,12 +723,7 @@ private Q_SLOTS:
         if (!Links::classSessionsPage(7, "مکالمه", true, std::nullopt, 0, {}))
             QSKIP("The class sessions page is not on this branch yet: its link is empty, so a tap opens nothing.");
 
-        server->on("GET", "/api/learning/classes/7/sessions",
-                   FakeResponse::json({{"canEdit", false},
-                                       {"items", Json::array({{{"sessionDate", "2024-05-04"}}})},
-                                       {"studentSummaries", Json::array()}}));
-        server->on("GET", "/api/learning/classes/7/sessions/2024-05-04",
-                   FakeResponse::json({{"sessionDate", "2024-05-04"}, {"tasks", Json::array()}, {"attendance", Json::array()}}));
+        serveClassSevenOnItsDay();
         QTest::mouseClick(list->card(0), Qt::LeftButton);
         QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("ClassSessionsPage"));
         QTRY_VERIFY(server->requestCount() >= 3);
