@@ -122,18 +122,26 @@ namespace QtTranslations {
 
 bool install(QCoreApplication *application)
 {
-    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    bool any = false;
-    // qtbase holds the widgets' texts; the others cover the modules the client links.
-    for (const char *catalogue : {"qtbase", "qtmultimedia"}) {
+    return install(application, QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+}
+
+bool install(QCoreApplication *application, const QString &folder)
+{
+    const auto load = [&](const char *catalogue) {
         auto *translator = new PersianCatalogue(application);
         if (translator->loadCatalogue(QString::fromLatin1(catalogue), folder)
-            && QCoreApplication::installTranslator(translator)) {
-            any = true;
-        } else {
-            delete translator;
-        }
-    }
+            && QCoreApplication::installTranslator(translator))
+            return true;
+        delete translator;
+        return false;
+    };
+    // qtbase holds the widgets' texts; the others cover the modules the client links. Qt's deploy
+    // step on Windows merges the modules' catalogues into the one "qt" catalogue instead.
+    bool any = false;
+    for (const char *catalogue : {"qtbase", "qtmultimedia"})
+        any = load(catalogue) || any;
+    if (!any)
+        any = load("qt");
     g_installed = g_installed || any;
     return any;
 }

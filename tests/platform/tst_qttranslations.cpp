@@ -25,6 +25,19 @@ bool startsPersian(const QString &text)
     return false;
 }
 
+// The texts of a field's own context menu, as Qt's catalogues give them now.
+QStringList contextMenuTexts()
+{
+    QLineEdit field;
+    field.setText(QStringLiteral("abc"));
+    std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+    QStringList texts;
+    for (QAction *action : menu->actions())
+        if (!action->isSeparator())
+            texts << action->text();
+    return texts;
+}
+
 QCoro::Task<> pickOnce(QtFilePicker *picker, QWidget *parent)
 {
     try {
@@ -51,13 +64,7 @@ private Q_SLOTS:
 
     void aFieldsContextMenuIsPersian()
     {
-        QLineEdit field;
-        field.setText(QStringLiteral("abc"));
-        std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
-        QStringList texts;
-        for (QAction *action : menu->actions())
-            if (!action->isSeparator())
-                texts << action->text();
+        const QStringList texts = contextMenuTexts();
         QVERIFY(!texts.isEmpty());
         for (const QString &text : texts)
             QVERIFY2(startsPersian(text), qPrintable(texts.join(QLatin1Char('|'))));
@@ -125,6 +132,40 @@ private Q_SLOTS:
         QVERIFY(QtFilePicker::startFolder() != QDir::currentPath());
         dialog->reject();
         QTRY_VERIFY(!window.findChild<QFileDialog *>());
+    }
+
+    // Laid out module by module (Qt's own folder, the cross build's install) or merged into one
+    // qt_fa.qm (Qt's deploy step on Windows): Qt's texts are Persian either way.
+    void theCataloguesAreFoundHoweverTheyAreLaidOut_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<bool>("persian");
+        QTest::newRow("module by module") << QStringList{"qtbase_fa.qm", "qtmultimedia_fa.qm"} << true;
+        QTest::newRow("merged by the deploy step") << QStringList{"qt_fa.qm"} << true;
+        QTest::newRow("none") << QStringList{} << false;
+    }
+    void theCataloguesAreFoundHoweverTheyAreLaidOut()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(bool, persian);
+        const QString qtFolder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        for (const QString &file : files) {
+            // The merged catalogue holds qtbase's texts and the others'; qtbase's alone stands in.
+            const QString source = file == QStringLiteral("qt_fa.qm") ? QStringLiteral("qtbase_fa.qm") : file;
+            QVERIFY(QFile::copy(qtFolder + QLatin1Char('/') + source, folder.filePath(file)));
+        }
+        // A translator leaves the application as it goes.
+        qDeleteAll(qApp->findChildren<QTranslator *>(Qt::FindDirectChildrenOnly));
+        QCOMPARE(contextMenuTexts().join(QLatin1Char('|')).contains(QStringLiteral("برش")), false);
+
+        QCOMPARE(QtTranslations::install(qApp, folder.path()), persian);
+        const QString texts = contextMenuTexts().join(QLatin1Char('|'));
+        QVERIFY2(texts.contains(QStringLiteral("برش")) == persian, qPrintable(texts));
+
+        qDeleteAll(qApp->findChildren<QTranslator *>(Qt::FindDirectChildrenOnly));
+        QVERIFY(QtTranslations::install(qApp));
     }
 };
 
