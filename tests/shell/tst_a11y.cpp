@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QPointer>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -126,11 +127,40 @@ QRect placeOnPage(QWidget *widget)
     return place;
 }
 
+// The scrolling areas around `widget`, the innermost first, each with its own place on the page.
+QList<std::pair<const QWidget *, QRect>> areasAround(const QWidget *widget)
+{
+    QList<std::pair<const QWidget *, QRect>> areas;
+    for (QWidget *each = widget->parentWidget(); each; each = each->parentWidget())
+        if (qobject_cast<QAbstractScrollArea *>(each))
+            areas.append({each, placeOnPage(each)});
+    return areas;
+}
+
 struct Stop {
     QPointer<QWidget> widget;
     QString described;
     QRect place;
+    QList<std::pair<const QWidget *, QRect>> areas;
 };
+
+// Where `stop` stands as read beside `other`: inside a scrolling area that `other` is not in,
+// it is read where that area stands (a list's last card comes before the row under the list,
+// however far down the list it is).
+QRect placeBeside(const Stop &stop, const Stop &other)
+{
+    const auto shared = [&other](const QWidget *area) {
+        return std::any_of(other.areas.cbegin(), other.areas.cend(),
+                           [area](const auto &each) { return each.first == area; });
+    };
+    QRect place = stop.place;
+    for (const auto &[area, areaPlace] : stop.areas) {
+        if (shared(area))
+            break;
+        place = areaPlace;
+    }
+    return place;
+}
 
 // The stops Tab makes under `root`, in order, pressed from `root` on until it comes round.
 QList<Stop> tabStops(QWidget *root)
@@ -146,7 +176,7 @@ QList<Stop> tabStops(QWidget *root)
         if (!now || now == from || seen.contains(now) || !(root == now || root->isAncestorOf(now)))
             break;
         seen << now;
-        stops.append({now, describe(now), placeOnPage(now)});
+        stops.append({now, describe(now), placeOnPage(now), areasAround(now)});
     }
     return stops;
 }
@@ -201,7 +231,8 @@ QStringList misnamed(QWidget *root)
 }
 
 // Tab leaves out a visible control, or goes against the reading order: right to left along a
-// row, rows from the top down. A step into another column (no shared width) may go up.
+// row, rows from the top down. A step into another column (no shared width) may go up; a step
+// into or out of a scrolling area is read from where the area stands.
 QStringList misordered(QWidget *root, const QList<Stop> &stops)
 {
     QStringList found;
@@ -215,8 +246,8 @@ QStringList misordered(QWidget *root, const QList<Stop> &stops)
         if (qobject_cast<FloatingActionButton *>(stops[i].widget) ||
             qobject_cast<FloatingActionButton *>(stops[i - 1].widget))
             continue;
-        const QRect from = stops[i - 1].place;
-        const QRect to = stops[i].place;
+        const QRect from = placeBeside(stops[i - 1], stops[i]);
+        const QRect to = placeBeside(stops[i], stops[i - 1]);
         const int sharedHeight = std::min(from.bottom(), to.bottom()) - std::max(from.top(), to.top());
         const int sharedWidth = std::min(from.right(), to.right()) - std::max(from.left(), to.left());
         const bool sameRow = sharedHeight * 2 >= std::min(from.height(), to.height());
@@ -328,6 +359,40 @@ private Q_SLOTS:
         QCOMPARE(misnamed(&root), QStringList{"QLineEdit: \"نام خانوادگی\" for \"نام\""});
         QCOMPARE(misordered(&root, stops), (QStringList{"out(QPushButton) out of the Tab order",
                                                         "icon(QToolButton) → named(QToolButton) goes right"}));
+    }
+
+    // A step out of a scrolled area is read from where the area stands, not from how far down
+    // its content the last stop was.
+    void aStepOutOfAScrolledAreaIsReadFromTheArea_data()
+    {
+        QTest::addColumn<int>("nextTop");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("on to the row under it") << 250 << QStringList();
+        QTest::newRow("back to a row over it") << 10 << QStringList{"inner(QToolButton) → next(QToolButton) goes up"};
+    }
+    void aStepOutOfAScrolledAreaIsReadFromTheArea()
+    {
+        QFETCH(int, nextTop);
+        QFETCH(QStringList, found);
+        QWidget root;
+        root.setLayoutDirection(Qt::RightToLeft);
+        root.resize(400, 300);
+        auto *area = new QScrollArea(&root);
+        area->setFocusPolicy(Qt::NoFocus);
+        area->setGeometry(0, 60, 400, 180);
+        auto *content = new QWidget;
+        content->resize(380, 1200);
+        auto *inner = new QToolButton(content);
+        inner->setObjectName(QStringLiteral("inner"));
+        inner->setAccessibleName(QStringLiteral("پیوست"));
+        inner->setGeometry(150, 1100, 40, 40);
+        area->setWidget(content);
+        auto *next = new QToolButton(&root);
+        next->setObjectName(QStringLiteral("next"));
+        next->setAccessibleName(QStringLiteral("ارسال"));
+        next->setGeometry(150, nextTop, 40, 40);
+        root.show();
+        QCOMPARE(misordered(&root, tabStops(&root)), found);
     }
 
     // The arrows move along the dates in reading order, Home and End to the ends; Enter and
