@@ -11,6 +11,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,6 +28,7 @@
 #include "Component/RecordCard.h"
 #include "Component/RecordLoad.h"
 #include "Component/RecordWrite.h"
+#include "Component/SearchTexts.h"
 #include "Platform/BidiText.h"
 #include "Platform/PageGuard.h"
 
@@ -302,7 +304,7 @@ public:
     }
 
 private:
-    using Searchable = std::shared_ptr<const std::vector<QStringList>>;
+    using Searchable = std::shared_ptr<const SearchTexts>;
 
     // The records' texts are read on a worker as soon as they are loaded; the first search
     // waits for them when it comes sooner.
@@ -313,15 +315,15 @@ private:
         if (!_inputs.searchTexts)
             return;
         _preparing = QtConcurrent::run([records = _all, texts = _inputs.searchTexts] {
-            auto prepared = std::make_shared<std::vector<QStringList>>();
-            prepared->reserve(size_t(records.size()));
+            auto prepared = std::make_shared<SearchTexts>();
+            prepared->reserve(records.size(), records.size() * 48);
             for (const T &record : records)
-                prepared->push_back(texts(record));
+                prepared->add(texts(record));
             return Searchable(std::move(prepared));
         });
     }
 
-    const std::vector<QStringList> &searchable()
+    const SearchTexts &searchable()
     {
         if (!_searchable) {
             if (!_preparing.isValid())
@@ -338,24 +340,24 @@ private:
             show(_all);
             return;
         }
-        const std::vector<QStringList> &texts = searchable();
-        std::vector<qsizetype> hits;
-        for (size_t i = 0; i < texts.size(); ++i) {
-            for (const QString &searched : texts[i]) {
-                if (searched.contains(text)) {
-                    hits.push_back(qsizetype(i));
-                    break;
-                }
+        std::optional<std::vector<qsizetype>> hits = searchable().find(text);
+        if (!hits) {
+            // A needle the prepared texts cannot answer: the records' own texts, one by one.
+            hits.emplace();
+            for (qsizetype i = 0; i < _all.size(); ++i) {
+                const QStringList texts = _inputs.searchTexts(_all.at(i));
+                if (std::any_of(texts.cbegin(), texts.cend(), [&text](const QString &one) { return one.contains(text); }))
+                    hits->push_back(i);
             }
         }
         // Every record a hit (a one-letter needle): the list itself, shared, not a copy.
-        if (qsizetype(hits.size()) == _all.size()) {
+        if (qsizetype(hits->size()) == _all.size()) {
             show(_all);
             return;
         }
         QList<T> shown;
-        shown.reserve(qsizetype(hits.size()));
-        for (const qsizetype at : hits)
+        shown.reserve(qsizetype(hits->size()));
+        for (const qsizetype at : *hits)
             shown.append(_all.at(at));
         show(std::move(shown));
     }
