@@ -38,7 +38,8 @@ struct Key {
     QFont font;
     int width = 0;
     int height = 0;
-    int flags = 0;
+    int flags = 0; // the horizontal alignment made absolute: AlignRight is the box's right
+    Qt::LayoutDirection direction = Qt::LeftToRight; // orders a mixed text
     int dpi = 0;
     qreal ratio = 1;
     bool operator==(const Key &other) const = default;
@@ -46,7 +47,7 @@ struct Key {
 
 size_t qHash(const Key &key, size_t seed = 0)
 {
-    return qHashMulti(seed, key.text, key.font, key.width, key.height, key.flags, key.dpi);
+    return qHashMulti(seed, key.text, key.font, key.width, key.height, key.flags, int(key.direction), key.dpi);
 }
 
 // A text laid out in its box as drawText lays it out: the lines from the box's top left, the
@@ -57,8 +58,9 @@ struct Laid {
     QRectF bounds; // from the box's top left
 };
 
-std::shared_ptr<const Laid> layOut(const Key &key, Qt::LayoutDirection direction)
+std::shared_ptr<const Laid> layOut(const Key &key)
 {
+    const Qt::LayoutDirection direction = key.direction;
     auto laid = std::make_shared<Laid>();
     QTextLayout &layout = laid->layout;
     layout.setText(key.text);
@@ -166,6 +168,7 @@ void draw(QPainter &painter, const QRect &rect, int flags, const QString &text)
                   rect.width(),
                   rect.height(),
                   flags,
+                  direction,
                   device ? device->logicalDpiY() : 0,
                   device ? device->devicePixelRatioF() : 1};
     QHash<Key, std::shared_ptr<const Laid>> &laidOut = kept();
@@ -173,7 +176,7 @@ void draw(QPainter &painter, const QRect &rect, int flags, const QString &text)
     if (found == laidOut.cend()) {
         if (laidOut.size() >= Kept)
             laidOut.clear();
-        found = laidOut.insert(key, layOut(key, direction));
+        found = laidOut.insert(key, layOut(key));
     }
     const std::shared_ptr<const Laid> laid = *found;
 

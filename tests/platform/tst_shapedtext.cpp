@@ -92,6 +92,25 @@ private Q_SLOTS:
             }
         }
     }
+
+    // At the left of its box in either direction: start in one, end in the other. The same
+    // box and place, but each direction orders a mixed text its own way.
+    void oneTextInBothDirections()
+    {
+        const QString text = QStringLiteral("کلاس A1 • Grammar ۲");
+        const QSize box(300, 24);
+        const std::pair<Qt::LayoutDirection, int> draws[] = {{Qt::LeftToRight, Qt::AlignLeft | Qt::AlignVCenter},
+                                                             {Qt::RightToLeft, Qt::AlignRight | Qt::AlignVCenter}};
+        for (const auto &[direction, flags] : draws) {
+            const QImage expected = drawn(box, direction, 13, [&](QPainter &painter, const QRect &rect) {
+                painter.drawText(rect, flags, text);
+            });
+            const QImage seen = drawn(box, direction, 13, [&](QPainter &painter, const QRect &rect) {
+                ShapedText::draw(painter, rect, flags, text);
+            });
+            QVERIFY2(seen == expected, direction == Qt::LeftToRight ? "left to right" : "right to left");
+        }
+    }
 };
 
 QTEST_MAIN(ShapedTextTest)
