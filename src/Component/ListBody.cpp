@@ -22,6 +22,16 @@ int marginFor(int viewportHeight)
 {
     return qMax(200, viewportHeight / 2);
 }
+
+// A card no row shows any more.
+void discard(QWidget *card)
+{
+    if (!card)
+        return;
+    card->hide();
+    // Later: the card may hold the button whose press led here.
+    card->deleteLater();
+}
 } // namespace
 
 // The scrolled window onto the cards; it tells the body whenever what it shows moves.
@@ -345,11 +355,7 @@ void ListBody::showCurrent()
 
 void ListBody::dropCard(std::map<int, QPointer<QWidget>>::iterator at)
 {
-    if (QWidget *card = at->second) {
-        card->hide();
-        // Later: the card may hold the button whose press led here.
-        card->deleteLater();
-    }
+    discard(at->second);
     _built.erase(at);
 }
 
@@ -378,12 +384,8 @@ void ListBody::putAside(std::map<int, QPointer<QWidget>>::iterator at)
 
 void ListBody::dropSpare()
 {
-    for (const QPointer<QWidget> &card : _spare) {
-        if (card) {
-            card->hide();
-            card->deleteLater();
-        }
-    }
+    for (const QPointer<QWidget> &card : _spare)
+        discard(card);
     _spare.clear();
 }
 
@@ -508,14 +510,10 @@ void ListBody::layoutCards()
             // In list order: a card is refilled with the record at its own place when it can.
             QWidget *spare = _spare.front();
             _spare.erase(_spare.begin());
-            if (!spare)
-                continue;
-            if (_refill(spare, index)) {
+            if (spare && _refill(spare, index))
                 card = spare;
-            } else {
-                spare->hide();
-                spare->deleteLater();
-            }
+            else
+                discard(spare);
         }
         if (!card) {
             card = _factory(index);
