@@ -37,10 +37,16 @@ std::map<qint64, Json> visibleClasses(const Json &data, const Json &user)
     return classes;
 }
 
-std::string studentName(const Json &data, const Json &studentId)
+// Each student's shown name by id, read once per report: the first student of an id wins.
+std::map<Json, std::string> studentNames(const Json &data)
 {
-    for (const Json &student : data.value("Students", Json::array())) {
-        if (student.value("studentId", Json()) != studentId)
+    std::map<Json, std::string> names;
+    const auto students = data.find("Students");
+    if (students == data.end() || !students->is_array())
+        return names;
+    for (const Json &student : *students) {
+        Json id = student.value("studentId", Json());
+        if (names.count(id))
             continue;
         std::string name = student.value("name", std::string());
         const Json lastName = student.value("lastName", Json());
@@ -48,9 +54,15 @@ std::string studentName(const Json &data, const Json &studentId)
             name += ' ';
             name += lastName.get_ref<const std::string &>();
         }
-        return name;
+        names.emplace(std::move(id), std::move(name));
     }
-    return "هنرجوی " + studentId.dump();
+    return names;
+}
+
+std::string studentName(const std::map<Json, std::string> &names, const Json &studentId)
+{
+    const auto found = names.find(studentId);
+    return found != names.end() ? found->second : "هنرجوی " + studentId.dump();
 }
 
 struct Totals {
@@ -67,7 +79,10 @@ Json report(const Json &data, const Json &user)
     // In order of each class and student's first record.
     std::vector<std::pair<qint64, Json>> order;
     std::map<std::pair<qint64, std::string>, Totals> totals;
-    const Json stored = data.value("Attendance", Json::array());
+    const std::map<Json, std::string> names = studentNames(data);
+    static const Json none = Json::array();
+    const auto attendance = data.find("Attendance");
+    const Json &stored = attendance != data.end() && attendance->is_array() ? *attendance : none;
     for (std::size_t position = 0; position < stored.size(); ++position) {
         const Json &row = stored.at(position);
         const qint64 classId = row.value("classId", qint64(0));
@@ -76,7 +91,7 @@ Json report(const Json &data, const Json &user)
         if (found == classes.end() || status == "Unmarked")
             continue;
         const Json studentId = row.value("studentId", Json());
-        const std::string name = studentName(data, studentId);
+        const std::string name = studentName(names, studentId);
         std::string date = row.value("sessionDate", std::string());
         // Some servers send the day with a time: every other record shows that form.
         if (date.size() == 10 && position % 2 == 1)
