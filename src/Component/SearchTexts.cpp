@@ -48,3 +48,23 @@ std::optional<std::vector<qsizetype>> SearchTexts::find(const QString &needle) c
     }
     return hits;
 }
+
+std::optional<std::vector<qsizetype>> SearchTexts::findAmong(const QString &needle,
+                                                             const std::vector<qsizetype> &records) const
+{
+    if (needle.contains(Closing))
+        return std::nullopt;
+    std::vector<qsizetype> hits;
+    const QStringMatcher matcher(needle);
+    const QStringView all(_text);
+    for (const qsizetype record : records) {
+        if (record < 0 || size_t(record) >= _ends.size())
+            continue;
+        const qsizetype start = record == 0 ? 0 : _ends[size_t(record) - 1];
+        const QStringView texts = all.mid(start, _ends[size_t(record)] - start);
+        // An empty needle is in every text there is.
+        if (needle.isEmpty() ? !texts.isEmpty() : matcher.indexIn(texts) >= 0)
+            hits.push_back(record);
+    }
+    return hits;
+}

@@ -19,6 +19,9 @@ public:
     // The records, in order, with `needle` in one of their texts; nothing when the needle holds
     // the closing character, which this buffer cannot answer.
     std::optional<std::vector<qsizetype>> find(const QString &needle) const;
+    // The same among `records` alone (ascending): a needle that extends an earlier one is
+    // looked for only where that one was found.
+    std::optional<std::vector<qsizetype>> findAmong(const QString &needle, const std::vector<qsizetype> &records) const;
 
 private:
     QString _text;

@@ -52,6 +52,20 @@ private Q_SLOTS:
         QVERIFY(found);
         QCOMPARE(*found, hits);
         QCOMPARE(*found, eachTextApart(records, needle));
+
+        // Typed letter by letter, each letter looked for among the last letter's hits only.
+        Hits among;
+        for (qsizetype i = 0; i < records.size(); ++i)
+            among.push_back(i);
+        for (qsizetype letters = 1; letters <= needle.size(); ++letters) {
+            const std::optional<Hits> refined = texts.findAmong(needle.left(letters), among);
+            QVERIFY(refined);
+            QCOMPARE(*refined, eachTextApart(records, needle.left(letters)));
+            among = *refined;
+        }
+        if (needle.isEmpty())
+            among = *texts.findAmong(needle, among);
+        QCOMPARE(among, hits);
     }
 
     // The character that closes each text cannot be answered from the one buffer: the caller is
@@ -61,7 +75,9 @@ private Q_SLOTS:
         SearchTexts texts;
         texts.add({QStringLiteral("a")});
         texts.add({QStringLiteral("b")});
-        QCOMPARE(texts.find(QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b")), std::nullopt);
+        const QString needle = QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b");
+        QCOMPARE(texts.find(needle), std::nullopt);
+        QCOMPARE(texts.findAmong(needle, {0, 1}), std::nullopt);
     }
 };
 
