@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
@@ -31,6 +32,19 @@ void discard(QWidget *card)
     card->hide();
     // Later: the card may hold the button whose press led here.
     card->deleteLater();
+}
+
+// A refilled card's layouts learn of its new texts in posted events, one layer at a time:
+// measured before those run, it would keep the height of the record it showed before. Its
+// layouts are brought up to date from the innermost out, as those events would.
+void settleLayouts(QWidget *card)
+{
+    const QList<QWidget *> inside = card->findChildren<QWidget *>();
+    for (auto widget = inside.crbegin(); widget != inside.crend(); ++widget)
+        if (QLayout *layout = (*widget)->layout())
+            layout->activate();
+    if (QLayout *layout = card->layout())
+        layout->activate();
 }
 } // namespace
 
@@ -510,9 +524,10 @@ void ListBody::layoutCards()
             // In list order: a card is refilled with the record at its own place when it can.
             QWidget *spare = _spare.front();
             _spare.erase(_spare.begin());
-            if (spare && _refill(spare, index))
+            if (spare && _refill(spare, index)) {
                 card = spare;
-            else
+                settleLayouts(card);
+            } else
                 discard(spare);
         }
         if (!card) {

@@ -710,6 +710,32 @@ private Q_SLOTS:
         QVERIFY(waitForRoadsIdle());
     }
 
+    // A refilled card takes the height of the record it shows now: a long name that wraps in a
+    // narrow window is not clipped into the height of the short one shown before, nor the other
+    // way round.
+    void aRefilledCardTakesItsRecordsHeight()
+    {
+        app->window()->resize(620, 1000);
+        const std::string longName = "نام بسیار بلند هنرجویی که در پنجره‌ای باریک در چند سطر می‌شکند و باز هم ادامه دارد";
+        const Json answer = {{"items", Json::array({record(1, "مکالمه", "سارا", "2024-05-04"),
+                                                    record(2, "گرامر", longName, "2024-05-06")})}};
+        AttendanceReportPage *page = open(answer);
+        auto *list = findNamed<ListBody>(page, "reportRecords");
+        QTRY_COMPARE(list->cards().size(), 2);
+        const QPointer<QWidget> first = list->card(0);
+        auto *classes = findNamed<QComboBox>(page, "classFilter");
+        for (const QString &name : {QStringLiteral("گرامر"), QStringLiteral("مکالمه"), QStringLiteral("گرامر")}) {
+            QVERIFY(classes->findText(name) > 0);
+            classes->setCurrentIndex(classes->findText(name));
+            QTRY_COMPARE(list->cards().size(), 1);
+            QCOMPARE(list->card(0), first.data());
+            QCoreApplication::processEvents();
+            QWidget *card = list->card(0);
+            QCOMPARE(card->height(), qMax(card->heightForWidth(card->width()), card->minimumSizeHint().height()));
+        }
+        QVERIFY(first->height() > 0);
+    }
+
     void aRecordOpensItsClassSessionsOnItsDay()
     {
         const Json answer = {{"items", Json::array({record(7, "مکالمه", "سارا", "2024-05-04T10:00:00", "Absent"),
