@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QList>
 #include <QPixmap>
 #include <QString>
@@ -9,6 +10,7 @@
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 
 #include <algorithm>
@@ -220,9 +222,20 @@ public:
     }
 
     const QList<T> &records() const { return _all; }
-    const QList<T> &shown() const { return _shown; }
+    // The records shown, in order. A search keeps only their places in records(); the list of
+    // them is made when asked for.
+    const QList<T> &shown() const
+    {
+        if (!_shownMade) {
+            _shown.reserve(qsizetype(_shownAt.size()));
+            for (const qsizetype at : _shownAt)
+                _shown.append(_all.at(at));
+            _shownMade = true;
+        }
+        return _shown;
+    }
     // Makes the cards again (what they show changed).
-    void showAgain() { show(_shown); }
+    void showAgain() { showShown(); }
 
     QCoro::Task<> load()
     {
@@ -248,10 +261,21 @@ public:
             QThreadPool::globalInstance()->start([old = std::make_pair(std::move(_all), std::move(_shown))] {});
             _all = std::move(*loaded);
             prepareSearch();
-            if (_inputs.reloadKeepsSearch)
-                applySearch();
-            else
+            if (_inputs.reloadKeepsSearch && !needle().isEmpty() && !searchReady()) {
+                // Under the loading indicator, which stays until the new records are searched:
+                // the last load's hits never stand for the new records.
                 show(_all);
+                const QFuture<Searchable> preparing = _preparing;
+                co_await preparing;
+                if (!guard)
+                    co_return;
+            }
+            if (isNewestLoad(number)) {
+                if (_inputs.reloadKeepsSearch)
+                    applySearch();
+                else
+                    show(_all);
+            }
         }
         loadEnded(number, bool(loaded));
     }
@@ -306,41 +330,70 @@ public:
 private:
     using Searchable = std::shared_ptr<const SearchTexts>;
 
-    // The records' texts are read on a worker as soon as they are loaded; the first search
-    // waits for them when it comes sooner.
+    static Searchable searchTextsOf(const QList<T> &records, const std::function<QStringList(const T &)> &texts)
+    {
+        auto prepared = std::make_shared<SearchTexts>();
+        prepared->reserve(records.size(), records.size() * 48);
+        for (const T &record : records)
+            prepared->add(texts(record));
+        return prepared;
+    }
+
+    // The records' texts are read as soon as they are loaded: a long list's on a worker. A
+    // search that comes sooner waits without holding the window: it runs when they are ready,
+    // with the text the box holds then.
     void prepareSearch()
     {
         _searchable.reset();
         _preparing = {};
+        _lastNeedle.clear();
+        _searchWaits = false;
         if (!_inputs.searchTexts)
             return;
-        _preparing = QtConcurrent::run([records = _all, texts = _inputs.searchTexts] {
-            auto prepared = std::make_shared<SearchTexts>();
-            prepared->reserve(records.size(), records.size() * 48);
-            for (const T &record : records)
-                prepared->add(texts(record));
-            return Searchable(std::move(prepared));
-        });
+        if (_all.size() < qsizetype(RecordLoads::BuildAwayFrom)) {
+            _searchable = searchTextsOf(_all, _inputs.searchTexts);
+            return;
+        }
+        _preparing = QtConcurrent::run(
+            [records = _all, texts = _inputs.searchTexts] { return searchTextsOf(records, texts); });
+        if (!_prepared) {
+            _prepared = new QFutureWatcher<Searchable>(this);
+            QObject::connect(_prepared, &QFutureWatcherBase::finished, this, [this] {
+                // Only the newest preparation is watched; it answers the search that waited.
+                if (searchReady() && std::exchange(_searchWaits, false))
+                    applySearch();
+            });
+        }
+        _prepared->setFuture(_preparing);
     }
 
-    const SearchTexts &searchable()
+    // Whether the texts of the records loaded last can be searched now.
+    bool searchReady()
     {
-        if (!_searchable) {
-            if (!_preparing.isValid())
-                prepareSearch();
+        if (!_searchable && _preparing.isValid() && _preparing.isFinished())
             _searchable = _preparing.result();
-        }
-        return *_searchable;
+        return bool(_searchable);
     }
 
     void applySearch()
     {
         const QString text = needle();
         if (text.isEmpty() || !_inputs.searchTexts) {
+            _lastNeedle.clear();
+            _searchWaits = false;
             show(_all);
             return;
         }
-        std::optional<std::vector<qsizetype>> hits = searchable().find(text);
+        if (!searchReady() && !_preparing.isValid())
+            prepareSearch();
+        if (!searchReady()) {
+            _searchWaits = true;
+            return;
+        }
+        // A needle that extends the last one is found only among the last one's hits.
+        const bool refines = !_lastNeedle.isEmpty() && text.contains(_lastNeedle) && !_showsAll;
+        std::optional<std::vector<qsizetype>> hits =
+            refines ? _searchable->findAmong(text, _shownAt) : _searchable->find(text);
         if (!hits) {
             // A needle the prepared texts cannot answer: the records' own texts, one by one.
             hits.emplace();
@@ -350,30 +403,53 @@ private:
                     hits->push_back(i);
             }
         }
+        _lastNeedle = text;
         // Every record a hit (a one-letter needle): the list itself, shared, not a copy.
         if (qsizetype(hits->size()) == _all.size()) {
             show(_all);
             return;
         }
-        QList<T> shown;
-        shown.reserve(qsizetype(hits->size()));
-        for (const qsizetype at : *hits)
-            shown.append(_all.at(at));
-        show(std::move(shown));
+        _showsAll = false;
+        _shownAt = std::move(*hits);
+        // Made again only when asked for; the last one goes away from the window.
+        if (!_shown.isEmpty())
+            QThreadPool::globalInstance()->start([old = std::move(_shown)] {});
+        _shown = {};
+        _shownMade = false;
+        showShown();
     }
 
-    void show(QList<T> records)
+    // Shows every record of `records`, the list loaded (shared, not copied).
+    void show(const QList<T> &records)
     {
-        _shown = std::move(records);
+        _showsAll = true;
+        _shownAt.clear();
+        _shown = records;
+        _shownMade = true;
+        showShown();
+    }
+
+    const T &shownAt(int index) const { return _showsAll ? _all.at(index) : _all.at(_shownAt[size_t(index)]); }
+
+    void showShown()
+    {
+        const int count = int(_showsAll ? _all.size() : qsizetype(_shownAt.size()));
         // Cards are made as they come into view, always from the list shown then.
-        showCards(int(_shown.size()), int(_all.size()), [this](int index) { return _inputs.card(_shown.at(index)); });
+        showCards(count, int(_all.size()), [this](int index) { return _inputs.card(shownAt(index)); });
     }
 
     Inputs _inputs;
     QList<T> _all;
-    QList<T> _shown;
+    // What is shown: every record, or those at _shownAt; _shown is their list once made.
+    bool _showsAll = true;
+    std::vector<qsizetype> _shownAt;
+    mutable QList<T> _shown;
+    mutable bool _shownMade = true;
     QFuture<Searchable> _preparing;
+    QFutureWatcher<Searchable> *_prepared = nullptr;
     Searchable _searchable; // _all's texts, in its order
+    bool _searchWaits = false; // a search came before the texts were ready
+    QString _lastNeedle; // the last search's, whose hits are shown
 };
 
 // A person's name and last name, each isolated, so neither can reorder the other or the text

@@ -17,10 +17,17 @@ QString userNameOf(int i) { return QStringLiteral("Student%1").arg(i); }
 // user name, lower-cased at each keystroke, holds the needle.
 QList<int> foundBefore(const QString &needle)
 {
+    // Each record's two texts, lower-cased once for every search.
+    static const QList<QStringList> texts = [] {
+        QList<QStringList> all;
+        for (int i = 1; i <= Count; ++i)
+            all.append({(nameOf(i) + QLatin1Char(' ') + lastNameOf(i)).toLower(), userNameOf(i).toLower()});
+        return all;
+    }();
     QList<int> ids;
     for (int i = 1; i <= Count; ++i) {
-        if ((nameOf(i) + QLatin1Char(' ') + lastNameOf(i)).toLower().contains(needle) ||
-            userNameOf(i).toLower().contains(needle))
+        const QStringList &record = texts.at(i - 1);
+        if (record.at(0).contains(needle) || record.at(1).contains(needle))
             ids.append(i);
     }
     return ids;
@@ -91,6 +98,39 @@ private Q_SLOTS:
         const QList<int> expected = needle.isEmpty() ? idsOf(page->students()) : foundBefore(needle);
         QTRY_COMPARE(idsOf(page->shownStudents()), expected);
         QCOMPARE(bodyShown(page), expected.isEmpty() ? ListBody::Shown::Empty : ListBody::Shown::Cards);
+    }
+
+    // Typed letter by letter, each letter searched among the last one's hits, then the last
+    // letter taken back: each step finds what a plain scan finds.
+    void lettersTypedOneByOneFindWhatItFoundBefore_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("Persian name and last name") << QStringLiteral("زهرا حسینی");
+        QTest::newRow("user name") << QStringLiteral("student123");
+        QTest::newRow("found nowhere at its end") << QStringLiteral("مریم رضاییی");
+    }
+    void lettersTypedOneByOneFindWhatItFoundBefore()
+    {
+        QFETCH(QString, typed);
+        search(page, QString());
+        for (qsizetype letters = 1; letters <= typed.size(); ++letters) {
+            search(page, typed.left(letters));
+            QTRY_COMPARE(idsOf(page->shownStudents()), foundBefore(typed.left(letters).trimmed()));
+        }
+        search(page, typed.chopped(1));
+        QTRY_COMPARE(idsOf(page->shownStudents()), foundBefore(typed.chopped(1).trimmed()));
+    }
+
+    // The first letter typed as soon as a reload shows the list, while the records' texts may
+    // still be in the making: its hits show once they are ready.
+    void aSearchRightAfterALoadShowsItsHits()
+    {
+        search(page, QString());
+        page->_loadStudents();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 120000);
+        search(page, QStringLiteral("مریم"));
+        QTRY_COMPARE_WITH_TIMEOUT(idsOf(page->shownStudents()), foundBefore(QStringLiteral("مریم")), 60000);
+        QCOMPARE(int(page->findChild<ListBody *>()->count()), int(foundBefore(QStringLiteral("مریم")).size()));
     }
 
     // Keys typed while the window was busy arrive together and are searched as one text.
