@@ -1,11 +1,14 @@
 #include "Activity/AttendanceReportPage.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
@@ -43,6 +46,23 @@
 
 
 namespace {
+
+// A drop-down's list that opens below it, as on Windows, rather than over it at the chosen
+// entry: Qt measures the width of every entry to place that kind, which thousands of classes
+// make slower than a frame.
+class DropDownBelow : public QProxyStyle
+{
+public:
+    // Over a style of the application's own kind.
+    DropDownBelow() : QProxyStyle(QApplication::style()->name()) {}
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returned) const override
+    {
+        if (hint == QStyle::SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
 
 using Palette::TextDark;
 using Palette::Muted;
@@ -483,6 +503,13 @@ QWidget *AttendanceReportPage::buildHead()
     _classes->setObjectName(QStringLiteral("classFilter"));
     // As wide as the column, not as its longest name: nothing measures every class.
     _classes->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // Thousands of classes: the list is laid out from one entry's size, not by measuring each
+    // as it opens.
+    if (auto *entries = qobject_cast<QListView *>(_classes->view()))
+        entries->setUniformItemSizes(true);
+    auto *below = new DropDownBelow;
+    below->setParent(_classes);
+    _classes->setStyle(below);
     guardWheel(_classes);
     label->setBuddy(_classes);
     // The page fills it with its signals blocked: every change left is a choice.
