@@ -168,12 +168,15 @@ inline void runLoopFor(int ms = 0)
     loop.exec();
 }
 
-// `--scale N` on the command line: N times today's sizes (1 when absent).
+// `--scale N` (or `--scale=N`) on the command line: N times today's sizes (1 when absent).
 inline int scaleArgument(int argc, char *argv[])
 {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--scale") == 0)
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc)
             return std::max(1, std::atoi(argv[i + 1]));
+        if (std::strncmp(argv[i], "--scale=", 8) == 0)
+            return std::max(1, std::atoi(argv[i] + 8));
+    }
     return 1;
 }
 
@@ -243,6 +246,27 @@ inline void addLap(Figures &figures, const std::string &name, const Lap &lap, do
     add(figures, name + ", wall", lap.wall);
 }
 
+// The longest UI block a probe saw and the UI CPU inside it, as two figures under `name`.
+inline void addBlock(Figures &figures, const std::string &name, double longestMs, double cpuInLongestMs,
+                     double goal = 0)
+{
+    add(figures, "  longest UI block " + name, longestMs, goal);
+    add(figures, "  UI cpu in that block", cpuInLongestMs, goal);
+}
+
+inline void addBlock(Figures &figures, const std::string &name, const BlockProbe &probe, double goal = 0)
+{
+    addBlock(figures, name, probe.longestMs, probe.cpuInLongestMs, goal);
+}
+
+// Says on stderr why `bench` cannot measure and answers no figures: runScaled then exits
+// non-zero. A bench never prints a figure it did not take.
+inline Figures cannotMeasure(const char *bench, const std::string &why)
+{
+    std::fprintf(stderr, "%s: cannot measure: %s\n", bench, why.c_str());
+    return {};
+}
+
 // Each figure at today's size and at `scale` times it side by side, with their ratio: the
 // baseline ran in this process, so the ratio holds on a loaded machine where times do not.
 inline void printSideBySide(const char *bench, int scale, const Figures &base, const Figures &scaled)
@@ -253,17 +277,21 @@ inline void printSideBySide(const char *bench, int scale, const Figures &base, c
     for (size_t i = 0; i < base.size(); ++i) {
         const Figure &one = base[i];
         const Figure *many = i < scaled.size() ? &scaled[i] : nullptr;
+        // The goal of the larger run, which may differ from today's.
+        const double goalValue = many ? many->goal : one.goal;
         char goal[32] = "";
-        if (one.goal > 0)
-            std::snprintf(goal, sizeof goal, "%.0f%s", one.goal,
-                          many && many->value > one.goal && one.unit == "ms" ? " over" : "");
+        if (goalValue > 0)
+            std::snprintf(goal, sizeof goal, "%.0f%s", goalValue,
+                          many && many->value > goalValue && one.unit == "ms" ? " over" : "");
         const double ratio = many && one.value > 0 ? many->value / one.value : 0;
         std::printf("  %-58s %9.2f %-2s %9.2f %-2s %7.1fx %8s\n", one.name.c_str(), one.value, one.unit.c_str(),
                     many ? many->value : 0.0, one.unit.c_str(), ratio, goal);
     }
 }
 
-// Runs `run` at today's size and, when asked, at `scale` times it, and prints both.
+// Runs `run` at today's size and, when asked, at `scale` times it, and prints both side by
+// side. Exits non-zero (1) when either run answers no figures (see cannotMeasure), when the two
+// runs took different figures, or when a figure is not a number.
 inline int runScaled(const char *bench, int argc, char *argv[], const std::function<Figures(int)> &run)
 {
     const int scale = scaleArgument(argc, argv);
@@ -273,6 +301,13 @@ inline int runScaled(const char *bench, int argc, char *argv[], const std::funct
     const Figures scaled = scale > 1 ? run(scale) : base;
     if (scaled.empty())
         return 1;
+    bool alike = base.size() == scaled.size();
+    for (size_t i = 0; alike && i < base.size(); ++i)
+        alike = base[i].name == scaled[i].name && base[i].value == base[i].value && scaled[i].value == scaled[i].value;
+    if (!alike) {
+        cannotMeasure(bench, "the runs at 1x and at the scale took different figures");
+        return 1;
+    }
     printSideBySide(bench, scale, base, scaled);
     return 0;
 }

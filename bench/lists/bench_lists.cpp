@@ -1,17 +1,23 @@
-// The student list page with 10,000 students (times --scale) served by the loopback server: the
-// time from the answer's last byte to the first painted frame of cards, one search keystroke,
-// five keystrokes typed together, one scroll step, the longest block of the UI thread in each,
-// and the memory the list adds at its peak. The same steps at today's size run first in the
-// same process, and both are printed side by side. Prints the figures; asserts nothing.
-// Goals: no block over 50 ms and 500 ms of UI-thread CPU to show; 16 ms per keystroke and per
-// scroll frame.
+// The student list with 10,000 students (times --scale), as a user meets it: the server on
+// loopback sends the answer as it makes it, and the clock runs from the click that opens the
+// list to the first painted frame of its cards. Then a Persian letter typed right after that
+// paint (the list's search texts may still be in the making), five Persian letters typed one
+// by one, a Latin keystroke, five keys that reach the window in one turn, and scroll steps; each
+// keystroke is timed to the frame that paints its hits, and every hit count is checked against a
+// plain scan of the records. For each: wall, UI-thread CPU, the longest block of the UI thread
+// and the UI CPU in it. Today's size runs first in the same process; both are printed side by
+// side. Exits non-zero when a step cannot be measured.
+// Goals: no UI block over 16 ms (50 ms at 30x) while the answer arrives and is shown; 150 ms of
+// UI CPU from the click to the first paint at 10x; 16 ms per keystroke and scroll frame.
 
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 #include <string>
 
@@ -25,20 +31,27 @@
 
 namespace {
 
+constexpr const char *Name = "bench_lists";
 constexpr int TodaysCount = 10000;
 constexpr int ScrollSteps = 100;
 
+const char *const Names[] = {"سارا", "علی", "مریم", "رضا", "زهرا", "Hossein", "Neda"};
+const char *const LastNames[] = {"رضایی", "محمدی", "کریمی", "حسینی", "Ahmadi"};
+
+std::string userName(int i)
+{
+    return "student" + std::to_string(i);
+}
+
 QByteArray studentsAnswer(int count)
 {
-    const char *names[] = {"سارا", "علی", "مریم", "رضا", "زهرا", "Hossein", "Neda"};
-    const char *lastNames[] = {"رضایی", "محمدی", "کریمی", "حسینی", "Ahmadi"};
     Json answer = Json::array();
     for (int i = 0; i < count; ++i) {
         answer.push_back({{"studentId", i + 1},
                           {"instituteBranchId", 2},
-                          {"name", names[i % 7]},
-                          {"lastName", lastNames[i % 5]},
-                          {"userName", "student" + std::to_string(i)},
+                          {"name", Names[i % 7]},
+                          {"lastName", LastNames[i % 5]},
+                          {"userName", userName(i)},
                           {"password", "x"},
                           {"mobile", "09120000000"},
                           {"codePosti", "1234567890"},
@@ -51,6 +64,20 @@ QByteArray studentsAnswer(int count)
     return JsonText::dump(answer);
 }
 
+// What the list must find for `needle` (trimmed, lower-case): a plain scan of the records'
+// full names and user names.
+qsizetype plainHits(int count, const QString &needle)
+{
+    qsizetype hits = 0;
+    for (int i = 0; i < count; ++i) {
+        const QString full = (QString::fromUtf8(Names[i % 7]) + QLatin1Char(' ') + QString::fromUtf8(LastNames[i % 5]))
+                                 .toLower();
+        if (full.contains(needle) || QString::fromStdString(userName(i)).contains(needle))
+            ++hits;
+    }
+    return hits;
+}
+
 void type(QLineEdit *field, const QString &text)
 {
     QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
@@ -60,85 +87,127 @@ void type(QLineEdit *field, const QString &text)
 Bench::Figures run(int scale)
 {
     const int count = TodaysCount * scale;
+    const double blockGoal = scale >= 30 ? 50 : 16;
     const QByteArray bytes = studentsAnswer(count);
     FakeServer server;
     Addresses::setBaseUrlForTests(server.baseUrl());
-    server.on("GET", "/api/Students/Filter", FakeResponse::held(bytes, bytes.size() - 1, true, "application/json"));
+    server.on("GET", "/api/Students/Filter", FakeResponse::bytes(bytes, 200, "application/json"));
     TestApp app(QSize(1000, 700));
     app.credentials().values["access_token"] = "bench-token";
     app.preferences().values = {{"isLogin", "true"}};
-    app.setPage(new QWidget);
+
+    // A page with the opener, in place of the splash.
+    auto *host = new QWidget;
+    auto *opener = new QPushButton(QStringLiteral("هنرجویان"), host);
+    (new QVBoxLayout(host))->addWidget(opener);
+    QPointer<ShowAllStudentsPage> page;
+    QObject::connect(opener, &QPushButton::clicked, host, [&] {
+        page = new ShowAllStudentsPage(2, 1);
+        app.navigator()->push(page);
+    });
+    app.setPage(host);
     QWidget *window = app.window();
+    if (!Bench::waitForFrame(window, {}, 30000))
+        return Bench::cannotMeasure(Name, "the window never painted");
     Bench::runLoopFor(0);
 
     Bench::Memory memory;
     memory.begin();
-    QPointer<ShowAllStudentsPage> page = new ShowAllStudentsPage(2, 1);
-    app.navigator()->push(page);
-    for (int waited = 0; waited < 30000 && server.requestCount() < 1; waited += 200)
-        Bench::runLoopFor(200);
-    Bench::runLoopFor(300);
-
     Bench::Clock clock;
     Bench::BlockProbe probe;
-    auto *body = page->findChild<ListBody *>();
+    const auto body = [&] { return page ? page->findChild<ListBody *>() : nullptr; };
     probe.start();
     clock.start();
-    server.releaseHeld();
+    opener->click();
     const bool arrived = Bench::waitForFrame(
-        window, [&] { return page && !page->isLoading() && !body->cards().empty(); }, 120000);
+        window, [&] { return page && !page->isLoading() && body() && !body()->cards().empty(); }, 300000);
     const Bench::Lap shown = clock.lap();
     probe.stop();
-    const double showBlock = probe.longestMs;
-    const double showBlockCpu = probe.cpuInLongestMs;
-    Bench::runLoopFor(0);
-    const double peak = memory.peakMiB();
-    if (!arrived || !page || page->students().size() != count) {
-        std::printf("bench_lists: the %d students never showed\n", count);
-        return {};
-    }
+    const double showBlock = probe.longestMs, showBlockCpu = probe.cpuInLongestMs;
+    if (!arrived || !page || page->students().size() != count)
+        return Bench::cannotMeasure(Name, "the " + std::to_string(count) + " students never showed");
 
     QLineEdit *field = page->findChild<SearchBox *>()->lineEdit();
     field->setFocus();
-    const auto keystroke = [&](const std::function<void()> &typing, Bench::Lap &lap, double &block) {
+    bool measured = true;
+    // From the typing to the frame that paints the hits of what the box holds then.
+    const auto keystroke = [&](const std::function<void()> &typing, qsizetype hits, Bench::Lap &lap,
+                               double &block, double &blockCpu) {
         probe.start();
         clock.start();
         typing();
-        Bench::waitForFrame(window);
-        Bench::runLoopFor(0);
+        measured = Bench::waitForFrame(
+                       window, [&] { return page && body()->count() == hits && page->isSearching(); },
+                       60000) &&
+                   measured;
         lap = clock.lap();
         probe.stop();
         block = probe.longestMs;
+        blockCpu = probe.cpuInLongestMs;
+        Bench::runLoopFor(0);
     };
+    const auto clearField = [&] {
+        field->clear();
+        Q_EMIT field->textEdited(QString());
+        Bench::waitForFrame(window, {}, 5000);
+        Bench::runLoopFor(0);
+    };
+
+    // Right after the paint: the first letter finds its hits whenever the texts are ready,
+    // and the window answers meanwhile.
+    const QString persian = QStringLiteral("محمدی");
+    Bench::Lap first;
+    double firstBlock = 0, firstBlockCpu = 0;
+    keystroke([&] { type(field, persian.left(1)); }, plainHits(count, persian.left(1)), first, firstBlock,
+              firstBlockCpu);
+    Bench::runLoopFor(0);
+    const double peak = memory.peakMiB();
+    clearField();
+
+    Bench::Laps letters;
+    double lettersBlock = 0, lettersBlockCpu = 0;
+    for (qsizetype typed = 1; typed <= persian.size(); ++typed) {
+        Bench::Lap lap;
+        double block = 0, blockCpu = 0;
+        keystroke([&] { type(field, persian.mid(typed - 1, 1)); }, plainHits(count, persian.left(typed)), lap, block,
+                  blockCpu);
+        letters.all.push_back(lap);
+        if (block > lettersBlock) {
+            lettersBlock = block;
+            lettersBlockCpu = blockCpu;
+        }
+    }
+    const qsizetype persianHits = page->shownStudents().size();
+    clearField();
+
     Bench::Lap search;
-    double searchBlock = 0;
+    double searchBlock = 0, searchBlockCpu = 0;
     field->setText(QStringLiteral("student1"));
     Q_EMIT field->textEdited(field->text());
     Bench::runLoopFor(0);
-    keystroke([&] { type(field, QStringLiteral("2")); }, search, searchBlock);
-    const int hits = int(page->shownStudents().size());
-    field->clear();
-    Q_EMIT field->textEdited(QString());
-    Bench::runLoopFor(0);
+    keystroke([&] { type(field, QStringLiteral("2")); }, plainHits(count, QStringLiteral("student12")), search,
+              searchBlock, searchBlockCpu);
+    const qsizetype hits = page->shownStudents().size();
+    clearField();
 
     // Five keys that reach the window in one turn of its event loop, as when typed while it
     // was busy.
     Bench::Lap burst;
-    double burstBlock = 0;
+    double burstBlock = 0, burstBlockCpu = 0;
     keystroke(
         [&] {
             for (const char *key : {"s", "t", "u", "d", "e"})
                 QApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier,
                                                              QString::fromLatin1(key)));
         },
-        burst, burstBlock);
-    const int burstHits = int(page->shownStudents().size());
-    field->clear();
-    Q_EMIT field->textEdited(QString());
-    Bench::runLoopFor(0);
+        plainHits(count, QStringLiteral("stude")), burst, burstBlock, burstBlockCpu);
+    const qsizetype burstHits = page->shownStudents().size();
+    clearField();
+    if (!measured)
+        return Bench::cannotMeasure(Name, "a keystroke's hits were never painted, or not those of a plain scan");
 
     Bench::Laps scroll;
-    QScrollBar *bar = body->scrollArea()->verticalScrollBar();
+    QScrollBar *bar = body()->scrollArea()->verticalScrollBar();
     probe.start();
     for (int i = 0; i < ScrollSteps; ++i) {
         clock.start();
@@ -148,23 +217,32 @@ Bench::Figures run(int scale)
         Bench::runLoopFor(0);
     }
     probe.stop();
-    const double scrollBlock = probe.longestMs;
 
-    std::printf("bench_lists %dx: %d students, answer %lld bytes, %d cards built; \"student12\" %d hits, "
-                "\"stude\" %d hits\n",
-                scale, count, qint64(bytes.size()), int(body->cards().size()), hits, burstHits);
+    std::printf("%s %dx: %d students, answer %lld bytes, %d cards built; \"%s\" %lld hits, \"student12\" %lld "
+                "hits, \"stude\" %lld hits\n",
+                Name, scale, count, qint64(bytes.size()), int(body()->cards().size()), persian.toUtf8().constData(),
+                qint64(persianHits), qint64(hits), qint64(burstHits));
     Bench::Figures figures;
-    Bench::addLap(figures, "answer to first painted frame", shown, 500);
-    Bench::add(figures, "  longest UI block in it", showBlock, 50);
-    Bench::add(figures, "  UI cpu in that block", showBlockCpu, 50);
-    Bench::addLap(figures, "search keystroke", search, 16);
+    Bench::addLap(figures, "click to first painted frame of cards", shown, scale >= 10 ? 150 : 0);
+    Bench::addBlock(figures, "while the answer arrives and is shown", showBlock, showBlockCpu, blockGoal);
+    Bench::addLap(figures, "first letter right after that paint, to its hits", first, 16);
+    Bench::add(figures, "  longest UI block in it", firstBlock, 16);
+    Bench::add(figures, "  UI cpu in that block", firstBlockCpu, 16);
+    Bench::add(figures, "Persian letter typed one by one, median ui cpu", letters.median().cpu, 16);
+    Bench::add(figures, "Persian letter typed one by one, worst ui cpu", letters.worst().cpu, 16);
+    Bench::add(figures, "Persian letter typed one by one, worst wall", letters.worst().wall, 16);
+    Bench::add(figures, "  longest UI block over the five", lettersBlock, 16);
+    Bench::add(figures, "  UI cpu in that block", lettersBlockCpu, 16);
+    Bench::addLap(figures, "Latin keystroke (\"student12\")", search, 16);
     Bench::add(figures, "  longest UI block in it", searchBlock, 16);
+    Bench::add(figures, "  UI cpu in that block", searchBlockCpu, 16);
     Bench::addLap(figures, "five keystrokes in one turn", burst, 16);
     Bench::add(figures, "  longest UI block in it", burstBlock, 16);
+    Bench::add(figures, "  UI cpu in that block", burstBlockCpu, 16);
     Bench::add(figures, "scroll step, mean ui cpu", scroll.mean().cpu, 16);
     Bench::add(figures, "scroll step, worst ui cpu", scroll.worst().cpu, 16);
-    Bench::add(figures, "  longest UI block while scrolling", scrollBlock, 16);
-    Bench::add(figures, "peak memory added", peak, 0, "MiB");
+    Bench::addBlock(figures, "while scrolling", probe, 16);
+    Bench::add(figures, "peak memory added, to the first hits", peak, 0, "MiB");
     app.navigator()->pop();
     Bench::runLoopFor(0);
     return figures;
@@ -176,5 +254,5 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication application(argc, argv);
-    return Bench::runScaled("bench_lists", argc, argv, run);
+    return Bench::runScaled(Name, argc, argv, run);
 }

@@ -1,17 +1,21 @@
 // The attendance report with 5,000 records over 500 classes (times --scale) served by the
 // loopback server to the real page: the time from the answer's last byte to the first painted
-// frame, a change of class, a change of day, a scroll step, the longest block of the UI thread
+// frame, a change of class, a change of day, the class drop-down opened by its key and an entry
+// chosen in it by keys, a scroll step, the longest block of the UI thread
 // in each, and the memory the report adds at its peak. Each step runs the event loop until its
 // frame is painted and the loop is at rest. Wall time, the UI thread's CPU time and all threads'
 // (the CPU times are the work itself on a shared machine). Today's size runs first in the same
-// process; both are printed side by side. Prints; asserts nothing.
-// Goals: no block over 50 ms at first paint, 16 ms per change of class or day.
+// process; both are printed side by side. Exits non-zero when a step cannot be measured.
+// Goals: no block over 50 ms at first paint, 16 ms per change of class or day and to open the
+// drop-down.
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 
 #include <algorithm>
 #include <cstdio>
@@ -119,8 +123,7 @@ Bench::Figures run(int scale)
     for (int waited = 0; waited < 30000 && server.requestCount() < 1; waited += 500)
         Bench::runLoopFor(500);
     if (server.requestCount() < 1) {
-        std::printf("bench_report: the report was never asked for\n");
-        return {};
+        return Bench::cannotMeasure("bench_report", "the report was never asked for");
     }
     Bench::runLoopFor(500);
 
@@ -135,14 +138,12 @@ Bench::Figures run(int scale)
     const double shownBlock = probe.longestMs;
     const double shownBlockCpu = probe.cpuInLongestMs;
     if (!arrived || !page) {
-        std::printf("bench_report: the report never arrived\n");
-        return {};
+        return Bench::cannotMeasure("bench_report", "the report never arrived");
     }
     Bench::runLoopFor(0);
     const double peakMiB = memory.peakMiB();
     if (const std::optional<QString> error = page->error()) {
-        std::printf("bench_report: the report failed: %s\n", error->toUtf8().constData());
-        return {};
+        return Bench::cannotMeasure("bench_report", "the report failed: " + error->toStdString());
     }
     auto *records = page->findChild<ListBody *>(QStringLiteral("reportRecords"));
     auto *classes = page->findChild<QComboBox *>(QStringLiteral("classFilter"));
@@ -201,6 +202,47 @@ Bench::Figures run(int scale)
     for (int i = 0; i < Repeats; ++i)
         step(classDayChange, "change of day (one class)", [&] { chips->chip(1 + i % (chips->count() - 1))->click(); });
 
+    // The class drop-down opened by its key, and an entry a few below chosen by keys: from the
+    // key to the list's first paint, and from the keys to the report's frame for that class.
+    step(setUp, "back to all classes for the drop-down", [&] { classes->setCurrentIndex(0); });
+    classes->setFocus();
+    Bench::runLoopFor(0);
+    Laps opening, choosing;
+    double openBlock = 0, openBlockCpu = 0, chooseBlock = 0, chooseBlockCpu = 0;
+    for (int i = 0; i < Repeats; ++i) {
+        const int from = classes->currentIndex();
+        const int entry = std::min(classes->count() - 1, from + 1 + i);
+        probe.start();
+        clock.start();
+        QTest::keyClick(classes, Qt::Key_F4);
+        QWidget *popup = classes->view()->window();
+        const bool opened = popup != window && popup->isVisible() && Bench::waitForFrame(popup, {}, 30000);
+        opening.all.push_back(clock.lap());
+        probe.stop();
+        if (!opened)
+            return Bench::cannotMeasure("bench_report", "the class drop-down never opened");
+        if (probe.longestMs > openBlock) {
+            openBlock = probe.longestMs;
+            openBlockCpu = probe.cpuInLongestMs;
+        }
+        probe.start();
+        clock.start();
+        for (int down = from; down < entry; ++down)
+            QTest::keyClick(classes->view(), Qt::Key_Down);
+        QTest::keyClick(classes->view(), Qt::Key_Return);
+        const bool chosen = Bench::waitForFrame(
+            window, [&] { return !popup->isVisible() && classes->currentIndex() == entry; }, 30000);
+        Bench::runLoopFor(0);
+        choosing.all.push_back(clock.lap());
+        probe.stop();
+        if (!chosen)
+            return Bench::cannotMeasure("bench_report", "the entry chosen by keys never showed");
+        if (probe.longestMs > chooseBlock) {
+            chooseBlock = probe.longestMs;
+            chooseBlockCpu = probe.cpuInLongestMs;
+        }
+    }
+
     step(setUp, "back to all classes for the scroll", [&] { classes->setCurrentIndex(0); });
     Laps scroll;
     QScrollBar *bar = records->scrollArea()->verticalScrollBar();
@@ -227,6 +269,14 @@ Bench::Figures run(int scale)
     medianAndWorst("change of day (all classes)", dayChange);
     medianAndWorst("change of day (one class)", classDayChange);
     medianAndWorst("scroll step", scroll);
+    Bench::add(figures, "class drop-down opened by its key, median wall", opening.median().wall, 16);
+    Bench::add(figures, "class drop-down opened by its key, worst ui cpu", opening.worst().cpu, 16);
+    Bench::add(figures, "  longest UI block in it", openBlock, 16);
+    Bench::add(figures, "  UI cpu in that block", openBlockCpu, 16);
+    Bench::add(figures, "an entry chosen by keys, median ui cpu", choosing.median().cpu, 16);
+    Bench::add(figures, "an entry chosen by keys, worst ui cpu", choosing.worst().cpu, 16);
+    Bench::add(figures, "  longest UI block in it", chooseBlock, 16);
+    Bench::add(figures, "  UI cpu in that block", chooseBlockCpu, 16);
     Bench::add(figures, "longest UI block over every change", changeBlock, 16);
     Bench::add(figures, "  UI cpu in that block", changeBlockCpu, 16);
     Bench::add(figures, "peak memory added", peakMiB, 0, "MiB");

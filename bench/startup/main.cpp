@@ -1,133 +1,53 @@
-// Start-up cost: from process start to the first page painted, and peak memory, for the
-// client's window and for a bare Qt window built with the same flags, and where the client's
-// extra time goes. Prints, never asserts.
+// Start-up cost: from process start to the first page painted, the CPU time of the whole
+// process by then and its peak memory, for the client's window and for a bare Qt program (a
+// window with one label, linked to Qt Widgets alone: bench_startup_bare beside this program),
+// and where the client's extra time goes. The two start in turn, in child processes.
+// Exits non-zero when a start cannot be measured (no display, a child that fails).
+// Goal: the client's start at most 1.2 times the bare program's, by CPU.
 //
-//   bench_startup [pairs]    runs bare and app in turn in child processes (20 pairs unless told)
-//                            and prints medians, the median of the pairs' ratios and the phases
-//   bench_startup app|bare [t] one run, printing "ms kib" and then each phase's end in ms, from the
-//                            monotonic time t (ms) the parent started it at, else the kernel's record
-#include <QApplication>
+//   bench_startup [pairs] [--scale N]   20 pairs unless told; a start has no data to scale, so
+//                                       --scale only notes that the figures are the same
+//   bench_startup app [t]               one start of the client's window, printing its line
 #include <QCoreApplication>
-#include <QEvent>
-#include <QFile>
-#include <QLabel>
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
-#include <QTimer>
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <ctime>
-#include <optional>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "MemoryStores.h"
 #include "MyApp.h"
 #include "Platform/AppFonts.h"
 #include "Platform/Navigator.h"
+#include "StartupRun.h"
 
 namespace {
-// Milliseconds since this process started, from the kernel's own record of the start.
-double msSinceProcessStart()
+
+using Startup::PhaseCount;
+
+int runApp(int argc, char **argv)
 {
-    QFile stat(QStringLiteral("/proc/self/stat"));
-    QFile uptime(QStringLiteral("/proc/uptime"));
-    if (!stat.open(QIODevice::ReadOnly) || !uptime.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray statText = stat.readAll();
-    const QList<QByteArray> fields = statText.mid(statText.lastIndexOf(')') + 2).split(' ');
-    const double startTicks = fields.value(19).toDouble(); // field 22 of the whole line
-    const double upSeconds = uptime.readAll().split(' ').value(0).toDouble();
-    return (upSeconds - startTicks / double(sysconf(_SC_CLK_TCK))) * 1000.0;
-}
-
-long peakKib()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-// The phases of one start, in order; each is timed from the end of the one before.
-enum Phase { Application, Fonts, Window, Show, FirstPaint, Painted, PhaseCount };
-const char *const PhaseNames[PhaseCount] = {
-    "process start to QApplication", "fonts registered", "window and first page built",
-    "shown (polish, styles, layout)", "to the first paint event", "first page painted"};
-
-double monotonicMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-// Milliseconds since the start: from the parent's monotonic clock when it passed it (the
-// kernel's record counts in 10 ms ticks), else from the kernel's record.
-struct Marks {
-    double origin = 0; // monotonic ms at the process start
-    double at[PhaseCount] = {};
-    explicit Marks(const char *startedAt)
-    {
-        origin = startedAt ? QByteArray(startedAt).toDouble() : monotonicMs() - msSinceProcessStart();
-    }
-    void mark(Phase phase) { at[phase] = monotonicMs() - origin; }
-};
-
-class PaintWatch : public QObject
-{
-public:
-    explicit PaintWatch(Marks &marks) : _marks(marks) {}
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && !done) {
-            done = true;
-            _marks.mark(FirstPaint);
-            QTimer::singleShot(0, [this] {
-                _marks.mark(Painted);
-                std::printf("%.1f %ld", _marks.at[Painted], peakKib());
-                for (const double at : _marks.at)
-                    std::printf(" %.2f", at);
-                std::printf("\n");
-                std::fflush(stdout);
-                QCoreApplication::exit(0);
-            });
-        }
-        return false;
-    }
-    bool done = false;
-
-private:
-    Marks &_marks;
-};
-
-int runOnce(int argc, char **argv, bool app)
-{
-    Marks marks(argc > 2 ? argv[2] : nullptr);
+    Startup::Marks marks(argc > 2 ? argv[2] : nullptr);
     QApplication application(argc, argv);
-    marks.mark(Application);
+    marks.mark(Startup::Application);
     QApplication::setLayoutDirection(Qt::RightToLeft);
-    PaintWatch watcher(marks);
-    std::unique_ptr<QWidget> window;
-    if (app) {
-        installMemoryStores();
-        AppFonts::registerFonts();
-        marks.mark(Fonts);
-        auto *myApp = new MyApp;
-        window.reset(myApp);
-        myApp->navigator()->topPage()->installEventFilter(&watcher);
-    } else {
-        marks.mark(Fonts);
-        auto *bare = new QWidget;
-        auto *label = new QLabel(QStringLiteral("bare"), bare);
-        label->installEventFilter(&watcher);
-        window.reset(bare);
-    }
-    marks.mark(Window);
+    Startup::PaintWatch watcher(marks);
+    installMemoryStores();
+    AppFonts::registerFonts();
+    marks.mark(Startup::Fonts);
+    auto window = std::make_unique<MyApp>();
+    window->navigator()->topPage()->installEventFilter(&watcher);
+    marks.mark(Startup::Window);
     window->resize(1280, 800);
     window->show();
-    marks.mark(Show);
+    marks.mark(Startup::Show);
     return application.exec();
 }
 
@@ -139,21 +59,34 @@ double median(std::vector<double> values)
 
 struct Run {
     double ms = 0;
+    double cpu = 0;
     double kib = 0;
     double at[PhaseCount] = {};
 };
 
-std::optional<Run> runChild(const QString &self, const char *kind)
+// One start; nothing, with why on stderr, when it printed no whole line.
+std::optional<Run> runChild(const QString &program, QStringList arguments)
 {
     QProcess child;
-    child.start(self, {QString::fromLatin1(kind), QString::number(monotonicMs(), 'f', 3)});
-    child.waitForFinished(30000);
+    arguments.append(QString::number(Startup::monotonicMs(), 'f', 3));
+    child.start(program, arguments);
+    const bool ended = child.waitForFinished(60000);
     const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
-    if (parts.size() != 2 + PhaseCount)
+    if (!ended || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 ||
+        parts.size() != Startup::LineFields) {
+        if (!ended)
+            child.kill();
+        std::fprintf(stderr, "bench_startup: %s %s did not start as it should (%s, exit %d):\n%s\n",
+                     qPrintable(program), qPrintable(arguments.value(0)),
+                     ended ? "ended" : "no end within 60 s", child.exitCode(),
+                     child.readAllStandardError().left(2000).constData());
         return std::nullopt;
-    Run run{parts[0].toDouble(), parts[1].toDouble(), {}};
+    }
+    Run run{parts[0].toDouble(), parts[1].toDouble(), parts[2].toDouble(), {}};
     for (int phase = 0; phase < PhaseCount; ++phase)
-        run.at[phase] = parts[2 + phase].toDouble();
+        run.at[phase] = parts[3 + phase].toDouble();
+    if (run.ms <= 0 || run.cpu <= 0)
+        return std::nullopt;
     return run;
 }
 
@@ -169,27 +102,48 @@ std::vector<double> phaseMedians(const std::vector<Run> &runs)
     }
     return result;
 }
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc > 1 && (QByteArray(argv[1]) == "app" || QByteArray(argv[1]) == "bare"))
-        return runOnce(argc, argv, QByteArray(argv[1]) == "app");
+    if (argc > 1 && QByteArray(argv[1]) == "app")
+        return runApp(argc, argv);
 
     QCoreApplication core(argc, argv);
-    const int pairs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 20;
+    int pairs = 20;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--scale") == 0)
+            ++i;
+        else if (std::strncmp(argv[i], "--scale=", 8) != 0)
+            pairs = std::max(1, QByteArray(argv[i]).toInt());
+    }
+    const int scale = Bench::scaleArgument(argc, argv);
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    if (platform.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        Bench::cannotMeasure("bench_startup", "no display: start it under X or Wayland, or with QT_QPA_PLATFORM set");
+        return 1;
+    }
     const QString self = QCoreApplication::applicationFilePath();
-    std::vector<Run> bare, app;
-    std::vector<double> ratios;
+    const QString bare = QFileInfo(self).dir().filePath(QStringLiteral("bench_startup_bare"));
+    if (!QFileInfo(bare).isExecutable()) {
+        Bench::cannotMeasure("bench_startup", "the bare program is not beside it: " + bare.toStdString());
+        return 1;
+    }
+    std::vector<Run> bareRuns, appRuns;
+    std::vector<double> ratios, cpuRatios;
     // In turn, so that a busy spell on a shared machine weighs on both kinds alike.
     for (int i = 0; i < pairs; ++i) {
-        const std::optional<Run> b = runChild(self, "bare");
-        const std::optional<Run> a = runChild(self, "app");
-        if (!b || !a)
-            continue;
-        bare.push_back(*b);
-        app.push_back(*a);
+        const std::optional<Run> b = runChild(bare, {});
+        const std::optional<Run> a = runChild(self, {QStringLiteral("app")});
+        if (!b || !a) {
+            Bench::cannotMeasure("bench_startup", "a start printed no figures");
+            return 1;
+        }
+        bareRuns.push_back(*b);
+        appRuns.push_back(*a);
         ratios.push_back(a->ms / b->ms);
+        cpuRatios.push_back(a->cpu / b->cpu);
     }
     const auto column = [](const std::vector<Run> &runs, double Run::*member) {
         std::vector<double> values;
@@ -197,16 +151,23 @@ int main(int argc, char **argv)
             values.push_back(run.*member);
         return median(values);
     };
-    std::printf("bench_startup: %d pairs, medians\n", int(ratios.size()));
-    std::printf("%-6s %12s %14s\n", "window", "ms to paint", "peak RSS KiB");
-    std::printf("%-6s %12.1f %14.0f\n", "bare", column(bare, &Run::ms), column(bare, &Run::kib));
-    std::printf("%-6s %12.1f %14.0f\n", "app", column(app, &Run::ms), column(app, &Run::kib));
-    std::printf("ratio app/bare, median of the pairs: %.2f (goal 1.50)\n", median(ratios));
-    const std::vector<double> barePhases = phaseMedians(bare);
-    const std::vector<double> appPhases = phaseMedians(app);
+    std::printf("bench_startup: %d pairs on %s, medians%s\n", pairs,
+                platform.isEmpty() ? "the display" : qPrintable(platform),
+                scale > 1 ? " (a start has no data to scale: the same at every --scale)" : "");
+    std::printf("%-6s %12s %12s %14s\n", "window", "ms to paint", "cpu ms", "peak RSS KiB");
+    std::printf("%-6s %12.1f %12.1f %14.0f\n", "bare", column(bareRuns, &Run::ms), column(bareRuns, &Run::cpu),
+                column(bareRuns, &Run::kib));
+    std::printf("%-6s %12.1f %12.1f %14.0f\n", "app", column(appRuns, &Run::ms), column(appRuns, &Run::cpu),
+                column(appRuns, &Run::kib));
+    const double cpuRatio = median(cpuRatios);
+    std::printf("ratio app/bare by CPU, median of the pairs: %.2f (goal 1.20%s)\n", cpuRatio,
+                cpuRatio > 1.2 ? ", over" : "");
+    std::printf("ratio app/bare by wall, median of the pairs: %.2f\n", median(ratios));
+    const std::vector<double> barePhases = phaseMedians(bareRuns);
+    const std::vector<double> appPhases = phaseMedians(appRuns);
     std::printf("%-34s %8s %8s %8s\n", "phase (median ms)", "bare", "app", "extra");
     for (int phase = 0; phase < PhaseCount; ++phase)
-        std::printf("%-34s %8.1f %8.1f %8.1f\n", PhaseNames[phase], barePhases[phase], appPhases[phase],
+        std::printf("%-34s %8.1f %8.1f %8.1f\n", Startup::PhaseNames[phase], barePhases[phase], appPhases[phase],
                     appPhases[phase] - barePhases[phase]);
     return 0;
 }
