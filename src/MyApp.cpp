@@ -124,7 +124,7 @@ QCoro::Task<> SplashScreen::_checkLogin()
         state.isBranchAdmin = preferences.getBool(PrefKeys::IsBranchAdmin);
         state.instituteId = preferences.getInt(PrefKeys::InstituteId);
         state.employeeId = preferences.getInt(PrefKeys::EmployeeId);
-        if (state.isLogin) {
+        if (state.isLogin.value_or(false)) {
             // A token an earlier build kept under another name is moved first. Only for a
             // signed-in user: after a sign-out an entry of that name is no longer ours.
             try {
