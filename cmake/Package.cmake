@@ -15,6 +15,15 @@ if(WIN32)
   set(CPACK_NSIS_INSTALLED_ICON_NAME "bin\\\\institute.exe")
   set(CPACK_NSIS_URL_INFO_ABOUT "${INSTITUTE_PORTAL_URL}")
   set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+  # The project has no licence of its own to accept, so no licence page (CPack's would show its
+  # placeholder text); the font's licence is installed beside the client.
+  set(CPACK_NSIS_IGNORE_LICENSE_PAGE ON)
+  # The last page offers to start the client; the uninstaller removes what the client kept for
+  # the user (cmake/Setup.nsh.in). The token's name is the credential store's on Windows.
+  set(INSTITUTE_TOKEN_NAME "${INSTITUTE_PACKAGE_ID}/access_token")
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/Setup.nsh.in ${CMAKE_BINARY_DIR}/institute-setup.nsh @ONLY)
+  set(CPACK_NSIS_DEFINES "!include '${CMAKE_BINARY_DIR}/institute-setup.nsh'")
+  set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "!insertmacro InstituteRemoveUserData")
   # The client is a 64-bit program, so its setup program is one too where the NSIS at hand has
   # the 64-bit stubs (Debian's has them; NSIS's own Windows download has only the 32-bit ones,
   # whose setup program installs the same tree). A 64-bit setup program writes its uninstall

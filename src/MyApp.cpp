@@ -124,6 +124,15 @@ QCoro::Task<> SplashScreen::_checkLogin()
         state.isBranchAdmin = preferences.getBool(PrefKeys::IsBranchAdmin);
         state.instituteId = preferences.getInt(PrefKeys::InstituteId);
         state.employeeId = preferences.getInt(PrefKeys::EmployeeId);
+        if (state.isLogin.value_or(false)) {
+            // A token an earlier build kept under another name is moved first. Only for a
+            // signed-in user: after a sign-out an entry of that name is no longer ours.
+            try {
+                co_await CredentialStore::instance().adoptFormerEntry(AccessTokenKey);
+            } catch (const std::exception &e) {
+                qCDebug(lcApp).noquote() << "Start-up could not move the stored token:" << e.what();
+            }
+        }
         const std::optional<QString> token = co_await CredentialStore::instance().read(AccessTokenKey);
         state.hasToken = token.has_value() && !token->isEmpty();
     } catch (const std::exception &e) {

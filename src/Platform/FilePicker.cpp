@@ -52,22 +52,38 @@ PickedFile FilePicker::describe(const QString &path)
     return file;
 }
 
-QString QtFilePicker::nameFilter(const QStringList &extensions)
+QtFilePicker::QtFilePicker(Patterns patterns) : _patterns(patterns) {}
+
+QtFilePicker::Patterns QtFilePicker::systemPatterns()
 {
-    // The dialog's own matching may be case-sensitive (it is on most Unix file systems): spell
-    // every letter both ways, so "REPORT.PDF" is offered beside "report.pdf".
-    QStringList patterns;
+#ifdef Q_OS_WIN
+    return Patterns::Wildcards;
+#else
+    return Patterns::CharacterClasses;
+#endif
+}
+
+QString QtFilePicker::nameFilter(const QStringList &extensions, Patterns patterns)
+{
+    QStringList written;
     for (const QString &extension : extensions) {
         QString pattern = QStringLiteral("*.");
-        for (const QChar c : extension) {
-            if (c.isLetter() && c.toLower() != c.toUpper())
-                pattern += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
-            else
-                pattern += c;
+        if (patterns == Patterns::Wildcards) {
+            // Windows' dialog would take "[cC]" for those four characters and list nothing.
+            pattern += extension.toLower();
+        } else {
+            // The dialog's matching heeds case (as most Unix file systems do): spell every
+            // letter both ways, so "REPORT.PDF" is offered beside "report.pdf".
+            for (const QChar c : extension) {
+                if (c.isLetter() && c.toLower() != c.toUpper())
+                    pattern += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
+                else
+                    pattern += c;
+            }
         }
-        patterns << pattern;
+        written << pattern;
     }
-    return AllowedFilesLabel + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    return AllowedFilesLabel + QStringLiteral(" (") + written.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
 QString QtFilePicker::startFolder()
@@ -87,7 +103,7 @@ QCoro::Task<std::optional<PickedFile>> QtFilePicker::pickFile(QWidget *parent, R
     dialog->setOption(QFileDialog::HideNameFilterDetails);
     dialog->setDirectory(startFolder());
     if (!request.extensions.isEmpty())
-        dialog->setNameFilter(nameFilter(request.extensions));
+        dialog->setNameFilter(nameFilter(request.extensions, _patterns));
     QtTranslations::localise(dialog);
 
     // The chosen path ("" when cancelled), also when the window under the dialog goes first and

@@ -57,10 +57,21 @@ public:
 class QtFilePicker : public FilePicker
 {
 public:
+    // The patterns the system's own dialog reads. Windows' knows only `*` and `?` and matches
+    // without regard to case; the dialogs elsewhere read character classes and heed case.
+    enum class Patterns { Wildcards, CharacterClasses };
+
+    explicit QtFilePicker(Patterns patterns = systemPatterns());
+
     QCoro::Task<std::optional<PickedFile>> pickFile(QWidget *parent, Request request) override;
 
-    // The dialog's name filter for `extensions`: each pattern spelt to match any letter case.
-    static QString nameFilter(const QStringList &extensions);
+    // The patterns of the system this client was built for.
+    static Patterns systemPatterns();
+    // The dialog's name filter for `extensions`, each pattern matching any letter case.
+    static QString nameFilter(const QStringList &extensions, Patterns patterns);
     // The folder the dialog opens in: the user's documents, else home.
     static QString startFolder();
+
+private:
+    Patterns _patterns;
 };

@@ -72,11 +72,60 @@ private Q_SLOTS:
         QCOMPARE(FilePicker::allows(extensions, name), allowed);
     }
 
-    void theDialogFilterOffersEveryCase()
+    // The dialog's name filters are the options its native helper is handed (Windows' own
+    // dialog, a desktop's portal): each system's in the patterns that system reads.
+    void theDialogIsGivenPatternsItsSystemReads_data()
     {
-        const QString filter = QtFilePicker::nameFilter({"csv", "mp4"});
-        QVERIFY2(filter.contains("*.[cC][sS][vV]"), qPrintable(filter));
-        QVERIFY2(filter.contains("*.[mM][pP]4"), qPrintable(filter));
+        using Patterns = QtFilePicker::Patterns;
+        QTest::addColumn<Patterns>("patterns");
+        QTest::addColumn<QStringList>("extensions");
+        QTest::addColumn<QStringList>("filters");
+        const QString label = QStringLiteral("فایل\u200Cهای مجاز");
+        QTest::newRow("windows: wildcards only, matched there in any case")
+            << Patterns::Wildcards << QStringList{"csv", "MP4", "DocX"} << QStringList{label + " (*.csv *.mp4 *.docx)"};
+        QTest::newRow("elsewhere: every letter both ways")
+            << Patterns::CharacterClasses << QStringList{"csv", "mp4"} << QStringList{label + " (*.[cC][sS][vV] *.[mM][pP]4)"};
+        QTest::newRow("windows: any file, no filter") << Patterns::Wildcards << QStringList{} << QFileDialog().nameFilters();
+        QTest::newRow("elsewhere: any file, no filter")
+            << Patterns::CharacterClasses << QStringList{} << QFileDialog().nameFilters();
+    }
+
+    void theDialogIsGivenPatternsItsSystemReads()
+    {
+        QFETCH(QtFilePicker::Patterns, patterns);
+        QFETCH(QStringList, extensions);
+        QFETCH(QStringList, filters);
+        QWidget window;
+        window.show();
+        QtFilePicker picker(patterns);
+        FilePicker::Request request;
+        request.extensions = extensions;
+        Outcome outcome;
+        pick(&picker, &window, request, &outcome);
+        QTRY_VERIFY(openDialog());
+        QCOMPARE(openDialog()->nameFilters(), filters);
+        openDialog()->reject();
+        QTRY_VERIFY(outcome.done);
+    }
+
+    void theSeamsPickerWritesThisSystemsPatterns()
+    {
+#ifdef Q_OS_WIN
+        const QString expected = QStringLiteral("فایل\u200Cهای مجاز (*.csv)");
+#else
+        const QString expected = QStringLiteral("فایل\u200Cهای مجاز (*.[cC][sS][vV])");
+#endif
+        QWidget window;
+        window.show();
+        FilePicker::install(nullptr);
+        FilePicker::Request request;
+        request.extensions = {"csv"};
+        Outcome outcome;
+        pick(&FilePicker::instance(), &window, request, &outcome);
+        QTRY_VERIFY(openDialog());
+        QCOMPARE(openDialog()->nameFilters(), QStringList{expected});
+        openDialog()->reject();
+        QTRY_VERIFY(outcome.done);
     }
 
     void theDialogIsAwaitedNotRunInALoop()

@@ -85,6 +85,43 @@ private Q_SLOTS:
         QTRY_COMPARE(topPageName(app.navigator()), QStringLiteral("LoginPage"));
     }
 
+    // A token an earlier build kept under its former name: moved for a signed-in user, so the
+    // update signs no one out; after a sign-out that name is no longer ours and stays alone.
+    void aTokenUnderItsFormerNameIsMovedForASignedInUser_data()
+    {
+        QTest::addColumn<QString>("isLogin");
+        QTest::addColumn<QString>("token");  // under its name now; "" for none
+        QTest::addColumn<QString>("former"); // under the former name
+        QTest::addColumn<bool>("moveFails");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("adoptions");
+        QTest::addColumn<QString>("formerAfter");
+        QTest::newRow("signed in, former name only") << "true" << "" << "secret" << false << "BranchHomePage" << 1 << "";
+        QTest::newRow("signed out") << "false" << "" << "theirs" << false << "LoginPage" << 0 << "theirs";
+        QTest::newRow("move refused, token under its name")
+            << "true" << "secret" << "theirs" << true << "BranchHomePage" << 1 << "theirs";
+    }
+
+    void aTokenUnderItsFormerNameIsMovedForASignedInUser()
+    {
+        QFETCH(QString, isLogin);
+        QFETCH(QString, token);
+        QFETCH(QString, former);
+        QFETCH(bool, moveFails);
+        QFETCH(QString, page);
+        QFETCH(int, adoptions);
+        QFETCH(QString, formerAfter);
+        TestApp app;
+        app.preferences().values = {{"isLogin", isLogin}, {"instituteId", "12"}, {"employeeId", "7"}};
+        if (!token.isEmpty())
+            app.credentials().values["access_token"] = token;
+        app.credentials().formerValues["access_token"] = former;
+        app.credentials().failAdoptions = moveFails;
+        QTRY_COMPARE(topPageName(app.navigator()), page);
+        QCOMPARE(app.credentials().adoptions, adoptions);
+        QCOMPARE(app.credentials().formerValues.value("access_token"), formerAfter);
+    }
+
     void unreadableStoreOpensLogin_data()
     {
         QTest::addColumn<bool>("preferencesFail");

@@ -76,13 +76,14 @@ void MemoryPreferences::checkWrite()
         throw StoreFailure(QStringLiteral("memory preferences: write refused"));
 }
 
-QCoro::Task<> MemoryCredentialStore::pause()
+QCoro::Task<> MemoryCredentialStore::pause(bool counted)
 {
     const std::shared_ptr<bool> alive = _alive;
     co_await QCoro::sleepFor(std::chrono::milliseconds(qMax(0, delayMs)));
     if (!*alive)
         throw StoreFailure(QStringLiteral("memory credentials: store replaced"));
-    ++answered;
+    if (counted)
+        ++answered;
 }
 
 QCoro::Task<std::optional<QString>> MemoryCredentialStore::read(QString key)
@@ -112,6 +113,17 @@ QCoro::Task<> MemoryCredentialStore::remove(QString key)
     if (failRemoves)
         throw StoreFailure(QStringLiteral("memory credentials: delete refused"));
     values.remove(key);
+}
+
+QCoro::Task<> MemoryCredentialStore::adoptFormerEntry(QString key)
+{
+    ++adoptions;
+    co_await pause(false);
+    if (failAdoptions)
+        throw StoreFailure(QStringLiteral("memory credentials: move refused"));
+    if (values.contains(key) || !formerValues.contains(key))
+        co_return;
+    values[key] = formerValues.take(key);
 }
 
 InstalledStores installMemoryStores()

@@ -43,8 +43,14 @@ public:
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<> write(QString key, QString value) override;
     QCoro::Task<> remove(QString key) override;
+    // Moves an entry of `formerValues` into `values` unless `values` has one for its key.
+    QCoro::Task<> adoptFormerEntry(QString key) override;
 
     QMap<QString, QString> values;
+    // Entries under the names an earlier build gave them.
+    QMap<QString, QString> formerValues;
+    bool failAdoptions = false;
+    int adoptions = 0;
     bool failReads = false;
     bool failWrites = false;
     bool failRemoves = false;
@@ -52,11 +58,12 @@ public:
     int reads = 0;
     int writes = 0;
     int removes = 0;
-    // Operations that have answered (done or refused); the caller resumed in the same call.
+    // Reads, writes and removals that have answered (done or refused); the caller resumed in
+    // the same call.
     int answered = 0;
 
 private:
-    QCoro::Task<> pause();
+    QCoro::Task<> pause(bool counted = true);
 
     // A delayed operation may outlive the store (the next test installs a new one): after its
     // pause it only touches the store while this is still true.
