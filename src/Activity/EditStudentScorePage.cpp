@@ -421,7 +421,7 @@ ScoreSheet::ScoreSheet(EditStudentScorePage *page, ClassStudentList row, int sec
         _refused = true;
         showError(RefusedText);
     }));
-    connect(_field, &QLineEdit::textEdited, this, &ScoreSheet::onEdited);
+    connect(_field, &QLineEdit::textChanged, this, &ScoreSheet::onEdited);
     FontStyles::style(FontStyles::Regular, 16, Ink).applyTo(_field);
     _field->setMinimumHeight(44);
     _field->setStyleSheet(fieldSheet(Palette::DisabledLine));

@@ -425,7 +425,7 @@ private Q_SLOTS:
         const QChar fsi(0x2068);
         const QChar pdi(0x2069);
         // The override does nothing: it would still reverse the words inside the isolate.
-        const QChar inert(0x2060);
+        const QString inert(QChar(0x2060));
         QCOMPARE(bubble->findChild<QLabel *>(QStringLiteral("messageSender"))->text(),
                  fsi + inert + QStringLiteral("علی") + pdi);
         auto *text = bubble->findChild<MessageText *>(QStringLiteral("messageText"));

@@ -394,6 +394,7 @@ private Q_SLOTS:
         } catch (const std::runtime_error &e) {
             QCOMPARE(QString::fromUtf8(e.what()), refused);
         }
+        QTest::ignoreMessage(QtWarningMsg, logged);
         removeLeftovers();
         QVERIFY(QDir(_root->filePath("elsewhere")).isEmpty());
         QVERIFY(_launcher->launches().isEmpty());
