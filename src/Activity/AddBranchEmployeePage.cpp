@@ -20,6 +20,7 @@
 #include "Platform/StyleSheet.h"
 #include "Server/AppPreferences.h"
 #include "Server/BranchAdminApi.h"
+#include "Platform/TypedText.h"
 
 namespace {
 using Palette::Violet;
@@ -62,6 +63,7 @@ AddBranchEmployeePage::AddBranchEmployeePage(int branchId, QString branchName, Q
     const auto field = [this, card, form](const char *name, const QString &label, const QString &icon) {
         auto *edit = new QLineEdit;
         edit->setObjectName(QString::fromLatin1(name));
+        TypedText::dropControls(edit);
         _fontStyles.bodyRegular14(Charcoal).applyTo(edit);
         form->addWidget(dec(edit, label, icon, card));
         // Enter in any field saves, as the button does; save() refuses while one is on its way.
@@ -133,8 +135,8 @@ QCoro::Task<> AddBranchEmployeePage::save()
     const PageGuard guard(this);
     if (_saving)
         co_return;
-    if (_name->text().trimmed().isEmpty() || _lastName->text().trimmed().isEmpty() ||
-        _userName->text().trimmed().isEmpty() || _password->text().size() < 6) {
+    if (TypedText::isBlank(_name->text()) || TypedText::isBlank(_lastName->text()) ||
+        TypedText::isBlank(_userName->text()) || _password->text().size() < 6) {
         ShowToastError::showUnSuccess(IncompleteText, this);
         co_return;
     }

@@ -21,6 +21,7 @@
 #include "Platform/StyleSheet.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
+#include "Platform/TypedText.h"
 
 namespace {
 using Palette::Ink;
@@ -360,10 +361,10 @@ bool AddInstituteBranchCoursePage::_validate()
     for (qsizetype i = 0; i < _files.size(); ++i) {
         const CourseFileItem &file = *_files.at(i);
         const QString n = QString::number(i + 1);
-        if (file.title.trimmed().isEmpty())
+        if (TypedText::isBlank(file.title))
             return RecordForm::refuse(QStringLiteral("عنوان فایل شماره ") + n + QStringLiteral(" را وارد کنید"),
                                       file.titleKey, this);
-        if (file.description.trimmed().isEmpty())
+        if (TypedText::isBlank(file.description))
             return RecordForm::refuse(QStringLiteral("توضیحات فایل شماره ") + n + QStringLiteral(" را وارد کنید"),
                                       file.descriptionKey, this);
     }

@@ -20,6 +20,7 @@
 #include "Platform/StyleSheet.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
+#include "Platform/TypedText.h"
 
 namespace {
 using Palette::Violet;
@@ -62,6 +63,7 @@ ClassFileFormPage::ClassFileFormPage(int classId, std::optional<ClassFileList> c
 
     _title = new QLineEdit;
     _title->setObjectName(QStringLiteral("titleField"));
+    TypedText::dropControls(_title);
     _titleError = new QLabel;
     _titleError->setObjectName(QStringLiteral("titleError"));
     fields->addWidget(_decoration(TitleLabel, _title, _titleError));
@@ -75,6 +77,7 @@ ClassFileFormPage::ClassFileFormPage(int classId, std::optional<ClassFileList> c
 
     _description = new QPlainTextEdit;
     _description->setObjectName(QStringLiteral("descriptionField"));
+    TypedText::dropControls(_description);
     _description->setTabChangesFocus(true);
     BidiText::startLinesAtRight(_description);
     _description->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -180,8 +183,8 @@ QCoro::Task<> ClassFileFormPage::_pickFile()
 // Both checks at each press; a message stays until the next one.
 bool ClassFileFormPage::_check()
 {
-    const bool titled = !_title->text().trimmed().isEmpty();
-    const bool described = !_description->toPlainText().trimmed().isEmpty();
+    const bool titled = !TypedText::isBlank(_title->text());
+    const bool described = !TypedText::isBlank(_description->toPlainText());
     _titleError->setText(TitleError);
     _titleError->setVisible(!titled);
     _descriptionError->setText(DescriptionError);

@@ -52,7 +52,8 @@ QPixmap arrowPixmap(bool open, qreal ratio)
 
 } // namespace
 
-ScoreValidator::ScoreValidator(QLineEdit *edit) : QValidator(edit), _accepted(edit->text())
+ScoreValidator::ScoreValidator(QLineEdit *edit, std::function<void()> onRefused)
+    : QValidator(edit), _accepted(edit->text()), _onRefused(std::move(onRefused))
 {
     QObject::connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) { _accepted = text; });
 }
@@ -70,7 +71,19 @@ QValidator::State ScoreValidator::validate(QString &input, int &) const
     for (QChar &c : input)
         if (c.unicode() >= 0x0660 && c.unicode() <= 0x0669)
             c = QChar(char16_t(0x06F0 + (c.unicode() - 0x0660)));
-    if (matches(input))
+    // A slash after a digit is the decimal sign, in the digits' own script; dropped, it would
+    // have made "۱/۵" fifteen.
+    for (qsizetype i = 1; i < input.size(); ++i) {
+        if (input[i] != QLatin1Char('/'))
+            continue;
+        const QChar before = input[i - 1];
+        if (before >= QLatin1Char('0') && before <= QLatin1Char('9'))
+            input[i] = QLatin1Char('.');
+        else if (before.unicode() >= 0x06F0 && before.unicode() <= 0x06F9)
+            input[i] = QChar(0x066B);
+    }
+    // What the field already holds is no edit (the line edit asks again on Enter and on leaving).
+    if (matches(input) || input == _accepted)
         return Acceptable;
     // Characters taken away from what the field held, in their order.
     if (input.size() < _accepted.size()) {
@@ -81,6 +94,8 @@ QValidator::State ScoreValidator::validate(QString &input, int &) const
         if (at == input.size())
             return Acceptable;
     }
+    if (_onRefused)
+        _onRefused();
     return Invalid;
 }
 
@@ -401,7 +416,12 @@ ScoreSheet::ScoreSheet(EditStudentScorePage *page, ClassStudentList row, int sec
     _field->setAlignment(Qt::AlignCenter);
     _field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     _field->setText(_row.*kind.field);
-    _field->setValidator(new ScoreValidator(_field));
+    _shown = _field->text();
+    _field->setValidator(new ScoreValidator(_field, [this] {
+        _refused = true;
+        showError(RefusedText);
+    }));
+    connect(_field, &QLineEdit::textChanged, this, &ScoreSheet::onEdited);
     FontStyles::style(FontStyles::Regular, 16, Ink).applyTo(_field);
     _field->setMinimumHeight(44);
     _field->setStyleSheet(fieldSheet(Palette::DisabledLine));
@@ -428,17 +448,45 @@ ScoreSheet::ScoreSheet(EditStudentScorePage *page, ClassStudentList row, int sec
     column->addLayout(actions);
 }
 
+void ScoreSheet::showError(const QString &text)
+{
+    _error->setText(text);
+    _error->show();
+    _field->setStyleSheet(fieldSheet(ErrorRed));
+}
+
+void ScoreSheet::onEdited(const QString &text)
+{
+    // Whether every character shown before still stands, in its order: typing only added.
+    qsizetype at = 0;
+    for (const QChar c : text)
+        if (at < _shown.size() && _shown[at] == c)
+            ++at;
+    const bool tookAway = at < _shown.size();
+    _shown = text;
+    if (!_refused || !tookAway)
+        return;
+    _refused = false;
+    if (_error->text() == RefusedText) {
+        _error->hide();
+        _error->clear();
+        _field->setStyleSheet(fieldSheet(Palette::DisabledLine));
+    }
+}
+
 QCoro::Task<> ScoreSheet::save()
 {
     const PageGuard guard(this);
     // One save at a time: two answers could cross and leave the row and the server apart.
     if (_saving || !_page)
         co_return;
+    if (_refused) {
+        showError(RefusedText);
+        co_return;
+    }
     const QString text = _field->text().trimmed();
     if (text.isEmpty()) {
-        _error->setText(EmptyText);
-        _error->show();
-        _field->setStyleSheet(fieldSheet(ErrorRed));
+        showError(EmptyText);
         co_return;
     }
     _saving = true;

@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "Component/ButtonStyles.h"
@@ -46,19 +47,22 @@ inline const std::array<_ScoreSection, 5> ScoreSections{{
 }};
 
 // The score field's filter: ASCII and Persian digits with at most one separator; Arabic-Indic
-// digits are taken as the Persian digits of the same value. An edit that would leave another
-// text is refused and the field keeps what it had; taking characters away is always allowed,
-// since a stored score is free text and need not match.
+// digits are taken as the Persian digits of the same value, and a slash typed after a digit
+// ("۱/۵", as 1.5 is written by hand) as the separator ("٫" after a Persian digit, "." after an
+// ASCII one). An edit that would leave another text is refused, the field keeps what it had
+// and `onRefused` runs; taking characters away is always allowed, since a stored score is free
+// text and need not match.
 class ScoreValidator : public QValidator
 {
 public:
-    explicit ScoreValidator(QLineEdit *edit);
+    explicit ScoreValidator(QLineEdit *edit, std::function<void()> onRefused = {});
     State validate(QString &input, int &pos) const override;
 
     static bool matches(const QString &text);
 
 private:
     QString _accepted;
+    std::function<void()> _onRefused;
 };
 
 // The five scores of every student of one class, one collapsible section per kind. Four kinds
@@ -131,12 +135,21 @@ public:
     QCoro::Task<> save();
 
     static inline const QString EmptyText = QStringLiteral("نمره را وارد کنید");
+    // A key the field refused: what it shows is not what was typed, so it is not saved until
+    // the user takes something away.
+    static inline const QString RefusedText = QStringLiteral("نمره فقط رقم و یک ممیز می‌گیرد؛ آن را اصلاح کنید");
 
 private:
+    void showError(const QString &text);
+    void onEdited(const QString &text);
+
     QPointer<EditStudentScorePage> _page;
     const ClassStudentList _row;
     const int _section;
     bool _saving = false;
+    // Set by a refused key, cleared by an edit that takes a character away.
+    bool _refused = false;
+    QString _shown;
     QLineEdit *_field;
     QLabel *_error;
 };

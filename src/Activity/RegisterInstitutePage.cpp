@@ -25,6 +25,7 @@
 #include "Platform/PageGuard.h"
 #include "Platform/Palette.h"
 #include "Server/SignInAnswer.h"
+#include "Platform/TypedText.h"
 
 namespace {
 
@@ -244,7 +245,7 @@ bool RegisterInstitutePage::validForm()
         text = MobileOrCodeText;
     else if (!validNationalCode(national))
         text = NationalCodeText;
-    else if (_instituteName->text().trimmed().isEmpty() || _userName->text().trimmed().isEmpty() ||
+    else if (TypedText::isBlank(_instituteName->text()) || TypedText::isBlank(_userName->text()) ||
              _password->text().size() < 6)
         text = NamesText;
     if (text.isEmpty())

@@ -28,6 +28,7 @@
 #include "Platform/StyleSheet.h"
 #include "Server/LearningApi.h"
 #include "Server/LearningRead.h"
+#include "Platform/TypedText.h"
 
 QByteArray SessionTaskDialog::contentTypeOf(const QString &fileName)
 {
@@ -201,7 +202,7 @@ QCoro::Task<> SessionTaskDialog::pick()
 
 std::optional<QString> SessionTaskDialog::check() const
 {
-    if (!_title->text().trimmed().isEmpty())
+    if (!TypedText::isBlank(_title->text()))
         return std::nullopt;
     _title->setError();
     return QString(); // the field shows why

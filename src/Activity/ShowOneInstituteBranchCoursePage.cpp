@@ -31,6 +31,7 @@
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
 #include "Server/JsonFields.h"
+#include "Platform/TypedText.h"
 
 namespace {
 using Palette::Ink;
@@ -376,8 +377,8 @@ QCoro::Task<> CourseFileFormPage::save()
     if (_saving)
         co_return;
     // Both checks show at once, under their fields.
-    const bool titleGiven = !_titleField->text().trimmed().isEmpty();
-    const bool descriptionGiven = !_descriptionField->text().trimmed().isEmpty();
+    const bool titleGiven = !TypedText::isBlank(_titleField->text());
+    const bool descriptionGiven = !TypedText::isBlank(_descriptionField->text());
     if (!titleGiven)
         _titleField->setError();
     if (!descriptionGiven)

@@ -18,6 +18,7 @@
 #include "Message/CircularProgress.h"
 #include "Platform/Palette.h"
 #include "Platform/StyleSheet.h"
+#include "Platform/TypedText.h"
 
 namespace {
 
@@ -158,6 +159,7 @@ QWidget *ChatComposeBar::buildComposeRow()
     connect(_recordButton, &QToolButton::clicked, this, [this] { _actions.startRecording(); });
     _composeBox = new QPlainTextEdit;
     _composeBox->setObjectName(QStringLiteral("composeBox"));
+    TypedText::dropControls(_composeBox);
     _composeBox->setAccessibleName(ComposeName);
     _composeBox->setTabChangesFocus(true);
     _composeBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

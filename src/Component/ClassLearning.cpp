@@ -31,6 +31,9 @@ QString normalizedScore(const QString &text)
 {
     QString normalized = DateHelper::englishDigits(text.trimmed());
     normalized.replace(QChar(0x066B), QLatin1Char('.'));
+    // "۱/۵" is how 1.5 is written by hand: a slash between two digits is the decimal sign.
+    static const QRegularExpression slash(QStringLiteral("(?<=[0-9])/(?=[0-9])"));
+    normalized.replace(slash, QStringLiteral("."));
     return normalized;
 }
 

@@ -28,7 +28,8 @@ QString homeworkFinal(const QString &base);                     // a student's f
 } // namespace LearningPath
 
 // The rule for a task grade and the final homework score: 0 to 20 with at most two decimals;
-// Persian or Arabic-Indic digits and the Persian decimal separator are read; an empty text means
+// Persian or Arabic-Indic digits, the Persian decimal separator and a slash between two digits
+// ("۱/۵") are read as the decimal sign; an empty text means
 // no score and is accepted. Answers the error text, or nothing when the text is acceptable.
 std::optional<QString> validateScore(const QString &text);
 // A text validateScore accepts as it travels: null when empty, else a JSON number (an integer

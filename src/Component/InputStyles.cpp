@@ -10,6 +10,7 @@
 #include "Component/OutlinedField.h"
 #include "Platform/Palette.h"
 #include "Platform/StyleSheet.h"
+#include "Platform/TypedText.h"
 
 namespace {
 using Palette::Violet;
@@ -26,6 +27,7 @@ InputStyles::InputStyles(Inputs inputs, QWidget *parent)
     if (_inputs.keyboardType == KeyboardKind::multiline) {
         _plain = new QPlainTextEdit;
         _plain->setObjectName(QStringLiteral("inputField"));
+        TypedText::dropControls(_plain);
         _plain->setFrameShape(QFrame::NoFrame);
         _plain->setTabChangesFocus(true);
         _plain->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -44,6 +46,7 @@ InputStyles::InputStyles(Inputs inputs, QWidget *parent)
     } else {
         _edit = new QLineEdit;
         _edit->setObjectName(QStringLiteral("inputField"));
+        TypedText::dropControls(_edit);
         _edit->setFrame(false);
         _edit->setAttribute(Qt::WA_MacShowFocusRect, false);
         _edit->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);

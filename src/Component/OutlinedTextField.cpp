@@ -10,14 +10,16 @@
 #include "Component/OutlinedField.h"
 #include "Platform/Palette.h"
 #include "Platform/StyleSheet.h"
+#include "Platform/TypedText.h"
 
 namespace {
 using Palette::Charcoal;
 using Palette::HintGrey;
 constexpr int TextFieldPixels = 14;
 
-// Drops what the field does not take and then cuts to the limit, so a paste keeps its
-// accepted characters instead of being refused as a whole.
+// Drops what the field does not take (control characters always, and what `allowed` refuses)
+// and then cuts to the limit, so a paste keeps its accepted characters instead of being
+// refused as a whole.
 class FilterValidator : public QValidator
 {
 public:
@@ -31,7 +33,7 @@ public:
         QString kept;
         int keptBeforeCursor = 0;
         for (int i = 0; i < input.size(); ++i) {
-            if (!_allowed(input[i]))
+            if (!TypedText::keeps(input[i]) || (_allowed && !_allowed(input[i])))
                 continue;
             kept.append(input[i]);
             if (i < position)
@@ -76,6 +78,8 @@ OutlinedTextField::OutlinedTextField(Inputs inputs, QWidget *parent) : QWidget(p
         hints = Qt::ImhDialableCharactersOnly;
     _edit->setInputMethodHints(hints);
     setSecret(_inputs.secret);
+    // The edit's own limit cuts what it holds until a character filter takes over.
+    _edit->setValidator(new FilterValidator(nullptr, 0, _edit));
 
     _outline = new OutlinedField(_edit, this);
     _outline->setObjectName(QStringLiteral("inputOutline"));
@@ -129,7 +133,9 @@ void OutlinedTextField::setCharacterFilter(bool (*allowed)(QChar))
 {
     // The validator cuts to the limit after filtering; the edit's own limit would cut first.
     _edit->setMaxLength(32767);
+    const QValidator *before = _edit->validator();
     _edit->setValidator(new FilterValidator(allowed, _inputs.limit, _edit));
+    delete before;
 }
 
 QString OutlinedTextField::counterText() const { return _counter->text(); }

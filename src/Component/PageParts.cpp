@@ -17,6 +17,7 @@
 #include "Platform/BidiText.h"
 #include "Platform/Palette.h"
 #include "Platform/StyleSheet.h"
+#include "Platform/TypedText.h"
 
 namespace PageParts {
 
@@ -178,6 +179,7 @@ QPlainTextEdit *limitedTextEdit(int limit, int lines, const QString &placeholder
     edit->setObjectName(QString::fromLatin1(name));
     edit->setPlaceholderText(placeholder);
     edit->setTabChangesFocus(true);
+    TypedText::dropControls(edit);
     BidiText::startLinesAtRight(edit);
     FontStyles::style(FontStyles::Regular, 14, Palette::TextDark).applyTo(edit);
     edit->setStyleSheet(StyleSheet::card(QStringLiteral("QPlainTextEdit"), 8, Palette::Outline)

@@ -10,6 +10,7 @@
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Server/GetData.h"
+#include "Platform/TypedText.h"
 
 PageFrame::Inputs formFrame()
 {
@@ -167,7 +168,7 @@ QCoro::Task<> RecordForm::save()
 
 RecordForm::Rule RecordForm::filled()
 {
-    return [](const QString &value) { return !value.trimmed().isEmpty(); };
+    return [](const QString &value) { return !TypedText::isBlank(value); };
 }
 
 RecordForm::Rule RecordForm::typed()

@@ -108,7 +108,7 @@ public:
     // A failed check of the page's own: the toast, and `mark`'s error line where given.
     static bool refuse(const QString &toast, InputStyles *mark, QWidget *context);
 
-    // Blank after trimming fails.
+    // Blank fails: nothing but blanks and characters that show nothing (TypedText::isBlank).
     static Rule filled();
     // Empty as typed fails; blanks pass.
     static Rule typed();

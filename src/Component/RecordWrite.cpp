@@ -9,6 +9,7 @@
 #include "Message/ShowToastError.h"
 #include "Platform/Log.h"
 #include "Platform/PageGuard.h"
+#include "Platform/TypedText.h"
 
 namespace {
 QByteArray methodOf(RecordWrite::Verb verb)
@@ -90,7 +91,7 @@ QCoro::Task<WriteOutcome> writeRecord(RecordWrite write, QWidget *context, std::
 
 bool requireText(const QString &value, const QString &toast, InputStyles *field, QWidget *context)
 {
-    if (!value.trimmed().isEmpty())
+    if (!TypedText::isBlank(value))
         return true;
     // The field first in view, then the toast, which stands off the field where it now is.
     if (field) {

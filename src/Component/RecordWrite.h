@@ -72,6 +72,6 @@ struct WriteOutcome {
 // been toasted by it, a decode failure is toasted here. None of these are done.
 QCoro::Task<WriteOutcome> writeRecord(RecordWrite write, QWidget *context, std::function<void(bool)> onLoading);
 
-// A required text: blank (after trimming) toasts `toast`, shows the field's error line and
+// A required text: blank (nothing a reader sees, TypedText::isBlank) toasts `toast`, shows the field's error line and
 // answers false.
 bool requireText(const QString &value, const QString &toast, InputStyles *field, QWidget *context);

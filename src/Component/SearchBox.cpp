@@ -9,6 +9,7 @@
 #include "Component/FontStyles.h"
 #include "Platform/Palette.h"
 #include "Platform/StyleSheet.h"
+#include "Platform/TypedText.h"
 
 namespace {
 using Palette::Muted;
@@ -36,6 +37,7 @@ SearchBox::SearchBox(Inputs inputs, QWidget *parent) : QWidget(parent), _inputs(
 
     _edit = new QLineEdit(field);
     _edit->setObjectName(QStringLiteral("searchField"));
+    TypedText::dropControls(_edit);
     _edit->setPlaceholderText(_inputs.hint);
     _edit->setAccessibleName(_inputs.hint);
     _edit->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);

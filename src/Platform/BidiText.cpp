@@ -17,6 +17,10 @@ bool endsLine(char16_t u)
     return u == u'\n' || u == u'\r' || u == 0x2029 || u == 0x001C || u == 0x001D || u == 0x001E || u == 0x0085;
 }
 
+// An embedding or override (LRE, RLE, PDF, LRO, RLO): inside an isolate it still reorders the
+// text it holds, so "yrotcerid" after an RLO would read "directory".
+bool isEmbeddingOrOverride(char16_t u) { return u >= 0x202A && u <= 0x202E; }
+
 bool isDirectionControl(QChar c)
 {
     const char16_t u = c.unicode();
@@ -66,6 +70,8 @@ QString balanced(const QString &text)
             } else {
                 out.append(Unmatched); // it would close the isolate around this text
             }
+        } else if (isEmbeddingOrOverride(u)) {
+            out.append(Unmatched);
         } else {
             if (endsLine(u))
                 closeAll();

@@ -18,8 +18,8 @@ constexpr char16_t PopDirectionalIsolate = u'\u2069';
 
 // `run` in a left-to-right isolate.
 QString leftToRight(const QString &run);
-// Server text in a first-strong isolate: its direction follows its own first letter, and
-// whatever controls it holds end with it (see `balanced`).
+// Server text in a first-strong isolate: its direction follows its own first letter, its
+// isolates end with it and its embeddings and overrides do nothing (see `balanced`).
 QString serverText(const QString &text);
 // `shown` without the isolate marks above: the text as the reader reads it.
 QString withoutIsolates(QString shown);
@@ -28,8 +28,8 @@ QString withoutIsolates(QString shown);
 // (U+2069) becomes a word joiner (U+2060, so the characters keep their positions), and an
 // isolate still open at the end of a line is closed there. Wrapped in an isolate, such text can
 // then neither take the isolate's closing mark for itself nor let what follows it fall inside.
-// Embeddings and overrides need nothing: the end of the isolate around them ends them, and
-// their closing mark (U+202C) ends nothing outside it.
+// Embeddings and overrides (U+202A-202E) become word joiners too: the isolate would bound
+// them, but inside it they would still show "yrotcerid" as "directory".
 QString balanced(const QString &text);
 
 // `text` without the marks that steer direction: the embeddings, overrides and isolates with

@@ -13,6 +13,7 @@
 #include "Platform/BidiText.h"
 #include "Platform/Clock.h"
 #include "Platform/Launcher.h"
+#include "Platform/Log.h"
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -38,6 +39,15 @@ constexpr int CreateAttempts = 16;
 [[noreturn]] void failWith(const QString &text)
 {
     throw std::runtime_error(text.toStdString());
+}
+
+// What the user reads when the private folder cannot be had; the path and the reason go to the log.
+const QString UnusableFolderText = QStringLiteral("پوشهٔ فایل‌های موقت برنامه قابل استفاده نیست.");
+
+[[noreturn]] void failWithFolder(const QString &path, const QString &why)
+{
+    qCWarning(lcApp).noquote() << "The temporary folder" << path << "cannot be used:" << why;
+    failWith(UnusableFolderText);
 }
 
 // Microseconds since the epoch, strictly increasing within the run, so that two names made in
@@ -117,11 +127,11 @@ QString privateFolder(bool create)
 #ifdef Q_OS_UNIX
     QString why;
     if (!isPrivateFolder(QFile::encodeName(path), create, &why))
-        failWith(QStringLiteral("The temporary folder %1 cannot be used: %2").arg(path, why));
+        failWithFolder(path, why);
 #else
     // Its parent is the user's own (see folderRoot), and so, by inheritance, is the folder.
     if (create && !QDir().mkpath(path))
-        failWith(QStringLiteral("The temporary folder %1 cannot be created").arg(path));
+        failWithFolder(path, QStringLiteral("it cannot be created"));
 #endif
     return path;
 }

@@ -19,14 +19,27 @@ void AppPreferences::install(std::unique_ptr<AppPreferences> store)
 }
 
 struct IniAppPreferences::Private {
-    explicit Private(const QString &path) : settings(path, QSettings::IniFormat) {}
-    QSettings settings;
+    explicit Private(QString path) : path(std::move(path)) { open(); }
+    const QString path;
+    std::unique_ptr<QSettings> settings;
+
+    void open() { settings = std::make_unique<QSettings>(path, QSettings::IniFormat); }
+
+    // A QSettings keeps the first error it met for good: after a failure a fresh one asks the
+    // disk again, so the store works once the disk does.
+    void renewAfterFailure()
+    {
+        settings.reset();
+        open();
+    }
 
     void check(const char *what)
     {
-        settings.sync();
-        if (settings.status() != QSettings::NoError)
-            throw StoreFailure(QStringLiteral("preferences: %1 failed").arg(QLatin1String(what)));
+        settings->sync();
+        if (settings->status() == QSettings::NoError)
+            return;
+        renewAfterFailure();
+        throw StoreFailure(QStringLiteral("preferences: %1 failed").arg(QLatin1String(what)));
     }
 };
 
@@ -67,37 +80,40 @@ std::optional<int> IniAppPreferences::getInt(const QString &key) const
 
 std::optional<QString> IniAppPreferences::getString(const QString &key) const
 {
-    if (d->settings.status() == QSettings::AccessError)
-        throw StoreFailure(QStringLiteral("preferences: read failed"));
-    const QVariant value = d->settings.value(key);
+    if (d->settings->status() == QSettings::AccessError) {
+        d->renewAfterFailure();
+        if (d->settings->status() == QSettings::AccessError)
+            throw StoreFailure(QStringLiteral("preferences: read failed"));
+    }
+    const QVariant value = d->settings->value(key);
     if (!value.isValid() || value.typeId() != QMetaType::QString)
         return std::nullopt;
     return value.toString();
 }
 
-QStringList IniAppPreferences::keys() const { return d->settings.allKeys(); }
+QStringList IniAppPreferences::keys() const { return d->settings->allKeys(); }
 
 void IniAppPreferences::setBool(const QString &key, bool value)
 {
-    d->settings.setValue(key, value ? QStringLiteral("true") : QStringLiteral("false"));
+    d->settings->setValue(key, value ? QStringLiteral("true") : QStringLiteral("false"));
     d->check("write");
 }
 
 void IniAppPreferences::setInt(const QString &key, int value)
 {
-    d->settings.setValue(key, QString::number(value));
+    d->settings->setValue(key, QString::number(value));
     d->check("write");
 }
 
 void IniAppPreferences::setString(const QString &key, const QString &value)
 {
-    d->settings.setValue(key, value);
+    d->settings->setValue(key, value);
     d->check("write");
 }
 
 void IniAppPreferences::remove(const QString &key)
 {
-    d->settings.remove(key);
+    d->settings->remove(key);
     d->check("remove");
 }
 

@@ -33,7 +33,8 @@ private Q_SLOTS:
         env.server->on("DELETE", "/api/InstituteBranches/Delete", FakeResponse::json(Json::object()));
         auto *page = openList(env, Json::array({branchJson(5, hostile)}));
         QTRY_COMPARE(titles(page).size(), 1);
-        const QString isolated = QChar(0x2068) + hostile + QChar(0x2069);
+        // Isolated, and its override does nothing inside the isolate either.
+        const QString isolated = QChar(0x2068) + QStringLiteral("\u2060غرب") + QChar(0x2069);
         QCOMPARE(findNamed<ClampedLabel>(listBody(page)->card(0), "branchName")->text(),
                  QStringLiteral("شعبه ") + isolated);
         findButton(listBody(page)->card(0), "deleteButton")->click();

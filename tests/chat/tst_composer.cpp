@@ -205,6 +205,11 @@ private Q_SLOTS:
     void uploadAloneKeepsText()
     {
         openReady();
+        server->on("POST", "/api/chat/classes/5/messages/attachment", [](const FakeRequest &) {
+            FakeResponse held = FakeResponse::json(Json::object());
+            held.holdAt = {0};
+            return held;
+        });
         type(QStringLiteral("بعدا"));
         pick(QStringLiteral("a.png"), QByteArray(3 * 1024 * 1024, 'p'));
         QStringList labels;
@@ -218,6 +223,10 @@ private Q_SLOTS:
         });
         watch.start(0);
         button("sendButton")->click();
+        // The answer waits until the last label was seen: on a loaded machine the upload's end
+        // and an answer at once would come in one turn of the event loop.
+        QTRY_VERIFY(labels.contains(QStringLiteral("در حال ثبت فایل…")));
+        server->releaseHeld();
         QTRY_VERIFY(!page->sending());
         watch.stop();
         QCOMPARE(posts().size(), 1);
@@ -248,13 +257,19 @@ private Q_SLOTS:
     {
         openReady();
         const auto label = [this] { return named<QLabel>("progressLabel")->text(); };
+        // Held while the progress is read: a delay could end before a loaded machine looks.
         server->onMatch("POST", QRegularExpression(QStringLiteral("/api/chat/classes/5/messages")),
-                        [](const FakeRequest &) { return FakeResponse::json(Json::object()).withDelay(300); });
+                        [](const FakeRequest &) {
+                            FakeResponse held = FakeResponse::json(Json::object());
+                            held.holdAt = {0};
+                            return held;
+                        });
         type(QStringLiteral("x"));
         button("sendButton")->click();
         QTRY_VERIFY(shown("progressArea"));
         QCOMPARE(label(), QStringLiteral("در حال ارسال پیام…"));
         QCOMPARE(named<QProgressBar>("uploadProgress")->maximum(), 0);
+        server->releaseHeld();
         QTRY_VERIFY(!page->sending());
         QVERIFY(!shown("progressArea"));
     }
@@ -308,7 +323,8 @@ private Q_SLOTS:
     {
         openReady();
         record();
-        QTRY_VERIFY_WITH_TIMEOUT(!page->recording(), 20000);
+        // 180 ticks of 20 ms, each late on a loaded machine: the wait allows for that.
+        QTRY_VERIFY_WITH_TIMEOUT(!page->recording(), 120000);
         QCOMPARE(page->recordSeconds(), 180);
         QVERIFY(page->pendingBytes());
         QCOMPARE(page->pendingBytes()->size(), WavWriter::HeaderSize + recorderSetup->payload.size());

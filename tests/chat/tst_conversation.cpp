@@ -424,10 +424,13 @@ private Q_SLOTS:
         MessageBubble *bubble = page->messageList()->bubble(1);
         const QChar fsi(0x2068);
         const QChar pdi(0x2069);
-        QCOMPARE(bubble->findChild<QLabel *>(QStringLiteral("messageSender"))->text(), fsi + name + pdi);
+        // The override does nothing: it would still reverse the words inside the isolate.
+        const QString inert(QChar(0x2060));
+        QCOMPARE(bubble->findChild<QLabel *>(QStringLiteral("messageSender"))->text(),
+                 fsi + inert + QStringLiteral("علی") + pdi);
         auto *text = bubble->findChild<MessageText *>(QStringLiteral("messageText"));
-        QCOMPARE(text->shownText(), fsi + QStringLiteral("متن \u202Eوارونه") + pdi + QLatin1Char('\n') + fsi +
-                                        QStringLiteral("خط دوم") + pdi);
+        QCOMPARE(text->shownText(), fsi + QStringLiteral("متن ") + inert + QStringLiteral("وارونه") + pdi +
+                                        QLatin1Char('\n') + fsi + QStringLiteral("خط دوم") + pdi);
         // Shown only: what is read and copied is the text as sent.
         QCOMPARE(text->text(), body);
         QCOMPARE(bubble->findChild<QLabel *>(QStringLiteral("messageTime"))->text(),

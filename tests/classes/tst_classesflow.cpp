@@ -50,6 +50,44 @@ class ClassesFlowTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The class pages' seed blocks join the demo's collections: a record whose id another
+    // already holds would be edited and deleted with it.
+    void everySeedRecordHasAnIdOfItsOwn_data()
+    {
+        QTest::addColumn<QString>("collection");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("branches") << "InstituteBranches" << "instituteBranchId";
+        QTest::newRow("staff") << "Employees" << "employeeId";
+        QTest::newRow("students") << "Students" << "studentId";
+        QTest::newRow("levels") << "Levels" << "levelId";
+        QTest::newRow("classes") << "Classes" << "classId";
+        QTest::newRow("members") << "ClassStudents" << "classStudentId";
+        QTest::newRow("times") << "ClassTimes" << "classTimeId";
+    }
+    void everySeedRecordHasAnIdOfItsOwn()
+    {
+        QFETCH(QString, collection);
+        QFETCH(QString, key);
+        FakeServer server;
+        DemoStore store(demoSeed());
+        registerClassHandlers(server, store);
+        const QStringList repeated = store.with([&](Json &data) {
+            QStringList twice;
+            QSet<qint64> seen;
+            const Json records = data.value(collection.toStdString(), Json::array());
+            for (const Json &record : records) {
+                const qint64 id = record.value(key.toStdString(), qint64(-1));
+                if (seen.contains(id))
+                    twice << QString::number(id);
+                seen.insert(id);
+            }
+            return twice;
+        });
+        QVERIFY2(store.with([&](Json &data) { return data.value(collection.toStdString(), Json::array()).size(); }) > 0,
+                 "an empty collection proves nothing");
+        QCOMPARE(repeated, QStringList());
+    }
+
     // An institute administrator on the demo server: the hub's classes card, the list, the
     // editor (a student, a time, a new name, a start date picked over the stored ISO one), the
     // list again with the new name; then the class deleted with its members and times.

@@ -114,8 +114,10 @@ private Q_SLOTS:
         QTest::newRow("Arabic-Indic digits") << "١٧.٥" << "۱۷.۵";
         QTest::newRow("every digit form mixed") << "۱٧.5" << "۱۷.5";
         QTest::newRow("out of range") << "99" << "99";
-        QTest::newRow("a letter is refused") << "1a2" << "12";
-        QTest::newRow("a second separator is refused") << "1.2.3" << "1.23";
+        // A slash after a digit is the decimal sign in the digits' own script, never dropped.
+        QTest::newRow("a slash after a Persian digit") << "۱/۵" << "۱٫۵";
+        QTest::newRow("a slash after an ASCII digit") << "18/25" << "18.25";
+        QTest::newRow("a slash after an Arabic-Indic digit") << "١/٥" << "۱٫۵";
     }
 
     void scoresTravelAsTyped()
@@ -134,6 +136,48 @@ private Q_SLOTS:
         QTRY_COMPARE(requestsTo(*env->server, "PUT", UpdatePath).size(), 1);
         QCOMPARE(requestsTo(*env->server, "PUT", UpdatePath)[0].json()["items"][0]["quiz"].get<std::string>(),
                  sent.toStdString());
+    }
+
+    // A refused key leaves the field showing another number than the one typed: the sheet says
+    // so and saves nothing until the user takes something away.
+    void aRefusedKeyHoldsTheSave_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a letter") << "1a2" << "12";
+        QTest::newRow("a second separator") << "1.2.3" << "1.23";
+        QTest::newRow("a second slash") << "۱/۲/۳" << "۱٫۲۳";
+        QTest::newRow("a comma") << "18,5" << "185";
+        QTest::newRow("a leading slash") << "/5" << "5";
+    }
+    void aRefusedKeyHoldsTheSave()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        env->server->on("PUT", UpdatePath, FakeResponse::json({{"isSuccess", true}}));
+        auto *page = open();
+        QLineEdit *field = openSheet(page, 2, 0);
+        QVERIFY(field);
+        QWidget *sheet = env->app->navigator()->topOverlay();
+        field->clear();
+        typeKey(field, typed);
+        QCOMPARE(field->text(), shown);
+        QVERIFY(label(sheet, "scoreError")->isVisible());
+        QCOMPARE(label(sheet, "scoreError")->text(), ScoreSheet::RefusedText);
+        sheetButton("sheetSave")->click();
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(waitForRoadsIdle());
+        QCOMPARE(requestsTo(*env->server, "PUT", UpdatePath).size(), 0);
+        QCOMPARE(env->app->navigator()->topOverlay(), sheet);
+        // Taken away and typed again, the number is the one meant.
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QVERIFY(!label(sheet, "scoreError")->isVisible());
+        typeKey(field, QStringLiteral("7"));
+        sheetButton("sheetSave")->click();
+        QTRY_COMPARE(requestsTo(*env->server, "PUT", UpdatePath).size(), 1);
+        QCOMPARE(requestsTo(*env->server, "PUT", UpdatePath)[0].json()["items"][0]["quiz"].get<std::string>(),
+                 (shown.chopped(1) + QStringLiteral("7")).toStdString());
+        QTRY_VERIFY(!env->app->navigator()->topOverlay());
     }
 
     // A stored score is free text: it can still be shortened, but nothing foreign is added.

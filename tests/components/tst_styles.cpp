@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -7,6 +8,7 @@
 
 #include "Component/ButtonStyles.h"
 #include "Component/InputStyles.h"
+#include "Component/OutlinedTextField.h"
 #include "TestApp.h"
 
 namespace {
@@ -181,6 +183,61 @@ private Q_SLOTS:
         // A one-line field keeps its line editor.
         const InputStyles single(labelled(std::nullopt));
         QVERIFY(single.lineEdit() && !single.textEdit());
+    }
+
+    // What is pasted keeps everything but control characters (tab and new line aside), in every
+    // kind of field; blanks stay, so a password keeps its own.
+    void pastedControlsAreDropped_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("a NUL in a name") << "line" << QStringLiteral("سا\u0000را") << QStringLiteral("سارا");
+        QTest::newRow("an escape, a delete and a next-line control")
+            << "line" << QStringLiteral("a\u001B[31mb\u007F\u0085c") << QStringLiteral("a[31mbc");
+        QTest::newRow("a tab and invisible joiners stay")
+            << "line" << QStringLiteral("a\tb\u200C") << QStringLiteral("a\tb\u200C");
+        QTest::newRow("several lines") << "multiline" << QStringLiteral("یک\u0000\nدو\u0007") << QStringLiteral("یک\nدو");
+        QTest::newRow("Windows line ends") << "multiline" << QStringLiteral("a\r\nb\u0008") << QStringLiteral("a\nb");
+        QTest::newRow("a password keeps its blanks") << "password" << QStringLiteral("  pa\u0000ss  ") << QStringLiteral("  pass  ");
+        QTest::newRow("a secret outlined field") << "secret" << QStringLiteral(" se\u0001cret ") << QStringLiteral(" secret ");
+    }
+    void pastedControlsAreDropped()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, pasted);
+        QFETCH(QString, kept);
+        TestApp app;
+        InputStyles::Inputs inputs = labelled(QStringLiteral("پیشین"));
+        inputs.keyboardType = kind == "multiline" ? KeyboardKind::multiline : KeyboardKind::text;
+        inputs.obscureText = kind == "password";
+        Form form(inputs);
+        OutlinedTextField::Inputs secretInputs;
+        secretInputs.label = QStringLiteral("رمز");
+        secretInputs.secret = true;
+        auto *secret = new OutlinedTextField(secretInputs, form.page);
+        form.page->layout()->addWidget(secret);
+        app.setPage(form.page);
+        QWidget *editor = kind == "secret" ? secret->lineEdit() : form.field->editor();
+        QGuiApplication::clipboard()->setText(pasted);
+        editor->setFocus();
+        if (auto *plain = qobject_cast<QPlainTextEdit *>(editor))
+            plain->selectAll();
+        else
+            qobject_cast<QLineEdit *>(editor)->selectAll();
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        if (kind == "secret") {
+            QCOMPARE(secret->text(), kept);
+            return;
+        }
+        QCOMPARE(form.field->text(), kept);
+        QVERIFY(!form.changes.isEmpty());
+        QCOMPARE(form.changes.last(), kept);
+        // The paste and its mending are one step back.
+        if (auto *plain = qobject_cast<QPlainTextEdit *>(editor)) {
+            plain->undo();
+            QCOMPARE(plain->toPlainText(), QStringLiteral("پیشین"));
+        }
     }
 
     void passwordsAreMaskedWithBullets()

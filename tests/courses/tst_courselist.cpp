@@ -205,8 +205,12 @@ private Q_SLOTS:
         CoursesEnvironment env;
         std::atomic<int> gets = 0;
         env.server->on("GET", "/api/InstituteBranchCourses/filter", [&gets](const FakeRequest &) {
-            return ++gets == 1 ? FakeResponse::json(Json::array({courseJson(1, "قدیمی")})).withDelay(800)
-                               : FakeResponse::json(Json::array({courseJson(2, "تازه")}));
+            if (++gets > 1)
+                return FakeResponse::json(Json::array({courseJson(2, "تازه")}));
+            // Held until the newer list shows: a delay would race it on a loaded machine.
+            FakeResponse older = FakeResponse::json(Json::array({courseJson(1, "قدیمی")}));
+            older.holdAt = {0};
+            return older;
         });
         auto *page = new ShowAllInstituteBranchCoursePage(3, 12, 0);
         env.app->setPage(page);
@@ -214,7 +218,8 @@ private Q_SLOTS:
         page->_loadCourses();
         QTRY_COMPARE(cardTitles(page), QStringList{"دوره تازه"});
         QVERIFY(page->isLoading());
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 5000);
+        env.server->releaseHeld();
+        QTRY_VERIFY(!page->isLoading());
         QCOMPARE(cardTitles(page), QStringList{"دوره تازه"});
     }
 

@@ -382,8 +382,19 @@ private Q_SLOTS:
         QVERIFY(QDir(path).removeRecursively());
         QDir(_root->path()).mkdir("elsewhere");
         QVERIFY(QFile::link(_root->filePath("elsewhere"), path));
+        // The user reads why in Persian; the path and the reason are for the log.
+        const QString refused = QStringLiteral("پوشهٔ فایل\u200Cهای موقت برنامه قابل استفاده نیست.");
+        const QRegularExpression logged("cannot be used: not a folder of this user");
+        QTest::ignoreMessage(QtWarningMsg, logged);
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, openMedia("x", QStringLiteral("a.pdf")));
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, recordingPath());
+        QTest::ignoreMessage(QtWarningMsg, logged);
+        try {
+            recordingPath();
+            QFAIL("a link in the folder's place was used");
+        } catch (const std::runtime_error &e) {
+            QCOMPARE(QString::fromUtf8(e.what()), refused);
+        }
+        QTest::ignoreMessage(QtWarningMsg, logged);
         removeLeftovers();
         QVERIFY(QDir(_root->filePath("elsewhere")).isEmpty());
         QVERIFY(_launcher->launches().isEmpty());

@@ -74,6 +74,30 @@ const QList<std::pair<const char *, char16_t>> &controls()
     return all;
 }
 
+// Whether the letters and digits of `shown` from `from` to `to` stand as they are stored: of
+// two neighbours (blanks and controls between them aside), a Latin letter or digit stands left
+// of the next Latin one, a Persian letter right of the next Persian one.
+bool readsAsStored(const QString &shown, qsizetype from, qsizetype to)
+{
+    const auto latin = [](QChar c) { return c.unicode() < 0x80 && c.isLetterOrNumber(); };
+    const auto persian = [](QChar c) { return c.script() == QChar::Script_Arabic && c.isLetter(); };
+    const QList<std::optional<qreal>> at = positions(shown);
+    qsizetype previous = -1;
+    for (qsizetype i = from; i < to; ++i) {
+        if (!at[i])
+            continue;
+        if (previous >= 0) {
+            const QChar a = shown.at(previous), b = shown.at(i);
+            if (latin(a) && latin(b) && *at[previous] >= *at[i])
+                return false;
+            if (persian(a) && persian(b) && *at[previous] <= *at[i])
+                return false;
+        }
+        previous = i;
+    }
+    return true;
+}
+
 const QString Before = QStringLiteral("کلاس ");
 const QString After = QStringLiteral(" - سطح یک");
 
@@ -115,7 +139,33 @@ private Q_SLOTS:
         kept.remove(QChar(BidiText::PopDirectionalIsolate));
         QString typed = name;
         typed.remove(QChar(BidiText::PopDirectionalIsolate));
+        typed.removeIf([](QChar c) { return c.unicode() >= 0x202A && c.unicode() <= 0x202E; });
         QCOMPARE(kept, typed);
+    }
+
+    // An embedding or override inside the isolate would still reorder what the name holds: a
+    // member stored as RLO "yrotcerid" would read "directory". They do nothing.
+    void aNameReadsAsItIsStored_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a member reversed") << QStringLiteral("\u202Eyrotcerid");
+        QTest::newRow("a sender's tail reversed") << QStringLiteral("رضا\u202Eabc 123");
+        QTest::newRow("a file title forced left to right") << QStringLiteral("تمرین\u202Dسوم");
+        QTest::newRow("a task title embedded right to left") << QStringLiteral("Unit\u202B12 34\u202C");
+        QTest::newRow("an override left open, then closed twice") << QStringLiteral("\u202Eab\u202C\u202Ccd\u202E");
+        QTest::newRow("an override inside the name's own isolate") << QStringLiteral("x\u2066\u202Eabc\u2069");
+    }
+    void aNameReadsAsItIsStored()
+    {
+        QFETCH(QString, name);
+        const QString isolated = BidiText::serverText(name);
+        const QString shown = Before + isolated + After;
+        QVERIFY(readsAsStored(shown, Before.size(), Before.size() + isolated.size()));
+        QVERIFY(keepsOrder(Before, shown, After));
+        // The controls are gone where they stood, so a position in the text is one in what is shown.
+        QCOMPARE(isolated.size(), name.size() + 2);
+        for (const QChar c : isolated)
+            QVERIFY(!(c.unicode() >= 0x202A && c.unicode() <= 0x202E));
     }
 
     // The fault balancing mends, seen on the same line: an isolate the name opens and leaves
@@ -147,9 +197,8 @@ private Q_SLOTS:
             << QStringLiteral("a\u2066b\u2068c") << QStringLiteral("a\u2066b\u2068c\u2069\u2069");
         QTest::newRow("an unmatched closer keeps the positions")
             << QStringLiteral("a\u2069b\u2067c\u2069\u2069d") << QStringLiteral("a\u2060b\u2067c\u2069\u2060d");
-        // The isolate around them ends them.
-        QTest::newRow("embeddings and overrides as they are")
-            << QStringLiteral("a\u202Eb\u202Cc\u202C\u202Ad") << QStringLiteral("a\u202Eb\u202Cc\u202C\u202Ad");
+        QTest::newRow("embeddings and overrides do nothing")
+            << QStringLiteral("a\u202Eb\u202Cc\u202C\u202Ad\u202B\u202D") << QStringLiteral("a\u2060b\u2060c\u2060\u2060d\u2060\u2060");
         QTest::newRow("a line ends what it opened")
             << QStringLiteral("a\u2067b\nc\u2069") << QStringLiteral("a\u2067b\u2069\nc\u2060");
     }

@@ -160,7 +160,10 @@ private Q_SLOTS:
     // the count of requests in flight follows both.
     void newestLoadWins()
     {
-        server->on("GET", "/api/slow", FakeResponse::text(R"([{"levelId": "x"}])", 200, "application/json").withDelay(600));
+        // The older answer is held until the newer one is in: a delay would race it under load.
+        FakeResponse slow = FakeResponse::text(R"([{"levelId": "x"}])", 200, "application/json");
+        slow.holdAt = {0};
+        server->on("GET", "/api/slow", slow);
         server->on("GET", "/api/fast", FakeResponse::text("[" + level(7) + "]", 200, "application/json"));
         PageLoads loads;
         const std::function<void(bool)> count = [&loads](bool started) { loads.count(started); };
@@ -184,6 +187,7 @@ private Q_SLOTS:
         QCOMPARE(loads.inFlight(), 1);
         QVERIFY(loads.isLoading());
 
+        server->releaseHeld();
         QTRY_VERIFY(older->done);
         QVERIFY(!older->records);
         QCOMPARE(loads.inFlight(), 0);
@@ -306,7 +310,10 @@ private Q_SLOTS:
     // A write whose page went answers nothing done and shows nothing of its own.
     void writeForAGonePageIsNotDone()
     {
-        server->on("POST", "/api/add", FakeResponse::json({{"isSuccess", true}}).withDelay(200));
+        // Held until the page went: a delay could let it in first on a loaded machine.
+        FakeResponse added = FakeResponse::json({{"isSuccess", true}});
+        added.holdAt = {0};
+        server->on("POST", "/api/add", added);
         RecordWrite write;
         write.url = server->url("api/add");
         write.successText = QStringLiteral("ثبت شد");
@@ -316,6 +323,7 @@ private Q_SLOTS:
         runWrite(write, form, written);
         QVERIFY(server->waitForRequests(1));
         app->navigator()->pop();
+        server->releaseHeld();
         QTRY_VERIFY(written->done);
         QVERIFY(!written->outcome.done);
         QVERIFY(app->successToasts().isEmpty());

@@ -112,6 +112,14 @@ private Q_SLOTS:
         QTest::newRow("5.") << "5." << false << QByteArray();
         QTest::newRow("18.555") << "18.555" << false << QByteArray();
         QTest::newRow("18,5") << "18,5" << false << QByteArray();
+        // A slash between digits is the decimal sign as written by hand; anywhere else it is refused.
+        QTest::newRow("a slash between Persian digits") << "۱/۵" << true << QByteArray("1.5");
+        QTest::newRow("a slash and two decimals") << "18/75" << true << QByteArray("18.75");
+        QTest::newRow("a leading slash") << "/5" << false << QByteArray();
+        QTest::newRow("a trailing slash") << "۵/" << false << QByteArray();
+        QTest::newRow("two slashes") << "1/2/3" << false << QByteArray();
+        QTest::newRow("a slash and a separator") << "1/2٫3" << false << QByteArray();
+        QTest::newRow("a doubled slash") << "1//5" << false << QByteArray();
         QTest::newRow("inf") << "inf" << false << QByteArray();
         QTest::newRow("nan") << "nan" << false << QByteArray();
         QTest::newRow("text") << "هجده" << false << QByteArray();

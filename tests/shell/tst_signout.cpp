@@ -3,6 +3,7 @@
 #include <QCoro/QCoroFuture>
 
 #include "Platform/PageGuard.h"
+#include "Platform/StoreFailure.h"
 #include "Server/AccountSession.h"
 #include "TestApp.h"
 
@@ -68,6 +69,49 @@ private Q_SLOTS:
         QCOMPARE(store.getBool("missing"), std::nullopt);
         clearAccountPreferences(store);
         QVERIFY(store.keys().isEmpty());
+    }
+
+    // One write the disk refused (a folder stands where the file goes) leaves the store failing
+    // every write until the client restarts, unless it asks the disk again: once the disk takes
+    // the file, writing and reading work in the same run.
+    void iniStoreWorksAgainAfterAFailedWrite_data()
+    {
+        QTest::addColumn<QString>("written");
+        QTest::newRow("text") << "string";
+        QTest::newRow("flag") << "bool";
+        QTest::newRow("removal") << "remove";
+    }
+    void iniStoreWorksAgainAfterAFailedWrite()
+    {
+        QFETCH(QString, written);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("preferences.ini");
+        IniAppPreferences store(path);
+        store.setString("instituteName", "نور");
+        const auto write = [&] {
+            if (written == "string")
+                store.setString("employeeName", "سارا");
+            else if (written == "bool")
+                store.setBool("isLogin", true);
+            else
+                store.remove("instituteName");
+        };
+        QVERIFY(QFile::rename(path, path + ".aside"));
+        QVERIFY(QDir().mkdir(path));
+        QVERIFY_THROWS_EXCEPTION(StoreFailure, write());
+        QVERIFY(QDir().rmdir(path));
+        QVERIFY(QFile::rename(path + ".aside", path));
+        write();
+        store.setInt("instituteId", 12);
+        QCOMPARE(store.getInt("instituteId"), std::optional<int>(12));
+        const IniAppPreferences reopened(path);
+        QCOMPARE(reopened.getInt("instituteId"), std::optional<int>(12));
+        if (written == "string")
+            QCOMPARE(reopened.getString("employeeName"), std::optional<QString>("سارا"));
+        else if (written == "bool")
+            QCOMPARE(reopened.getBool("isLogin"), std::optional<bool>(true));
+        else
+            QCOMPARE(reopened.getString("instituteName"), std::nullopt);
     }
 
     void concurrentSignOutsRunOnce()

@@ -1,5 +1,7 @@
 #include "StudentsFixture.h"
 
+#include <QClipboard>
+
 #include "Component/FormBody.h"
 
 namespace {
@@ -58,6 +60,13 @@ private Q_SLOTS:
         QTest::newRow("add: blank name") << false << (validAdd + Typed{"nameField=   "})
                                          << QStringLiteral("لطفاً نام را وارد کنید") << QString() << QString()
                                          << QByteArray();
+        // Characters that show nothing are as good as blank.
+        QTest::newRow("add: a name of zero-width non-joiners")
+            << false << (validAdd + Typed{"nameField=\u200C\u200C"}) << QStringLiteral("لطفاً نام را وارد کنید")
+            << QString() << QString() << QByteArray();
+        QTest::newRow("add: a last name of joiners, marks and a byte order mark")
+            << false << (validAdd + Typed{"lastNameField= \u200D\u200F\uFEFF\u2060 "})
+            << QStringLiteral("لطفاً نام خانوادگی را وارد کنید") << QString() << QString() << QByteArray();
         QTest::newRow("add: code of 9") << false << (validAdd + Typed{"codeMeliField=001111111"}) << codeLength
                                         << QString() << QString() << QByteArray();
         QTest::newRow("add: code of 11") << false << (validAdd + Typed{"codeMeliField=00111111111"}) << codeLength
@@ -93,6 +102,12 @@ private Q_SLOTS:
         QTest::newRow("edit: Persian and Arabic-Indic digits")
             << true << Typed{"mobileField=٠٩۱۲0000000", "codeMeliField=۰۰11111111", "codePostiField=١٢٣۴۵67890"}
             << edited << QString() << QString() << editBody("null");
+        QTest::newRow("edit: a name of invisible characters")
+            << true << Typed{"nameField=\u200C\u200B\u3164"} << QStringLiteral("لطفاً نام را وارد کنید")
+            << QStringLiteral("nameField") << QStringLiteral("نام را وارد کنید") << QByteArray();
+        QTest::newRow("edit: a name with a zero-width non-joiner inside")
+            << true << Typed{"nameField=رضا\u200Cعلی"} << edited << QString() << QString()
+            << editBody("null").replace("\"name\":\"رضا\"", "\"name\":\"رضا\u200Cعلی\"");
         QTest::newRow("edit: code of 9") << true << Typed{"codeMeliField=001111111"} << codeLength
                                          << QStringLiteral("codeMeliField") << QStringLiteral("کد ملی را وارد کنید")
                                          << QByteArray();
@@ -151,6 +166,25 @@ private Q_SLOTS:
         QCOMPARE(sent[0].body, body);
         QTRY_VERIFY(closed.isFinished());
         QCOMPARE(closed.result(), QVariant(true));
+    }
+
+    // A NUL pasted from the clipboard into a name does not travel.
+    void aPastedControlIsNotSent()
+    {
+        StudentsEnvironment env;
+        env.server->on("POST", "/api/Students/add", FakeResponse::json({{"isSuccess", true}}));
+        env.app->setPage(new QWidget);
+        auto *page = new AddStudentPage(5);
+        env.app->navigator()->push(page);
+        typeAll(page, validAdd);
+        QLineEdit *name = findField(page, "nameField")->lineEdit();
+        QGuiApplication::clipboard()->setText(QStringLiteral("سا\u0000را\u001F"));
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+        findButton(page, "saveButton")->click();
+        QTRY_COMPARE(requestsTo(*env.server, "POST", "/api/Students/add").size(), 1);
+        QCOMPARE(requestsTo(*env.server, "POST", "/api/Students/add")[0].body, validAddBody);
     }
 
     void editStartsFromTheRecordButNotItsPassword()
