@@ -7,7 +7,7 @@
 // run. The answer is a list of 50 records (times --scale), compressed by the server as a client
 // that accepts gzip gets it. Today's size runs first in the same process; both are printed side
 // by side. Exits non-zero when it cannot measure (a request failed, no time was taken).
-// Goal: the road's UI cpu per request at most 1.1 times the bare request's.
+// Goal: the road's UI cpu per request at most 110 % of the bare request's.
 
 #include <QApplication>
 #include <QEventLoop>
@@ -83,7 +83,8 @@ QCoro::Task<> pairs(QString url, Run *run)
     run->done = true;
 }
 
-double ratio(double road, double bare) { return bare > 0 ? road / bare : 0; }
+// The road's figure in percent of the bare one's.
+double ratio(double road, double bare) { return bare > 0 ? 100 * road / bare : 0; }
 
 Bench::Figures measure(int scale)
 {
@@ -124,11 +125,11 @@ Bench::Figures measure(int scale)
     Bench::Figures figures;
     Bench::add(figures, "bare request, median ui cpu", bare.cpu);
     Bench::add(figures, "road request, median ui cpu", road.cpu);
-    Bench::add(figures, "road / bare, median ui cpu", ratio(road.cpu, bare.cpu), 1.1, "x");
-    Bench::add(figures, "road / bare, mean ui cpu", ratio(run.road.mean().cpu, run.bare.mean().cpu), 1.1, "x");
+    Bench::add(figures, "road / bare, median ui cpu", ratio(road.cpu, bare.cpu), 110, "%");
+    Bench::add(figures, "road / bare, mean ui cpu", ratio(run.road.mean().cpu, run.bare.mean().cpu), 110, "%");
     Bench::add(figures, "bare request, median wall", bare.wall);
     Bench::add(figures, "road request, median wall", road.wall);
-    Bench::add(figures, "road / bare, median wall", ratio(road.wall, bare.wall), 0, "x");
+    Bench::add(figures, "road / bare, median wall", ratio(road.wall, bare.wall), 0, "%");
     Bench::add(figures, "longest UI block over the run", probe.longestMs, 16);
     Bench::add(figures, "  UI cpu in that block", probe.cpuInLongestMs, 16);
     return figures;
