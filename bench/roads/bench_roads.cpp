@@ -1,9 +1,16 @@
-// The per-request cost of the main road (headers with the token read, deadline timer, status
-// checks, log line, JSON decode) against a bare QNetworkAccessManager GET of the same answer.
-// Prints the figures and their ratio; it asserts nothing.
+// What the main road costs the window per request against a bare QNetworkAccessManager GET of the
+// same answer, parsed with the same JSON reader: the road reads the token, bounds the request
+// with its deadlines and its answer reader, checks the status and decodes the body itself. The
+// two alternate in pairs, so a machine whose load changes weighs on both alike; the figure is the
+// UI thread's CPU time from the request to the decoded answer (the work itself on a shared
+// machine), with the wall time beside it, and the longest block of the UI thread over the whole
+// run. The answer is a list of 50 records (times --scale), compressed by the server as a client
+// that accepts gzip gets it. Today's size runs first in the same process; both are printed side
+// by side. Exits non-zero when it cannot measure (a request failed, no time was taken).
+// Goal: the road's UI cpu per request at most 110 % of the bare request's.
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -13,67 +20,119 @@
 #include <QCoro/QCoroTask>
 
 #include <cstdio>
+#include <memory>
+#include <string>
 
+#include "BenchSupport.h"
 #include "FakeServer.h"
 #include "MemoryStores.h"
 #include "Server/GetData.h"
 
 namespace {
 
-constexpr int Requests = 1000;
+constexpr int Pairs = 400;
+constexpr int TodaysRecords = 50;
 
-QCoro::Task<> bareLoop(QString url, qint64 *elapsedMs)
+struct Run {
+    Bench::Laps bare;
+    Bench::Laps road;
+    int failures = 0;
+    bool done = false;
+};
+
+// One bare request: Qt's own decoding, the same JSON reader.
+QCoro::Task<bool> bareRequest(QNetworkAccessManager &network, QString url)
 {
-    QNetworkAccessManager network;
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < Requests; ++i) {
-        QNetworkReply *reply = network.get(QNetworkRequest(QUrl(url)));
-        co_await qCoro(reply).waitForFinished();
-        const Json decoded = JsonText::parse(reply->readAll());
-        Q_UNUSED(decoded);
-        reply->deleteLater();
-    }
-    *elapsedMs = timer.elapsed();
+    QNetworkReply *reply = network.get(QNetworkRequest(QUrl(url)));
+    co_await qCoro(reply).waitForFinished();
+    reply->deleteLater();
+    if (reply->error() != QNetworkReply::NoError)
+        co_return false;
+    const Json decoded = JsonText::parse(reply->readAll());
+    co_return decoded.is_array();
 }
 
-QCoro::Task<> roadLoop(QString url, qint64 *elapsedMs, int *failures)
+QCoro::Task<bool> roadRequest(QString url)
 {
     const JsonQuery query = Json::object();
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < Requests; ++i) {
-        JsonHttpClient client(url, {});
-        try {
-            const Json answer = co_await client.sendJsonRequestGet(query, nullptr, false);
-            Q_UNUSED(answer);
-        } catch (...) {
-            ++*failures;
-        }
+    JsonHttpClient client(url, {});
+    try {
+        const Json answer = co_await client.sendJsonRequestGet(query, nullptr, false);
+        co_return answer.is_array();
+    } catch (...) {
+        co_return false;
     }
-    *elapsedMs = timer.elapsed();
 }
 
-QCoro::Task<> run(QString url)
+QCoro::Task<> pairs(QString url, Run *run)
 {
-    qint64 bareMs = 0;
-    qint64 roadMs = 0;
-    int failures = 0;
-    try {
-        co_await bareLoop(url, &bareMs);
-        co_await roadLoop(url, &roadMs, &failures);
-    } catch (const std::exception &e) {
-        std::printf("bench failed: %s\n", e.what());
-        QCoreApplication::exit(1);
-        co_return;
+    QNetworkAccessManager network;
+    // One of each first: the connection and the first-use costs stay out of the figures.
+    co_await bareRequest(network, url);
+    co_await roadRequest(url);
+    for (int i = 0; i < Pairs; ++i) {
+        Bench::Clock clock;
+        clock.start();
+        const bool bareRead = co_await bareRequest(network, url);
+        run->bare.all.push_back(clock.lap());
+        clock.restart();
+        const bool roadRead = co_await roadRequest(url);
+        run->road.all.push_back(clock.lap());
+        run->failures += (bareRead ? 0 : 1) + (roadRead ? 0 : 1);
     }
-    std::printf("%d sequential GETs of a small JSON list\n", Requests);
-    std::printf("  bare QNetworkAccessManager: %lld ms (%.3f ms per request)\n", static_cast<long long>(bareMs),
-                double(bareMs) / Requests);
-    std::printf("  JsonHttpClient:             %lld ms (%.3f ms per request), %d failures\n",
-                static_cast<long long>(roadMs), double(roadMs) / Requests, failures);
-    std::printf("  road / bare ratio:          %.2f\n", bareMs > 0 ? double(roadMs) / double(bareMs) : 0.0);
-    QCoreApplication::quit();
+    run->done = true;
+}
+
+// The road's figure in percent of the bare one's.
+double ratio(double road, double bare) { return bare > 0 ? 100 * road / bare : 0; }
+
+Bench::Figures measure(int scale)
+{
+    FakeServer server;
+    if (!server.isListening()) {
+        std::printf("bench_roads: the loopback server did not start\n");
+        return {};
+    }
+    Json list = Json::array();
+    for (int i = 1; i <= TodaysRecords * scale; ++i)
+        list.push_back({{"levelId", i}, {"name", "سطح " + std::to_string(i)}, {"createDate", "2024-05-01T10:20:30"}});
+    server.on("GET", "/api/Levels/filter", FakeResponse::json(list));
+    const QString url = server.url(QStringLiteral("api/Levels/filter"));
+
+    Run run;
+    Bench::BlockProbe probe;
+    probe.start();
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&run, &loop] {
+        if (run.done)
+            loop.quit();
+    });
+    check.start(5);
+    pairs(url, &run);
+    loop.exec();
+    probe.stop();
+
+    const Bench::Lap bare = run.bare.median();
+    const Bench::Lap road = run.road.median();
+    if (run.failures > 0 || bare.cpu <= 0 || road.cpu <= 0) {
+        std::printf("bench_roads %dx: cannot measure (%d requests failed, bare %.3f ms, road %.3f ms of UI cpu)\n",
+                    scale, run.failures, bare.cpu, road.cpu);
+        return {};
+    }
+    std::printf("bench_roads %dx: %d pairs of GETs of a list of %d records (%zu bytes as JSON)\n", scale, Pairs,
+                TodaysRecords * scale, JsonText::dump(list).size());
+    Bench::Figures figures;
+    Bench::add(figures, "bare request, median ui cpu", bare.cpu);
+    Bench::add(figures, "road request, median ui cpu", road.cpu);
+    Bench::add(figures, "road / bare, median ui cpu", ratio(road.cpu, bare.cpu), 110, "%");
+    Bench::add(figures, "road / bare, mean ui cpu", ratio(run.road.mean().cpu, run.bare.mean().cpu), 110, "%");
+    Bench::add(figures, "bare request, median wall", bare.wall);
+    Bench::add(figures, "road request, median wall", road.wall);
+    Bench::add(figures, "road / bare, median wall", ratio(road.wall, bare.wall), 0, "%");
+    Bench::add(figures, "longest UI block over the run", probe.longestMs, 16);
+    Bench::add(figures, "  UI cpu in that block", probe.cpuInLongestMs, 16);
+    return figures;
 }
 
 } // namespace
@@ -81,20 +140,11 @@ QCoro::Task<> run(QString url)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    // The answer log line of every request would dominate the figure.
-    qputenv("QT_LOGGING_RULES", "default.debug=false");
+    // Quiet: a log line of every request would weigh on the road's figure alone.
+    qputenv("QT_LOGGING_RULES", "*.debug=false;institute.*=false");
     QApplication app(argc, argv);
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     const InstalledStores stores = installMemoryStores();
     stores.credentials->values[AccessTokenKey] = QStringLiteral("bench-token");
-
-    FakeServer server;
-    Json list = Json::array();
-    for (int i = 1; i <= 5; ++i)
-        list.push_back({{"levelId", i}, {"name", "سطح " + std::to_string(i)}, {"createDate", "2024-05-01T10:20:30"}});
-    server.on("GET", "/api/Levels/filter", FakeResponse::json(list));
-
-    const QString url = server.url(QStringLiteral("api/Levels/filter"));
-    QTimer::singleShot(0, [url] { run(url); });
-    return app.exec();
+    return Bench::runScaled("bench_roads", argc, argv, measure);
 }

@@ -50,6 +50,8 @@ using Body = std::variant<std::monostate, EmptyBody, Json, FilePart>;
 struct CallOptions {
     // The body of a 2xx answer goes into a new private file, not into memory.
     bool download = false;
+    // The file's size as its message states it.
+    std::optional<qint64> size;
     Body data;
     ChatApi::Progress progress;
     bool readDeadline = false;
@@ -146,7 +148,8 @@ QCoro::Task<Answer> call(std::shared_ptr<ChatApi::State> state, QByteArray metho
     // Made before anything is sent: a download that cannot be saved is not fetched.
     if (options.download) {
         const auto create = [] { return PrivateFiles::createFile(QStringLiteral("attachment")); };
-        request.download = Transport::FileTarget{create, ChatApi::AttachmentLimit, Tuning::current().chatDownloadStall};
+        request.download =
+            Transport::FileTarget{create, ChatApi::AttachmentLimit, Tuning::current().chatDownloadStall, options.size};
     }
     if (const Json *json = std::get_if<Json>(&options.data)) {
         request.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
@@ -382,13 +385,14 @@ QCoro::Task<> ChatApi::upload(QString path, QByteArray bytes, QString fileName, 
     co_await call(state, "POST", path + QStringLiteral("/attachment"), std::move(options));
 }
 
-QCoro::Task<QString> ChatApi::download(QString downloadPath)
+QCoro::Task<QString> ChatApi::download(QString downloadPath, std::optional<qint64> size)
 {
     const std::shared_ptr<State> state = _state;
     if (!isChatPath(downloadPath))
         throw ChatFailure(InvalidFileAddressText);
     CallOptions options;
     options.download = true;
+    options.size = size;
     const Answer answer = co_await call(state, "GET", std::move(downloadPath), std::move(options));
     co_return answer.file;
 }

@@ -66,8 +66,8 @@ public:
     QCoro::Task<> upload(QString path, QByteArray bytes, QString fileName, Progress progress);
     // The attachment, streamed into a new private file whose path it answers; the caller
     // removes the file. A path that would leave "/api/chat/" is refused unsent; a download
-    // that fails leaves no file.
-    QCoro::Task<QString> download(QString downloadPath);
+    // that fails, or whose body is not the `size` the message states, leaves no file.
+    QCoro::Task<QString> download(QString downloadPath, std::optional<qint64> size = std::nullopt);
     void dispose();
 
     // The conversation paths, ids in decimal. A recipient kind is one path segment: it is

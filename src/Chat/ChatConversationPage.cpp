@@ -141,11 +141,11 @@ ChatConversationPage::ChatConversationPage(Inputs pageInputs, QWidget *parent)
     _retryButton = retryBox->button();
 
     QPointer<ChatConversationPage> self(this);
-    MessageBubble::LoaderFactory loaders = [self](const QString &downloadPath) -> AttachmentTile::Loader {
-        return [self, downloadPath] {
+    MessageBubble::LoaderFactory loaders = [self](const QString &downloadPath, qint64 size) -> AttachmentTile::Loader {
+        return [self, downloadPath, size] {
             if (!PageGuard::isShown(self.data()))
                 return refused();
-            return self->api().download(downloadPath);
+            return self->api().download(downloadPath, size > 0 ? std::optional<qint64>(size) : std::nullopt);
         };
     };
     _list = new MessageList(isClassConversation(), loaders);

@@ -511,7 +511,7 @@ void MessageBubble::setMessage(const ChatMessage::Message &message, const Shape 
             inputs.isMine = _shape.mine;
             inputs.pending = false;
             inputs.downloadPath = ChatAttachment::downloadPath(*attachment);
-            inputs.loader = _loaders ? _loaders(*inputs.downloadPath) : AttachmentTile::Loader();
+            inputs.loader = _loaders ? _loaders(*inputs.downloadPath, inputs.size) : AttachmentTile::Loader();
             _tile = new AttachmentTile(std::move(inputs), this);
             _tile->setObjectName(QStringLiteral("attachment-%1").arg(message.id));
             _tileAttachment = message.attachment;

@@ -93,7 +93,8 @@ class MessageBubble : public QFrame
 
 public:
     // Makes the loader of a message's attachment.
-    using LoaderFactory = std::function<AttachmentTile::Loader(const QString &downloadPath)>;
+    // The loader of an attachment's file, with the size its record states (0: none stated).
+    using LoaderFactory = std::function<AttachmentTile::Loader(const QString &downloadPath, qint64 size)>;
 
     // What a bubble's size depends on, read from its message once. The text's measure is kept
     // for the last two widths asked (a window resized back costs nothing), and a text of single

@@ -242,6 +242,7 @@ QCoro::Task<> LearningFileTile::open()
         order.tooLargeText = limit.text;
         order.connect = Tuning::current().fileConnect;
         order.stall = Tuning::current().fileStall;
+        order.total = Tuning::current().fileTotal;
         // Every arrival counts, not only Qt's own reports, which it sends at most every 100 ms
         // and so can leave out the last chunk.
         const QPointer<LearningFileTile> self(this);

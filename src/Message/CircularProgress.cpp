@@ -6,7 +6,10 @@
 
 namespace {
 bool g_animations = true;
-}
+
+// The arc a known fraction draws, in the painter's sixteenths of a degree.
+int drawnSpan(qreal fraction) { return int(qBound<qreal>(0, fraction, 1) * 360 * 16); }
+} // namespace
 
 CircularProgress::CircularProgress(QWidget *parent, int diameter, QColor arc, QColor track, qreal strokeWidth)
     : QWidget(parent), _diameter(diameter), _arc(arc), _track(track), _stroke(strokeWidth)
@@ -22,8 +25,23 @@ CircularProgress::CircularProgress(QWidget *parent, int diameter, QColor arc, QC
 
 void CircularProgress::setValue(qreal fraction)
 {
+    const bool wasTurning = _value < 0;
+    const bool turning = fraction < 0;
+    // A repaint only where the arc changes: a transfer reports far more often than its arc moves.
+    const bool changed = wasTurning != turning || (!turning && drawnSpan(fraction) != drawnSpan(_value));
     _value = fraction;
-    update();
+    turnWhileShown();
+    if (changed)
+        update();
+}
+
+void CircularProgress::turnWhileShown()
+{
+    // Only a turning arc moves by itself.
+    if (g_animations && _value < 0 && isVisible())
+        _timer.start();
+    else
+        _timer.stop();
 }
 
 std::optional<qreal> CircularProgress::fraction(qint64 done, qint64 total)
@@ -35,11 +53,7 @@ std::optional<qreal> CircularProgress::fraction(qint64 done, qint64 total)
 
 void CircularProgress::setAnimationsEnabled(bool enabled) { g_animations = enabled; }
 
-void CircularProgress::showEvent(QShowEvent *)
-{
-    if (g_animations)
-        _timer.start();
-}
+void CircularProgress::showEvent(QShowEvent *) { turnWhileShown(); }
 
 void CircularProgress::hideEvent(QHideEvent *) { _timer.stop(); }
 
@@ -57,7 +71,7 @@ void CircularProgress::paintEvent(QPaintEvent *)
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);
     if (_value >= 0)
-        painter.drawArc(box, 90 * 16, -int(qBound<qreal>(0, _value, 1) * 360 * 16));
+        painter.drawArc(box, 90 * 16, -drawnSpan(_value));
     else
         painter.drawArc(box, -_angle * 16, 100 * 16);
 }

@@ -9,7 +9,8 @@
 #include "Platform/Palette.h"
 
 // The circular progress indicator: a turning arc over a track, or a fixed arc for a known
-// fraction. Animation can be switched off for tests and benchmarks.
+// fraction, painted again only when the arc it shows changes. Animation can be switched off for
+// tests and benchmarks.
 class CircularProgress : public QWidget
 {
     Q_OBJECT
@@ -38,6 +39,8 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    void turnWhileShown();
+
     int _diameter;
     QColor _arc;
     QColor _track;

@@ -18,17 +18,21 @@ struct Tuning {
     // The verification road's own bound (none: each request's own) and the count-down's tick.
     std::optional<ms> verificationDeadline;
     ms verificationTick{1000};
-    // The learning road.
+    // The learning road: connect, send, and the whole request, which an upload that still
+    // moves starts again.
     ms learningConnect{20000};
     ms learningSend{90000};
+    ms learningTotal{120000};
     // The chat road, and the stall bound of an attachment's download.
     ms chatConnect{20000};
     ms chatSend{90000};
     ms chatRead{30000};
     ms chatDownloadStall{30000};
-    // A learning file's download.
+    // A learning file's download: connecting, the longest wait for a byte, and the whole of it
+    // (a class file of 1 GiB at about 1 MB/s).
     ms fileConnect{20000};
     ms fileStall{30000};
+    ms fileTotal{1800000};
     // The largest answer any road accepts; 0 keeps each road's own limit.
     qint64 answerLimit = 0;
     // The app bar's unread badge: how often it asks, and how long one question may take (below the

@@ -12,21 +12,26 @@
 
 class QFile;
 class QNetworkReply;
-class QNetworkRequest;
 class QTimer;
 
 // Reads one reply as its bytes come, so no answer takes more than its limit, on disk or in
 // memory: the body goes into memory, or, for a download's 2xx answer, straight into its file.
-// A JSON body past InMemory bytes waits in a private file while it comes and is read back
-// only once it is complete and within its limit, so an endless or hostile answer never sits
-// in memory. Qt's network thread holds at most a small read buffer of the reply, and a
-// compressed body is decoded in small steps as it is read, so a body that decodes to far more
-// than came is refused at the limit without holding the window for long.
+// The client decodes a compressed body itself (it offers only the codings it decodes, see
+// BodyDecoder), so every byte arrives whatever coding the server picks, and a coded body is
+// complete only when its stream ends.
+// The window's thread only moves bytes out of the reply in pieces of a bounded size: a small
+// body is decoded and kept right there, while a large one is decoded and kept by a worker,
+// which the reader feeds no faster than it goes (Qt's network thread holds at most a small read
+// buffer, so the server waits too). A JSON body past InMemory bytes waits in a private file while
+// it comes and is read back by that worker only once it is complete and within its limit, so an
+// endless or hostile answer never sits in memory.
 // A Content-Length past the limit ends the reply before the body comes, and so does the first
 // byte past it (of the decoded body, where it came compressed); a body of exactly the limit
 // is read. A download also ends when no byte came for its stall time. Whatever ends the reply
-// aborts it and is remembered, so the road tells it from other failures; a good status whose
-// body Qt could not decode ends as a broken transfer. The reader is a child of the reply; a
+// aborts it and is remembered, so the road tells it from other failures. A body that is not
+// whole (undecodable, cut inside its coding, of another size than the record states, a page
+// where a file was asked for, or a download whose end nothing proves) is `broken`. The reader
+// is a child of the reply and `settled` once everything it read is decoded and kept; a
 // download's file is removed as soon as the reply fails, and with the reader unless the road
 // took it; a waiting JSON body's file never outlives the reader.
 class AnswerReader : public QObject
@@ -48,12 +53,10 @@ public:
         std::unique_ptr<QFile> file; // new, open for writing
         qint64 limit;                // of the file, at most LargestDownload; an answer of another status has JsonLimit
         std::chrono::milliseconds stall;
+        // The file's size where its record states it: a body of another size is not the file.
+        std::optional<qint64> size = std::nullopt;
     };
 
-    // Lets the reader's limit be the one that bounds a compressed answer: Qt's own guard
-    // against a body that decodes far past what came stays, above every limit of a road, so
-    // it never refuses an answer the reader would take. Call on every request before it is sent.
-    static void prepare(QNetworkRequest &request);
     // A body as the roads read a refusal: its JSON value, or nothing when it is empty or not JSON.
     static std::optional<Json> decoded(const QByteArray &body);
     // Starts reading at once; call right after the request was sent.
@@ -64,10 +67,14 @@ public:
     // The JSON limit, or Tuning::answerLimit over every answer, JSON or file, when a test set it.
     static qint64 jsonLimit();
 
+    // Whether everything read is decoded and kept: the reads below hold from then on.
+    bool isSettled() const { return _settled; }
     bool tooLarge() const { return _tooLarge; }
     bool stalled() const { return _stalled; }
     // Why the file could not be written; empty while it could.
     const QString &writeFailure() const { return _writeFailure; }
+    // Why the body that came is not the answer (for the log); empty while it is.
+    const QString &broken() const { return _broken; }
     // What was read: the answer, or a download's answer of a status other than 2xx; empty once
     // the answer was refused as too large.
     const QByteArray &body() const { return _body; }
@@ -75,36 +82,46 @@ public:
     // owns the file from now on.
     std::unique_ptr<QFile> takeFile();
 
+    struct Sink;
+
 Q_SIGNALS:
-    // Bytes read so far, and the announced length (-1 when none).
+    // Bytes read so far (decoded), and the announced length (-1 when none).
     void received(qint64 bytes, qint64 total);
+    void settled();
 
 private:
     AnswerReader(QNetworkReply *reply, qint64 limit, Download download);
-    void readAvailable();
-    bool keep(const QByteArray &chunk);
-    bool write(QFile &file, const QByteArray &chunk);
+    void begin();
+    void pump();
     void checkLength();
-    void finish();
+    void heard(int news);
+    void settle();
+    void judgeFile(qint64 kept);
+    static void drain(std::shared_ptr<Sink> sink);
+    static void tell(const std::shared_ptr<Sink> &sink, int news);
     void stop(bool *reason);
     void discardFile();
-    void discardWaiting();
     qint64 limitNow() const;
+    void emitReceived();
 
     QNetworkReply *_reply;
     qint64 _limit;
     std::unique_ptr<QFile> _file;
-    // The private file a large JSON body waits in while it comes.
-    std::unique_ptr<QFile> _waiting;
     const bool _isDownload;
+    const std::optional<qint64> _statedSize;
     QTimer *_stall = nullptr;
+    std::shared_ptr<Sink> _sink;
     QByteArray _body;
-    qint64 _received = 0;
+    qint64 _raw = 0;
+    bool _begun = false;
     bool _toFile = false;
-    bool _decided = false;
+    bool _away = false;
+    bool _replyDone = false;
+    bool _ending = false;
+    bool _settled = false;
     bool _tooLarge = false;
     bool _stalled = false;
     bool _stopped = false;
-    bool _noWaitingFile = false;
     QString _writeFailure;
+    QString _broken;
 };

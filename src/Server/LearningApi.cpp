@@ -75,7 +75,8 @@ QCoro::Task<Json> LearningApi::exchange(QWidget *rawContext, QString method, QSt
     } else if (MultipartForm *form = std::get_if<MultipartForm>(&data)) {
         request.body = Transport::Multipart{std::move(form->fields), std::move(form->files)};
     }
-    request.deadlines = TransferDeadlines::Limits{Tuning::current().learningConnect, Tuning::current().learningSend, std::nullopt};
+    const Tuning &tuning = Tuning::current();
+    request.deadlines = TransferDeadlines::Limits{tuning.learningConnect, tuning.learningSend, tuning.learningTotal, true};
     request.onUpload = std::move(onProgress);
     // A client of this call alone, closed with it.
     auto network = std::make_unique<QNetworkAccessManager>();

@@ -50,8 +50,9 @@ public:
     // as it came, for the caller to read away from the window; the failures are request's.
     static QCoro::Task<QByteArray> requestBody(QWidget *context, QString method, QString path);
 
-    // Connecting (TLS included) and sending the request each have a bound (Tuning::learningConnect,
-    // Tuning::learningSend); reading has none.
+    // Connecting (TLS included), sending the request and the whole request each have a bound
+    // (Tuning::learningConnect, learningSend, learningTotal); an upload that still moves starts
+    // sending and the whole again. Running out is a failure with ConnectionText.
 
     static inline const QString SessionExpiredText = QStringLiteral("نشست شما پایان یافته است.");
     static inline const QString ForbiddenText = QStringLiteral("اجازهٔ انجام این عملیات را ندارید.");

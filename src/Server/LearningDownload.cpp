@@ -41,8 +41,8 @@ QCoro::Task<Outcome> fetch(QWidget *context, Order order)
     Transport::Request request;
     request.url = QUrl(Transport::apiBaseUrl() + order.path);
     request.token = Transport::Token::Required;
-    request.deadlines = TransferDeadlines::Limits{order.connect, order.connect, std::nullopt};
-    request.download = Transport::FileTarget{std::move(order.createFile), order.limit, order.stall};
+    request.deadlines = TransferDeadlines::Limits{order.connect, order.connect, order.total};
+    request.download = Transport::FileTarget{std::move(order.createFile), order.limit, order.stall, std::nullopt};
     request.onReceived = std::move(order.onReceived);
     QNetworkAccessManager *network = order.network;
     request.network = [network] { return network; };

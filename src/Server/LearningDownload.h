@@ -16,8 +16,8 @@ class QNetworkAccessManager;
 class QWidget;
 
 // The road of a learning file's download: GET of its absolute "/api/..." path with the bearer
-// token alone, the body streamed into a new private file. Connecting has its time; after that
-// the download goes on as long as its bytes keep coming.
+// token alone, the body streamed into a new private file. Connecting has its time, and so has
+// the whole download; within it the download goes on as long as its bytes keep coming.
 namespace LearningDownload {
 
 struct Order {
@@ -28,6 +28,7 @@ struct Order {
     QString tooLargeText; // for a file past `limit`
     std::chrono::milliseconds connect;
     std::chrono::milliseconds stall;
+    std::chrono::milliseconds total;
     Transport::Progress onReceived;
     QNetworkAccessManager *network;
 };

@@ -11,9 +11,11 @@
 #include <QRegularExpression>
 
 #include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroSignal>
 
 #include "Server/Addresses.h"
 #include "Server/AnswerReader.h"
+#include "Server/BodyDecoder.h"
 
 namespace Transport {
 
@@ -112,9 +114,11 @@ QCoro::Task<Exchange> exchange(Request order)
         request.setRawHeader(name, value);
     if (withToken && !order.tokenFirst)
         request.setRawHeader("Authorization", authorization);
+    // The client decodes what it offers itself, so Qt decodes nothing: every byte arrives
+    // whatever coding the server picks, and a large body is decoded away from the window.
+    request.setRawHeader("Accept-Encoding", BodyDecoder::offer());
     // The token goes to the server it was issued for, nowhere else.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    AnswerReader::prepare(request);
 
     const bool hasBody = multipart || std::holds_alternative<QByteArray>(order.body);
     QNetworkReply *reply = send(*manager, request, order.method, order.body, multipart);
@@ -125,11 +129,14 @@ QCoro::Task<Exchange> exchange(Request order)
         order.deadlines ? TransferDeadlines::watch(reply, *order.deadlines, hasBody, order.onUpload) : nullptr;
     AnswerReader *reader = target
         ? AnswerReader::download(reply, AnswerReader::Download{std::move(target), order.download->limit,
-                                                               order.download->stall})
+                                                               order.download->stall, order.download->size})
         : AnswerReader::read(reply);
     if (order.onReceived)
         QObject::connect(reader, &AnswerReader::received, reader, order.onReceived);
     co_await qCoro(reply).waitForFinished();
+    // A large body may still be decoding on the reader's worker.
+    if (!reader->isSettled())
+        co_await qCoro(reader, &AnswerReader::settled);
     reply->deleteLater();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -143,6 +150,9 @@ QCoro::Task<Exchange> exchange(Request order)
     } else if (!reader->writeFailure().isEmpty()) {
         result.ending = Ending::WriteFailed;
         result.detail = reader->writeFailure();
+    } else if (!reader->broken().isEmpty()) {
+        result.ending = Ending::Broken;
+        result.detail = reader->broken();
     } else if (isTransportFailure(*reply) || !status.isValid()) {
         result.ending = Ending::Broken;
         result.detail = errorName(reply->error());

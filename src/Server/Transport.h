@@ -8,7 +8,7 @@
 // download the file the body goes to. Transport::exchange then
 //   1. reads the token once (when the road carries one) with the sign-in it belongs to,
 //   2. builds the request: the road's headers with "Authorization" where the road puts it, the
-//      same-origin redirect policy, the answer reader's preparation,
+//      content codings the client decodes itself, the same-origin redirect policy,
 //   3. sends it on the road's network manager (the shared one unless the road has its own),
 //   4. bounds it with TransferDeadlines (connecting, sending, the total) and AnswerReader (the
 //      size limit; for a download the stall time and the file),
@@ -83,6 +83,8 @@ struct FileTarget {
     std::function<std::unique_ptr<QFile>()> create;
     qint64 limit;
     std::chrono::milliseconds stall;
+    // The file's size where its record states it: a body of another size is broken.
+    std::optional<qint64> size = std::nullopt;
 };
 
 using Progress = std::function<void(qint64 done, qint64 total)>;

@@ -11,6 +11,7 @@
 #include "Platform/PrivateFiles.h"
 #include "Server/Addresses.h"
 #include "TestApp.h"
+#include "TuningScope.h"
 #include "TestLauncher.h"
 
 Q_DECLARE_METATYPE(FakeResponse)
@@ -29,8 +30,22 @@ LearningFileEntry entry(const QString &path, Json fileName = "notes.pdf")
     return file;
 }
 
+using namespace std::chrono_literals;
+
 // A course file that the server sends in parts, as the test lets it.
 const QByteArray HeldBody(64 * 1024, 'p');
+
+// The paint events one widget gets.
+struct PaintCount : QObject {
+    explicit PaintCount(QWidget *widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
 
 } // namespace
 
@@ -268,6 +283,50 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), HeldBody);
         QVERIFY(app->toasts().isEmpty());
+    }
+
+    void downloadHasATotalDeadline()
+    {
+        TuningScope tuning;
+        tuning->fileStall = 60s;
+        tuning->fileTotal = 500ms;
+        // Half of the file, then nothing: only the whole download's deadline ends it.
+        server->on("GET", CoursePath, FakeResponse::held(HeldBody, HeldBody.size() / 2, true, "application/pdf"));
+        LearningFileTile *tile = show(entry(CoursePath));
+        tap(tile);
+        QTRY_COMPARE_WITH_TIMEOUT(app->errorToasts(), QStringList{LearningFileTile::IncompleteText}, 15000);
+        QVERIFY(!tile->downloading());
+        QVERIFY(launcher->launches().isEmpty());
+    }
+
+    // A ring that shows a known fraction is painted again only when its arc changes, however
+    // often the transfer reports and however long a turning ring beside it turns.
+    void standingRingIsNotRepainted()
+    {
+        CircularProgress::setAnimationsEnabled(true);
+        const auto animationsOff = qScopeGuard([] { CircularProgress::setAnimationsEnabled(false); });
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *standing = new CircularProgress(&window);
+        auto *turning = new CircularProgress(&window);
+        layout->addWidget(standing);
+        layout->addWidget(turning);
+        standing->setValue(0.5);
+        PaintCount standingPaints(standing);
+        PaintCount turningPaints(turning);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(standingPaints.count >= 1);
+        const int painted = standingPaints.count;
+        // Each turning step of the neighbour, and reports of a value that draws the same arc.
+        for (int step = 0; step < 10; ++step) {
+            const int turned = turningPaints.count;
+            standing->setValue(0.5 + step * 1e-6);
+            QTRY_VERIFY(turningPaints.count > turned);
+        }
+        QCOMPARE(standingPaints.count, painted);
+        standing->setValue(0.75);
+        QTRY_VERIFY(standingPaints.count > painted);
     }
 
     void tileRemovedMidDownloadShowsNothing()

@@ -1,10 +1,19 @@
 #include <QtTest>
 
 #include <QDir>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <memory>
+
+#if defined(HAVE_BROTLI_ENCODER)
+#include <brotli/encode.h>
+#endif
+#if defined(Q_OS_UNIX)
+#include <sys/socket.h>
+#endif
 
 #include "TuningScope.h"
 #include "FakeServer.h"
@@ -126,6 +135,71 @@ QCoro::Task<> askRoad(QString road, QWidget *page, std::shared_ptr<Ending> endin
     ending->done = true;
 }
 
+// `body` as a quality-11 brotli stream of the given window: so compressible a body that it
+// decodes in few, large steps. Kept, since compressing takes longer than sending.
+QByteArray brotli(const QByteArray &body, int window)
+{
+#if defined(HAVE_BROTLI_ENCODER)
+    static QHash<QPair<QByteArray, int>, QByteArray> made;
+    const auto key = qMakePair(QCryptographicHash::hash(body, QCryptographicHash::Sha1), window);
+    if (const auto found = made.constFind(key); found != made.cend())
+        return *found;
+    QByteArray stream(qsizetype(BrotliEncoderMaxCompressedSize(size_t(body.size()))), Qt::Uninitialized);
+    size_t size = size_t(stream.size());
+    if (!BrotliEncoderCompress(11, window, BROTLI_MODE_GENERIC, size_t(body.size()),
+                               reinterpret_cast<const uint8_t *>(body.constData()), &size,
+                               reinterpret_cast<uint8_t *>(stream.data())))
+        qFatal("brotli could not compress");
+    stream.truncate(qsizetype(size));
+    made.insert(key, stream);
+    return stream;
+#else
+    Q_UNUSED(body);
+    Q_UNUSED(window);
+    return {};
+#endif
+}
+
+// A server that answers every request with the same bytes as they stand, framing and all, then
+// ends the connection cleanly or with a reset: the framings a real HTTP server never sends.
+class RawServer : public QObject
+{
+public:
+    RawServer(QByteArray answer, bool reset) : _answer(std::move(answer)), _reset(reset)
+    {
+        _server.listen(QHostAddress::LocalHost);
+        connect(&_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = _server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    _request += socket->readAll();
+                    if (!_request.contains("\r\n\r\n") || _answered)
+                        return;
+                    _answered = true;
+                    socket->write(_answer);
+                    socket->flush();
+                    socket->waitForBytesWritten(5000);
+#if defined(Q_OS_UNIX)
+                    if (_reset) {
+                        const linger abrupt{1, 0};
+                        ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+                    }
+#endif
+                    socket->close();
+                    socket->deleteLater();
+                });
+            }
+        });
+    }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(_server.serverPort()); }
+
+private:
+    QTcpServer _server;
+    QByteArray _answer;
+    bool _reset;
+    QByteArray _request;
+    bool _answered = false;
+};
+
 const char *const Roads[] = {"main", "verification", "branch admin", "learning", "chat"};
 
 // The download roads: the learning-file tile (a session task's file, a class's file) and a
@@ -187,8 +261,8 @@ class AnswerBoundsTest : public QObject
         return ending;
     }
 
-    // A tile of the road's file named `fileName`, tapped.
-    QWidget *tapDownload(const DownloadRoad &road, const QString &fileName)
+    // A tile of the road's file named `fileName` (of the stated `size`, where its record has one), tapped.
+    QWidget *tapDownload(const DownloadRoad &road, const QString &fileName, std::optional<qint64> size = std::nullopt)
     {
         if (road.path.startsWith(QLatin1String("/api/chat/"))) {
             AttachmentTile::Inputs inputs;
@@ -196,7 +270,7 @@ class AnswerBoundsTest : public QObject
             inputs.contentType = QStringLiteral("application/pdf");
             ChatApi *api = chat.get();
             const QString path = road.path;
-            inputs.loader = [api, path] { return api->download(path); };
+            inputs.loader = [api, path, size] { return api->download(path, size); };
             auto *attachment = new AttachmentTile(std::move(inputs), page);
             page->layout()->addWidget(attachment);
             attachment->show();
@@ -257,9 +331,12 @@ private Q_SLOTS:
         const FakeResponse answer = answerOf(kind, jsonOfSize(Limit + 1));
         server->setFallback([answer](const FakeRequest &) { return answer; });
 
+        const LogCapture log;
         const auto ending = ask(road);
         QTRY_VERIFY_WITH_TIMEOUT(ending->done, Prompt);
         QCOMPARE(ending->failure, AnswerReader::TooLargeText);
+        // The reply it aborted is never read again.
+        QCOMPARE(log.linesStartingWith(QStringLiteral("QIODevice::read")), QStringList());
         if (road == "main")
             QTRY_COMPARE(app->errorToasts(), QStringList{AnswerReader::TooLargeText});
     }
@@ -285,9 +362,8 @@ private Q_SLOTS:
         QCOMPARE(ending->failure, QString());
     }
 
-    // Qt refuses on its own a compressed answer that decodes past 10 MiB at a high ratio, and
-    // then leaves the reply hanging or hands on whatever it had: the road's limit must be the
-    // one that counts, and Qt's guard stays above every limit of the roads. Cheap, since so
+    // A compressed answer that decodes past 10 MiB at a high ratio (where Qt's own decoder
+    // would give up) is read to the road's limit and refused one byte past it. Cheap, since so
     // compressible a body is a few KiB on the wire and one past the limit is refused before
     // it is read; a body past what is held in memory waits on disk and is read back whole.
     void compressedAnswerPastQtsOwnCheck_data()
@@ -309,14 +385,8 @@ private Q_SLOTS:
         QFETCH(QString, road);
         QFETCH(QString, kind);
         QFETCH(bool, past);
-        tuning->answerLimit = 0;
-        QNetworkRequest prepared;
-        AnswerReader::prepare(prepared);
-        for (const qint64 limit : {AnswerReader::JsonLimit, LearningFileTile::FileLimit, LearningFileTile::TaskFileLimit,
-                                   ChatApi::AttachmentLimit}) {
-            QVERIFY(limit <= AnswerReader::LargestDownload || limit == AnswerReader::JsonLimit);
-            QVERIFY(prepared.decompressedSafetyCheckThreshold() > limit);
-        }
+        for (const qint64 limit : {LearningFileTile::FileLimit, LearningFileTile::TaskFileLimit, ChatApi::AttachmentLimit})
+            QVERIFY(limit <= AnswerReader::LargestDownload);
         static_assert(PastQtsCheck > AnswerReader::InMemory);
 
         tuning->answerLimit = PastQtsCheck;
@@ -450,6 +520,138 @@ private Q_SLOTS:
             QCOMPARE(privateFiles(), QStringList());
         }
         QCOMPARE(requestsTo(*server, "GET", download.path).size(), 1);
+    }
+
+    // Every byte arrives whatever coding the server picks: brotli at the sizes and windows
+    // where a decoder that stops once a read filled its room drops the end (a body between
+    // 2^window and 2^(window + 1) that compresses to almost nothing), on the JSON road and on
+    // every download road. The client offers exactly what it decodes.
+    void brotliBodyArrivesWhole_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<int>("window");
+        const std::pair<qint64, int> cases[] = {{4LL * 1024 * 1024 + 1, 22}, {5LL * 1024 * 1024 + 1, 22},
+                                                {512 * 1024 + 1, 19}, {16LL * 1024 * 1024 + 7, 22},
+                                                {16LL * 1024 * 1024 + 7, 19}};
+        for (const char *road : {"branch admin", "task file", "class file", "chat attachment"}) {
+            for (const auto &[size, window] : cases)
+                QTest::addRow("%s, %lld bytes, window %d", road, size, window) << QString::fromLatin1(road) << size << window;
+        }
+    }
+    void brotliBodyArrivesWhole()
+    {
+#if !defined(HAVE_BROTLI_ENCODER)
+        QSKIP("needs brotli's encoder");
+#endif
+        TuningScope tuning;
+        QFETCH(QString, road);
+        QFETCH(qint64, size);
+        QFETCH(int, window);
+        tuning->answerLimit = 0;
+        const QByteArray body = jsonOfSize(size);
+        const FakeResponse answer = FakeResponse::bytes(brotli(body, window), 200,
+                                                        road == "branch admin" ? PlainType : QByteArray("application/pdf"))
+                                        .withHeader("Content-Encoding", "br");
+        server->setFallback([answer](const FakeRequest &) { return answer; });
+
+        if (road == "branch admin") {
+            const auto ending = ask(road);
+            QTRY_VERIFY_WITH_TIMEOUT(ending->done, Prompt);
+            QCOMPARE(ending->failure, QString());
+            QCOMPARE(ending->body.size(), size);
+            QVERIFY(ending->body == body);
+        } else {
+            const std::unique_ptr<QWidget> tile(tapDownload(downloadRoad(road), QStringLiteral("notes.pdf"), size));
+            QTRY_COMPARE_WITH_TIMEOUT(launcher->launches().size(), 1, Prompt);
+            QFile file(launcher->launches().first().toLocalFile());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.size(), size);
+            QVERIFY(file.readAll() == body);
+            QVERIFY(app->errorToasts().isEmpty());
+        }
+        QCOMPARE(server->lastRequest().header("Accept-Encoding"), QByteArray("br, gzip, deflate"));
+    }
+
+    // A coded body is the answer only once its stream ended, and a coding the client does not
+    // decode is never taken for plain bytes.
+    void codedBodyNotWholeIsBroken_data()
+    {
+        QTest::addColumn<QByteArray>("coding");
+        QTest::addColumn<QByteArray>("wire");
+        const QByteArray body = jsonOfSize(Limit / 2);
+        const QByteArray zlib = qCompress(body).mid(4);
+        QTest::newRow("deflate cut before its end") << QByteArray("deflate") << zlib.left(zlib.size() - 5);
+        QTest::newRow("deflate with bytes after its end") << QByteArray("deflate") << zlib + "tail";
+        QTest::newRow("a coding the client does not decode") << QByteArray("compress") << body;
+#if defined(HAVE_BROTLI_ENCODER)
+        const QByteArray br = brotli(body, 22);
+        QTest::newRow("brotli cut before its end") << QByteArray("br") << br.left(br.size() - 1);
+#endif
+    }
+    void codedBodyNotWholeIsBroken()
+    {
+        QFETCH(QByteArray, coding);
+        QFETCH(QByteArray, wire);
+        const FakeResponse answer = FakeResponse::bytes(wire, 200, PlainType).withHeader("Content-Encoding", coding);
+        server->setFallback([answer](const FakeRequest &) { return answer; });
+        const auto ending = ask(QStringLiteral("branch admin"));
+        QTRY_VERIFY_WITH_TIMEOUT(ending->done, Prompt);
+        QCOMPARE(ending->failure, JsonHttpClient::ConnectionText);
+    }
+
+    // A download is the file only where something proves it whole: its length, its last chunk,
+    // the end of its coding, or the size its record states. Qt takes a reset for a clean end
+    // and a chunk size it cannot read for the last chunk, so a body that ends with its
+    // connection is taken only at its stated size, and a page is never taken for a file.
+    void downloadNotProvenWholeIsRefused_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QByteArray>("wire");
+        QTest::addColumn<bool>("reset");
+        QTest::addColumn<bool>("opens");
+        const QByteArray file(3000, 'f');
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\n";
+        const QByteArray untilClose = head + "Connection: close\r\n\r\n";
+        const QByteArray page = "<html><body>sign in to the network</body></html>";
+        for (const char *road : {"task file", "chat attachment"}) {
+            const bool stated = road == QByteArray("chat attachment");
+            QTest::addRow("%s, ends with its connection", road) << road << untilClose + file << false << stated;
+            QTest::addRow("%s, cut by a reset", road) << road << untilClose + file.left(1000) << true << false;
+            for (const char *chunkSize : {"ffffffffffffffff", "8000000000000000"})
+                QTest::addRow("%s, chunk size %s", road, chunkSize)
+                    << road << head + "Transfer-Encoding: chunked\r\n\r\n" + chunkSize + "\r\n" + file + "\r\n0\r\n\r\n"
+                    << false << false;
+            QTest::addRow("%s, an HTML page", road)
+                << road
+                << "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
+                       + QByteArray::number(page.size()) + "\r\n\r\n" + page
+                << false << false;
+        }
+        QTest::newRow("chat attachment, not its stated size")
+            << "chat attachment" << head + "Content-Length: 1000\r\n\r\n" + file.left(1000) << false << false;
+        QTest::newRow("chat attachment, its stated size") << "chat attachment"
+                                                          << head + "Content-Length: 3000\r\n\r\n" + file << false << true;
+    }
+    void downloadNotProvenWholeIsRefused()
+    {
+        QFETCH(QString, road);
+        QFETCH(QByteArray, wire);
+        QFETCH(bool, reset);
+        QFETCH(bool, opens);
+        RawServer raw(wire, reset);
+        Addresses::setBaseUrlForTests(raw.baseUrl());
+        const DownloadRoad &download = downloadRoad(road);
+        const std::unique_ptr<QWidget> tile(tapDownload(download, QStringLiteral("notes.pdf"), 3000));
+        if (opens) {
+            QTRY_COMPARE_WITH_TIMEOUT(launcher->launches().size(), 1, Prompt);
+            QCOMPARE(QFileInfo(launcher->launches().first().toLocalFile()).size(), 3000);
+            QVERIFY(app->errorToasts().isEmpty());
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(app->errorToasts(), QStringList{download.broken}, Prompt);
+            QVERIFY(launcher->launches().isEmpty());
+            QCOMPARE(privateFiles(), QStringList());
+        }
     }
 
     void typeNotOpenedIsNotFetched_data()

@@ -263,6 +263,18 @@ private Q_SLOTS:
         QCOMPARE(sent.header("Authorization"), "Bearer " + Token.toUtf8());
     }
 
+    void readingHasATotalDeadline()
+    {
+        TuningScope tuning;
+        tuning->learningTotal = 500ms;
+        // Half of the answer, then nothing: only the whole request's deadline ends it.
+        const QByteArray answer = R"({"items":[)" + QByteArray(4096, ' ') + "]}";
+        server->on("GET", "/api/x", FakeResponse::held(answer, answer.size() / 2, true, "application/json"));
+        const auto outcome = request("GET", "/api/x");
+        QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 15000);
+        QCOMPARE(outcome->failureText, LearningApi::ConnectionText);
+    }
+
     void connectTimeout()
     {
         TuningScope tuning;
