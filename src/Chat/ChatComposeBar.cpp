@@ -18,6 +18,7 @@
 #include "Message/CircularProgress.h"
 #include "Platform/Palette.h"
 #include "Platform/StyleSheet.h"
+#include "Platform/BusyControl.h"
 
 namespace {
 
@@ -276,7 +277,8 @@ void ChatComposeBar::showState(const State &state)
     _recordButton->setIcon(state.recorderBusy ? QIcon() : Icons::icon(QStringLiteral("mic-outline"), 24, Violet));
     _composeBox->setEnabled(composeOpen);
     _composeBox->setPlaceholderText(pending ? PendingHint : MessageHint);
-    _sendButton->setEnabled(!busy);
+    // Pressed, it keeps the focus while the message goes: a second Enter sends nothing else.
+    BusyControl::setBusy(_sendButton, busy);
     _sendProgress->setVisible(state.sending);
     _sendButton->setIcon(state.sending ? QIcon() : Icons::icon(QStringLiteral("send"), 24, Qt::white));
 

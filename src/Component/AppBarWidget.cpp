@@ -16,6 +16,7 @@
 #include "Platform/StyleSheet.h"
 #include "Platform/Tuning.h"
 #include "Server/UnreadCount.h"
+#include "Platform/Accessibility.h"
 
 namespace {
 
@@ -145,11 +146,14 @@ public:
         setTextFormat(Qt::PlainText);
         setWordWrap(false);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        Accessibility::markTitle(this);
     }
 
     void setFullText(const QString &text)
     {
         _full = text;
+        // Read whole, however it is cut to fit the bar.
+        setAccessibleName(Accessibility::spoken(text));
         setToolTip(QString());
         refresh();
         updateGeometry();
@@ -287,7 +291,7 @@ AppBarWidget::AppBarWidget(Inputs inputs, QWidget *parent) : QWidget(parent), _i
     _refresh->setToolTip(RefreshTooltip);
     connect(_refresh, &QToolButton::clicked, this, [this] { runCallback(_inputs.onRefresh); });
     _notifications = iconButton(QStringLiteral("bell-outline"), QStringLiteral("appBarNotifications"),
-                                NotificationsTooltip, nullptr);
+                                NotificationsName, nullptr);
     _notifications->setToolTip(NotificationsTooltip);
     connect(_notifications, &QToolButton::clicked, this, [this] { runCallback(_inputs.onNotifications); });
     _back = iconButton(QStringLiteral("arrow-right"), QStringLiteral("appBarBack"), BackName, nullptr);
@@ -410,6 +414,10 @@ void AppBarWidget::updateBadge()
 {
     const bool shown = _unreadCount > 0;
     _badge->setVisible(shown);
+    // The badge is drawn over the button: the button's name carries the count.
+    _profile->setAccessibleName(shown ? ProfileName + QStringLiteral("، ") + Accessibility::spoken(badgeText(_unreadCount)) +
+                                            UnreadSuffix
+                                      : ProfileName);
     if (!shown)
         return;
     _badge->setText(badgeText(_unreadCount));

@@ -9,6 +9,7 @@
 #include "Message/CircularProgress.h"
 #include "Platform/Palette.h"
 #include "Platform/StyleSheet.h"
+#include "Platform/BusyControl.h"
 
 namespace {
 using Palette::Violet;
@@ -81,9 +82,8 @@ void BusyButton::setBusy(bool busy)
     _busy = busy;
     setText(busy ? QString() : _label);
     _spinner->setVisible(busy);
-    // A busy button is inert however its page enables it.
-    setAttribute(Qt::WA_TransparentForMouseEvents, busy);
-    setFocusPolicy(busy ? Qt::NoFocus : Qt::StrongFocus);
+    // A busy button is inert however its page enables it, and keeps the focus it has.
+    BusyControl::setBusy(this, busy);
 }
 
 void BusyButton::setLabel(const QString &text)

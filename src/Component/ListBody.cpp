@@ -15,6 +15,7 @@
 #include "Component/RetryButton.h"
 #include "Message/LoadingWidget.h"
 #include "Platform/Palette.h"
+#include "Platform/Accessibility.h"
 
 namespace {
 // How far beyond the viewport cards are kept, so a scroll step seldom has to build one.
@@ -41,6 +42,7 @@ public:
     explicit Scroll(ListBody *body) : _body(body)
     {
         setObjectName(QStringLiteral("listScroll"));
+        Accessibility::setRole(this, QAccessible::List);
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -519,6 +521,7 @@ void ListBody::layoutCards()
             card = _factory(index);
             if (!card)
                 return false;
+            Accessibility::setRole(card, QAccessible::ListItem);
             card->setParent(viewport);
         }
         _built.emplace(index, card);
