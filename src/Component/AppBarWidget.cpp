@@ -17,6 +17,7 @@
 #include "Platform/Tuning.h"
 #include "Server/UnreadCount.h"
 #include "Platform/Accessibility.h"
+#include "Platform/BusyControl.h"
 
 namespace {
 
@@ -358,7 +359,14 @@ void AppBarWidget::setInputs(Inputs inputs)
 void AppBarWidget::setRefresh(std::function<void()> onRefresh)
 {
     _inputs.onRefresh = std::move(onRefresh);
-    _refresh->setVisible(bool(_inputs.onRefresh));
+    // A refresh pressed from the keyboard stays, busy, while the page loads: hidden, it would
+    // throw the focus to the next control, where a second Enter does something else.
+    if (!_inputs.onRefresh && _refresh->isVisible() && _refresh->hasFocus()) {
+        BusyControl::setBusy(_refresh, true);
+    } else {
+        BusyControl::setBusy(_refresh, false);
+        _refresh->setVisible(bool(_inputs.onRefresh));
+    }
     relayout();
 }
 

@@ -1,6 +1,7 @@
 #include "Component/ListBody.h"
 
 #include <QAbstractScrollArea>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
@@ -521,7 +522,9 @@ void ListBody::layoutCards()
             card = _factory(index);
             if (!card)
                 return false;
-            Accessibility::setRole(card, QAccessible::ListItem);
+            // A card that is itself a button stays one.
+            if (!qobject_cast<QAbstractButton *>(card) && !Accessibility::hasRole(card))
+                Accessibility::setRole(card, QAccessible::ListItem);
             card->setParent(viewport);
         }
         _built.emplace(index, card);

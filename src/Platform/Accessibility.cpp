@@ -215,6 +215,8 @@ void setRole(QWidget *widget, QAccessible::Role role, const QString &name)
         widget->setAccessibleName(spoken(name));
 }
 
+bool hasRole(const QWidget *widget) { return widget && widget->property(RoleProperty).isValid(); }
+
 void setText(QWidget *widget, const QString &text)
 {
     if (!widget)

@@ -18,6 +18,7 @@ void install();
 
 // The role a reader gives `widget`, and its name when one is given.
 void setRole(QWidget *widget, QAccessible::Role role, const QString &name = {});
+bool hasRole(const QWidget *widget);
 // A text the client draws itself (not in a label): read as a line with `text`.
 void setText(QWidget *widget, const QString &text);
 // A control that shows a value (a date, a time): named by what it sets, then its value, if any.
