@@ -279,6 +279,8 @@ void ChatComposeBar::showState(const State &state)
     _composeBox->setPlaceholderText(pending ? PendingHint : MessageHint);
     // Pressed, it keeps the focus while the message goes: a second Enter sends nothing else.
     BusyControl::setBusy(_sendButton, busy);
+    if (!busy)
+        _sendButton->setEnabled(true);
     _sendProgress->setVisible(state.sending);
     _sendButton->setIcon(state.sending ? QIcon() : Icons::icon(QStringLiteral("send"), 24, Qt::white));
 

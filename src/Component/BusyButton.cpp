@@ -82,8 +82,11 @@ void BusyButton::setBusy(bool busy)
     _busy = busy;
     setText(busy ? QString() : _label);
     _spinner->setVisible(busy);
-    // A busy button is inert however its page enables it, and keeps the focus it has.
-    BusyControl::setBusy(this, busy);
+    // A busy button is inert however its page enables it; one that has the focus keeps it, so
+    // that it has it again when it is ready.
+    BusyControl::setBusy(this, busy, BusyControl::Unfocused::Keep);
+    setAttribute(Qt::WA_TransparentForMouseEvents, busy);
+    setFocusPolicy(busy && !hasFocus() ? Qt::NoFocus : Qt::StrongFocus);
 }
 
 void BusyButton::setLabel(const QString &text)

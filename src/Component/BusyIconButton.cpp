@@ -42,6 +42,8 @@ BusyIconButton::BusyIconButton(const QString &text, const QPixmap &icon, int spi
 void BusyIconButton::setBusy(bool busy)
 {
     BusyControl::setBusy(this, busy);
+    if (!busy)
+        setEnabled(true);
     _icon->setVisible(!busy);
     _spinner->setVisible(busy);
 }

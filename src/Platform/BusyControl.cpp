@@ -10,6 +10,7 @@
 namespace {
 
 const char *const BusyProperty = "busy";
+const char *const DisabledProperty = "busyDisabled";
 
 // Swallows the presses and the keys that would press a busy control.
 class Inert : public QObject
@@ -58,17 +59,23 @@ void tellBusy(QWidget *control)
 
 namespace BusyControl {
 
-void setBusy(QWidget *control, bool busy)
+void setBusy(QWidget *control, bool busy, Unfocused unfocused)
 {
     if (!control || isBusy(control) == busy)
         return;
     control->setProperty(BusyProperty, busy);
     if (busy) {
         control->installEventFilter(inert());
-        control->setEnabled(control->hasFocus());
+        if (!control->hasFocus() && unfocused == Unfocused::Disable && control->isEnabled()) {
+            control->setProperty(DisabledProperty, true);
+            control->setEnabled(false);
+        }
     } else {
         control->removeEventFilter(inert());
-        control->setEnabled(true);
+        if (control->property(DisabledProperty).toBool()) {
+            control->setProperty(DisabledProperty, QVariant());
+            control->setEnabled(true);
+        }
     }
     tellBusy(control);
 }

@@ -36,6 +36,7 @@
 #include "Component/ConfirmDialog.h"
 #include "Component/DateStrip.h"
 #include "Component/FloatingActionButton.h"
+#include "Component/HorizontalCardRow.h"
 #include "Component/IconLines.h"
 #include "Component/InputStyles.h"
 #include "Component/JalaliDateDialog.h"
@@ -46,6 +47,7 @@
 #include "Platform/Accessibility.h"
 #include "Platform/BidiText.h"
 #include "Platform/BusyControl.h"
+#include "Platform/Digits.h"
 #include "Platform/Navigator.h"
 #include "RoadIdle.h"
 #include "ScreenTour.h"
@@ -825,6 +827,43 @@ private Q_SLOTS:
         QTRY_COMPARE(navigator->topPage(), list);
         QTRY_COMPARE(focused(env), add);
         QVERIFY(waitForRoadsIdle());
+    }
+
+    // Tab along a row of cards that scrolls sideways, right to left: each card it reaches is in
+    // view, there and back.
+    void aRowScrollsToTheFocusedCard()
+    {
+        ServerApp env;
+        env.openWindow(QSize(700, 500));
+        auto *page = new QWidget;
+        auto *column = new QVBoxLayout(page);
+        HorizontalCardRow::Inputs inputs;
+        inputs.count = 9;
+        inputs.height = 80;
+        inputs.build = [](int index) {
+            auto *card = new QPushButton(QStringLiteral("کلاس ") + Digits::persian(index + 1));
+            card->setObjectName(QStringLiteral("card"));
+            return card;
+        };
+        auto *row = new HorizontalCardRow(inputs);
+        column->addWidget(row);
+        column->addStretch(1);
+        env.app->setPage(page);
+        QTRY_VERIFY(row->isVisible() && row->cardAt(0));
+        row->cardAt(0)->setFocus(Qt::TabFocusReason);
+        const auto inView = [row](QWidget *card) {
+            const QRect box(card->mapTo(row->viewport(), QPoint()), card->size());
+            return row->viewport()->rect().contains(box);
+        };
+        QStringList out;
+        for (int press = 0; press < 16; ++press) {
+            QWidget *card = focused(env);
+            if (card && card->objectName() == QLatin1String("card") && !inView(card))
+                out << qobject_cast<QPushButton *>(card)->text();
+            QTest::keyClick(card, press < 8 ? Qt::Key_Tab : Qt::Key_Backtab);
+        }
+        QCOMPARE(out, QStringList());
+        QVERIFY(row->cardAt(8));
     }
 
     void everyScreen_data()
