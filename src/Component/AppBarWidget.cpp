@@ -361,7 +361,7 @@ void AppBarWidget::setRefresh(std::function<void()> onRefresh)
     _inputs.onRefresh = std::move(onRefresh);
     // A refresh pressed from the keyboard stays, busy, while the page loads: hidden, it would
     // throw the focus to the next control, where a second Enter does something else.
-    if (!_inputs.onRefresh && _refresh->isVisible() && _refresh->hasFocus()) {
+    if (!_inputs.onRefresh && _refresh->isVisible() && window()->focusWidget() == _refresh) {
         BusyControl::setBusy(_refresh, true);
     } else {
         BusyControl::setBusy(_refresh, false);

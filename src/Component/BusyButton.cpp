@@ -86,7 +86,7 @@ void BusyButton::setBusy(bool busy)
     // that it has it again when it is ready.
     BusyControl::setBusy(this, busy, BusyControl::Unfocused::Keep);
     setAttribute(Qt::WA_TransparentForMouseEvents, busy);
-    setFocusPolicy(busy && !hasFocus() ? Qt::NoFocus : Qt::StrongFocus);
+    setFocusPolicy(busy && window()->focusWidget() != this ? Qt::NoFocus : Qt::StrongFocus);
 }
 
 void BusyButton::setLabel(const QString &text)

@@ -66,7 +66,7 @@ void setBusy(QWidget *control, bool busy, Unfocused unfocused)
     control->setProperty(BusyProperty, busy);
     if (busy) {
         control->installEventFilter(inert());
-        if (!control->hasFocus() && unfocused == Unfocused::Disable && control->isEnabled()) {
+        if (control->window()->focusWidget() != control && unfocused == Unfocused::Disable && control->isEnabled()) {
             control->setProperty(DisabledProperty, true);
             control->setEnabled(false);
         }

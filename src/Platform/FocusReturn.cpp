@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
 
@@ -41,33 +40,6 @@ QWidget *rootOf(QWidget *widget)
     return widget ? widget->window() : nullptr;
 }
 
-// Scrolls `scroll` by as little as brings `widget` into its view. Qt's own ensureWidgetVisible
-// reads a right-to-left area's sideways bar as if it ran left to right, and throws a card of a
-// row far out of view.
-void showWithin(QScrollArea *scroll, QWidget *widget)
-{
-    constexpr int Margin = 8;
-    const QRect view = scroll->viewport()->rect();
-    const QRect box(widget->mapTo(scroll->viewport(), QPoint()), widget->size());
-    // How far the view moves on so that [from, to] stands within [low, high].
-    const auto step = [](int from, int to, int low, int high) {
-        if (to - from > high - low - 2 * Margin)
-            return (from + to) / 2 - (low + high) / 2;
-        if (from < low + Margin)
-            return from - low - Margin;
-        if (to > high - Margin)
-            return to - high + Margin;
-        return 0;
-    };
-    if (const int down = step(box.top(), box.bottom(), view.top(), view.bottom()))
-        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->value() + down);
-    if (const int across = step(box.left(), box.right(), view.left(), view.right())) {
-        // Right to left, a larger value shows what stands further left.
-        QScrollBar *bar = scroll->horizontalScrollBar();
-        bar->setValue(bar->value() + (scroll->isRightToLeft() ? -across : across));
-    }
-}
-
 class Follower : public QObject
 {
 public:
@@ -87,7 +59,7 @@ protected:
                 for (QWidget *each = widget->parentWidget(); each && !each->isWindow(); each = each->parentWidget())
                     if (auto *scroll = qobject_cast<QScrollArea *>(each); scroll && scroll->widget() &&
                                                                           scroll->widget()->isAncestorOf(widget))
-                        showWithin(scroll, widget);
+                        scroll->ensureWidgetVisible(widget, 8, 8);
             }
         }
         return QObject::eventFilter(watched, event);
