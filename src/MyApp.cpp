@@ -11,8 +11,10 @@
 #include "Component/ResponsiveLayout.h"
 #include "Message/CircularProgress.h"
 #include "Message/ToastHost.h"
+#include "Platform/Accessibility.h"
 #include "Platform/AppFonts.h"
 #include "Platform/CredentialStore.h"
+#include "Platform/FocusReturn.h"
 #include "Platform/Log.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
@@ -64,6 +66,10 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent)
     setMinimumSize(SmallestSize);
     // The focused control shows it, whoever put the focus there.
     FocusMark::follow();
+    // Before any widget is asked for its interface: the reader's roles, and the focus kept in
+    // its place when the control that had it goes.
+    Accessibility::install();
+    FocusReturn::follow();
 
     _navigator = new Navigator;
     _frame = new ResponsiveLayout(_navigator);

@@ -22,6 +22,7 @@
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
 #include "Platform/TypedText.h"
+#include "Platform/Accessibility.h"
 
 namespace {
 using Palette::Ink;
@@ -342,7 +343,7 @@ void AddInstituteBranchCoursePage::_renumber()
             file.number->setText(QStringLiteral("فایل شماره ") + QString::number(i + 1));
         // Each row's remove names the file it removes.
         if (auto *remove = file.row ? file.row->findChild<QToolButton *>(QStringLiteral("removeFileButton")) : nullptr)
-            remove->setAccessibleName(QStringLiteral("حذف فایل شماره ") + QString::number(i + 1));
+            remove->setAccessibleName(Accessibility::spoken(QStringLiteral("حذف فایل شماره ") + QString::number(i + 1)));
     }
     _fileCount->setText(QString::number(_files.size()) + QStringLiteral(" فایل"));
 }

@@ -34,6 +34,7 @@
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
 #include "Server/LearningRead.h"
+#include "Platform/BusyControl.h"
 
 namespace {
 
@@ -310,7 +311,9 @@ void AttendancePage::redraw()
     for (const Card &card : _cards)
         updateCard(card);
     if (_saveButton) {
-        _saveButton->setEnabled(!_saving && rowsMatchDate());
+        BusyControl::setBusy(_saveButton, _saving);
+        if (!_saving)
+            _saveButton->setEnabled(rowsMatchDate());
         _saveIcon->setVisible(!_saving);
         _saveProgress->setVisible(_saving);
         _saveLabel->setText(_saving ? SavingText : SaveText);

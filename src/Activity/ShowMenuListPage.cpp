@@ -21,6 +21,7 @@
 #include "Component/ResponsiveLayout.h"
 #include "Platform/Palette.h"
 #include "Platform/StyleSheet.h"
+#include "Platform/Accessibility.h"
 
 namespace {
 // A card that opens its view page when pressed anywhere outside its buttons, exactly as its
@@ -160,6 +161,7 @@ QWidget *ShowMenuListPage::_menuItem(const QString &objectName, Links::PageLink 
     auto *card = new MenuCard;
     card->setObjectName(objectName);
     card->setStyleSheet(StyleSheet::card(QStringLiteral("MenuCard, QFrame#") + objectName, 12));
+    Accessibility::setRole(card, QAccessible::Grouping, title);
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(12);
@@ -177,6 +179,7 @@ QWidget *ShowMenuListPage::_menuItem(const QString &objectName, Links::PageLink 
     side->addWidget(heading);
     auto *rule = new QFrame(card);
     rule->setFixedHeight(1);
+    Accessibility::setRole(rule, QAccessible::Separator);
     rule->setStyleSheet(StyleSheet().background(Palette::Divider).noBorder());
     side->addWidget(rule);
     auto *buttons = new CardButtons(8);

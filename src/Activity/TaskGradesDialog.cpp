@@ -22,6 +22,7 @@
 #include "Platform/StyleSheet.h"
 #include "Server/LearningApi.h"
 #include "Server/LearningRead.h"
+#include "Platform/Accessibility.h"
 
 namespace {
 
@@ -162,6 +163,9 @@ QWidget *TaskGradesDialog::buildCard(Row &row, const Json &grade)
     score->setText(LearningRead::textOr(grade, "score"));
     row.scoreField = score;
     row.score = score->lineEdit();
+    // Every card has a score field: each is read with its student.
+    Accessibility::setRole(card, QAccessible::Grouping, row.name);
+    row.score->setAccessibleName(Accessibility::spoken(ScoreLabel + QStringLiteral("، ") + row.name));
     connect(row.score, &QLineEdit::textChanged, this, [this] { refreshCount(); });
     const qint64 id = row.studentId;
     // Enter moves on to the next student's score, as a form's "next" does.

@@ -19,6 +19,7 @@
 #include "Platform/Palette.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
+#include "Platform/Accessibility.h"
 
 namespace {
 constexpr QColor TeacherNotificationsDeepOrange = Palette::Vermilion;
@@ -47,10 +48,13 @@ public:
     {
         setObjectName(QStringLiteral("notificationCard"));
         setCursor(read ? Qt::ArrowCursor : Qt::PointingHandCursor);
-        setFocusPolicy(read ? Qt::NoFocus : Qt::StrongFocus);
-        // A read card only shows: no press reaches it, and a screen reader hears its texts.
+        // A read card only shows: no press reaches it, but Tab does, and a screen reader reads
+        // it as an entry of the list, not as a button.
+        setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_TransparentForMouseEvents, read);
-        setAccessibleName(title);
+        if (read)
+            Accessibility::setRole(this, QAccessible::ListItem);
+        setAccessibleName(Accessibility::spoken(title));
         setAccessibleDescription(message);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(14, 12, 14, 12);

@@ -19,6 +19,7 @@
 #include "Platform/Palette.h"
 #include "Platform/StyleSheet.h"
 #include "Platform/TypedText.h"
+#include "Platform/BusyControl.h"
 
 namespace {
 
@@ -278,7 +279,10 @@ void ChatComposeBar::showState(const State &state)
     _recordButton->setIcon(state.recorderBusy ? QIcon() : Icons::icon(QStringLiteral("mic-outline"), 24, Violet));
     _composeBox->setEnabled(composeOpen);
     _composeBox->setPlaceholderText(pending ? PendingHint : MessageHint);
-    _sendButton->setEnabled(!busy);
+    // Pressed, it keeps the focus while the message goes: a second Enter sends nothing else.
+    BusyControl::setBusy(_sendButton, busy);
+    if (!busy)
+        _sendButton->setEnabled(true);
     _sendProgress->setVisible(state.sending);
     _sendButton->setIcon(state.sending ? QIcon() : Icons::icon(QStringLiteral("send"), 24, Qt::white));
 

@@ -11,6 +11,7 @@
 #include "Component/PlainLabel.h"
 #include "Platform/Palette.h"
 #include "Platform/StyleSheet.h"
+#include "Platform/Accessibility.h"
 
 namespace {
 using Palette::Violet;
@@ -28,7 +29,10 @@ ChatListCard::ChatListCard(Inputs inputs, QWidget *parent) : QAbstractButton(par
     for (const QString &part : {inputs.title.trimmed(), inputs.subtitle.trimmed()})
         if (!part.isEmpty())
             named << part;
-    setAccessibleName(named.join(QStringLiteral("، ")));
+    // The badge is drawn: its count is read with the name.
+    if (inputs.badge && *inputs.badge > 0)
+        named << Accessibility::spoken(QString::number(*inputs.badge)) + QStringLiteral(" پیام خوانده\u200Cنشده");
+    setAccessibleName(Accessibility::spoken(named.join(QStringLiteral("، "))));
     const FontStyles fonts;
 
     auto *row = new QHBoxLayout(this);

@@ -26,6 +26,7 @@
 #include "Platform/Clipboard.h"
 #include "Platform/PageGuard.h"
 #include "Platform/Palette.h"
+#include "Platform/Accessibility.h"
 
 namespace {
 
@@ -142,6 +143,8 @@ void MessageText::setText(const QString &text)
     if (text == _text)
         return;
     _text = text;
+    // Drawn, not a label: a reader is given the message's text.
+    Accessibility::setText(this, text);
     _anchor = _cursor = 0;
     _paragraphs.clear();
     _starts.clear();

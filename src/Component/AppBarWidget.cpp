@@ -16,6 +16,8 @@
 #include "Platform/StyleSheet.h"
 #include "Platform/Tuning.h"
 #include "Server/UnreadCount.h"
+#include "Platform/Accessibility.h"
+#include "Platform/BusyControl.h"
 
 namespace {
 
@@ -145,11 +147,14 @@ public:
         setTextFormat(Qt::PlainText);
         setWordWrap(false);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        Accessibility::markTitle(this);
     }
 
     void setFullText(const QString &text)
     {
         _full = text;
+        // Read whole, however it is cut to fit the bar.
+        setAccessibleName(Accessibility::spoken(text));
         setToolTip(QString());
         refresh();
         updateGeometry();
@@ -287,7 +292,7 @@ AppBarWidget::AppBarWidget(Inputs inputs, QWidget *parent) : QWidget(parent), _i
     _refresh->setToolTip(RefreshTooltip);
     connect(_refresh, &QToolButton::clicked, this, [this] { runCallback(_inputs.onRefresh); });
     _notifications = iconButton(QStringLiteral("bell-outline"), QStringLiteral("appBarNotifications"),
-                                NotificationsTooltip, nullptr);
+                                NotificationsName, nullptr);
     _notifications->setToolTip(NotificationsTooltip);
     connect(_notifications, &QToolButton::clicked, this, [this] { runCallback(_inputs.onNotifications); });
     _back = iconButton(QStringLiteral("arrow-right"), QStringLiteral("appBarBack"), BackName, nullptr);
@@ -354,7 +359,14 @@ void AppBarWidget::setInputs(Inputs inputs)
 void AppBarWidget::setRefresh(std::function<void()> onRefresh)
 {
     _inputs.onRefresh = std::move(onRefresh);
-    _refresh->setVisible(bool(_inputs.onRefresh));
+    // A refresh pressed from the keyboard stays, busy, while the page loads: hidden, it would
+    // throw the focus to the next control, where a second Enter does something else.
+    if (!_inputs.onRefresh && _refresh->isVisible() && window()->focusWidget() == _refresh) {
+        BusyControl::setBusy(_refresh, true);
+    } else {
+        BusyControl::setBusy(_refresh, false);
+        _refresh->setVisible(bool(_inputs.onRefresh));
+    }
     relayout();
 }
 
@@ -410,6 +422,10 @@ void AppBarWidget::updateBadge()
 {
     const bool shown = _unreadCount > 0;
     _badge->setVisible(shown);
+    // The badge is drawn over the button: the button's name carries the count.
+    _profile->setAccessibleName(shown ? ProfileName + QStringLiteral("، ") + Accessibility::spoken(badgeText(_unreadCount)) +
+                                            UnreadSuffix
+                                      : ProfileName);
     if (!shown)
         return;
     _badge->setText(badgeText(_unreadCount));

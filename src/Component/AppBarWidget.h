@@ -68,6 +68,10 @@ public:
     static inline const QString ProfileName = QStringLiteral("حساب کاربری");
     static inline const QString BackName = QStringLiteral("بازگشت");
     static inline const QString NotificationsTooltip = QStringLiteral("اعلان\u200Cهای استاد");
+    // Every role's bar opens the same notifications: the name says what they are for all.
+    static inline const QString NotificationsName = QStringLiteral("اعلان\u200Cها");
+    // After the count of unread messages in the profile button's name.
+    static inline const QString UnreadSuffix = QStringLiteral(" پیام خوانده\u200Cنشده");
     static inline const QString UnreadPath = UnreadCount::Path;
 
 protected:

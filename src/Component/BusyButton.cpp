@@ -9,6 +9,7 @@
 #include "Message/CircularProgress.h"
 #include "Platform/Palette.h"
 #include "Platform/StyleSheet.h"
+#include "Platform/BusyControl.h"
 
 namespace {
 using Palette::Violet;
@@ -81,9 +82,11 @@ void BusyButton::setBusy(bool busy)
     _busy = busy;
     setText(busy ? QString() : _label);
     _spinner->setVisible(busy);
-    // A busy button is inert however its page enables it.
+    // A busy button is inert however its page enables it; one that has the focus keeps it, so
+    // that it has it again when it is ready.
+    BusyControl::setBusy(this, busy, BusyControl::Unfocused::Keep);
     setAttribute(Qt::WA_TransparentForMouseEvents, busy);
-    setFocusPolicy(busy ? Qt::NoFocus : Qt::StrongFocus);
+    setFocusPolicy(busy && window()->focusWidget() != this ? Qt::NoFocus : Qt::StrongFocus);
 }
 
 void BusyButton::setLabel(const QString &text)

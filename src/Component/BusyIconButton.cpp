@@ -8,6 +8,7 @@
 #include "Message/CircularProgress.h"
 #include "Platform/AppFonts.h"
 #include "Platform/StyleSheet.h"
+#include "Platform/BusyControl.h"
 
 BusyIconButton::BusyIconButton(const QString &text, const QPixmap &icon, int spinnerSize, const QColor &ink,
                                QWidget *parent)
@@ -40,7 +41,9 @@ BusyIconButton::BusyIconButton(const QString &text, const QPixmap &icon, int spi
 
 void BusyIconButton::setBusy(bool busy)
 {
-    setEnabled(!busy);
+    BusyControl::setBusy(this, busy);
+    if (!busy)
+        setEnabled(true);
     _icon->setVisible(!busy);
     _spinner->setVisible(busy);
 }

@@ -17,6 +17,7 @@
 #include "Component/FontStyles.h"
 #include "Platform/Palette.h"
 #include "Platform/ShapedText.h"
+#include "Platform/Accessibility.h"
 
 namespace {
 
@@ -93,6 +94,8 @@ public:
         setFont(font);
         setAttribute(Qt::WA_Hover);
         setProperty("lit", false);
+        // Read as a tab of the row that says whether it is the chosen one.
+        Accessibility::setSelected(this, false);
     }
 
     void setLit(bool lit)
@@ -101,6 +104,7 @@ public:
             return;
         _lit = lit;
         setProperty("lit", lit);
+        Accessibility::setSelected(this, lit);
         update();
     }
 
@@ -145,6 +149,7 @@ private:
 ChipRow::ChipRow(Flow flow, QWidget *parent) : QWidget(parent), _flow(flow)
 {
     setObjectName(QStringLiteral("chipRow"));
+    Accessibility::setRole(this, QAccessible::PageTabList);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     if (flow == Flow::Wrap) {

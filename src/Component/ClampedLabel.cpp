@@ -5,12 +5,15 @@
 #include <QTextLayout>
 
 #include "Platform/ElidedLines.h"
+#include "Platform/Accessibility.h"
 
 ClampedLabel::ClampedLabel(QString text, TextStyle style, int maxLines, Qt::Alignment alignment, QWidget *parent)
     : QWidget(parent), _text(std::move(text)), _style(std::move(style)), _maxLines(qMax(1, maxLines)),
       _alignment(alignment)
 {
     setFont(_style.font);
+    // Drawn, not a label: a reader is given the whole text, however many lines are shown.
+    Accessibility::setText(this, _text);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

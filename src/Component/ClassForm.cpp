@@ -23,6 +23,7 @@
 #include "Message/ShowToastError.h"
 #include "Platform/Clock.h"
 #include "Server/Addresses.h"
+#include "Platform/Accessibility.h"
 
 namespace ClassParts = ClassFormParts;
 
@@ -297,6 +298,8 @@ void ClassForm::_refreshDates()
     // Shown as held, also a date the server sent in another form.
     _startButton->setText(_startDate.isEmpty() ? StartDateText : _startDate);
     _endButton->setText(_endDate.isEmpty() ? EndDateText : _endDate);
+    Accessibility::nameWithValue(_startButton, StartDateText, _startDate);
+    Accessibility::nameWithValue(_endButton, EndDateText, _endDate);
 }
 
 void ClassForm::keyPressEvent(QKeyEvent *event)

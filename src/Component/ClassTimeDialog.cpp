@@ -16,6 +16,7 @@
 #include "Message/ShowToastError.h"
 #include "Platform/Clock.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Accessibility.h"
 
 namespace ClassParts = ClassFormParts;
 
@@ -100,6 +101,8 @@ void ClassTimeDialog::_refreshTimes()
 {
     _from->setText(_fromTime ? ClassDates::_timeToString(*_fromTime) : ClassForm::FromTimeText);
     _to->setText(_toTime ? ClassDates::_timeToString(*_toTime) : ClassForm::ToTimeText);
+    Accessibility::nameWithValue(_from, ClassForm::FromTimeText, _fromTime ? ClassDates::_timeToString(*_fromTime) : QString());
+    Accessibility::nameWithValue(_to, ClassForm::ToTimeText, _toTime ? ClassDates::_timeToString(*_toTime) : QString());
 }
 
 QCoro::Task<> ClassTimeDialog::_pickTime(bool isStart)

@@ -189,7 +189,8 @@ QCoro::Task<bool> askConfirmation(ConfirmDialogLook look)
     });
     OverlayOptions options;
     options.closeOnTapOutside = look.closeOnTapOutside;
-    options.defaultButton = confirm;
+    // Every question asks before a delete or a sign-out: Enter at once changes nothing.
+    options.defaultButton = cancel;
     const QFuture<QVariant> answer = navigator->showDialog(dialog, options);
     const QVariant result = co_await answer;
     co_return result.toBool();

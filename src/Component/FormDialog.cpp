@@ -15,6 +15,8 @@
 #include "Platform/PageGuard.h"
 #include "Platform/Palette.h"
 #include "Server/LearningRead.h"
+#include "Platform/Accessibility.h"
+#include "Platform/BusyControl.h"
 
 namespace {
 
@@ -175,16 +177,23 @@ void FormDialog::setCanSave(bool canSave)
 
 void FormDialog::refresh()
 {
+    const bool came = _error && !_error->isEmpty() && (_errorLine->isHidden() || _errorLine->text() != *_error);
     _errorLine->setText(_error.value_or(QString()));
     _errorLine->setVisible(_error.has_value());
+    if (came && isVisible())
+        Accessibility::alert(_errorLine);
     if (_cancel)
         _cancel->setEnabled(!_saving);
     for (QAbstractButton *button : std::as_const(_extra))
         button->setEnabled(!_saving);
     if (_save) {
-        _save->setEnabled(!_saving && _canSave);
+        // Pressed, it keeps the focus while the dialog saves, and is ready again where it was.
         if (auto *busy = qobject_cast<BusyButton *>(_save))
             busy->setBusy(_saving);
+        else
+            BusyControl::setBusy(_save, _saving);
+        if (!_saving)
+            _save->setEnabled(_canSave);
         if (!_inputs.saveIcon.isEmpty())
             _save->setIcon(_saving ? QIcon() : Icons::icon(_inputs.saveIcon, 18, Qt::white));
     }

@@ -10,6 +10,7 @@
 
 #include "Component/ButtonStyles.h"
 #include "Platform/ShapedText.h"
+#include "Platform/Accessibility.h"
 
 namespace {
 constexpr int LineGap = 12;        // between the icon, the texts and the end text
@@ -28,6 +29,16 @@ void IconLines::setLines(QList<Line> lines)
     if (lines == _lines)
         return;
     _lines = std::move(lines);
+    // Painted, not labels: a reader is given every line, its parts in order.
+    QStringList read;
+    for (const Line &line : std::as_const(_lines)) {
+        QStringList parts{line.title};
+        for (const QString &part : {line.subtitle, line.end})
+            if (!part.isEmpty())
+                parts << part;
+        read << parts.join(QStringLiteral("، "));
+    }
+    Accessibility::setText(this, read.join(QStringLiteral("؛ ")));
     _placedWidth = -1;
     _heights.clear();
     updateGeometry();

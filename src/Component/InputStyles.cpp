@@ -6,6 +6,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include "Platform/Accessibility.h"
 #include "Platform/BidiText.h"
 #include "Component/OutlinedField.h"
 #include "Platform/Palette.h"
@@ -155,6 +156,13 @@ void InputStyles::onEdited(const QString &text)
 
 void InputStyles::refreshError()
 {
+    const bool came = !_shownError.isEmpty() && (_error->isHidden() || _error->text() != _shownError);
     _error->setText(_shownError);
+    // Told as an alert that names its field, and kept on the field for when it is read again.
+    _error->setAccessibleName(_shownError.isEmpty() ? QString()
+                                                    : Accessibility::spoken(_inputs.label + QStringLiteral(": ") + _shownError));
+    editor()->setAccessibleDescription(Accessibility::spoken(_shownError));
     _error->setVisible(!_shownError.isEmpty());
+    if (came && isVisible())
+        Accessibility::alert(_error);
 }

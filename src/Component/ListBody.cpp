@@ -1,6 +1,7 @@
 #include "Component/ListBody.h"
 
 #include <QAbstractScrollArea>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include "Component/RetryButton.h"
 #include "Message/LoadingWidget.h"
 #include "Platform/Palette.h"
+#include "Platform/Accessibility.h"
 
 namespace {
 // How far beyond the viewport cards are kept, so a scroll step seldom has to build one.
@@ -55,6 +57,7 @@ public:
     explicit Scroll(ListBody *body) : _body(body)
     {
         setObjectName(QStringLiteral("listScroll"));
+        Accessibility::setRole(this, QAccessible::List);
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -534,6 +537,9 @@ void ListBody::layoutCards()
             card = _factory(index);
             if (!card)
                 return false;
+            // A card that is itself a button stays one.
+            if (!qobject_cast<QAbstractButton *>(card) && !Accessibility::hasRole(card))
+                Accessibility::setRole(card, QAccessible::ListItem);
             card->setParent(viewport);
         }
         _built.emplace(index, card);

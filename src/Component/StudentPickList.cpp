@@ -18,6 +18,7 @@
 #include "Component/SearchBox.h"
 #include "Platform/Palette.h"
 #include "Platform/StyleSheet.h"
+#include "Platform/Accessibility.h"
 
 namespace {
 using Palette::Violet;
@@ -66,6 +67,14 @@ public:
         case Qt::DisplayRole:
             return student.name + QLatin1Char(' ') + student.lastName;
         case UserNameRole:
+            return student.userName;
+        case Qt::AccessibleTextRole: {
+            // What the row's end shows (a member of the class) is read with the name.
+            const QString end = look(index.row()).endText;
+            const QString name = student.name + QLatin1Char(' ') + student.lastName;
+            return Accessibility::spoken(end.isEmpty() ? name : name + QStringLiteral("، ") + end);
+        }
+        case Qt::AccessibleDescriptionRole:
             return student.userName;
         case Qt::CheckStateRole: {
             const StudentRowLook rowLook = look(index.row());

@@ -12,6 +12,7 @@
 #include <QTabBar>
 #include <QTextEdit>
 
+#include "Platform/Accessibility.h"
 #include "Platform/AppFonts.h"
 #include "Platform/ElidedLines.h"
 #include "Platform/Navigator.h"
@@ -125,11 +126,15 @@ void ToastHost::show(const QString &text, Kind kind, QWidget *context)
     layout->addWidget(mark, 0, Qt::AlignTop);
     layout->addWidget(label, 1);
 
+    // Read whole, however many lines are drawn, and told as it comes.
+    toast->setAccessibleName(Accessibility::spoken(text));
+    Accessibility::setRole(toast, QAccessible::AlertMessage);
     _toast = toast;
     _text = text;
     place();
     toast->show();
     toast->raise();
+    Accessibility::alert(toast);
     _timer.start(DurationMs);
     Q_EMIT toastShown(text, kind);
 }

@@ -5,7 +5,9 @@
 #include <QPainter>
 #include <QWheelEvent>
 
-#include "Platform/PageGuard.h"
+#include <utility>
+
+#include "Platform/Accessibility.h"
 
 InputCover::InputCover(QWidget *parent, QColor scrim) : QWidget(parent), _scrim(scrim)
 {
@@ -19,12 +21,17 @@ void InputCover::engage(QWidget *covered, QWidget *focusTarget)
         // The window's focus widget, not the application's: it is known also while the window
         // is not the active one.
         QWidget *focused = window()->focusWidget();
-        _focusBefore = focused && covered && covered->isAncestorOf(focused) ? focused : nullptr;
+        _focusBefore = focused && covered && covered->isAncestorOf(focused) ? FocusReturn::mark(focused, covered)
+                                                                            : FocusReturn::Mark{};
     }
+    if (_covered != covered)
+        Accessibility::setCovered(_covered, false);
     _covered = covered;
     _engaged = true;
-    if (covered)
+    if (covered) {
         covered->setEnabled(false);
+        Accessibility::setCovered(covered, true);
+    }
     setGeometry(parentWidget() ? parentWidget()->rect() : geometry());
     show();
     raise();
@@ -39,17 +46,22 @@ bool InputCover::release()
     if (!_engaged)
         return false;
     _engaged = false;
-    if (_covered)
+    if (_covered) {
         _covered->setEnabled(true);
-    QWidget *back = _focusBefore.data();
-    _focusBefore = nullptr;
-    if (!back || !PageGuard::isShown(back) || !back->isEnabled() || !back->isVisible())
-        return false;
-    back->setFocus(Qt::OtherFocusReason);
-    return true;
+        Accessibility::setCovered(_covered, false);
+    }
+    const FocusReturn::Mark back = std::exchange(_focusBefore, {});
+    return FocusReturn::restore(back);
 }
 
-void InputCover::setCovered(QWidget *covered) { _covered = covered; }
+void InputCover::setCovered(QWidget *covered)
+{
+    if (_engaged && _covered != covered) {
+        Accessibility::setCovered(_covered, false);
+        Accessibility::setCovered(covered, true);
+    }
+    _covered = covered;
+}
 
 void InputCover::paintEvent(QPaintEvent *)
 {

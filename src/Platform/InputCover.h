@@ -4,11 +4,14 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "Platform/FocusReturn.h"
+
 // A layer that takes the input from the widget it covers. Covering alone is not enough: while
 // engaged, the covered widget is disabled (no key, Tab, focus or pointer input reaches anything
 // in it) and the layer swallows every press, wheel turn and key that reaches it. Releasing gives
-// the input back and the focus to the widget that had it. The update gate and every overlay of
-// the navigator are such layers.
+// the input back and the focus to the widget that had it (or the one in its place, where the
+// page rebuilt it meanwhile). What it covers is out of the screen reader's tree too. The update
+// gate and every overlay of the navigator are such layers.
 class InputCover : public QWidget
 {
 public:
@@ -36,6 +39,6 @@ protected:
 private:
     QColor _scrim;
     QPointer<QWidget> _covered;
-    QPointer<QWidget> _focusBefore;
+    FocusReturn::Mark _focusBefore;
     bool _engaged = false;
 };

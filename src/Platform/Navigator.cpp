@@ -4,6 +4,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -14,9 +15,11 @@
 
 #include <algorithm>
 
+#include "Platform/Accessibility.h"
 #include "Platform/InputCover.h"
 #include "Platform/PageGuard.h"
 #include "Platform/Palette.h"
+#include "Platform/BusyControl.h"
 
 namespace {
 Navigator *g_navigator = nullptr;
@@ -248,6 +251,14 @@ Navigator::Navigator(QWidget *parent) : QWidget(parent), _stack(new QStackedWidg
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_stack);
+    // Tells the reader the title of each page that comes; it draws nothing and takes nothing.
+    _announcer = new QWidget(this);
+    _announcer->setObjectName(QStringLiteral("pageAnnouncer"));
+    _announcer->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _announcer->setFocusPolicy(Qt::NoFocus);
+    _announcer->setGeometry(0, 0, 1, 1);
+    Accessibility::setRole(_announcer, QAccessible::AlertMessage);
+    _announcer->hide();
     g_navigator = this;
     qApp->installEventFilter(this);
 }
@@ -275,7 +286,8 @@ bool Navigator::eventFilter(QObject *watched, QEvent *event)
     auto *button = qobject_cast<QAbstractButton *>(watched);
     if (!button || button->window()->focusWidget() != button || !button->isEnabled() || !isAncestorOf(button))
         return false;
-    button->click();
+    if (!BusyControl::isBusy(button))
+        button->click();
     return true;
 }
 
@@ -316,6 +328,8 @@ QFuture<QVariant> Navigator::addPage(QWidget *page)
 {
     Entry entry;
     entry.widget = page;
+    QWidget *from = topOverlay() ? topOverlay() : topPage();
+    entry.opener = FocusReturn::mark(from ? window()->focusWidget() : nullptr, from);
     entry.promise = std::make_shared<QPromise<QVariant>>();
     entry.promise->start();
     _stack->addWidget(page);
@@ -351,8 +365,31 @@ void Navigator::showTop()
         _stack->setCurrentWidget(top);
         if (_overlays.isEmpty())
             top->setFocus();
+        if (_announced != top)
+            announceTop();
     }
     Q_EMIT pagesChanged();
+}
+
+void Navigator::announceTop()
+{
+    QWidget *top = topPage();
+    _announced = top;
+    const QString title = Accessibility::titleOf(top);
+    if (title.isEmpty())
+        return;
+    _announcer->hide();
+    _announcer->setAccessibleName(title);
+    _announcer->show();
+    _announcer->lower();
+    Accessibility::alert(_announcer);
+}
+
+void Navigator::returnFocus(const Entry &closed)
+{
+    if (!_overlays.isEmpty() || _pages.isEmpty() || closed.opener.root != _pages.last().widget)
+        return;
+    FocusReturn::restore(closed.opener);
 }
 
 QFuture<QVariant> Navigator::push(QWidget *page) { return addPage(page); }
@@ -363,6 +400,8 @@ QFuture<QVariant> Navigator::pushReplacement(QWidget *page, const QVariant &resu
         return addPage(page);
     const Entry old = _pages.takeLast();
     auto future = addPage(page);
+    // The page in its place goes back where the replaced one would have.
+    _pages.last().opener = old.opener;
     removeEntry(old, result);
     closeOrphanedOverlays();
     return future;
@@ -392,6 +431,7 @@ bool Navigator::pop(const QVariant &result)
     removeEntry(top, result);
     showTop();
     closeOrphanedOverlays();
+    returnFocus(top);
     return true;
 }
 
@@ -430,6 +470,8 @@ bool Navigator::close(QWidget *widget, const QVariant &result)
         else
             Q_EMIT pagesChanged();
         closeOrphanedOverlays();
+        if (wasTop)
+            returnFocus(entry);
         return true;
     }
     return closeOverlay(widget, result);
@@ -452,6 +494,16 @@ QFuture<QVariant> Navigator::showDialog(QWidget *content, OverlayOptions options
     entry.promise = std::make_shared<QPromise<QVariant>>();
     entry.promise->start();
     QPointer<QWidget> target = content;
+    // Read as a dialog named by its title: the first line of text at its top.
+    if (content->accessibleName().isEmpty()) {
+        for (QLabel *label : content->findChildren<QLabel *>()) {
+            if (!label->isHidden() && !label->text().trimmed().isEmpty()) {
+                content->setAccessibleName(Accessibility::spoken(label->text()));
+                break;
+            }
+        }
+    }
+    Accessibility::setRole(content, QAccessible::Dialog);
     entry.barrier = new OverlayBarrier(
         content, options, [this, target](bool escape) { dismissOverlay(target.data(), escape); }, this);
     QWidget *covered = _overlays.isEmpty() ? static_cast<QWidget *>(_stack) : _overlays.last().barrier;

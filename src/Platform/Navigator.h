@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+#include "Platform/FocusReturn.h"
+
 class QStackedWidget;
 class OverlayBarrier;
 
@@ -39,7 +41,9 @@ public:
 // future that completes exactly once, with the page's result, when whatever removes the page
 // removes it. A removed page is marked gone before it is deleted later, so coroutines that
 // resume after it went see their guard empty. While an overlay is open nothing under it takes
-// key, focus or pointer input; when it closes, the focus goes back to where it was.
+// key, focus or pointer input; when it closes, the focus goes back to where it was. So does it
+// when a page closes: to the control that opened it, or the one that stands in its place. A page
+// that comes tells the screen reader its title; a dialog is read as a dialog named by its title.
 class Navigator : public QWidget
 {
     Q_OBJECT
@@ -107,6 +111,8 @@ private:
         // An overlay's page; it closes once that is gone. Unset when opened over no page.
         QPointer<QWidget> owner;
         bool owned = false;
+        // A page's: the control that had the focus as it was pushed.
+        FocusReturn::Mark opener;
     };
 
     QFuture<QVariant> addPage(QWidget *page);
@@ -121,10 +127,15 @@ private:
     // Busy, or its content is a BackHandler that keeps it open.
     bool overlayRefuses(qsizetype index) const;
     void focusTop();
+    // The focus back to the opener of the page that closed, where the page under it is on top.
+    void returnFocus(const Entry &closed);
+    void announceTop();
 
     QStackedWidget *_stack;
     QList<Entry> _pages;
     QList<Entry> _overlays;
+    QWidget *_announcer;
+    QPointer<QWidget> _announced;
 };
 
 // A page closed with exactly `true` (not any value that converts to it) changed what its opener shows.

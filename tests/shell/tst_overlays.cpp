@@ -180,21 +180,22 @@ private Q_SLOTS:
         QVERIFY(levels->isEnabled());
     }
 
+    // A question opens on the button that changes nothing: Enter at once cancels.
     void dialogKeys_data()
     {
         QTest::addColumn<int>("key");
-        QTest::addColumn<bool>("fromCancel");
+        QTest::addColumn<bool>("fromConfirm");
         QTest::addColumn<int>("answer");
-        QTest::newRow("Enter confirms") << int(Qt::Key_Return) << false << 1;
-        QTest::newRow("keypad Enter confirms") << int(Qt::Key_Enter) << false << 1;
+        QTest::newRow("Enter cancels") << int(Qt::Key_Return) << false << 0;
+        QTest::newRow("keypad Enter cancels") << int(Qt::Key_Enter) << false << 0;
         QTest::newRow("Escape cancels") << int(Qt::Key_Escape) << false << 0;
-        QTest::newRow("Enter on cancel cancels") << int(Qt::Key_Return) << true << 0;
-        QTest::newRow("Space on the default button confirms") << int(Qt::Key_Space) << false << 1;
+        QTest::newRow("Enter on confirm confirms") << int(Qt::Key_Return) << true << 1;
+        QTest::newRow("Space on confirm confirms") << int(Qt::Key_Space) << true << 1;
     }
     void dialogKeys()
     {
         QFETCH(int, key);
-        QFETCH(bool, fromCancel);
+        QFETCH(bool, fromConfirm);
         QFETCH(int, answer);
         TestApp app;
         QPushButton *second = nullptr;
@@ -207,10 +208,10 @@ private Q_SLOTS:
         QTRY_COMPARE(app.navigator()->overlayCount(), 1);
         auto *confirm = app.navigator()->topOverlay()->findChild<QPushButton *>("confirmAccept");
         auto *cancel = app.navigator()->topOverlay()->findChild<QPushButton *>("confirmCancel");
-        QCOMPARE(focused(app), confirm); // opens on its default button
-        if (fromCancel) {
-            cancel->setFocus();
-            QCOMPARE(focused(app), cancel);
+        QCOMPARE(focused(app), cancel); // opens on its default button
+        if (fromConfirm) {
+            confirm->setFocus();
+            QCOMPARE(focused(app), confirm);
         }
         QTest::keyClick(focused(app), Qt::Key(key));
         QTRY_COMPARE(result, answer);
@@ -249,16 +250,16 @@ private Q_SLOTS:
         int lower = -1, upper = -1;
         ask(question(), &lower);
         QTRY_COMPARE(app.navigator()->overlayCount(), 1);
-        QWidget *lowerConfirm = focused(app);
+        QWidget *lowerCancel = focused(app);
         ask(question(), &upper);
         QTRY_COMPARE(app.navigator()->overlayCount(), 2);
-        QVERIFY(!lowerConfirm->isEnabled());
+        QVERIFY(!lowerCancel->isEnabled());
         QCOMPARE(tabOutside(app), QStringList());
         QTest::keyClick(focused(app), Qt::Key_Escape);
         QTRY_COMPARE(upper, 0);
-        QCOMPARE(focused(app), lowerConfirm);
+        QCOMPARE(focused(app), lowerCancel);
         QTest::keyClick(focused(app), Qt::Key_Return);
-        QTRY_COMPARE(lower, 1);
+        QTRY_COMPARE(lower, 0);
         QCOMPARE(focused(app), second);
 
         // The lower one closing first hands the page's cover to the one above.

@@ -1,0 +1,309 @@
+#include "Platform/Accessibility.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QAccessibleWidget>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QWidget>
+
+#include "Platform/Digits.h"
+
+namespace {
+
+const char *const RoleProperty = "a11yRole";
+const char *const SelectedProperty = "a11ySelected";
+const char *const CoveredProperty = "a11yCovered";
+const char *const TitleProperty = "a11yTitle";
+
+// The children a reader sees: what Qt lists, less what an overlay covers.
+QList<QWidget *> readChildren(const QWidget *parent)
+{
+    QList<QWidget *> children;
+    for (QObject *object : parent->children()) {
+        auto *child = qobject_cast<QWidget *>(object);
+        if (!child || child->isWindow() || Accessibility::isCovered(child) ||
+            child->objectName() == QLatin1String("qt_rubberband") ||
+            child->objectName() == QLatin1String("qt_spinbox_lineedit") || child->inherits("QFocusFrame") ||
+            child->inherits("QMenu"))
+            continue;
+        children << child;
+    }
+    return children;
+}
+
+// A widget of the client: a container unless it was given a role.
+class ClientWidget : public QAccessibleWidget
+{
+public:
+    explicit ClientWidget(QWidget *widget) : QAccessibleWidget(widget, QAccessible::Grouping) {}
+
+    QAccessible::Role role() const override
+    {
+        const QVariant role = widget()->property(RoleProperty);
+        return role.isValid() ? QAccessible::Role(role.toInt()) : QAccessible::Grouping;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && !widget()->accessibleName().isEmpty())
+            return Accessibility::spoken(widget()->accessibleName());
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        const QVariant selected = widget()->property(SelectedProperty);
+        if (selected.isValid()) {
+            state.selectable = true;
+            state.selected = selected.toBool();
+        }
+        if (role() == QAccessible::Dialog)
+            state.modal = true;
+        return state;
+    }
+
+    int childCount() const override { return int(readChildren(widget()).size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QWidget *> children = readChildren(widget());
+        return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children[index])
+                                                     : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (!child)
+            return -1;
+        return int(readChildren(widget()).indexOf(qobject_cast<QWidget *>(child->object())));
+    }
+};
+
+// A drop-down says what it is (its accessible name, its label), then what is chosen.
+class LabelledComboBox : public QAccessibleWidget
+{
+public:
+    explicit LabelledComboBox(QWidget *widget) : QAccessibleWidget(widget, QAccessible::ComboBox) {}
+
+    QComboBox *box() const { return static_cast<QComboBox *>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        const QString value = box()->isEditable() && box()->lineEdit() ? box()->lineEdit()->text() : box()->currentText();
+        if (t == QAccessible::Value)
+            return Accessibility::spoken(value);
+        if (t != QAccessible::Name)
+            return QAccessibleWidget::text(t);
+        const QString label = Accessibility::spoken(box()->accessibleName());
+        if (value.isEmpty() || label.isEmpty())
+            return label.isEmpty() ? Accessibility::spoken(value) : label;
+        return label + QStringLiteral("، ") + Accessibility::spoken(value);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.expandable = true;
+        state.expanded = box()->view() && box()->view()->isVisible();
+        state.collapsed = !state.expanded;
+        state.editable = box()->isEditable();
+        return state;
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList{showMenuAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &action) override
+    {
+        if (action == showMenuAction() || action == pressAction())
+            box()->showPopup();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+};
+
+// A chip or tab among others: a page tab that says whether it is the chosen one.
+class SelectableButton : public QAccessibleWidget
+{
+public:
+    explicit SelectableButton(QWidget *widget) : QAccessibleWidget(widget, QAccessible::PageTab) {}
+
+    QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return Accessibility::spoken(widget()->accessibleName().isEmpty() ? button()->text()
+                                                                              : widget()->accessibleName());
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = widget()->property(SelectedProperty).toBool();
+        return state;
+    }
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+    void doAction(const QString &action) override
+    {
+        if (action == pressAction())
+            button()->click();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+};
+
+// Qt's own interface stands for these only as a container (a window's role, or a filler).
+bool plainContainer(const QWidget *widget)
+{
+    const QMetaObject *meta = widget->metaObject();
+    while (meta && meta->className()[0] != 'Q')
+        meta = meta->superClass();
+    if (!meta)
+        return false;
+    const QLatin1String name(meta->className());
+    return name == QLatin1String("QWidget") || name == QLatin1String("QFrame") ||
+           name == QLatin1String("QAbstractScrollArea") || name == QLatin1String("QScrollArea");
+}
+
+QAccessibleInterface *clientInterface(const QString &className, QObject *object)
+{
+    // Decided once, for the class the object is; Qt's own factory answers for what is left.
+    auto *widget = qobject_cast<QWidget *>(object);
+    if (!widget || className != QLatin1String(object->metaObject()->className()) || widget->isWindow())
+        return nullptr;
+    if (qobject_cast<QComboBox *>(widget))
+        return new LabelledComboBox(widget);
+    if (qobject_cast<QAbstractButton *>(widget) && widget->property(SelectedProperty).isValid())
+        return new SelectableButton(widget);
+    if (widget->property(RoleProperty).isValid() || plainContainer(widget))
+        return new ClientWidget(widget);
+    return nullptr;
+}
+
+void sendNameChange(QWidget *widget)
+{
+    QAccessibleEvent event(widget, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+} // namespace
+
+namespace Accessibility {
+
+void install()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    QAccessible::installFactory(clientInterface);
+}
+
+void setRole(QWidget *widget, QAccessible::Role role, const QString &name)
+{
+    if (!widget)
+        return;
+    widget->setProperty(RoleProperty, int(role));
+    if (!name.isNull())
+        widget->setAccessibleName(spoken(name));
+}
+
+bool hasRole(const QWidget *widget) { return widget && widget->property(RoleProperty).isValid(); }
+
+void setText(QWidget *widget, const QString &text)
+{
+    if (!widget)
+        return;
+    widget->setProperty(RoleProperty, int(QAccessible::StaticText));
+    const QString name = spoken(text);
+    if (widget->accessibleName() != name) {
+        widget->setAccessibleName(name);
+        sendNameChange(widget);
+    }
+}
+
+void nameWithValue(QWidget *widget, const QString &what, const QString &value)
+{
+    if (widget)
+        widget->setAccessibleName(spoken(value.isEmpty() || value == what ? what : what + QStringLiteral("، ") + value));
+}
+
+void setSelected(QWidget *widget, bool selected)
+{
+    if (!widget || widget->property(SelectedProperty) == QVariant(selected))
+        return;
+    widget->setProperty(SelectedProperty, selected);
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(widget, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+void setCovered(QWidget *widget, bool covered)
+{
+    if (!widget || isCovered(widget) == covered)
+        return;
+    widget->setProperty(CoveredProperty, covered);
+    if (QWidget *parent = widget->parentWidget()) {
+        QAccessibleEvent event(parent, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+bool isCovered(const QWidget *widget) { return widget && widget->property(CoveredProperty).toBool(); }
+
+void markTitle(QWidget *widget)
+{
+    if (widget)
+        widget->setProperty(TitleProperty, true);
+}
+
+QString titleOf(QWidget *page)
+{
+    if (!page)
+        return {};
+    for (QWidget *each : page->findChildren<QWidget *>()) {
+        if (!each->property(TitleProperty).toBool() || each->isHidden())
+            continue;
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(each);
+        const QString name = face ? face->text(QAccessible::Name).trimmed() : QString();
+        if (!name.isEmpty())
+            return name;
+    }
+    return spoken(page->accessibleName());
+}
+
+void alert(QWidget *widget)
+{
+    if (!widget)
+        return;
+    widget->setProperty(RoleProperty, int(QAccessible::AlertMessage));
+    QAccessibleEvent event(widget, QAccessible::Alert);
+    QAccessible::updateAccessibility(&event);
+}
+
+QString spoken(const QString &text)
+{
+    QString said;
+    said.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == 0x2066 || u == 0x2067 || u == 0x2068 || u == 0x2069 || u == 0x200E || u == 0x200F)
+            continue;
+        if (c.isSpace() && (said.isEmpty() || said.back() == QLatin1Char(' ')))
+            continue;
+        said.append(c.isSpace() ? QChar(u' ') : c);
+    }
+    while (said.endsWith(QLatin1Char(' ')))
+        said.chop(1);
+    return Digits::persian(said);
+}
+
+} // namespace Accessibility
