@@ -203,6 +203,7 @@ public:
     std::optional<std::pair<qint64, int>> firstVisible() const;
     int topOf(qint64 id) const;
 
+    bool building() const { return false; }
     MessageBubble *bubble(qint64 id) const { return _bubbles.value(id); }
     QList<MessageBubble *> builtBubbles() const { return _bubbles.values(); }
 
