@@ -3,10 +3,12 @@
 // included: a first page of 1,000 mixed messages to its first paint, older pages of 300 until
 // 5,000 messages (times --scale) are loaded, a poll merging the newest page of 300 with them
 // (nothing new, then one new message), a window resize with them, a bubble resized in view,
-// the longest block of the UI thread, the memory per loaded message and what a run of polls
-// leaves behind. Each step that
-// can run again runs several times; the median is printed. Today's size runs first in the same
-// process; both are printed side by side.
+// the longest block of the UI thread with the UI thread's time in it, the memory per loaded
+// message and what a run of polls leaves behind. Each step that can run again runs several
+// times; the median is printed, and for the older pages the worst one as well. Today's size
+// runs first in the same process; both are printed side by side. A step that never ends within
+// its time is a failure: the bench then exits non-zero instead of printing what it could not
+// measure.
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDateTime>
@@ -43,8 +45,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr qint64 Newest = 100000;
 
 Json mixedMessages(qint64 from, qint64 to)
 {
@@ -160,9 +160,18 @@ long currentKb()
     return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
 }
 
+// Why a step could not be measured; the bench then prints it and ends with a failure.
+Bench::Figures cannotMeasure(const char *why)
+{
+    std::printf("conversation: cannot measure: %s\n", why);
+    return {};
+}
+
 Bench::Figures run(int scale)
 {
     const int loadedGoal = 5000 * scale;
+    // Every id a run pages back to stays positive, whatever the scale.
+    const qint64 Newest = 10000 + 5000LL * scale;
     Bench::Figures figures;
     Bench::BlockProbe probe;
 
@@ -195,7 +204,8 @@ Bench::Figures run(int scale)
     window.show();
     auto *opener = new QWidget;
     window.navigator()->pushAndRemoveUntil(opener);
-    waitUntil([&] { return window.navigator()->topPage() == opener; });
+    if (!waitUntil([&] { return window.navigator()->topPage() == opener; }))
+        return cannotMeasure("the window never showed its first page");
 
     TuningScope tuning;
     tuning->chatPollInterval = 1h;
@@ -214,16 +224,15 @@ Bench::Figures run(int scale)
     for (int run = 0; run < 3; ++run) {
         if (page) {
             window.navigator()->pop();
-            waitUntil([&] { return window.navigator()->topPage() == opener; });
+            if (!waitUntil([&] { return window.navigator()->topPage() == opener; }))
+                return cannotMeasure("the conversation never closed");
         }
         Stopwatch first;
         page = new ChatConversationPage(inputs);
         window.navigator()->push(page);
         list = page->messageList();
-        if (!waitUntil([&] { return page->messages().size() == 1000 && atEnd(); })) {
-            std::printf("conversation: the first page never arrived\n");
-            return {};
-        }
+        if (!waitUntil([&] { return page->messages().size() == 1000 && atEnd() && !list->building(); }))
+            return cannotMeasure("the first page never arrived");
         window.repaint();
         firsts.push_back(first.read());
     }
@@ -233,58 +242,83 @@ Bench::Figures run(int scale)
     const long firstKb = currentKb();
     const qsizetype firstCount = page->messages().size();
 
-    // Older pages, read at the top as a user paging back does, until `loadedGoal` are loaded.
+    // Older pages, read at the top as a user paging back does, until `loadedGoal` are loaded:
+    // from the click to the paint once the list has built what stands around the view.
     std::vector<Measure> olderPages;
     double olderBlock = 0;
+    double olderBlockCpu = 0;
     while (page->messages().size() < loadedGoal) {
         list->jumpTo(0);
+        if (!waitUntil([&] { return !list->building(); }))
+            return cannotMeasure("the top of the conversation was never built");
         window.repaint();
         const qsizetype before = page->messages().size();
         probe.start();
         Stopwatch step;
         QCoro::Task<> paging = page->older();
-        waitUntil([&] { return !page->loadingOlder() && page->messages().size() > before; });
+        if (!waitUntil([&] { return !page->loadingOlder() && page->messages().size() > before && !list->building(); }))
+            return cannotMeasure("an older page never arrived");
         window.repaint();
         olderPages.push_back(step.read());
         probe.stop();
-        olderBlock = std::max(olderBlock, probe.longestMs);
+        if (probe.longestMs > olderBlock) {
+            olderBlock = probe.longestMs;
+            olderBlockCpu = probe.cpuInLongestMs;
+        }
     }
     const long pagedKb = currentKb();
     const qsizetype paged = page->messages().size();
     qint64 olderTotal = 0;
-    qint64 olderWorst = 0;
+    Measure olderWorst;
     for (const Measure &one : olderPages) {
         olderTotal += one.cpu;
-        olderWorst = std::max(olderWorst, one.cpu);
+        if (one.cpu > olderWorst.cpu)
+            olderWorst = one;
     }
     print("older pages of 300, each", olderPages, 16);
+    std::printf("conversation: %-50s UI thread %6.1f ms (goal <= %3.0f ms)  wall %6.1f ms\n", "older page of 300, worst",
+                ms(olderWorst.cpu), 16.0, ms(olderWorst.wall));
+    std::printf("conversation: %-50s %6.1f ms, UI thread %6.1f ms of it (goal <= %3.0f ms)\n",
+                "longest UI block while paging back", olderBlock, olderBlockCpu, 16.0);
     Bench::add(figures, "older page of 300, median ui cpu", medianCpu(olderPages), 16);
-    Bench::add(figures, "older page of 300, worst ui cpu", ms(olderWorst), 16);
+    Bench::add(figures, "older page of 300, worst ui cpu", ms(olderWorst.cpu), 16);
+    Bench::add(figures, "older page of 300, worst page's wall", ms(olderWorst.wall));
     Bench::add(figures, "older pages, ui cpu in all", ms(olderTotal));
     Bench::add(figures, "  longest UI block while paging back", olderBlock, 16);
+    Bench::add(figures, "  ui cpu in that block", olderBlockCpu, 16);
 
     list->jumpTo(list->maximum());
+    if (!waitUntil([&] { return atEnd() && !list->building(); }))
+        return cannotMeasure("the end of the conversation was never built");
     window.repaint();
 
     // A poll brings the newest page of a direct conversation, 300 messages.
     double pollBlock = 0;
-    const auto poll = [&] {
+    double pollBlockCpu = 0;
+    const auto poll = [&]() -> std::optional<Measure> {
         probe.start();
         Stopwatch step;
         QCoro::Task<> loading = page->load(true);
-        waitUntil([&] { return !page->loadInFlight(); });
-        waitUntil(atEnd);
+        if (!waitUntil([&] { return !page->loadInFlight() && atEnd() && !list->building(); }))
+            return std::nullopt;
         window.repaint();
         const Measure took = step.read();
         probe.stop();
-        pollBlock = std::max(pollBlock, probe.longestMs);
+        if (probe.longestMs > pollBlock) {
+            pollBlock = probe.longestMs;
+            pollBlockCpu = probe.cpuInLongestMs;
+        }
         return took;
     };
     char what[120];
     serve(mixedMessages(Newest - 299, Newest));
     std::vector<Measure> same;
-    for (int run = 0; run < 5; ++run)
-        same.push_back(poll());
+    for (int run = 0; run < 5; ++run) {
+        const std::optional<Measure> took = poll();
+        if (!took)
+            return cannotMeasure("a poll never ended");
+        same.push_back(*took);
+    }
     std::snprintf(what, sizeof what, "poll merge, nothing new, %d loaded", int(page->messages().size()));
     print(what, same, 5);
     Bench::add(figures, "poll, nothing new, median ui cpu", medianCpu(same), 5);
@@ -292,12 +326,16 @@ Bench::Figures run(int scale)
     std::vector<Measure> oneNew;
     for (int run = 1; run <= 5; ++run) {
         serve(mixedMessages(Newest - 299 + run, Newest + run));
-        oneNew.push_back(poll());
+        const std::optional<Measure> took = poll();
+        if (!took)
+            return cannotMeasure("a poll with a new message never ended");
+        oneNew.push_back(*took);
     }
     std::snprintf(what, sizeof what, "poll merge, one new message, %d loaded", int(page->messages().size()));
     print(what, oneNew, 10);
     Bench::add(figures, "poll, one new message, median ui cpu", medianCpu(oneNew), 10);
     Bench::add(figures, "  longest UI block over the polls", pollBlock, 10);
+    Bench::add(figures, "  ui cpu in that block", pollBlockCpu, 10);
 
     // A narrower window makes every bubble narrower; the wider one makes them wide again.
     std::vector<Measure> narrower;
@@ -306,7 +344,8 @@ Bench::Figures run(int scale)
         for (const int width : {480, 1000}) {
             Stopwatch step;
             window.resize(width, 760);
-            waitUntil([&] { return list->window()->width() == width && atEnd(); });
+            if (!waitUntil([&] { return list->window()->width() == width && atEnd() && !list->building(); }))
+                return cannotMeasure("the resized window never showed the end");
             window.repaint();
             (width == 480 ? narrower : wider).push_back(step.read());
         }
@@ -321,35 +360,42 @@ Bench::Figures run(int scale)
     // A bubble whose content changes its height (a voice note shows its seek row) asks the list
     // to place it anew, read in the middle of what is loaded: the list's share of that.
     list->jumpTo(list->maximum() / 2);
+    if (!waitUntil([&] { return !list->building(); }))
+        return cannotMeasure("the middle of the conversation was never built");
     window.repaint();
     std::vector<Measure> bubbleResized;
     for (int run = 0; run < 5; ++run) {
         const std::optional<std::pair<qint64, int>> seen = list->firstVisible();
         MessageBubble *bubble = seen ? list->bubble(seen->first) : nullptr;
         if (!bubble)
-            break;
+            return cannotMeasure("no bubble stood in view");
         Stopwatch step;
         Q_EMIT bubble->resized();
+        if (!waitUntil([&] { return !list->building(); }))
+            return cannotMeasure("a resized bubble's neighbours were never built");
         window.repaint();
         bubbleResized.push_back(step.read());
     }
-    if (!bubbleResized.empty()) {
-        std::snprintf(what, sizeof what, "a bubble resized in view, %d loaded", int(page->messages().size()));
-        print(what, bubbleResized, 16);
-        Bench::add(figures, "a bubble resized in view, median ui cpu", medianCpu(bubbleResized), 16);
-    }
+    std::snprintf(what, sizeof what, "a bubble resized in view, %d loaded", int(page->messages().size()));
+    print(what, bubbleResized, 16);
+    Bench::add(figures, "a bubble resized in view, median ui cpu", medianCpu(bubbleResized), 16);
     list->jumpTo(list->maximum());
+    if (!waitUntil([&] { return atEnd() && !list->building(); }))
+        return cannotMeasure("the end of the conversation was never built");
     window.repaint();
 
     // What polls with nothing new leave behind: resident memory before and after a run of them.
     serve(mixedMessages(Newest - 299 + 5, Newest + 5));
-    for (int run = 0; run < 20; ++run)
-        poll();
+    for (int run = 0; run < 20; ++run) {
+        if (!poll())
+            return cannotMeasure("a poll never ended");
+    }
     server.clearRequests();
     constexpr int Polls = 300;
     const long beforePolls = currentKb();
     for (int run = 0; run < Polls; ++run) {
-        poll();
+        if (!poll())
+            return cannotMeasure("a poll never ended");
         server.clearRequests(); // the loopback server's own record of them is not the client's
     }
     const long afterPolls = currentKb();
@@ -361,7 +407,8 @@ Bench::Figures run(int scale)
     Bench::add(figures, "resident memory per message paged back", double(pagedKb - firstKb) * 1024.0 /
                                                                          double(paged - firstCount), 1024, "B");
     window.navigator()->pop();
-    waitUntil([&] { return window.navigator()->topPage() == opener; });
+    if (!waitUntil([&] { return window.navigator()->topPage() == opener; }))
+        return cannotMeasure("the conversation never closed");
     return figures;
 }
 

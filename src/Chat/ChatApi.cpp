@@ -55,11 +55,14 @@ struct CallOptions {
     Body data;
     ChatApi::Progress progress;
     bool readDeadline = false;
+    // A 2xx answer's bytes are the caller's to read, away from the window.
+    bool ownReading = false;
 };
 
 // The answer of a 2xx status: JSON when the server said it is JSON, else its bytes; a
 // download's file, finished and closed.
 struct Answer {
+    bool jsonType = false;
     std::optional<Json> json;
     QByteArray body;
     QString file;
@@ -205,9 +208,10 @@ QCoro::Task<Answer> call(std::shared_ptr<ChatApi::State> state, QByteArray metho
             saveFailure(QStringLiteral("no file"));
     }
     const bool jsonType = !options.download && isJsonType(exchange.header("content-type"));
+    answer.jsonType = jsonType;
     // Left unread when it is not JSON: a list then has the wrong shape, an ignored answer stays
     // ignored.
-    if (jsonType && !answer.body.isEmpty()) {
+    if (jsonType && !answer.body.isEmpty() && !(success && options.ownReading)) {
         const std::function<std::optional<Json>(const QByteArray &)> decoder = &parsed;
         answer.json = co_await Transport::decodeAway(answer.body, ParseAwayFrom, decoder);
     }
@@ -354,6 +358,24 @@ QCoro::Task<Json> ChatApi::messages(QString path)
         throw FormatFailure("\"items\" is not a list");
     Json items = std::move(*found);
     co_return items;
+}
+
+QCoro::Task<ConversationMessages::Page> ChatApi::messagePage(QString path)
+{
+    const std::shared_ptr<State> state = _state;
+    CallOptions options;
+    options.readDeadline = true;
+    options.ownReading = true;
+    Answer answer = co_await call(state, "GET", std::move(path), std::move(options));
+    if (!answer.jsonType)
+        throw FormatFailure("a list answer that is not a JSON object");
+    // Even a short page is parsed and read on a worker: paging back through a long conversation
+    // asks for one page after another, each a frame's worth of work on the window.
+    const std::function<ConversationMessages::Page(const QByteArray &)> read = &ConversationMessages::page;
+    const QByteArray body = std::move(answer.body);
+    QCoro::Task<ConversationMessages::Page> reading = Transport::decodeAway(body, 0, read);
+    ConversationMessages::Page page = co_await std::move(reading);
+    co_return page;
 }
 
 QCoro::Task<> ChatApi::markRead(qint64 classId)

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "Chat/ChatMessage.h"
+#include "Chat/ConversationMessages.h"
 #include "Message/RequestFailure.h"
 #include "Server/Json.h"
 
@@ -61,6 +62,8 @@ public:
 
     // The "items" list of a list endpoint (a JSON array, empty when absent or null).
     QCoro::Task<Json> messages(QString path);
+    // A conversation's page, read into messages away from the window whatever its size.
+    QCoro::Task<ConversationMessages::Page> messagePage(QString path);
     QCoro::Task<> markRead(qint64 classId);
     QCoro::Task<> send(QString path, QString text);
     QCoro::Task<> upload(QString path, QByteArray bytes, QString fileName, Progress progress);

@@ -312,17 +312,13 @@ QCoro::Task<> ChatConversationPage::load(bool silent)
     std::exception_ptr failure;
     try {
         const QString conversation = requiredPath();
-        QCoro::Task<Json> fetching = api().messages(conversation);
-        Json items = co_await std::move(fetching);
+        QCoro::Task<ConversationMessages::Page> fetching = api().messagePage(conversation);
+        ConversationMessages::Page answered = co_await std::move(fetching);
         if (!guard)
             co_return;
         // The last item in the order received decides "changed".
-        const std::optional<qint64> lastReceived =
-            items.is_array() && !items.empty() && items.back().is_object()
-            ? std::optional(ChatMessage::id(items.back()))
-            : std::nullopt;
-        QList<ChatMessage::Message> received = ConversationMessages::validated(items);
-        items = Json();
+        const std::optional<qint64> lastReceived = answered.lastReceived;
+        QList<ChatMessage::Message> received = std::move(answered.messages);
         const bool near = nearBottom();
         bool changed = received.size() != _messages.size();
         if (!changed && !received.isEmpty())
@@ -393,12 +389,11 @@ QCoro::Task<> ChatConversationPage::older()
         const QString conversation = requiredPath();
         const QString address =
             conversation + QStringLiteral("?beforeId=") + QString::number(_messages.first().id);
-        QCoro::Task<Json> fetching = api().messages(address);
-        Json items = co_await std::move(fetching);
+        QCoro::Task<ConversationMessages::Page> fetching = api().messagePage(address);
+        ConversationMessages::Page answered = co_await std::move(fetching);
         if (!guard)
             co_return;
-        QList<ChatMessage::Message> received = ConversationMessages::validated(items);
-        items = Json();
+        QList<ChatMessage::Message> received = std::move(answered.messages);
         const qsizetype receivedCount = received.size();
         // What was in view stays in view: the first visible bubble keeps its place, whatever a
         // poll appended meanwhile.

@@ -31,6 +31,26 @@ QList<Message> ConversationMessages::validated(const Json &items)
     return unique;
 }
 
+ConversationMessages::Page ConversationMessages::page(const QByteArray &answer)
+{
+    if (answer.isEmpty())
+        throw FormatFailure("a list answer that is not a JSON object");
+    Json json = JsonText::parse(answer);
+    if (!json.is_object())
+        throw FormatFailure("a list answer that is not a JSON object");
+    const auto found = json.find("items");
+    if (found == json.end() || found->is_null())
+        return {};
+    if (!found->is_array())
+        throw FormatFailure("\"items\" is not a list");
+    Page read;
+    read.messages = validated(*found);
+    // validated refused any item without an id.
+    if (!found->empty())
+        read.lastReceived = ChatMessage::id(found->back());
+    return read;
+}
+
 namespace {
 
 // Two sorted lists as one, each id once, `winner`'s message where both hold an id.

@@ -17,6 +17,17 @@ using Message = ChatMessage::Message;
 // has an attachment, a size that reads; else FormatFailure.
 QList<Message> validated(const Json &items);
 
+// A page of the conversation as an answer brings it: its messages as `validated` reads them,
+// and the id of its last item in the order received (what tells a newest page that changed).
+struct Page {
+    QList<Message> messages;
+    std::optional<qint64> lastReceived;
+};
+// The "items" of a list answer's bytes read as a page: nothing when they are absent or null;
+// FormatFailure for bytes that are not a JSON object, "items" that are not a list, or an item
+// `validated` refuses. Any thread may read one.
+Page page(const QByteArray &answer);
+
 // `incoming` merged into `kept`, both sorted by id, each id once; where both hold an id, the
 // incoming message stays when `incomingWins`, else the kept one. Only the part of `kept` from
 // `incoming`'s first id on is touched: a page of older messages goes in front, a poll's newest

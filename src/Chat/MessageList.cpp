@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,6 +28,7 @@
 #include "Platform/PageGuard.h"
 #include "Platform/Palette.h"
 #include "Platform/Accessibility.h"
+#include "Platform/Tuning.h"
 
 namespace {
 
@@ -41,6 +43,7 @@ constexpr int TextSlack = 4;
 
 const QChar FirstStrongIsolate(0x2068);
 const QChar LeftToRightIsolate(0x2066);
+const QChar RightToLeftIsolate(0x2067);
 const QChar PopIsolate(0x2069);
 
 bool g_messageAnimations = true;
@@ -82,6 +85,18 @@ int cachedAdvance(QHash<QString, int> &cache, const QFontMetrics &metrics, const
 }
 
 QString isolated(QChar opening, const QString &text) { return opening + BidiText::balanced(text) + PopIsolate; }
+
+// "date • time" read from the right, as the line around it reads: the date first. Each part
+// keeps its own digits left to right.
+QString timeLine(const QString &stamp)
+{
+    static const QString separator = QStringLiteral(" • ");
+    const qsizetype at = stamp.indexOf(separator);
+    if (at < 0)
+        return isolated(LeftToRightIsolate, stamp);
+    return RightToLeftIsolate + isolated(LeftToRightIsolate, stamp.left(at)) + separator +
+           isolated(LeftToRightIsolate, stamp.mid(at + separator.size())) + PopIsolate;
+}
 
 // How tall an attachment's tile stands before it is used. That depends on what its title
 // shows, so a tile is made once per file name and type to ask.
@@ -536,7 +551,7 @@ void MessageBubble::setMessage(const ChatMessage::Message &message, const Shape 
         _text->show();
     }
 
-    _time->setText(isolated(LeftToRightIsolate, _shape.time));
+    _time->setText(timeLine(_shape.time));
 }
 
 QSize MessageBubble::arrange(int maxWidth)
@@ -646,6 +661,9 @@ MessageList::MessageList(bool classConversation, MessageBubble::LoaderFactory lo
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(40);
     viewport()->setAutoFillBackground(false);
+    _building.setSingleShot(true);
+    _building.setInterval(0);
+    connect(&_building, &QTimer::timeout, this, [this] { updateBuilt(); });
 }
 
 MessageList::~MessageList() = default;
@@ -1010,22 +1028,37 @@ void MessageList::updateBuilt(std::optional<ViewAnchor> anchor)
     _placing = true;
     if (!anchor)
         anchor = viewAnchor();
+    QElapsedTimer spent;
+    spent.start();
+    const qint64 slice = Tuning::current().chatBuildSlice.count();
+    // Bubbles built beyond the view in this turn: one at least, so that every turn gets on.
+    int builtBeyond = 0;
     QSet<qint64> wanted;
     std::vector<size_t> changed;
+    bool unfinished = false;
     // Rows that come near the view are measured as they are: what stands in view keeps its
     // place while those above it change their height.
     for (int pass = 0; pass < 16; ++pass) {
         wanted.clear();
         changed.clear();
+        unfinished = false;
         const int offsetNow = verticalScrollBar()->value();
+        const int viewBottom = offsetNow + viewport()->height();
         const int from = offsetNow - Margin;
-        const int to = offsetNow + viewport()->height() + Margin;
+        const int to = viewBottom + Margin;
         const int viewportWidth = viewport()->width();
-        for (int i = rowAt(from); i < int(_rows.size()) && rowTop(size_t(i)) <= to; ++i) {
+        const int first = rowAt(from);
+        int last = first - 1;
+        while (last + 1 < int(_rows.size()) && rowTop(size_t(last + 1)) <= to)
+            ++last;
+        // The row at `i` placed, its bubble built first when it has none and `build` says so;
+        // false when it stays without one.
+        const auto show = [&](int i, bool build) -> bool {
             Row &row = _rows[size_t(i)];
-            wanted.insert(row.id);
             MessageBubble *bubble = _bubbles.value(row.id);
             if (!bubble) {
+                if (!build)
+                    return false;
                 bubble = new MessageBubble(_classConversation, _loaders, viewport());
                 bubble->setMessage(row.message, &row.shape);
                 const qint64 id = row.id;
@@ -1052,6 +1085,43 @@ void MessageList::updateBuilt(std::optional<ViewAnchor> anchor)
             const int x = row.shape.mine ? viewportWidth - Padding - row.width : Padding;
             bubble->setGeometry(x, rowTop(size_t(i)) - offsetNow, row.width, row.height);
             bubble->show();
+            return true;
+        };
+        for (int i = first; i <= last; ++i)
+            wanted.insert(_rows[size_t(i)].id);
+        // What is in view is built now; the margins outwards from it, nearest first, while the
+        // slice lasts, so that the built rows always stand together around the view.
+        int up = first - 1;
+        int down = last + 1;
+        for (int i = first; i <= last; ++i) {
+            const int top = rowTop(size_t(i));
+            if (top + _rows[size_t(i)].height <= offsetNow) {
+                up = i;
+            } else if (top >= viewBottom) {
+                down = i;
+                break;
+            } else {
+                show(i, true);
+            }
+        }
+        // Once a side has met a row left for a later slice, its rows further out are only placed.
+        bool upBuilding = true;
+        bool downBuilding = true;
+        const auto walk = [&](int &i, int step, bool &building) {
+            const qsizetype before = _bubbles.size();
+            if (!show(i, building && (builtBeyond == 0 || spent.elapsed() < slice))) {
+                building = false;
+                unfinished = true;
+            } else if (_bubbles.size() > before) {
+                ++builtBeyond;
+            }
+            i += step;
+        };
+        while (up >= first || down <= last) {
+            if (up >= first)
+                walk(up, -1, upBuilding);
+            if (down <= last)
+                walk(down, 1, downBuilding);
         }
         if (changed.empty())
             break;
@@ -1071,6 +1141,10 @@ void MessageList::updateBuilt(std::optional<ViewAnchor> anchor)
             it = _bubbles.erase(it);
         }
     }
+    if (unfinished)
+        _building.start();
+    else
+        _building.stop();
     _placing = false;
 }
 

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QTimer>
 
 #include <deque>
 #include <functional>
@@ -204,6 +205,9 @@ public:
     std::optional<std::pair<qint64, int>> firstVisible() const;
     int topOf(qint64 id) const;
 
+    // Bubbles beyond the view are still to be built, a slice in each turn of the event loop
+    // (Tuning::chatBuildSlice); what stands in view is built at once.
+    bool building() const { return _building.isActive(); }
     MessageBubble *bubble(qint64 id) const { return _bubbles.value(id); }
     QList<MessageBubble *> builtBubbles() const { return _bubbles.values(); }
 
@@ -215,6 +219,7 @@ public:
     static constexpr int Padding = 12;
     // Built beyond the view on either side.
     static constexpr int Margin = 240;
+
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -285,4 +290,5 @@ private:
     bool _placing = false;
     int _contentHeight = 0;
     QPointer<QPropertyAnimation> _animation;
+    QTimer _building;
 };

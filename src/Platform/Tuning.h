@@ -42,6 +42,9 @@ struct Tuning {
     // The open conversation's poll, and the tick of the recording's seconds.
     ms chatPollInterval{8000};
     ms chatRecordTick{1000};
+    // What building a conversation's bubbles beyond the view may take of one turn of the event
+    // loop (one bubble at least); the rest is built in the turns after it.
+    ms chatBuildSlice{6};
     // How long a voice message may take to start playing.
     ms playbackTimeout{15000};
     // The update gate: how long it waits for the host's answer and for the check, and after how

@@ -433,8 +433,60 @@ private Q_SLOTS:
                                         QLatin1Char('\n') + fsi + QStringLiteral("خط دوم") + pdi);
         // Shown only: what is read and copied is the text as sent.
         QCOMPARE(text->text(), body);
-        QCOMPARE(bubble->findChild<QLabel *>(QStringLiteral("messageTime"))->text(),
-                 QChar(0x2066) + DateHelper::timestamp(Json("2024-10-01T10:00:00")) + pdi);
+        QString time = bubble->findChild<QLabel *>(QStringLiteral("messageTime"))->text();
+        time.remove(QRegularExpression(QStringLiteral("[\u2066-\u2069]")));
+        QCOMPARE(time, DateHelper::timestamp(Json("2024-10-01T10:00:00")));
+    }
+
+    // The time line as Qt lays it out in the bubble's direction: read from the right, the date
+    // comes first, then the time of day, each with its digits in their own order.
+    void timeLineReadsDateFirst()
+    {
+        Json items = messageRange(1, 1);
+        items[0]["sentAt"] = "2026-12-12T09:10:00";
+        conversation->set(items);
+        openDirect();
+        QTRY_VERIFY(page->messageList()->bubble(1));
+        const auto *label = page->messageList()->bubble(1)->findChild<QLabel *>(QStringLiteral("messageTime"));
+        const QString shown = label->text();
+        const QString date = QStringLiteral("۱۴۰۵/۰۹/۲۱");
+        const QString clock = QStringLiteral("۰۹:۱۰");
+        const qsizetype dateAt = shown.indexOf(date);
+        const qsizetype clockAt = shown.indexOf(clock);
+        QVERIFY2(dateAt >= 0 && clockAt >= 0, qPrintable(shown));
+
+        QTextLayout layout(shown, label->font());
+        QTextOption option;
+        option.setTextDirection(label->layoutDirection());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(1000);
+        layout.endLayout();
+        QCOMPARE(layout.lineCount(), 1);
+        // The columns a run of characters covers.
+        const auto span = [&line](qsizetype from, qsizetype length) {
+            qreal left = std::numeric_limits<qreal>::max();
+            qreal right = std::numeric_limits<qreal>::lowest();
+            for (qsizetype i = from; i <= from + length; ++i) {
+                const qreal x = line.cursorToX(int(i));
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+            return std::pair(left, right);
+        };
+        const auto dateSpan = span(dateAt, date.size());
+        const auto clockSpan = span(clockAt, clock.size());
+        QVERIFY2(dateSpan.first >= clockSpan.second,
+                 qPrintable(QStringLiteral("date %1..%2, time %3..%4")
+                                .arg(dateSpan.first)
+                                .arg(dateSpan.second)
+                                .arg(clockSpan.first)
+                                .arg(clockSpan.second)));
+        // Inside each, its digits run left to right: the year at the date's left, the minutes at
+        // the time's right (positions inside the runs, away from where the directions meet).
+        QVERIFY(line.cursorToX(int(dateAt + 1)) < line.cursorToX(int(dateAt + date.size() - 1)));
+        QVERIFY(line.cursorToX(int(clockAt + 1)) < line.cursorToX(int(clockAt + clock.size() - 1)));
     }
 
     void refreshKeepsTheNewestInView()
@@ -518,32 +570,39 @@ private Q_SLOTS:
     }
 
     // An older page goes in front of what is loaded, however much that is: the message read at
-    // the top or in the middle of the view stays where it stood.
+    // the top or in the middle of the view stays where it stood, in every turn while the bubbles
+    // around it are built, a slice at a time or all in one.
     void olderPageKeepsTheViewWhateverIsLoaded_data()
     {
         QTest::addColumn<int>("loaded");
         QTest::addColumn<bool>("atTop");
-        QTest::newRow("200 loaded, read at the top") << 200 << true;
-        QTest::newRow("50,000 loaded, read at the top") << 50000 << true;
-        QTest::newRow("50,000 loaded, read in the middle") << 50000 << false;
+        QTest::addColumn<int>("sliceMs");
+        QTest::newRow("200 loaded, read at the top") << 200 << true << 1000;
+        QTest::newRow("200 loaded, read at the top, a bubble a turn") << 200 << true << 0;
+        QTest::newRow("50,000 loaded, read at the top") << 50000 << true << 1000;
+        QTest::newRow("50,000 loaded, read in the middle") << 50000 << false << 1000;
+        QTest::newRow("50,000 loaded, read in the middle, a bubble a turn") << 50000 << false << 0;
     }
     void olderPageKeepsTheViewWhateverIsLoaded()
     {
         TuningScope tuning;
         QFETCH(int, loaded);
         QFETCH(bool, atTop);
+        QFETCH(int, sliceMs);
         tuning->chatPollInterval = 1h;
         tuning->chatRecordTick = 20ms;
+        tuning->chatBuildSlice = std::chrono::milliseconds(sliceMs);
         constexpr int Older = 200;
         // The newest page holds all that is loaded, the page before it the older ones.
         conversation->pageSize = loaded;
-        conversation->set(messageRange(1, Older + loaded));
+        conversation->set(variedTexts(1, Older + loaded, 8));
         openClass();
         QTRY_COMPARE_WITH_TIMEOUT(page->messages().size(), loaded, 60000);
         MessageList *list = page->messageList();
         QTRY_COMPARE(list->offset(), list->maximum());
         QTRY_VERIFY(!page->loadInFlight());
         list->jumpTo(atTop ? 0 : list->topOf(Older + loaded / 2) + 7);
+        QTRY_VERIFY(!list->building());
         const auto anchor = list->firstVisible();
         QVERIFY(anchor);
         MessageBubble *anchored = list->bubble(anchor->first);
@@ -551,6 +610,14 @@ private Q_SLOTS:
         page->older();
         QTRY_COMPARE_WITH_TIMEOUT(page->messages().size(), Older + loaded, 60000);
         QTRY_VERIFY(!page->loadingOlder());
+        int slices = 0;
+        do {
+            QCOMPARE(list->topOf(anchor->first) - list->offset(), anchor->second);
+            QCOMPARE(list->bubble(anchor->first), anchored);
+            QCOMPARE(anchored->y(), anchor->second);
+            QCoreApplication::processEvents();
+            QVERIFY(++slices < 1000);
+        } while (list->building());
         const QList<qint64> ids = shownIds();
         QCOMPARE(ids.first(), 1);
         QCOMPARE(ids.last(), Older + loaded);
@@ -558,6 +625,13 @@ private Q_SLOTS:
         QVERIFY(std::is_sorted(ids.begin(), ids.end()));
         QCOMPARE(list->topOf(anchor->first) - list->offset(), anchor->second);
         QCOMPARE(list->bubble(anchor->first), anchored);
+        // Every row around the view has its bubble, one under the other.
+        for (const qint64 id : ids) {
+            const int top = list->topOf(id) - list->offset();
+            if (top >= -MessageList::Margin + 100 && top <= list->viewport()->height() + MessageList::Margin - 100)
+                QVERIFY2(list->bubble(id), qPrintable(QString::number(id)));
+        }
+        verifyStacked(list);
         // The rows in front are laid out above it: the top of the list is the oldest message.
         list->jumpTo(0);
         QCOMPARE(list->firstVisible()->first, 1);
