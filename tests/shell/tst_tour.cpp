@@ -551,8 +551,11 @@ QStringList blankNames(QWidget *root)
             text = clamped->text();
         if (readsNothing(text))
             found << described(widget) + QStringLiteral(" reads nothing");
+        // A button is named by its action and its record ("حذف سارا کریمی"); a field by its
+        // label, which may be a fixed text closed by a blank.
         const QString name = widget->accessibleName();
-        if (!name.isEmpty() && (name != name.trimmed() || name.contains(QStringLiteral("  ")) || readsNothing(name)))
+        const bool openEnded = qobject_cast<QAbstractButton *>(widget) && name != name.trimmed();
+        if (!name.isEmpty() && (openEnded || name.contains(QStringLiteral("  ")) || readsNothing(name)))
             found << described(widget) + QStringLiteral(" named \"") + name + QLatin1Char('"');
         if (auto *view = qobject_cast<QAbstractItemView *>(widget); view && view->model()) {
             for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
