@@ -54,11 +54,11 @@ private Q_SLOTS:
             QVERIFY(cards[0]->findChildren<QLabel *>("gradeName").isEmpty());
             return;
         }
-        // Read only: one row per grade; an unknown student is a single blank.
+        // Read only: one row per grade; an unknown student is named as having no name.
         QStringList names;
         for (QLabel *label : cards[0]->findChildren<QLabel *>("gradeName"))
-            names << label->text();
-        QCOMPARE(names, (QStringList{"رضا محمدی", " "}));
+            names << BidiText::withoutIsolates(label->text());
+        QCOMPARE(names, (QStringList{"رضا محمدی", "بدون نام (شمارهٔ ۹۹)"}));
         QStringList scores;
         for (QLabel *label : cards[0]->findChildren<QLabel *>("gradeScore"))
             scores << label->text();
@@ -99,7 +99,7 @@ private Q_SLOTS:
         QAbstractButton *open = findButton(sectionShown(page), "attendanceButton");
         QCOMPARE(open ? open->text() : QString(), button);
         QCOMPARE(shownTexts(page, "attendanceName"),
-                 (QStringList{"سارا کریمی", "رضا محمدی", "سارا کریمی", "رضا محمدی", " "}));
+                 (QStringList{"سارا کریمی", "رضا محمدی", "سارا کریمی", "رضا محمدی", "بدون نام (شمارهٔ ۷)"}));
         QCOMPARE(shownTexts(page, "attendanceStatus"),
                  (QStringList{"۱۵ دقیقه تأخیر", "غایب", "— دقیقه تأخیر", "حاضر", "حاضر"}));
         QTest::mouseClick(findNamed<ChipRow>(page, "sectionChips")->chip(0), Qt::LeftButton);

@@ -235,7 +235,7 @@ private Q_SLOTS:
             QVERIFY(findButton(page, "missingDetail")->isVisibleTo(page));
         }
         page->setSection(2);
-        QCOMPARE(shownTexts(page, "finalName"), QStringList{QStringLiteral("سارا ")});
+        QCOMPARE(shownTexts(page, "finalName"), QStringList{QStringLiteral("سارا")});
 
         // A detail whose lists are of another shape fails the same way, with the page's text.
         env.server->on("GET", SessionsEnvironment::Base + "/sessions/2024-05-04",
@@ -332,10 +332,10 @@ private Q_SLOTS:
         QVERIFY(!tasksView->verticalScrollBar()->isVisible());
         QCOMPARE(tasksView->verticalScrollBar()->maximum(), 0);
         // At the page's end, the last task in sight and the header gone above.
-        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         const QList<QWidget *> cards = tasksView->widget()->findChildren<QWidget *>("taskCard");
         QVERIFY(!cards.isEmpty());
-        QTRY_VERIFY(!cards.last()->visibleRegion().isEmpty());
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QTRY_VERIFY((bar->setValue(bar->maximum()), !cards.last()->visibleRegion().isEmpty()));
         QVERIFY(page->strip()->visibleRegion().isEmpty());
     }
 };
