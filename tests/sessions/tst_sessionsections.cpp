@@ -149,7 +149,7 @@ private Q_SLOTS:
         env.answerDetail("2024-05-04", detailOf(Json::array()));
         ClassSessionsPage *page = env.open();
         page->setSection(2);
-        QCOMPARE(shownTexts(page, "finalName"), (QStringList{"سارا کریمی", "رضا "}));
+        QCOMPARE(shownTexts(page, "finalName"), (QStringList{"سارا کریمی", "رضا"}));
         QCOMPARE(shownTexts(page, "finalScore"), (QStringList{"۱۷ از ۲۰", "نمره هنوز ثبت نشده"}));
         const QList<QWidget *> cards = shownCards(page, "finalCard");
         QCOMPARE(findButton(cards[0], "finalEditButton") != nullptr, canEdit);
