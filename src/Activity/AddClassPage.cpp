@@ -9,6 +9,7 @@
 #include "Component/RecordWrite.h"
 #include "Component/StudentSelectorDialog.h"
 #include "DateConvert/ClassDates.h"
+#include "ListItem/PersonName.h"
 #include "Message/ShowToastError.h"
 #include "Platform/PageGuard.h"
 #include "Platform/Palette.h"
@@ -99,7 +100,7 @@ void AddClassPage::_refreshStudentSection()
                                     }};
         look.rows << ClassSection::Row{QStringLiteral("selectedStudentRow"),
                                        QStringLiteral("person-outline"),
-                                       student.name + QLatin1Char(' ') + student.lastName,
+                                       PersonName::shown(student.name, student.lastName, student.studentId),
                                        QStringLiteral("selectedStudentName"),
                                        student.userName,
                                        QString(),

@@ -13,6 +13,7 @@
 #include "Component/FormBody.h"
 #include "Component/GuardedFilePick.h"
 #include "Component/WheelGuard.h"
+#include "ListItem/PersonName.h"
 #include "Platform/BidiText.h"
 #include "Platform/FilePicker.h"
 #include "Platform/Log.h"
@@ -128,7 +129,7 @@ QString branchName(const InstituteBranchList &branch)
 
 QString employeeName(const EmployeeList &employee)
 {
-    return employee.name + QLatin1Char(' ') + employee.lastName;
+    return PersonName::plain(employee.name, employee.lastName, employee.employeeId);
 }
 } // namespace
 

@@ -24,9 +24,11 @@
 #include "DateConvert/ClassSchedule.h"
 #include "DateConvert/DateHelper.h"
 #include "ListItem/ClassList.h"
+#include "ListItem/PersonName.h"
 #include "Message/CircularProgress.h"
 #include "Message/LoadingWidget.h"
 #include "Message/ShowToastError.h"
+#include "Platform/BidiText.h"
 #include "Platform/Clock.h"
 #include "Platform/PageGuard.h"
 #include "Platform/Palette.h"
@@ -346,7 +348,8 @@ QWidget *AttendancePage::buildCard(const AttendanceRosterRow &row, Card &card)
 
     auto *head = BoxLayouts::row(8);
     auto *name =
-        plainLabel(textAt(row, "name") + QLatin1Char(' ') + textAt(row, "lastName"), fonts.bodyBold14(TextDark), content);
+        serverLabel(PersonName::shown(textAt(row, "name"), textAt(row, "lastName"), studentIdOf(row)),
+                    fonts.bodyBold14(TextDark), content);
     name->setObjectName(QStringLiteral("studentName"));
     head->addWidget(name, 1);
     const qint64 absences = absentCountOf(row);
@@ -381,7 +384,7 @@ QWidget *AttendancePage::buildCard(const AttendanceRosterRow &row, Card &card)
             button->setCheckable(true);
             button->setText(option.label);
             // Every row holds the same three: each names its student.
-            button->setAccessibleName(option.label + QLatin1Char(' ') + name->text());
+            button->setAccessibleName(option.label + QLatin1Char(' ') + BidiText::withoutIsolates(name->text()));
             button->setIcon(choiceIcon(option.icon));
             button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             button->setCursor(Qt::PointingHandCursor);

@@ -95,6 +95,8 @@ public:
         style.applyTo(this);
         setObjectName(QString::fromLatin1(name));
         setWordWrap(true);
+        // At the right of its row whatever its first letter ("IELTS کلاس…" on a Persian row).
+        setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     }
 
     int heightForWidth(int width) const override
@@ -115,8 +117,9 @@ protected:
             return;
         }
         QPainter painter(this);
-        // QLabel aligns a plain text by the text's own direction.
-        const Qt::LayoutDirection direction = shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+        // A line of the page reads in the page's direction whatever its first letter, as QLabel
+        // lays a plain text out in the painter's (the application's) direction.
+        const Qt::LayoutDirection direction = layoutDirection();
         const int flags = int(QStyle::visualAlignment(direction, alignment())) | (wordWrap() ? Qt::TextWordWrap : 0) |
                           (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
         painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));

@@ -64,7 +64,7 @@ QWidget *BranchEmployeesPage::_buildEmployeeCard(const EmployeeList &employee)
     row->addWidget(avatar, 0, Qt::AlignTop);
 
     auto *texts = BoxLayouts::column(4);
-    auto *title = new QLabel(employee.name + QLatin1Char(' ') + employee.lastName, content);
+    auto *title = new QLabel(personName(employee), content);
     title->setObjectName(QStringLiteral("employeeTitle"));
     title->setTextFormat(Qt::PlainText);
     // At the right whatever script the name is in (a Latin user name would turn a label round).
@@ -83,8 +83,7 @@ QWidget *BranchEmployeesPage::_buildEmployeeCard(const EmployeeList &employee)
     if (!_isBranchAdmin) {
         auto *menuButton = new QToolButton(content);
         menuButton->setObjectName(QStringLiteral("employeeMenuButton"));
-        menuButton->setAccessibleName(QStringLiteral("گزینه\u200Cهای ") + employee.name + QLatin1Char(' ') +
-                                      employee.lastName);
+        menuButton->setAccessibleName(QStringLiteral("گزینه\u200Cهای ") + personPlainName(employee));
         menuButton->setIcon(Icons::icon(QStringLiteral("more-vert"), 22, Palette::Muted));
         menuButton->setIconSize(QSize(22, 22));
         menuButton->setAutoRaise(true);

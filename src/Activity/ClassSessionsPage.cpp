@@ -11,6 +11,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include <QCoro/QCoroFuture>
 
 #include "Activity/SessionTaskDialog.h"
@@ -27,8 +29,10 @@
 #include "Component/PlainLabel.h"
 #include "DateConvert/ClassSchedule.h"
 #include "DateConvert/DateHelper.h"
+#include "ListItem/PersonName.h"
 #include "Message/CircularProgress.h"
 #include "Message/SnackBar.h"
+#include "Platform/BidiText.h"
 #include "Platform/PageGuard.h"
 #include "Platform/Palette.h"
 #include "Platform/StyleSheet.h"
@@ -206,14 +210,33 @@ ClassSessionsPage::ClassSessionsPage(int classId, QString className, bool staffV
 bool ClassSessionsPage::eventFilter(QObject *watched, QEvent *event)
 {
     if ((watched == _pageScroll->viewport() && event->type() == QEvent::Resize) ||
-        (watched == _pageScroll->widget() && event->type() == QEvent::LayoutRequest)) {
-        // After the layout has placed the header anew.
-        if (!_fitPending) {
-            _fitPending = true;
-            QMetaObject::invokeMethod(this, &ClassSessionsPage::fitSection, Qt::QueuedConnection);
-        }
-    }
+        (watched == _pageScroll->widget() && event->type() == QEvent::LayoutRequest))
+        scheduleFit();
     return QWidget::eventFilter(watched, event);
+}
+
+void ClassSessionsPage::scheduleFit()
+{
+    // After the layout has placed the header and the section anew.
+    if (!_fitPending) {
+        _fitPending = true;
+        QMetaObject::invokeMethod(this, &ClassSessionsPage::fitSection, Qt::QueuedConnection);
+    }
+}
+
+int ClassSessionsPage::sectionContentHeight() const
+{
+    QWidget *shown = _sectionBody->currentWidget();
+    if (shown == _finalsBody)
+        shown = _finalsBody->currentWidget();
+    auto *view = qobject_cast<QScrollArea *>(shown);
+    if (!view)
+        return shown ? shown->sizeHint().height() : 0;
+    QWidget *column = view->widget();
+    if (!column)
+        return 0;
+    const int width = _sectionBody->width();
+    return column->hasHeightForWidth() ? column->heightForWidth(width) : column->sizeHint().height();
 }
 
 void ClassSessionsPage::fitSection()
@@ -222,10 +245,14 @@ void ClassSessionsPage::fitSection()
     const int room = _pageScroll->viewport()->height();
     const int header = _sectionBody->geometry().top();
     const int below = room - header;
-    // Room enough under the header: the header stays and the section fills the rest (the
-    // column is as tall as the view). Too little: the section takes the whole height, and the
-    // header scrolls away above it.
-    const int height = below >= SectionRoom ? 0 : std::max(0, room);
+    // Room enough under the header: the header stays and the section's list scrolls in the rest
+    // (the column is as tall as the view). Too little: the page scrolls as one, the header away
+    // above a section as tall as what it shows; its list scrolling inside the scrolling page
+    // would stand a second scroll bar beside the first.
+    const bool roomy = below >= SectionRoom;
+    for (QScrollArea *view : {_tasksView, _attendanceView, _finalsView})
+        view->setVerticalScrollBarPolicy(roomy ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    const int height = roomy ? 0 : std::max({0, below, sectionContentHeight()});
     if (_sectionBody->minimumHeight() != height)
         _sectionBody->setMinimumHeight(height);
 }
@@ -271,6 +298,7 @@ void ClassSessionsPage::rebuild()
         _sectionBody->setCurrentIndex(1);
     else
         _sectionBody->setCurrentWidget(_section == 1 ? _attendanceView : _tasksView);
+    scheduleFit();
 }
 
 void ClassSessionsPage::showError(const std::exception &error)
@@ -404,7 +432,8 @@ QString ClassSessionsPage::studentName(const Json &row) const
             }
         }
     }
-    return LearningRead::textOr(student, "name") + QLatin1Char(' ') + LearningRead::textOr(student, "lastName");
+    return PersonName::shown(LearningRead::textOr(student, "name"), LearningRead::textOr(student, "lastName"),
+                             id.value_or(0));
 }
 
 QWidget *ClassSessionsPage::sessionHeading(QWidget *parent) const
@@ -428,6 +457,7 @@ QWidget *ClassSessionsPage::sessionHeading(QWidget *parent) const
 
 void ClassSessionsPage::rebuildDetail()
 {
+    scheduleFit();
     QVBoxLayout *tasks = PageParts::freshColumn(_tasksView);
     QVBoxLayout *attendance = PageParts::freshColumn(_attendanceView);
     if (!_detail) {
@@ -476,7 +506,7 @@ void ClassSessionsPage::rebuildDetail()
             PageParts::iconLabel(personPixmap(status == QLatin1String("Absent"), devicePixelRatioF()), card));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(wrappedLabel(studentName(mark), fonts.bodyBold14(TextDark), card, "attendanceName"));
+        texts->addWidget(serverLabel(studentName(mark), fonts.bodyBold14(TextDark), card, "attendanceName"));
         QString subtitle = QStringLiteral("حاضر");
         if (status == QLatin1String("Late"))
             subtitle = LearningRead::number(LearningRead::field(mark, "lateMinutes")) + QStringLiteral(" دقیقه تأخیر");
@@ -552,7 +582,7 @@ QWidget *ClassSessionsPage::taskCard(const Json &task, QWidget *parent)
         } else {
             for (const Json &grade : grades) {
                 auto *row = new QHBoxLayout;
-                row->addWidget(wrappedLabel(studentName(grade), fonts.bodyRegular14(TextDark), card, "gradeName"), 1);
+                row->addWidget(serverLabel(studentName(grade), fonts.bodyRegular14(TextDark), card, "gradeName"), 1);
                 row->addWidget(
                     wrappedLabel(LearningRead::number(LearningRead::field(grade, "score")) + QStringLiteral(" / ۲۰"),
                                  fonts.bodyBold14(Violet), card, "gradeScore"));
@@ -565,6 +595,7 @@ QWidget *ClassSessionsPage::taskCard(const Json &task, QWidget *parent)
 
 void ClassSessionsPage::rebuildFinals()
 {
+    scheduleFit();
     _finalsBody->setCurrentIndex(_studentSummaries.isEmpty() ? 0 : 1);
     QVBoxLayout *column = PageParts::freshColumn(_finalsView);
     if (_studentSummaries.isEmpty())
@@ -594,8 +625,9 @@ QWidget *ClassSessionsPage::finalCard(const Json &summary, QWidget *parent)
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     const QString student =
-        LearningRead::textOr(summary, "name") + QLatin1Char(' ') + LearningRead::textOr(summary, "lastName");
-    texts->addWidget(wrappedLabel(student, fonts.bodyBold14(TextDark), card, "finalName"));
+        PersonName::shown(LearningRead::textOr(summary, "name"), LearningRead::textOr(summary, "lastName"),
+                          LearningRead::wholeNumber(LearningRead::field(summary, "studentId")).value_or(0));
+    texts->addWidget(serverLabel(student, fonts.bodyBold14(TextDark), card, "finalName"));
     const Json &score = LearningRead::field(summary, "finalScore");
     texts->addWidget(
         wrappedLabel(score.is_null() ? NoFinalText : LearningRead::number(score) + QStringLiteral(" از ۲۰"),
@@ -608,7 +640,7 @@ QWidget *ClassSessionsPage::finalCard(const Json &summary, QWidget *parent)
         edit->setCursor(Qt::PointingHandCursor);
         edit->setToolTip(FinalTooltip);
         // One such button on every student's card: each is read with its student.
-        edit->setAccessibleName(FinalTooltip + QLatin1Char(' ') + student.trimmed());
+        edit->setAccessibleName(FinalTooltip + QLatin1Char(' ') + BidiText::withoutIsolates(student));
         edit->setIcon(Icons::icon(QStringLiteral("pencil"), 20, Violet));
         connect(edit, &QToolButton::clicked, this, [this, summary] { editFinal(summary); });
         line->addWidget(edit);

@@ -101,7 +101,10 @@ protected:
 private:
     // Awaits a dialog that saves; loads the page anew when it saved and the page is still shown.
     QCoro::Task<> _reloadIfSaved(QCoro::Task<bool> dialog);
+    void scheduleFit();
     void fitSection();
+    // The height of what the section shows at the page's width.
+    int sectionContentHeight() const;
     void rebuild();
     void rebuildDetail();
     void rebuildFinals();

@@ -16,6 +16,7 @@
 #include "Component/PageFrame.h"
 #include "Component/PlainAppBar.h"
 #include "Component/RetryButton.h"
+#include "ListItem/PersonName.h"
 #include "Message/CircularProgress.h"
 #include "Message/ShowToastError.h"
 #include "Platform/Log.h"
@@ -26,7 +27,13 @@
 namespace ChatRecipient {
 std::optional<QString> name(const Json &recipient)
 {
-    return ChatValues::text(recipient, "name");
+    std::optional<QString> given = ChatValues::text(recipient, "name");
+    // A name the server left blank is named as none, with the recipient's number.
+    if (given && given->trimmed().isEmpty()) {
+        if (const std::optional<qint64> id = recipientId(recipient))
+            return PersonName::unnamed(*id);
+    }
+    return given;
 }
 
 QString role(const Json &recipient)

@@ -4,6 +4,7 @@
 
 #include <QVBoxLayout>
 
+#include "ListItem/PersonName.h"
 #include "Platform/BidiText.h"
 #include "Component/ButtonStyles.h"
 #include "Component/ClassSection.h"
@@ -24,7 +25,7 @@ namespace {
 QString classMemberLine(const ClassStudentList &classStudent)
 {
     if (classStudent.student)
-        return classStudent.student->name + QLatin1Char(' ') + classStudent.student->lastName;
+        return PersonName::shown(classStudent.student->name, classStudent.student->lastName, classStudent.studentId);
     return QStringLiteral("دانش\u200Cآموز ") + QString::number(classStudent.studentId);
 }
 
@@ -257,13 +258,18 @@ void EditClassPage::_refreshStudentSection()
 
 QCoro::Task<> EditClassPage::_deleteStudent(ClassStudentList classStudent)
 {
-    const QString name = classStudent.student ? classStudent.student->name : QStringLiteral("این دانش\u200Cآموز");
+    // The first name alone; a student whose names are blank is named as having none.
+    QString name = QStringLiteral("این دانش\u200Cآموز");
+    if (classStudent.student)
+        name = classStudent.student->name.trimmed().isEmpty()
+                   ? PersonName::shown(classStudent.student->name, classStudent.student->lastName, classStudent.studentId)
+                   : BidiText::serverText(classStudent.student->name);
     const RecordWrite action =
         classEditorDelete(Addresses::ClassStudentsPath, DeleteIdsBody::ClassStudentIds, classStudent.classStudentId,
                           QStringLiteral("دانش\u200Cآموز از کلاس حذف شد"), QStringLiteral("خطا در حذف دانش\u200Cآموز"));
     QCoro::Task<> change =
         _change(List::Students, action, QStringLiteral("حذف دانش\u200Cآموز"),
-                QStringLiteral("آیا از حذف ") + BidiText::serverText(name) + QStringLiteral(" از کلاس اطمینان دارید؟"));
+                QStringLiteral("آیا از حذف ") + name + QStringLiteral(" از کلاس اطمینان دارید؟"));
     co_await change;
 }
 

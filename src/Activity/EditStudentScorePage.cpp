@@ -21,6 +21,7 @@
 #include "Component/PlainLabel.h"
 #include "Component/RecordCard.h"
 #include "Component/RecordWrite.h"
+#include "ListItem/PersonName.h"
 #include "Message/LoadingWidget.h"
 #include "Message/ShowToastError.h"
 #include "Platform/Navigator.h"
@@ -30,6 +31,15 @@
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
 #include "Server/LearningApi.h"
+
+namespace {
+// The name as a row shows it: a given name in its isolate.
+QString shownName(const ClassStudentList &row)
+{
+    return row.student ? PersonName::shown(row.student->name, row.student->lastName, row.studentId)
+                       : PersonName::unnamed(row.studentId);
+}
+} // namespace
 
 namespace {
 using Palette::Amber;
@@ -214,7 +224,7 @@ void EditStudentScorePage::_buildStudentList(int section)
         auto *person = new QLabel(row);
         person->setPixmap(Icons::pixmap(QStringLiteral("person-outline"), 18, Muted, devicePixelRatioF()));
         line->addWidget(person);
-        auto *name = new ClampedLabel(_studentName(student), _fontStyles.bodyRegular14(Ink), 1,
+        auto *name = new ClampedLabel(shownName(student), _fontStyles.bodyRegular14(Ink), 1,
                                       Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, row);
         name->setObjectName(QStringLiteral("studentName"));
         line->addWidget(name, 1);
@@ -238,14 +248,8 @@ void EditStudentScorePage::_buildStudentList(int section)
 
 QString EditStudentScorePage::_studentName(const ClassStudentList &row)
 {
-    QStringList parts;
-    if (row.student) {
-        for (const QString &part : {row.student->name.trimmed(), row.student->lastName.trimmed()})
-            if (!part.isEmpty())
-                parts << part;
-    }
-    const QString joined = parts.join(QLatin1Char(' '));
-    return joined.isEmpty() ? QStringLiteral("دانش\u200Cآموز ") + QString::number(row.studentId) : joined;
+    return row.student ? PersonName::plain(row.student->name, row.student->lastName, row.studentId)
+                       : PersonName::unnamed(row.studentId);
 }
 
 QString EditStudentScorePage::scoreText(const ClassStudentList &row, const _ScoreSection &section)
@@ -405,7 +409,7 @@ ScoreSheet::ScoreSheet(EditStudentScorePage *page, ClassStudentList row, int sec
     auto *title = plainLabel(QStringLiteral("ویرایش ") + kind.title, fonts.titleBold18(Ink), this);
     title->setObjectName(QStringLiteral("sheetTitle"));
     column->addWidget(title);
-    auto *name = plainLabel(EditStudentScorePage::_studentName(_row), fonts.bodyRegular14(Muted), this);
+    auto *name = serverLabel(shownName(_row), fonts.bodyRegular14(Muted), this);
     name->setObjectName(QStringLiteral("sheetStudent"));
     column->addWidget(name);
 

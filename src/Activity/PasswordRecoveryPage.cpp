@@ -347,6 +347,8 @@ QCoro::Task<> PasswordRecoveryPage::verifyCode()
     } else {
         _verifiedCode = code;
         _step = 2;
+        // The code is taken: an error about it goes with its step.
+        ShowToastError::dismissFor(this);
         _startTimer();
     }
     setBusy(false);

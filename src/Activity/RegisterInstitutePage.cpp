@@ -450,6 +450,9 @@ void RegisterInstitutePage::refresh()
     const QString title = _codeStep ? QStringLiteral("تأیید شماره موبایل") : QStringLiteral("ثبت\u200Cنام مؤسسه");
     if (_appBar->inputs().title != title)
         _appBar->setTitle(title);
+    // A step done takes its toast along: an error about the form must not stand over the code.
+    if (_formStep->isHidden() != _codeStep)
+        ShowToastError::dismissFor(this);
     _formStep->setVisible(!_codeStep);
     _codeStepWidget->setVisible(_codeStep);
 

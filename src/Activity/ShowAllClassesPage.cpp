@@ -8,6 +8,7 @@
 #include "Component/BoxLayouts.h"
 #include "Component/ClampedLabel.h"
 #include "Component/FontStyles.h"
+#include "ListItem/PersonName.h"
 #include "Platform/Palette.h"
 #include "Server/Addresses.h"
 
@@ -90,14 +91,10 @@ QString ShowAllClassesPage::getClassTimesText(const QList<ClassTimeList> &times)
 
 QString ShowAllClassesPage::teacherText(const ClassList &classItem)
 {
-    QStringList parts;
-    if (classItem.employee) {
-        for (const QString &part : {classItem.employee->name, classItem.employee->lastName})
-            if (!part.trimmed().isEmpty())
-                parts << BidiText::serverText(part);
-    }
-    return parts.isEmpty() ? QStringLiteral("استاد مشخص نشده")
-                           : QStringLiteral("استاد ") + parts.join(QLatin1Char(' '));
+    // The whole name in one isolate: "Sara Smith" keeps its order after the Persian word.
+    if (!classItem.employee || PersonName::isBlank(classItem.employee->name, classItem.employee->lastName))
+        return QStringLiteral("استاد مشخص نشده");
+    return QStringLiteral("استاد ") + PersonName::shown(classItem.employee->name, classItem.employee->lastName, 0);
 }
 
 QString ShowAllClassesPage::titleText(const ClassList &classItem)

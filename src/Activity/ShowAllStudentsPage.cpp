@@ -45,21 +45,6 @@ ShowAllStudentsPage::ShowAllStudentsPage(int branchId, int instituteId, QWidget 
     _list = new RecordList<StudentList>(std::move(in), this);
 }
 
-namespace {
-
-// The card's title: the name and last name, or what else tells the record apart when both are
-// blank (the user name, else the id).
-QString cardTitle(const StudentList &student)
-{
-    if (!(student.name + student.lastName).trimmed().isEmpty())
-        return personName(student);
-    if (!student.userName.trimmed().isEmpty())
-        return BidiText::serverText(student.userName);
-    return QStringLiteral("هنرجوی ") + DateHelper::persianDigits(student.studentId);
-}
-
-} // namespace
-
 QWidget *ShowAllStudentsPage::_buildStudentCard(const StudentList &student)
 {
     auto *content = new QWidget;
@@ -69,12 +54,12 @@ QWidget *ShowAllStudentsPage::_buildStudentCard(const StudentList &student)
     const QPixmap badge =
         RecordCard::gradientBadge(QStringLiteral("student.png"), 44, Palette::Purple, Palette::Violet, 12, 7);
     row->addWidget(RecordCard::badgeLabel(badge, 44, content), 0, Qt::AlignVCenter);
-    auto *name = new ClampedLabel(cardTitle(student), FontStyles().labelRegular16(Palette::Violet), 1,
+    auto *name = new ClampedLabel(personName(student), FontStyles().labelRegular16(Palette::Violet), 1,
                                   Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, content);
     name->setObjectName(QStringLiteral("studentName"));
     row->addWidget(name, 1);
 
-    const auto [edit, remove] = _list->cardButtons(student, false, personName(student));
+    const auto [edit, remove] = _list->cardButtons(student, false, personPlainName(student));
     auto *card = new RecordCard(content, {{edit, 0}, {remove, 0}});
     card->setObjectName(QStringLiteral("studentCard"));
     return card;

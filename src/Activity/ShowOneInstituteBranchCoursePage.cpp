@@ -1,6 +1,7 @@
 #include "Activity/ShowOneInstituteBranchCoursePage.h"
 
 #include <QFuture>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScrollArea>
@@ -328,7 +329,11 @@ CourseFileFormPage::CourseFileFormPage(int courseId, QWidget *parent) : QWidget(
     _pickButton->setObjectName(QStringLiteral("pickFileButton"));
     _pickButton->setMinimumHeight(44);
     connect(_pickButton, &QAbstractButton::clicked, this, [this] { pick(); });
-    fields->addWidget(_pickButton);
+    // Within the room the fields keep at their sides: the button's edges line up with theirs.
+    auto *pickRow = new QHBoxLayout;
+    pickRow->setContentsMargins(InputStyles::SideMargin, 0, InputStyles::SideMargin, 0);
+    pickRow->addWidget(_pickButton);
+    fields->addLayout(pickRow);
     fields->addSpacing(12);
     _saveButton = _buttonStyles.save(SaveText, [this] { save(); });
     _saveButton->setObjectName(QStringLiteral("saveButton"));

@@ -21,6 +21,7 @@
 #include "Component/RecordCard.h"
 #include "Component/RecordLoad.h"
 #include "DateConvert/ClassSchedule.h"
+#include "ListItem/PersonName.h"
 #include "Message/LoadingWidget.h"
 #include "Platform/BidiText.h"
 #include "Platform/PageGuard.h"
@@ -189,13 +190,10 @@ QString ShowTeacherMenuPage::branchLine(const std::optional<InstituteBranchList>
 
 QString ShowTeacherMenuPage::teacherLine(const std::optional<EmployeeList> &employee)
 {
-    QStringList parts;
-    if (employee) {
-        for (const QString &part : {employee->name, employee->lastName})
-            if (!part.trimmed().isEmpty())
-                parts << BidiText::serverText(part.trimmed());
-    }
-    return parts.isEmpty() ? NoTeacherText : QStringLiteral("استاد ") + parts.join(QLatin1Char(' '));
+    // The whole name in one isolate: "Sara Smith" keeps its order after the Persian word.
+    if (!employee || PersonName::isBlank(employee->name, employee->lastName))
+        return NoTeacherText;
+    return QStringLiteral("استاد ") + PersonName::shown(employee->name, employee->lastName, 0);
 }
 
 QString ShowTeacherMenuPage::studentsLine(const ClassList &classItem)

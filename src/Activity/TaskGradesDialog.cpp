@@ -18,6 +18,7 @@
 #include "Component/PlainLabel.h"
 #include "Component/SearchBox.h"
 #include "DateConvert/DateHelper.h"
+#include "ListItem/PersonName.h"
 #include "Platform/Palette.h"
 #include "Platform/StyleSheet.h"
 #include "Server/LearningApi.h"
@@ -117,7 +118,9 @@ TaskGradesDialog::TaskGradesDialog(QString basePath, Json task, QList<Json> stud
         }
         Row row;
         row.studentId = *id;
-        row.name = LearningRead::textOr(student, "name") + QLatin1Char(' ') + LearningRead::textOr(student, "lastName");
+        row.name = PersonName::plain(LearningRead::textOr(student, "name"), LearningRead::textOr(student, "lastName"), *id);
+        row.shownName =
+            PersonName::shown(LearningRead::textOr(student, "name"), LearningRead::textOr(student, "lastName"), *id);
         _rows.append(row);
         rowsColumn->addWidget(buildCard(_rows.last(), grade));
     }
@@ -148,7 +151,7 @@ QWidget *TaskGradesDialog::buildCard(Row &row, const Json &grade)
     column->setSpacing(4);
     auto *line = new QHBoxLayout;
     line->setSpacing(10);
-    line->addWidget(wrappedLabel(row.name, fonts.bodyBold14(TextDark), card, "gradeStudent"), 1);
+    line->addWidget(serverLabel(row.shownName, fonts.bodyBold14(TextDark), card, "gradeStudent"), 1);
     OutlinedTextField::Inputs scoreInputs;
     scoreInputs.label = ScoreLabel;
     scoreInputs.centred = true;

@@ -50,7 +50,8 @@ public:
 private:
     struct Row {
         qint64 studentId = 0;
-        QString name;
+        QString name;      // as searched and named in a question
+        QString shownName; // as its row shows it
         QWidget *card = nullptr;
         OutlinedTextField *scoreField = nullptr;
         QLineEdit *score = nullptr;

@@ -14,6 +14,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
 #include "Component/PageFrame.h"
 #include "Component/RecordCard.h"
@@ -193,7 +194,7 @@ GuideSectionCard::GuideSectionCard(int number, const QString &heading, const QSt
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(14, 10, 14, 10);
     column->setSpacing(6);
-    auto *header = new QPushButton(this);
+    auto *header = _header = new QPushButton(this);
     header->setObjectName(QStringLiteral("sectionHeader"));
     header->setAccessibleName(heading);
     header->setFlat(true);
@@ -220,6 +221,13 @@ GuideSectionCard::GuideSectionCard(int number, const QString &heading, const QSt
     title->setAttribute(Qt::WA_TransparentForMouseEvents);
     fonts.bodyBold14(Palette::Ink).applyTo(title);
     row->addWidget(title, 1);
+    // At the row's end, pointing down while closed and up while open: the card opens on a press.
+    _chevron = new QLabel(header);
+    _chevron->setObjectName(QStringLiteral("sectionChevron"));
+    _chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _chevron->setFixedSize(20, 20);
+    _chevron->setAlignment(Qt::AlignCenter);
+    row->addWidget(_chevron);
     header->setMinimumHeight(40);
     column->addWidget(header);
     _bodyView = new GuideBody(body, this);
@@ -227,6 +235,7 @@ GuideSectionCard::GuideSectionCard(int number, const QString &heading, const QSt
     _bodyView->setVisible(false);
     column->addWidget(_bodyView);
     connect(header, &QPushButton::toggled, this, [this](bool on) { setExpanded(on); });
+    refreshChevron();
 }
 
 bool GuideSectionCard::isExpanded() const
@@ -237,6 +246,16 @@ bool GuideSectionCard::isExpanded() const
 void GuideSectionCard::setExpanded(bool expanded)
 {
     _bodyView->setVisible(expanded);
+    _header->setChecked(expanded);
+    refreshChevron();
+}
+
+void GuideSectionCard::refreshChevron()
+{
+    QPixmap chevron = Icons::pixmap(QStringLiteral("chevron-left"), 18, Palette::Muted, devicePixelRatioF());
+    chevron = chevron.transformed(QTransform().rotate(isExpanded() ? 90 : -90));
+    chevron.setDevicePixelRatio(devicePixelRatioF());
+    _chevron->setPixmap(chevron);
 }
 
 QString GuideSectionCard::body() const

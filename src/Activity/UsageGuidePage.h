@@ -6,6 +6,8 @@
 
 #include <utility>
 
+class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 // A short guide to the application written for the signed-in user's role (teacher, branch
@@ -53,6 +55,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void refreshChevron();
+
     QString _heading;
     QWidget *_bodyView;
+    QPushButton *_header;
+    QLabel *_chevron;
 };

@@ -9,6 +9,7 @@
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
 #include "Component/PlainLabel.h"
+#include "ListItem/PersonName.h"
 #include "Platform/Palette.h"
 #include "Platform/StyleSheet.h"
 
@@ -30,7 +31,9 @@ ChatMembersSheet::ChatMembersSheet(const QList<Json> &members, QWidget *parent) 
     title->setObjectName(QStringLiteral("membersTitle"));
     FontStyles::style(FontStyles::Bold, 16, Qt::black).applyTo(title);
     rowsLayout->addWidget(title);
+    qsizetype position = 0;
     for (const Json &member : members) {
+        ++position;
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("memberRow"));
         auto *avatar = new QLabel;
@@ -38,8 +41,10 @@ ChatMembersSheet::ChatMembersSheet(const QList<Json> &members, QWidget *parent) 
         avatar->setAlignment(Qt::AlignCenter);
         avatar->setStyleSheet(StyleSheet::rounded(Palette::MemberAvatarViolet, 20));
         avatar->setPixmap(Icons::pixmap(QStringLiteral("person-outline"), 22, Palette::Violet, devicePixelRatioF()));
-        auto *name = serverLabel(ChatMember::name(member), FontStyles::style(FontStyles::Regular, 15, Qt::black),
-                                 nullptr, "memberName");
+        // A member has no number of its own: one without a name goes by its place in the list.
+        const QString given = ChatMember::name(member);
+        auto *name = serverLabel(given.trimmed().isEmpty() ? PersonName::unnamed(position) : given,
+                                 FontStyles::style(FontStyles::Regular, 15, Qt::black), nullptr, "memberName");
         auto *role = serverLabel(ChatMember::role(member),
                                  FontStyles::style(FontStyles::Regular, 12, Palette::QuietInk), nullptr, "memberRole");
         auto *texts = new QVBoxLayout;

@@ -92,6 +92,8 @@ void ClassForm::_addPart(Part part, QVBoxLayout *form)
         name.keyboardType = KeyboardKind::text;
         name.initialValue = _name;
         name.onChanged = [this](const QString &text) { _name = text; };
+        // As wide as the drop-downs and buttons around it.
+        name.sideMargin = 0;
         _nameField = new InputStyles(name, _body->form());
         _nameField->setObjectName(QStringLiteral("classNameField"));
         form->addWidget(_nameField);

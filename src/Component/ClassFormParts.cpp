@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "ListItem/EmployeeList.h"
+#include "ListItem/PersonName.h"
 #include "Platform/StyleSheet.h"
 
 namespace ClassFormParts {
@@ -70,7 +71,7 @@ QToolButton *iconButton(const QString &icon, QColor color, const QString &toolti
 
 QString teacherName(const EmployeeList &teacher)
 {
-    return teacher.name + QLatin1Char(' ') + teacher.lastName;
+    return PersonName::plain(teacher.name, teacher.lastName, teacher.employeeId);
 }
 
 QLabel *plainLabel(const QString &text, const TextStyle &style)

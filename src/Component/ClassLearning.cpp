@@ -18,6 +18,7 @@
 #include "Component/OutlinedTextField.h"
 #include "Component/PlainLabel.h"
 #include "DateConvert/DateHelper.h"
+#include "ListItem/PersonName.h"
 #include "Platform/PageGuard.h"
 #include "Platform/Palette.h"
 #include "Platform/StyleSheet.h"
@@ -130,8 +131,9 @@ FinalGradeDialog::FinalGradeDialog(QString basePath, Json summary)
     fields->setContentsMargins(0, 0, 0, 0);
     fields->setSpacing(8);
     const QString name =
-        LearningRead::textOr(_summary, "name") + QLatin1Char(' ') + LearningRead::textOr(_summary, "lastName");
-    fields->addWidget(wrappedLabel(name, fonts.bodyBold14(TextDark), this, "studentName"));
+        PersonName::shown(LearningRead::textOr(_summary, "name"), LearningRead::textOr(_summary, "lastName"),
+                          LearningRead::wholeNumber(LearningRead::field(_summary, "studentId")).value_or(0));
+    fields->addWidget(serverLabel(name, fonts.bodyBold14(TextDark), this, "studentName"));
 
     OutlinedTextField::Inputs scoreInputs;
     scoreInputs.label = FieldLabel;

@@ -68,7 +68,7 @@ InputStyles::InputStyles(Inputs inputs, QWidget *parent)
     _error->hide();
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(SideMargin, 0, SideMargin, 0);
+    layout->setContentsMargins(_inputs.sideMargin, 0, _inputs.sideMargin, 0);
     layout->setSpacing(4);
     layout->addWidget(_frame);
     layout->addWidget(_error);

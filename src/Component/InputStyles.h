@@ -25,6 +25,9 @@ class InputStyles : public QWidget
     Q_OBJECT
 
 public:
+    // The room on each side of the outline; lines that belong to the field keep it too.
+    static constexpr int SideMargin = 16;
+
     struct Inputs {
         QString label;
         QString errorText;
@@ -36,6 +39,9 @@ public:
         int lines = 3;
         // One of the client's icons (assets/icons) at the start of the field; "" for none.
         QString icon;
+        // The room on each side of the outline: none where the field stands among controls
+        // that fill the form's width (drop-downs, buttons), so that its outline lines up with theirs.
+        int sideMargin = SideMargin;
     };
 
     explicit InputStyles(Inputs inputs, QWidget *parent = nullptr);
@@ -59,8 +65,6 @@ public:
     QWidget *editor() const;
 
     static inline const QChar PasswordMask = QChar(0x2022);
-    // The room on each side of the outline; lines that belong to the field keep it too.
-    static constexpr int SideMargin = 16;
 
 private:
     void applyInputs();

@@ -31,6 +31,7 @@
 #include "Component/RecordLoad.h"
 #include "Component/RecordWrite.h"
 #include "Component/SearchTexts.h"
+#include "ListItem/PersonName.h"
 #include "Platform/BidiText.h"
 #include "Platform/PageGuard.h"
 
@@ -452,11 +453,26 @@ private:
     QString _lastNeedle; // the last search's, whose hits are shown
 };
 
-// A person's name and last name, each isolated, so neither can reorder the other or the text
-// around.
+// The number of a student's or an employee's record.
+template <typename Person> qint64 personNumber(const Person &person)
+{
+    if constexpr (requires { person.studentId; })
+        return person.studentId;
+    else
+        return person.employeeId;
+}
+
+// A person's name and last name in one isolate (a Latin name keeps its word order, and cannot
+// reorder the text around), or what says the record has none.
 template <typename Person> QString personName(const Person &person)
 {
-    return BidiText::serverText(person.name) + QLatin1Char(' ') + BidiText::serverText(person.lastName);
+    return PersonName::shown(person.name, person.lastName, personNumber(person));
+}
+
+// The same without direction marks: for an accessible name.
+template <typename Person> QString personPlainName(const Person &person)
+{
+    return PersonName::plain(person.name, person.lastName, personNumber(person));
 }
 
 // A person is found by the full name or the user name.

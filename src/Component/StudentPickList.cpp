@@ -16,6 +16,7 @@
 #include "Component/FocusMark.h"
 #include "Component/FontStyles.h"
 #include "Component/SearchBox.h"
+#include "ListItem/PersonName.h"
 #include "Platform/Palette.h"
 #include "Platform/StyleSheet.h"
 #include "Platform/Accessibility.h"
@@ -65,7 +66,7 @@ public:
         const StudentList &student = _students.at(index.row());
         switch (role) {
         case Qt::DisplayRole:
-            return student.name + QLatin1Char(' ') + student.lastName;
+            return PersonName::plain(student.name, student.lastName, student.studentId);
         case UserNameRole:
             return student.userName;
         case Qt::AccessibleTextRole: {
@@ -176,7 +177,8 @@ public:
         painter->setFont(nameStyle.font);
         painter->setPen(nameStyle.color);
         painter->drawText(QRect(left, top, textWidth, nameMetrics.height()), align | Qt::TextSingleLine,
-                          nameMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textWidth));
+                          nameMetrics.elidedText(PersonName::shown(student.name, student.lastName, student.studentId),
+                                                 Qt::ElideRight, textWidth));
         painter->setFont(userStyle.font);
         painter->setPen(userStyle.color);
         painter->drawText(QRect(left, top + nameMetrics.height(), textWidth, userMetrics.height()),

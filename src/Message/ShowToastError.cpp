@@ -70,4 +70,10 @@ void ShowToastError::showSuccess(const QString &text, QWidget *context)
     }
 }
 
+void ShowToastError::dismissFor(QWidget *context)
+{
+    if (auto *host = ToastHost::instance())
+        host->dismissFor(context);
+}
+
 void ShowToastError::resetForTests() { g_last = {}; }

@@ -19,6 +19,8 @@ public:
     static void showErrorIfShown(const std::exception &error, const PageGuard &guard);
     static void showUnSuccess(const QString &text, QWidget *context);
     static void showSuccess(const QString &text, QWidget *context);
+    // The toast shown for the page of `context` goes: the step it spoke of is done.
+    static void dismissFor(QWidget *context);
 
     // What the user reads for an error: its text form (a RequestFailure's is its message)
     // without the first "Exception: ".

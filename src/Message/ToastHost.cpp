@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
@@ -11,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTextEdit>
+
+#include <optional>
 
 #include "Platform/Accessibility.h"
 #include "Platform/AppFonts.h"
@@ -49,6 +52,12 @@ ToastHost::ToastHost(QWidget *window, QWidget *pages) : QObject(window), _window
         pages->installEventFilter(this);
     if (auto *navigator = qobject_cast<Navigator *>(pages))
         connect(navigator, &Navigator::pagesChanged, this, &ToastHost::pagesChanged);
+    // The control pressed and the focus, wherever they are in the window: the toast keeps off them.
+    qApp->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this] {
+        if (_toast)
+            place();
+    });
 }
 
 void ToastHost::setTopEdge(QWidget *page, QWidget *edge)
@@ -84,16 +93,28 @@ ToastHost::~ToastHost()
 
 ToastHost *ToastHost::instance() { return g_host; }
 
+QWidget *ToastHost::pageOf(QWidget *context) const
+{
+    QWidget *found = topPage();
+    if (auto *navigator = qobject_cast<Navigator *>(_pages.data()); navigator && context) {
+        for (QWidget *page : navigator->pages())
+            if (page && (page == context || page->isAncestorOf(context)))
+                found = page;
+    }
+    return found;
+}
+
+void ToastHost::dismissFor(QWidget *context)
+{
+    if (_toast && (!_page || _page == pageOf(context)))
+        dismissAll();
+}
+
 void ToastHost::show(const QString &text, Kind kind, QWidget *context)
 {
     dismissAll();
     _kind = kind;
-    _page = topPage();
-    if (auto *navigator = qobject_cast<Navigator *>(_pages.data()); navigator && context) {
-        for (QWidget *page : navigator->pages())
-            if (page && (page == context || page->isAncestorOf(context)))
-                _page = page;
-    }
+    _page = pageOf(context);
     const bool error = kind == Kind::Error;
     const QColor background = error ? Palette::ErrorTint : Palette::SuccessTint;
     const QColor accent = error ? Palette::ErrorInk : Palette::SuccessInk;
@@ -169,29 +190,47 @@ void ToastHost::place()
     if (edge && edge->isVisible() && page->isAncestorOf(edge))
         top = edge->mapTo(_window, QPoint(0, edge->height())).y();
     QRect box(QPoint(pages.left() + Margin, top + Margin / 2), _toast->size());
-    // Lower, past the controls it would hide near the top (a date to choose, a tab); where
-    // there is no free room in the upper half of the pages, at the edge after all.
+    // Lower, past the controls it would hide (a date to choose, a tab, the fields of a form):
+    // the first free room from the top. Where the page has none, past the focused control and
+    // the one just pressed at least, which the user is working with.
     if (page) {
+        const auto shownBox = [this](const QWidget *each) {
+            const QRegion shown = each->visibleRegion();
+            return shown.isEmpty() ? QRect() : shown.boundingRect().translated(each->mapTo(_window, QPoint()));
+        };
         QList<QRect> controls;
         for (QWidget *each : page->findChildren<QWidget *>()) {
             if (!isControl(each) || !each->isVisible() || !each->isEnabled() || (edge && edge->isAncestorOf(each)))
                 continue;
-            const QRegion shown = each->visibleRegion();
-            if (!shown.isEmpty())
-                controls << shown.boundingRect().translated(each->mapTo(_window, QPoint()));
+            if (const QRect shown = shownBox(each); !shown.isEmpty())
+                controls << shown;
         }
-        QRect free = box;
-        for (bool moved = true; moved && free.top() < pages.center().y();) {
-            moved = false;
-            for (const QRect &control : std::as_const(controls)) {
-                if (control.intersects(free)) {
-                    free.moveTop(control.bottom() + 1 + Margin / 2);
-                    moved = true;
+        QList<QRect> inUse;
+        for (QWidget *each : {QApplication::focusWidget(), _pressed.data()}) {
+            if (each && each->isVisible() && each->window() == _window && !_toast->isAncestorOf(each))
+                if (const QRect shown = shownBox(each); !shown.isEmpty())
+                    inUse << shown;
+        }
+        // The first place from `box` down that meets none of `avoid`, if one is within the pages.
+        const auto firstFree = [&](const QList<QRect> &avoid) -> std::optional<QRect> {
+            QRect free = box;
+            for (bool moved = true; moved;) {
+                moved = false;
+                for (const QRect &control : avoid) {
+                    if (control.intersects(free)) {
+                        free.moveTop(control.bottom() + 1 + Margin / 2);
+                        moved = true;
+                    }
                 }
+                if (free.bottom() > pages.bottom())
+                    return std::nullopt;
             }
-        }
-        if (free.top() < pages.center().y())
-            box = free;
+            return free;
+        };
+        if (const std::optional<QRect> free = firstFree(controls + inUse))
+            box = *free;
+        else if (const std::optional<QRect> clear = firstFree(inUse))
+            box = *clear;
     }
     _toast->move(box.topLeft());
 }
@@ -199,6 +238,15 @@ void ToastHost::place()
 bool ToastHost::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress && watched->isWidgetType()) {
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget->window() == _window) {
+            while (widget && !isControl(widget) && widget != _window)
+                widget = widget->parentWidget();
+            _pressed = widget && widget != _window ? widget : nullptr;
+        }
+        return false;
+    }
     if ((watched == _window && type == QEvent::Resize) ||
         (watched == _pages && (type == QEvent::Resize || type == QEvent::Move)))
         place();

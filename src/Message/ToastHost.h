@@ -9,7 +9,8 @@ class QLabel;
 // The layer above the whole window in which toasts appear: at the top left (the end side in
 // right to left) of the pages, just below the top edge the page on top has told (its app bar),
 // at most 400 wide, one at a time, each closing after 4 s. A toast takes no click: what stands
-// under it stays usable; and it stands lower where it would hide a control near the top.
+// under it stays usable. It stands lower where it would hide a control, and it never hides the
+// focused control or the one just pressed, wherever the focus goes while it shows.
 // A toast belongs to the page it was shown for: it goes when another page comes on top, except
 // a success whose page closed (the success is what closed it), which stays its 4 s.
 class ToastHost : public QObject
@@ -32,6 +33,8 @@ public:
     // `context` is the page the toast is for, or a widget on it; the page on top when none.
     void show(const QString &text, Kind kind, QWidget *context = nullptr);
     void dismissAll();
+    // Dismisses the toast shown for the page of `context` (a step of it is done), if any.
+    void dismissFor(QWidget *context);
 
     // The toast on screen, or nothing.
     QWidget *current() const { return _toast.data(); }
@@ -51,11 +54,13 @@ private:
     void place();
     void pagesChanged();
     QWidget *topPage() const;
+    QWidget *pageOf(QWidget *context) const;
 
     QWidget *_window;
     QPointer<QWidget> _pages;
     QPointer<QWidget> _toast;
     QPointer<QWidget> _page;
+    QPointer<QWidget> _pressed; // the control last pressed in the window
     Kind _kind = Kind::Error;
     QString _text;
     QTimer _timer;

@@ -220,16 +220,22 @@ private Q_SLOTS:
             QCOMPARE(findNamed<QLabel>(cards[i], "sectionNumber")->text(), QString::number(i + 1));
             QCOMPARE(cards[i]->body(), page->sections().at(i).second);
         }
-        // Cards open and close on their own.
+        // Cards open and close on their own; the chevron at the header's end turns to tell which.
+        const auto chevron = [&](int card) { return findNamed<QLabel>(cards[card], "sectionChevron")->pixmap().toImage(); };
+        const QImage closed = chevron(1);
+        QVERIFY(!closed.isNull());
         findButton(cards[1], "sectionHeader")->click();
         QVERIFY(cards[1]->isExpanded());
         QVERIFY(!cards[0]->isExpanded());
+        QVERIFY(chevron(1) != closed);
+        QCOMPARE(chevron(0), closed);
         auto *body = findNamed<QTextEdit>(cards[1], "sectionBody");
         QVERIFY(body->isReadOnly());
         QCOMPARE(body->document()->firstBlock().blockFormat().alignment(), Qt::AlignJustify);
         QCOMPARE(body->document()->firstBlock().blockFormat().lineHeight(), 180.0);
         findButton(cards[1], "sectionHeader")->click();
         QVERIFY(!cards[1]->isExpanded());
+        QCOMPARE(chevron(1), closed);
     }
 
     void guideTextsExact()

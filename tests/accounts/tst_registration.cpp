@@ -122,6 +122,21 @@ private Q_SLOTS:
         }
     }
 
+    // The form's error speaks of the form: it goes once the code is sent, and an error about the
+    // code goes when the user goes back to the form.
+    void aStepDoneTakesItsToastAlong()
+    {
+        press(page, "sendCodeButton");
+        QTRY_COMPARE(app->visibleToast(), RegisterInstitutePage::MobileOrCodeText);
+        reachCodeStep();
+        QCOMPARE(app->visibleToast(), QString());
+        press(page, "confirmButton");
+        QTRY_COMPARE(app->visibleToast(), RegisterInstitutePage::CodeDigitsText);
+        press(page, "editButton");
+        QVERIFY(!page->codeStep());
+        QCOMPARE(app->visibleToast(), QString());
+    }
+
     void bothBodiesAreOrderedJsonWithoutToken()
     {
         app->credentials().values.insert(QStringLiteral("access_token"), QStringLiteral("left-over"));

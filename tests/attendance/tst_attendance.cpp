@@ -310,8 +310,18 @@ private Q_SLOTS:
         AttendancePage *page = env.open(std::nullopt, readOnly);
         QCOMPARE(page->cards().size(), 6);
         QCOMPARE(findNamed<QLabel>(page, "studentName")->textFormat(), Qt::PlainText);
-        QCOMPARE(textIn(cardOf(page, 1), "studentName"), QStringLiteral("<b>سارا</b> کریمی"));
-        QCOMPARE(textIn(cardOf(page, 6), "studentName"), QStringLiteral(" "));
+        // A name in one isolate, at the right of its row whatever it starts with; no name is said so.
+        QCOMPARE(textIn(cardOf(page, 1), "studentName"), QStringLiteral("\u2068<b>سارا</b> کریمی\u2069"));
+        QCOMPARE(findNamed<QLabel>(cardOf(page, 1), "studentName")->alignment() & Qt::AlignHorizontal_Mask,
+                 Qt::AlignRight | Qt::AlignAbsolute);
+        QCOMPARE(textIn(cardOf(page, 6), "studentName"), QStringLiteral("بدون نام (شمارهٔ ۶)"));
+        if (!readOnly) {
+            QStringList named;
+            for (QAbstractButton *button : cardOf(page, 6)->findChildren<QAbstractButton *>())
+                if (button->accessibleName().endsWith(QStringLiteral("بدون نام (شمارهٔ ۶)")))
+                    named << button->accessibleName();
+            QCOMPARE(named.size(), 3);
+        }
 
         const QList<std::pair<qint64, QString>> counts = {
             {1, "غیبت: 3"}, {2, "غیبت: 4"}, {3, "غیبت: 0"}, {4, "غیبت: 0"}, {5, "غیبت: 0"}};

@@ -71,6 +71,11 @@ private Q_SLOTS:
                                  << ""
                                  << "/api/chat/direct/employee/2/messages"
                                  << "گفتگو";
+        QTest::newRow("blank name") << Json{{"name", "  "}, {"recipientType", "student"}, {"recipientId", 7}}
+                                    << "بدون نام (شمارهٔ ۷)"
+                                    << ""
+                                    << "/api/chat/direct/student/7/messages"
+                                    << "بدون نام (شمارهٔ ۷)";
         QTest::newRow("kind a number, id with a fraction")
             << Json{{"name", "دفتر"}, {"recipientType", 3}, {"recipientId", 5.8}} << "دفتر"
             << ""

@@ -130,7 +130,7 @@ private Q_SLOTS:
                 names << row->findChild<ClampedLabel *>("classStudentName")->text();
             return names;
         }();
-        QCOMPARE(members, (QStringList{"مهسا رحیمی", "دانش\u200Cآموز 999"}));
+        QCOMPARE(members, (QStringList{"\u2068مهسا رحیمی\u2069", "دانش\u200Cآموز 999"}));
 
         // A student of the branch joins.
         findButton(editor, "addStudentButton")->click();

@@ -87,7 +87,8 @@ private Q_SLOTS:
         EditClassEnvironment env;
         EditClassPage *page = env.openEditor();
         QCOMPARE(findNamed<QLabel>(page, "studentCountChip")->text(), QStringLiteral("2 نفر"));
-        QCOMPARE(texts(page, "classStudentRow", "classStudentName"), (QStringList{"رضا نام1", "دانش\u200Cآموز 42"}));
+        QCOMPARE(texts(page, "classStudentRow", "classStudentName"),
+                 (QStringList{"\u2068رضا نام1\u2069", "دانش\u200Cآموز 42"}));
         QCOMPARE(texts(page, "classStudentRow", "classStudentUserName"), (QStringList{"user1", "-"}));
         QVERIFY(findButton(page, "addStudentButton")->isEnabled());
     }

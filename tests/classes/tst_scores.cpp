@@ -87,7 +87,7 @@ private Q_SLOTS:
         QLineEdit *field = openSheet(page, section, 1);
         QVERIFY(field);
         QCOMPARE(label(env->app->navigator()->topOverlay(), "sheetTitle")->text(), QStringLiteral("ویرایش ") + title);
-        QCOMPARE(label(env->app->navigator()->topOverlay(), "sheetStudent")->text(), QStringLiteral("دانش\u200Cآموز 5"));
+        QCOMPARE(label(env->app->navigator()->topOverlay(), "sheetStudent")->text(), QStringLiteral("بدون نام (شمارهٔ ۵)"));
         field->selectAll();
         typeKey(field, QStringLiteral("15"));
         sheetButton("sheetSave")->click();
@@ -293,7 +293,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QString>("toast");
         const Json rows = Json::array({classStudentJson(21, 8, "مینا", "نوری"), "skipped"});
-        const QStringList old{"سارا کریمی", "دانش\u200Cآموز 5"};
+        const QStringList old{"سارا کریمی", "بدون نام (شمارهٔ ۵)"};
         QTest::newRow("bare list") << FakeResponse::json(rows) << QStringList{"مینا نوری"} << "";
         QTest::newRow("items") << FakeResponse::json({{"items", rows}}) << QStringList{"مینا نوری"} << "";
         QTest::newRow("value") << FakeResponse::json({{"items", nullptr}, {"value", rows}}) << QStringList{"مینا نوری"} << "";

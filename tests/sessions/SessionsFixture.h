@@ -12,6 +12,7 @@
 #include "Activity/SessionTaskDialog.h"
 #include "Activity/TaskGradesDialog.h"
 #include "Component/ChipRow.h"
+#include "Platform/BidiText.h"
 #include "Component/DateStrip.h"
 #include "FakeServer.h"
 #include "Message/SnackBar.h"
@@ -122,7 +123,7 @@ inline QStringList shownTexts(ClassSessionsPage *page, const char *name)
     QWidget *shown = sectionShown(page);
     for (QLabel *label : shown->findChildren<QLabel *>(QString::fromLatin1(name)))
         if (label->isVisibleTo(shown))
-            texts << label->text();
+            texts << BidiText::withoutIsolates(label->text());
     return texts;
 }
 

@@ -130,7 +130,7 @@ private Q_SLOTS:
         FormDialog *dialog = open(overview(others), outcome);
         QVERIFY(dialog);
         QCOMPARE(shown(dialog, "dialogTitle"), QStringLiteral("نمرهٔ پایانی تکالیف"));
-        QVERIFY(shown(dialog, "studentName").startsWith(QStringLiteral("سارا ")));
+        QVERIFY(shown(dialog, "studentName").contains(QStringLiteral("سارا")));
         QCOMPARE(field(dialog)->text(), score);
         QVERIFY(field(dialog)->lineEdit()->hasFocus());
         QCOMPARE(findButton(dialog, "clearButton") != nullptr, offersClear);

@@ -54,11 +54,11 @@ private Q_SLOTS:
             QVERIFY(cards[0]->findChildren<QLabel *>("gradeName").isEmpty());
             return;
         }
-        // Read only: one row per grade; an unknown student is a single blank.
+        // Read only: one row per grade; an unknown student is named as having no name.
         QStringList names;
         for (QLabel *label : cards[0]->findChildren<QLabel *>("gradeName"))
-            names << label->text();
-        QCOMPARE(names, (QStringList{"رضا محمدی", " "}));
+            names << BidiText::withoutIsolates(label->text());
+        QCOMPARE(names, (QStringList{"رضا محمدی", "بدون نام (شمارهٔ ۹۹)"}));
         QStringList scores;
         for (QLabel *label : cards[0]->findChildren<QLabel *>("gradeScore"))
             scores << label->text();
@@ -99,7 +99,7 @@ private Q_SLOTS:
         QAbstractButton *open = findButton(sectionShown(page), "attendanceButton");
         QCOMPARE(open ? open->text() : QString(), button);
         QCOMPARE(shownTexts(page, "attendanceName"),
-                 (QStringList{"سارا کریمی", "رضا محمدی", "سارا کریمی", "رضا محمدی", " "}));
+                 (QStringList{"سارا کریمی", "رضا محمدی", "سارا کریمی", "رضا محمدی", "بدون نام (شمارهٔ ۷)"}));
         QCOMPARE(shownTexts(page, "attendanceStatus"),
                  (QStringList{"۱۵ دقیقه تأخیر", "غایب", "— دقیقه تأخیر", "حاضر", "حاضر"}));
         QTest::mouseClick(findNamed<ChipRow>(page, "sectionChips")->chip(0), Qt::LeftButton);
@@ -149,7 +149,7 @@ private Q_SLOTS:
         env.answerDetail("2024-05-04", detailOf(Json::array()));
         ClassSessionsPage *page = env.open();
         page->setSection(2);
-        QCOMPARE(shownTexts(page, "finalName"), (QStringList{"سارا کریمی", "رضا "}));
+        QCOMPARE(shownTexts(page, "finalName"), (QStringList{"سارا کریمی", "رضا"}));
         QCOMPARE(shownTexts(page, "finalScore"), (QStringList{"۱۷ از ۲۰", "نمره هنوز ثبت نشده"}));
         const QList<QWidget *> cards = shownCards(page, "finalCard");
         QCOMPARE(findButton(cards[0], "finalEditButton") != nullptr, canEdit);

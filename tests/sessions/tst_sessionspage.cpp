@@ -235,7 +235,7 @@ private Q_SLOTS:
             QVERIFY(findButton(page, "missingDetail")->isVisibleTo(page));
         }
         page->setSection(2);
-        QCOMPARE(shownTexts(page, "finalName"), QStringList{QStringLiteral("سارا ")});
+        QCOMPARE(shownTexts(page, "finalName"), QStringList{QStringLiteral("سارا")});
 
         // A detail whose lists are of another shape fails the same way, with the page's text.
         env.server->on("GET", SessionsEnvironment::Base + "/sessions/2024-05-04",
@@ -289,14 +289,15 @@ private Q_SLOTS:
         QCOMPARE(findButton(sectionShown(page), "taskMenuButton") != nullptr, editable);
     }
 
-    // A tall window keeps the header in place over the section; on a short one the section
-    // takes the whole height and the header scrolls away above it.
+    // A tall window keeps the header in place over the section, whose list scrolls under it; on
+    // a short one the page scrolls as one, the header away above the section, and no list
+    // scrolls inside the scrolling page (two scroll bars side by side).
     void theHeaderScrollsAwayOnAShortWindow_data()
     {
         QTest::addColumn<QSize>("window");
         QTest::addColumn<bool>("scrolls");
         QTest::newRow("1280x800") << QSize(1280, 800) << false;
-        QTest::newRow("900x500") << QSize(900, 500) << true;
+        QTest::newRow("944x500") << QSize(944, 500) << true;
         QTest::newRow("512x300") << QSize(512, 300) << true;
     }
 
@@ -309,21 +310,32 @@ private Q_SLOTS:
         env.answerOverview({{"items", {sessionRow("2024-05-04", 2), sessionRow("2024-05-06")}},
                             {"classStartDate", "2024-05-04"},
                             {"classEndDate", "1403/06/31"}});
-        env.answerDetail("2024-05-04", detailOf({homework(3)}));
+        Json tasks = Json::array();
+        for (qint64 id = 1; id <= 6; ++id)
+            tasks.push_back(homework(id));
+        env.answerDetail("2024-05-04", detailOf(tasks));
         ClassSessionsPage *page = env.open();
         auto *scroll = findNamed<QScrollArea>(page, "sessionsScroll");
         QWidget *section = findNamed(page, "sectionBody");
-        QVERIFY(scroll && section);
+        auto *tasksView = findNamed<QScrollArea>(page, "tasksView");
+        QVERIFY(scroll && section && tasksView);
+        QTRY_VERIFY(tasksView->isVisible() && tasksView->widget());
         if (!scrolls) {
             QTRY_VERIFY(section->height() >= ClassSessionsPage::SectionRoom);
             QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+            QTRY_VERIFY(tasksView->verticalScrollBar()->isVisible());
             return;
         }
-        QTRY_VERIFY(section->height() >= scroll->viewport()->height());
-        // Scrolled down by the header's height, the section fills the view, the header gone above.
+        // The section as tall as its tasks: its own list never scrolls, the page does.
+        QTRY_VERIFY(section->height() >= tasksView->widget()->height() && tasksView->widget()->height() > 0);
         QTRY_VERIFY(scroll->verticalScrollBar()->maximum() >= section->y());
-        scroll->verticalScrollBar()->setValue(section->y());
-        QCOMPARE(section->mapTo(scroll->viewport(), QPoint()).y(), 0);
+        QVERIFY(!tasksView->verticalScrollBar()->isVisible());
+        QCOMPARE(tasksView->verticalScrollBar()->maximum(), 0);
+        // At the page's end, the last task in sight and the header gone above.
+        const QList<QWidget *> cards = tasksView->widget()->findChildren<QWidget *>("taskCard");
+        QVERIFY(!cards.isEmpty());
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QTRY_VERIFY((bar->setValue(bar->maximum()), !cards.last()->visibleRegion().isEmpty()));
         QVERIFY(page->strip()->visibleRegion().isEmpty());
     }
 };

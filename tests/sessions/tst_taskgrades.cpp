@@ -77,7 +77,7 @@ private Q_SLOTS:
         QStringList names;
         QStringList typed;
         for (QWidget *card : cards(dialog)) {
-            names << findNamed<QLabel>(card, "gradeStudent")->text();
+            names << BidiText::withoutIsolates(findNamed<QLabel>(card, "gradeStudent")->text());
             typed << score(card)->text();
         }
         QCOMPARE(names, (QStringList{"سارا کریمی", "رضا محمدی"}));

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -177,6 +178,71 @@ private Q_SLOTS:
         QSignalSpy clicked(under, &QPushButton::clicked);
         QTest::mouseClick(app.window()->windowHandle(), Qt::LeftButton, {}, inWindow);
         QCOMPARE(clicked.size(), 1);
+    }
+
+    // A toast stands where it hides no control; on a page full of them, off the focused one and
+    // the one just pressed, and it moves off a control the focus goes to under it.
+    void aToastKeepsOffTheControlsInUse_data()
+    {
+        QTest::addColumn<int>("fields");
+        QTest::addColumn<bool>("pressButton"); // a button that takes no focus, pressed at the top
+        QTest::newRow("room below a short form") << 5 << false;
+        QTest::newRow("a full form, its first field focused") << 30 << false;
+        QTest::newRow("a full form, a button just pressed") << 30 << true;
+    }
+
+    void aToastKeepsOffTheControlsInUse()
+    {
+        QFETCH(int, fields);
+        QFETCH(bool, pressButton);
+        TestApp app(QSize(800, 600));
+        auto *page = new QWidget;
+        page->setObjectName(QStringLiteral("FormPage"));
+        app.setPage(page);
+        QTRY_VERIFY(page->isVisible() && page->height() > 500);
+        // Rows from the top, where a toast stands first: a button, then the fields (as many as
+        // the page holds when `fields` is more).
+        auto *button = new QPushButton(QStringLiteral("بازخوانی"), page);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setGeometry(0, 60, page->width(), 36);
+        button->show();
+        QList<QLineEdit *> edits;
+        for (int y = 100; edits.size() < fields && y + 40 <= page->height(); y += 44) {
+            edits << new QLineEdit(page);
+            edits.last()->setGeometry(0, y, page->width(), 40);
+            edits.last()->show();
+        }
+        QWidget *inUse = pressButton ? static_cast<QWidget *>(button) : edits.first();
+        if (pressButton)
+            QTest::mouseClick(button, Qt::LeftButton);
+        else
+            edits.first()->setFocus();
+        QTRY_VERIFY(pressButton || edits.first()->hasFocus());
+        ShowToastError::showUnSuccess(QStringLiteral("نام کاربری یا رمز عبور اشتباه است"), page);
+        QWidget *toast = app.window()->toastHost()->current();
+        QVERIFY(toast);
+        const auto covered = [&] {
+            QStringList found;
+            for (QWidget *control : page->findChildren<QWidget *>())
+                if ((qobject_cast<QLineEdit *>(control) || qobject_cast<QPushButton *>(control)) &&
+                    windowRect(control).intersects(toast->geometry()))
+                    found << QString::number(edits.indexOf(control));
+            return found;
+        };
+        QVERIFY(!windowRect(inUse).intersects(toast->geometry()));
+        if (fields < 10) {
+            QCOMPARE(covered(), QStringList());
+            return;
+        }
+        // The focus goes to a field the toast stands over: the toast goes off it.
+        QLineEdit *under = nullptr;
+        for (QLineEdit *edit : std::as_const(edits))
+            if (windowRect(edit).intersects(toast->geometry()))
+                under = edit;
+        QVERIFY(under);
+        under->setFocus();
+        QTRY_VERIFY(!windowRect(under).intersects(toast->geometry()));
+        QVERIFY(toast->geometry().bottom() <= app.navigator()->mapTo(app.window(), QPoint(0, app.navigator()->height())).y());
     }
 
     void longTextIsCutToThreeLinesAndPlain()

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLabel>
@@ -24,26 +25,25 @@
 #include "Component/ClampedLabel.h"
 #include "Component/FloatingActionButton.h"
 #include "MyApp.h"
+#include "Platform/BidiText.h"
 #include "Platform/Navigator.h"
 #include "ScreenTour.h"
 #include "UiHelpers.h"
 
 namespace {
 
-// The first character that is not a space, a digit, punctuation or a direction mark.
-bool startsPersian(const QString &text)
+// Whether the text holds a letter: a row of it, Persian or a Latin name, stands at the page's side.
+bool hasLetter(const QString &text)
 {
-    for (const QChar c : text) {
-        if (c.isLetter())
-            return c.script() == QChar::Script_Arabic;
-    }
-    return false;
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter(); });
 }
 
-// Where the text of `widget` starts on screen, if it is a text widget with text.
+// Where the text of `widget` starts on screen, if it is a text widget with text: its alignment,
+// in the direction that places it.
 struct Shown {
     QString text;
     Qt::Alignment alignment;
+    std::optional<Qt::LayoutDirection> direction = std::nullopt; // the widget's when not given
 };
 
 Qt::Alignment side(int x, int width)
@@ -53,8 +53,17 @@ Qt::Alignment side(int x, int width)
 
 std::optional<Shown> shownText(QWidget *widget)
 {
-    if (auto *label = qobject_cast<QLabel *>(widget))
-        return Shown{label->text(), label->alignment()};
+    // A plain label takes its side from its text's first strong letter outside isolates: a Latin
+    // name, or a name in an isolate, stands at the left of a right-to-left row unless aligned
+    // absolutely.
+    if (auto *label = qobject_cast<QLabel *>(widget)) {
+        const bool plain = label->textFormat() == Qt::PlainText ||
+                           (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(label->text()));
+        if (!plain)
+            return Shown{label->text(), label->alignment()};
+        return Shown{label->text(), label->alignment(),
+                     label->text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight};
+    }
     if (auto *edit = qobject_cast<QLineEdit *>(widget))
         return Shown{edit->text().isEmpty() ? edit->placeholderText() : edit->text(), edit->alignment()};
     // A text edit lays its lines out itself: where its text starts (the cursor at the start) tells
@@ -84,9 +93,10 @@ std::optional<Shown> shownText(QWidget *widget)
     return std::nullopt;
 }
 
-// Every visible text under `root` that begins with a Persian letter and yet starts at the
-// left. Text meant to read left to right (its own direction, or the "leftToRight" property)
-// is left alone; centred text is at neither side.
+// Every visible text under `root` that holds a letter and yet starts at the left, whatever its
+// first letter: a row keeps the page's side. Text meant to read left to right (its own
+// direction, or the "leftToRight" property) is left alone; centred text is at neither side.
+// Labels of another text format than plain go by their own direction.
 QStringList misplaced(QWidget *root)
 {
     QStringList found;
@@ -95,10 +105,11 @@ QStringList misplaced(QWidget *root)
             widget->property("leftToRight").toBool())
             continue;
         const std::optional<Shown> shown = shownText(widget);
-        if (!shown || !startsPersian(shown->text))
+        if (!shown || !hasLetter(shown->text))
             continue;
         const Qt::Alignment side =
-            QStyle::visualAlignment(widget->layoutDirection(), shown->alignment) & Qt::AlignHorizontal_Mask;
+            QStyle::visualAlignment(shown->direction.value_or(widget->layoutDirection()), shown->alignment) &
+            Qt::AlignHorizontal_Mask;
         if (side & Qt::AlignLeft) {
             const QString name = widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
                                                                 : widget->objectName();
@@ -490,6 +501,74 @@ QStringList unreachableButtons(QWidget *root)
 
 QStringList persianAtTheLeft(QWidget *root) { return misplaced(root); }
 
+// A control that the floating button covers once its list is scrolled to the end: the list
+// leaves room under its last card for the button.
+QStringList underTheFloatingButton(QWidget *root)
+{
+    QStringList found;
+    QWidget *window = root->window();
+    for (auto *floating : root->findChildren<FloatingActionButton *>()) {
+        if (!floating->isVisible())
+            continue;
+        const QRect button(floating->mapTo(window, QPoint()), floating->size());
+        for (QAbstractScrollArea *area : floating->parentWidget()->findChildren<QAbstractScrollArea *>()) {
+            if (!area->isVisible() || area->verticalScrollBar()->maximum() == 0)
+                continue;
+            QScrollBar *bar = area->verticalScrollBar();
+            const int before = bar->value();
+            bar->setValue(bar->maximum());
+            QCoreApplication::processEvents(); // a list builds the cards that come into view
+            for (QWidget *widget : shownUnder(area->viewport())) {
+                const QRect shown = widget->visibleRegion().boundingRect().translated(widget->mapTo(window, QPoint()));
+                if (isControl(widget) && shown.intersects(button))
+                    found << described(widget) + QStringLiteral(" under the floating button at the end of ") +
+                                 described(area);
+            }
+            bar->setValue(before);
+            QCoreApplication::processEvents();
+        }
+    }
+    return found;
+}
+
+// Whether `text` is there and yet reads nothing: blanks and direction marks alone.
+bool readsNothing(const QString &text)
+{
+    return !text.isEmpty() && BidiText::withoutDirectionControls(text).trimmed().isEmpty();
+}
+
+// A record shown without its name: a text, or a row of a list, that is there and reads
+// nothing (a name and a last name both blank, joined by a space), or a control's accessible
+// name with a blank where the record's name should stand ("ویرایش  ").
+QStringList blankNames(QWidget *root)
+{
+    QStringList found;
+    for (QWidget *widget : shownUnder(root)) {
+        QString text;
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            text = label->text();
+        else if (auto *clamped = qobject_cast<ClampedLabel *>(widget))
+            text = clamped->text();
+        if (readsNothing(text))
+            found << described(widget) + QStringLiteral(" reads nothing");
+        // A button is named by its action and its record ("حذف سارا کریمی"); a field by its
+        // label, which may be a fixed text closed by a blank.
+        const QString name = widget->accessibleName();
+        const bool openEnded = qobject_cast<QAbstractButton *>(widget) && name != name.trimmed();
+        if (!name.isEmpty() && (openEnded || name.contains(QStringLiteral("  ")) || readsNothing(name)))
+            found << described(widget) + QStringLiteral(" named \"") + name + QLatin1Char('"');
+        if (auto *view = qobject_cast<QAbstractItemView *>(widget); view && view->model()) {
+            for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+                const QString shown = view->model()->index(row, 0, view->rootIndex()).data().toString();
+                if (readsNothing(shown) || shown != shown.trimmed())
+                    found << described(widget) + QStringLiteral(" row ") + QString::number(row) +
+                                 QStringLiteral(" reads \"") + shown + QLatin1Char('"');
+            }
+        }
+    }
+    return found;
+}
+
 struct LayoutCheck {
     const char *name;
     QStringList (*run)(QWidget *root);
@@ -502,6 +581,8 @@ const LayoutCheck Checks[] = {
     {"icon apart", iconsApart},
     {"unreachable", unreachableButtons},
     {"persian at the left", persianAtTheLeft},
+    {"blank name", blankNames},
+    {"floating over", underTheFloatingButton},
 };
 
 QStringList checkScreen(QWidget *window)
@@ -540,6 +621,13 @@ private Q_SLOTS:
         latin->setAlignment(Qt::AlignRight);
         auto *leftToRight = new QLabel(persian, &root);
         leftToRight->setLayoutDirection(Qt::LeftToRight);
+        // A plain label goes by its text: a Latin name, or a Persian one in an isolate, at the
+        // left of the row unless aligned absolutely.
+        (new QLabel(QStringLiteral("Sara Smith"), &root))->setObjectName(QStringLiteral("latinName"));
+        (new QLabel(QStringLiteral("\u2068سارا کریمی\u2069"), &root))->setObjectName(QStringLiteral("isolatedName"));
+        (new QLabel(QStringLiteral("Sara Smith"), &root))->setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+        auto *latinLeft = new QLabel(QStringLiteral("Sara Smith"), &root);
+        latinLeft->setProperty("leftToRight", true);
         auto *search = new QLineEdit(&root);
         search->setObjectName(QStringLiteral("search"));
         search->setPlaceholderText(QStringLiteral("جستجو"));
@@ -559,8 +647,10 @@ private Q_SLOTS:
         (new QPushButton(persian, &root))->setStyleSheet(QStringLiteral("QPushButton { text-align: left; }"));
         new QPushButton(persian, &root);
         root.show();
-        QCOMPARE(misplaced(&root), (QStringList{"bare \"شعبه مرکزی\"", "search \"جستجو\"", "clamped \"شعبه مرکزی\"",
-                                                "description \"توضیحات\"", "entry \"شعبه مرکزی\""}));
+        QCOMPARE(misplaced(&root), (QStringList{"bare \"شعبه مرکزی\"", "latinName \"Sara Smith\"",
+                                                "isolatedName \"\u2068سارا کریمی\u2069\"", "search \"جستجو\"",
+                                                "clamped \"شعبه مرکزی\"", "description \"توضیحات\"",
+                                                "entry \"شعبه مرکزی\""}));
     }
 
     // Each check on a small screen made with one fault of its kind, beside widgets that are sound.
@@ -575,6 +665,8 @@ private Q_SLOTS:
         QTest::newRow("icon apart") << 3 << QStringList{"wide \"انتخاب فایل\" icon ", "snug \"بازخوانی\" icon "};
         QTest::newRow("unreachable") << 4 << QStringList{"far \"ادامه\" out of screen at 10,520 80x30",
                                                          "inner \"حذف\" out of the reach of list"};
+        QTest::newRow("floating over") << 7 << QStringList{"lastEdit \"ویرایش\" under the floating button at the end of shelfList"};
+        QTest::newRow("blank name") << 6 << QStringList{"nameless \" \" reads nothing", "first \"ذخیره\" named \"ویرایش  \""};
     }
 
     void eachCheckFindsItsFault()
@@ -623,6 +715,26 @@ private Q_SLOTS:
         tool->setIcon(QIcon(QPixmap(16, 16)));
         tool->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         tool->setGeometry(QRect(QPoint(200, 440), tool->sizeHint()));
+        // A record whose name and last name are both blank, on its row and in its button's name.
+        auto *nameless = new QLabel(QStringLiteral(" "), &screen);
+        nameless->setObjectName(QStringLiteral("nameless"));
+        nameless->setGeometry(200, 100, 100, 20);
+        first->setAccessibleName(QStringLiteral("ویرایش  "));
+        // A list whose last card ends at its bottom, with the floating button over it.
+        auto *shelf = new QWidget(&screen);
+        shelf->setGeometry(290, 300, 110, 190);
+        auto *shelfList = new QScrollArea(shelf);
+        shelfList->setObjectName(QStringLiteral("shelfList"));
+        shelfList->setFrameShape(QFrame::NoFrame);
+        shelfList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        shelfList->setGeometry(0, 0, 110, 190);
+        auto *cards = new QWidget;
+        cards->setFixedSize(90, 400);
+        auto *lastEdit = new QPushButton(QStringLiteral("ویرایش"), cards);
+        lastEdit->setObjectName(QStringLiteral("lastEdit"));
+        lastEdit->setGeometry(0, 360, 90, 36);
+        shelfList->setWidget(cards);
+        new FloatingActionButton(QStringLiteral("person-add"), [] {}, shelf);
         auto *far = new QPushButton(QStringLiteral("ادامه"), &screen);
         far->setObjectName(QStringLiteral("far"));
         far->setGeometry(10, 520, 80, 30);
@@ -666,6 +778,8 @@ private Q_SLOTS:
         QTest::newRow("1280x800") << QSize(1280, 800);
         QTest::newRow("900x500") << QSize(900, 500);
         QTest::newRow("1024x600") << QSize(1024, 600);
+        // A 1366x768 laptop at 150 %: the window a maximised client gets there.
+        QTest::newRow("895x472") << QSize(895, 472);
     }
 
     void everyScreenOfTheTour()

@@ -82,14 +82,14 @@ private Q_SLOTS:
         QVERIFY(env.app->errorToasts().isEmpty());
     }
 
-    // A record without a name still says which student it is.
+    // A record without a name says it has none, and its number tells it from another such one.
     void aCardWithoutANameShowsWhatIdentifiesTheStudent()
     {
         StudentsEnvironment env;
         const Json students = Json::array({studentJson(4, "", "", "ali_r"), studentJson(7, " ", "", ""),
                                            studentJson(8, "", "رضایی", "x")});
         auto *page = env.openList(students);
-        QTRY_COMPARE(cardNames(page), (QStringList{"ali_r", "هنرجوی ۷", " رضایی"}));
+        QTRY_COMPARE(cardNames(page), (QStringList{"بدون نام (شمارهٔ ۴)", "بدون نام (شمارهٔ ۷)", "رضایی"}));
     }
 
     void searches_data()

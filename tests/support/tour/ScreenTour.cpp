@@ -25,6 +25,9 @@
 #include "FakeServer.h"
 #include "ListItem/ClassList.h"
 #include "ListItem/EmployeeList.h"
+#include "ListItem/InstituteBranchCourseList.h"
+#include "ListItem/InstituteBranchList.h"
+#include "ListItem/LevelList.h"
 #include "ListItem/StudentList.h"
 #include "Message/CircularProgress.h"
 #include "Message/LoadingWidget.h"
@@ -357,6 +360,14 @@ public:
             _share->setAnswer(TestShareFacility::Answer::Shares);
             _clipboard->setAnswer(true);
             _copyShown = true;
+        } else if (name == QLatin1String("DirectChatsPage") && !_seen.contains(QStringLiteral("DirectChatPage"))) {
+            // A conversation with the first one listed.
+            if (press(page, "recipientCard")) {
+                settle(name);
+                if (top() != page)
+                    explore(prefix, 0);
+                backTo(page);
+            }
         } else if (auto *classes = qobject_cast<ShowAllClassesPage *>(page);
                    classes && !classes->classes().isEmpty() && !_seen.contains(QStringLiteral("ClassChatPage"))) {
             const std::shared_ptr<ClassList> first = classes->classes().first();
@@ -425,7 +436,8 @@ public:
         });
         // One student to add to an existing class: its members greyed, a press on another picks it.
         QList<StudentList> members;
-        for (const Json &row : servedClass(_seed, 0)["classStudents"])
+        const Json served = servedClass(_seed, 0);
+        for (const Json &row : served["classStudents"])
             if (row.contains("student"))
                 members << StudentList::fromJson(row["student"]);
         opened(prefix + QStringLiteral("StudentSelectorDialog-one"), [&] {
@@ -542,7 +554,12 @@ public:
         for (const Links::PageLink &link :
              {Links::editClassPage(classItem, 1), Links::excelImportPage(), Links::branchEmployeesPage(branchId, branchName),
               Links::addBranchEmployeePage(branchId, branchName), Links::editEmployeePage(employee),
-              Links::legalDocumentPage(LegalDocument::terms(), false), Links::attendanceReportPage()})
+              Links::legalDocumentPage(LegalDocument::terms(), false), Links::attendanceReportPage(),
+              Links::editLevelPage(LevelList::fromJson(_seed["Levels"][0])),
+              Links::editInstituteBranchPage(InstituteBranchList::fromJson(branch)),
+              Links::editInstituteBranchCoursePage(InstituteBranchCourseList::fromJson(_seed["InstituteBranchCourses"][0])),
+              // The student without a name: the form and its title as such a record shows them.
+              Links::editStudentPage(StudentList::fromJson(_seed["Students"].back()))})
             pushAndSee(prefix, link);
     }
 
