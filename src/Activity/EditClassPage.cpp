@@ -13,6 +13,7 @@
 #include "Component/RecordLoad.h"
 #include "Component/StudentSelectorDialog.h"
 #include "DateConvert/ClassDates.h"
+#include "Platform/Digits.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Platform/Palette.h"
@@ -25,7 +26,7 @@ QString classMemberLine(const ClassStudentList &classStudent)
 {
     if (classStudent.student)
         return classStudent.student->name + QLatin1Char(' ') + classStudent.student->lastName;
-    return QStringLiteral("دانش\u200Cآموز ") + QString::number(classStudent.studentId);
+    return QStringLiteral("دانش\u200Cآموز ") + Digits::persian(classStudent.studentId);
 }
 
 // The class's own members or times.

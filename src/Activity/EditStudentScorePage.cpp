@@ -23,6 +23,7 @@
 #include "Component/RecordWrite.h"
 #include "Message/LoadingWidget.h"
 #include "Message/ShowToastError.h"
+#include "Platform/Digits.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Platform/Palette.h"
@@ -203,7 +204,7 @@ void EditStudentScorePage::_buildStudentList(int section)
                                       Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, row);
         name->setObjectName(QStringLiteral("studentName"));
         line->addWidget(name, 1);
-        auto *score = plainLabel(QStringLiteral("نمره: ") + scoreText(student, kind), _fontStyles.bodyBold14(Blue), row);
+        auto *score = plainLabel(QStringLiteral("نمره: ") + Digits::persian(scoreText(student, kind)), _fontStyles.bodyBold14(Blue), row);
         score->setObjectName(QStringLiteral("studentScore"));
         line->addWidget(score);
         auto *edit = new QToolButton(row);
@@ -230,7 +231,7 @@ QString EditStudentScorePage::_studentName(const ClassStudentList &row)
                 parts << part;
     }
     const QString joined = parts.join(QLatin1Char(' '));
-    return joined.isEmpty() ? QStringLiteral("دانش\u200Cآموز ") + QString::number(row.studentId) : joined;
+    return joined.isEmpty() ? QStringLiteral("دانش\u200Cآموز ") + Digits::persian(row.studentId) : joined;
 }
 
 QString EditStudentScorePage::scoreText(const ClassStudentList &row, const _ScoreSection &section)

@@ -16,6 +16,7 @@
 #include "Component/FocusMark.h"
 #include "Component/FontStyles.h"
 #include "Component/SearchBox.h"
+#include "Platform/Digits.h"
 #include "Platform/Palette.h"
 #include "Platform/StyleSheet.h"
 
@@ -307,7 +308,7 @@ void StudentPickList::refreshRows()
 
 void StudentPickList::addCountLineWidget(QWidget *widget) { _countLine->addWidget(widget); }
 
-QString StudentPickList::countText() const { return QString::number(_shown.size()) + CountSuffix; }
+QString StudentPickList::countText() const { return Digits::persian(_shown.size()) + CountSuffix; }
 
 QLineEdit *StudentPickList::searchField() const { return _search->lineEdit(); }
 

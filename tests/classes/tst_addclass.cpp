@@ -170,7 +170,7 @@ private Q_SLOTS:
         selectStudents(*env.app, page, {2, 0});
         pickDate(*env.app, page, "startDateButton", 1403, 7, 1);
         pickDate(*env.app, page, "endDateButton", 1403, 10, 30);
-        QCOMPARE(findButton(page, "startDateButton")->text(), QStringLiteral("1403/07/01"));
+        QCOMPARE(findButton(page, "startDateButton")->text(), QStringLiteral("۱۴۰۳/۰۷/۰۱"));
         choose(dropdown(timeRows(page)[0], "dayDropdown"), 3);
         pickTime(*env.app, page, 0, true, 9, 5);
         pickTime(*env.app, page, 0, false, 14, 30);
@@ -359,7 +359,7 @@ private Q_SLOTS:
         QTRY_VERIFY(overlay<StudentSelectorDialog>(*env.app));
         auto *dialog = overlay<StudentSelectorDialog>(*env.app);
         StudentPickList *list = dialog->list();
-        QCOMPARE(list->countText(), QStringLiteral("10 دانش\u200Cآموز"));
+        QCOMPARE(list->countText(), QStringLiteral("۱۰ دانش\u200Cآموز"));
 
         const auto shownIds = [list] {
             QList<int> ids;
@@ -371,7 +371,7 @@ private Q_SLOTS:
         QCOMPARE(shownIds(), QList<int>{5});
         searchFor(list, QStringLiteral("USER1"));
         QCOMPARE(shownIds(), (QList<int>{1, 10}));
-        QCOMPARE(list->countText(), QStringLiteral("2 دانش\u200Cآموز"));
+        QCOMPARE(list->countText(), QStringLiteral("۲ دانش\u200Cآموز"));
         searchFor(list, QStringLiteral("ali"));
         QCOMPARE(shownIds(), QList<int>{3});
 
@@ -389,7 +389,7 @@ private Q_SLOTS:
 
         searchFor(list, QStringLiteral("nobody"));
         QVERIFY(list->showsEmpty());
-        QCOMPARE(list->countText(), QStringLiteral("0 دانش\u200Cآموز"));
+        QCOMPARE(list->countText(), QStringLiteral("۰ دانش\u200Cآموز"));
         QVERIFY(!findButton(dialog, "selectAllButton")->isEnabled());
         findButton(dialog, "removeAllButton")->click();
         QVERIFY(dialog->selection().isEmpty());
@@ -446,7 +446,7 @@ private Q_SLOTS:
         QCOMPARE(page->timeItems()[1].fromTime, std::optional<QTime>(QTime(18, 0)));
         QCOMPARE(dropdown(timeRows(page)[1], "dayDropdown")->currentText(), QStringLiteral("جمعه"));
         QCOMPARE(dropdown(timeRows(page)[1], "dayDropdown")->items(),
-                 (QStringList{"شنبه", "یکشنبه", "دوشنبه", "سه شنبه", "چهارشنبه", "پنجشنبه", "جمعه"}));
+                 (QStringList{"شنبه", "یکشنبه", "دوشنبه", "سه\u200Cشنبه", "چهارشنبه", "پنجشنبه", "جمعه"}));
 
         // The clock says 18:00:40; the row holds 18:00 already, a picker on another row too.
         env.tuning->wallClock = [] { return QDateTime(QDate(2024, 9, 22), QTime(7, 45, 10)); };

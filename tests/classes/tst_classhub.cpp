@@ -288,7 +288,7 @@ private Q_SLOTS:
             if (scores->students().at(i).studentId == 5)
                 row = i;
         QVERIFY(row >= 0);
-        QCOMPARE(EditStudentScorePage::_studentName(scores->students().at(row)), QStringLiteral("دانش\u200Cآموز 5"));
+        QCOMPARE(EditStudentScorePage::_studentName(scores->students().at(row)), QStringLiteral("دانش\u200Cآموز ۵"));
         QWidget *quiz = scores->findChildren<QWidget *>("scoreSection").value(2);
         QTest::mouseClick(quiz->findChild<QWidget *>("sectionHead"), Qt::LeftButton, {}, QPoint(20, 20));
         quiz->findChildren<QAbstractButton *>("editScoreButton").value(row)->click();

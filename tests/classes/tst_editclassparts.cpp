@@ -144,7 +144,7 @@ private Q_SLOTS:
         const int reads = sent(*env.server, "GET", StudentsFilter);
         StudentSelectorDialog *dialog = openSelector(*env.app, page);
         QVERIFY(dialog);
-        QCOMPARE(dialog->list()->countText(), QStringLiteral("10 دانش\u200Cآموز"));
+        QCOMPARE(dialog->list()->countText(), QStringLiteral("۱۰ دانش\u200Cآموز"));
         QAbstractItemModel *rows = dialog->list()->rows()->model();
         QVERIFY(!(rows->flags(rows->index(0, 0)) & Qt::ItemIsEnabled));
         QVERIFY(rows->flags(rows->index(2, 0)) & Qt::ItemIsEnabled);
@@ -301,7 +301,7 @@ private Q_SLOTS:
         choose(dropdown(dialog, "timeDialogDay"), 3);
         pickDialogTime(*env.app, dialog, true, 9, 5);
         pickDialogTime(*env.app, dialog, false, 14, 30);
-        QCOMPARE(findButton(dialog, "timeDialogFrom")->text(), QStringLiteral("09:05"));
+        QCOMPARE(findButton(dialog, "timeDialogFrom")->text(), QStringLiteral("۰۹:۰۵"));
         QAbstractButton *confirm = findButton(dialog->form(), "timeDialogConfirm");
         confirm->click();
         confirm->click();
@@ -327,8 +327,8 @@ private Q_SLOTS:
         QTRY_VERIFY(timeDialog(*env.app));
         ClassTimeDialog *dialog = timeDialog(*env.app);
         QCOMPARE(dropdown(dialog, "timeDialogDay")->currentIndex(), -1);
-        QCOMPARE(findButton(dialog, "timeDialogFrom")->text(), QStringLiteral("18:00"));
-        QCOMPARE(findButton(dialog, "timeDialogTo")->text(), QStringLiteral("19:30"));
+        QCOMPARE(findButton(dialog, "timeDialogFrom")->text(), QStringLiteral("۱۸:۰۰"));
+        QCOMPARE(findButton(dialog, "timeDialogTo")->text(), QStringLiteral("۱۹:۳۰"));
         QCOMPARE(findButton(dialog->form(), "timeDialogConfirm")->text(), QStringLiteral("ذخیره تغییرات"));
         findButton(dialog->form(), "timeDialogConfirm")->click();
         QTRY_COMPARE(sent(*env.server, "PUT", "/api/ClassTimes/update"), 1);

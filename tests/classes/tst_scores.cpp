@@ -87,7 +87,7 @@ private Q_SLOTS:
         QLineEdit *field = openSheet(page, section, 1);
         QVERIFY(field);
         QCOMPARE(label(env->app->navigator()->topOverlay(), "sheetTitle")->text(), QStringLiteral("ویرایش ") + title);
-        QCOMPARE(label(env->app->navigator()->topOverlay(), "sheetStudent")->text(), QStringLiteral("دانش\u200Cآموز 5"));
+        QCOMPARE(label(env->app->navigator()->topOverlay(), "sheetStudent")->text(), QStringLiteral("دانش\u200Cآموز ۵"));
         field->selectAll();
         typeKey(field, QStringLiteral("15"));
         sheetButton("sheetSave")->click();
@@ -98,7 +98,7 @@ private Q_SLOTS:
         item[key.toStdString()] = "15";
         QCOMPARE(sent[0].json(), (Json{{"items", Json::array({item})}}));
         QCOMPARE(env->app->successToasts(), QStringList{EditStudentScorePage::SavedText});
-        QCOMPARE(shownScores(page, section).value(1), QStringLiteral("نمره: 15"));
+        QCOMPARE(shownScores(page, section).value(1), QStringLiteral("نمره: ۱۵"));
         // The hub's record holds the saved score too.
         const ClassStudentList &saved = record->classStudents.at(1);
         const QString stored = key == "mark" ? saved.mark : key == "final" ? saved.final : key == "quiz" ? saved.quiz : saved.activity;
@@ -196,7 +196,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->isLoading());
         QVERIFY(env->app->navigator()->topOverlay());
         QCOMPARE(field->text(), QStringLiteral("20"));
-        QCOMPARE(shownScores(page, 2).value(0), QStringLiteral("نمره: 17"));
+        QCOMPARE(shownScores(page, 2).value(0), QStringLiteral("نمره: ۱۷"));
     }
 
     void aSecondPressWhileSavingSendsNothing()
@@ -226,7 +226,7 @@ private Q_SLOTS:
         sheetButton("sheetCancel")->click();
         QTRY_VERIFY(!env->app->navigator()->topOverlay());
         // The answer still reaches the page.
-        QTRY_COMPARE(shownScores(page, 2).value(0), QStringLiteral("نمره: 19"));
+        QTRY_COMPARE(shownScores(page, 2).value(0), QStringLiteral("نمره: ۱۹"));
     }
 
     // An expired session mid-save signs out; the sheet and the page go with it.
@@ -249,7 +249,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QString>("toast");
         const Json rows = Json::array({classStudentJson(21, 8, "مینا", "نوری"), "skipped"});
-        const QStringList old{"سارا کریمی", "دانش\u200Cآموز 5"};
+        const QStringList old{"سارا کریمی", "دانش\u200Cآموز ۵"};
         QTest::newRow("bare list") << FakeResponse::json(rows) << QStringList{"مینا نوری"} << "";
         QTest::newRow("items") << FakeResponse::json({{"items", rows}}) << QStringList{"مینا نوری"} << "";
         QTest::newRow("value") << FakeResponse::json({{"items", nullptr}, {"value", rows}}) << QStringList{"مینا نوری"} << "";
@@ -326,7 +326,7 @@ private Q_SLOTS:
             typeInto(dialog, "finalScoreField", QStringLiteral("18"));
             QTest::mouseClick(findButton(dialog, "saveButton"), Qt::LeftButton);
             QTRY_COMPARE(requestsTo(*env->server, "GET", FilterPath).size(), 1);
-            QTRY_COMPARE(shownScores(page, 3).value(1), QStringLiteral("نمره: 18"));
+            QTRY_COMPARE(shownScores(page, 3).value(1), QStringLiteral("نمره: ۱۸"));
             QVERIFY(waitForRoadsIdle());
             QTRY_COMPARE(requestsTo(*env->server, "GET", "/api/learning/classes/9/sessions").size(), 1);
             QVERIFY(env->app->errorToasts().isEmpty());
