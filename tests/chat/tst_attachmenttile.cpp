@@ -187,7 +187,7 @@ private Q_SLOTS:
         QCOMPARE(slider->minimum(), 0);
         QCOMPARE(slider->maximum(), 1);
         QCOMPARE(slider->value(), 0);
-        QCOMPARE(made->findChild<QLabel *>(QStringLiteral("attachmentDuration"))->text(), QStringLiteral("0:00"));
+        QCOMPARE(made->findChild<QLabel *>(QStringLiteral("attachmentDuration"))->text(), QStringLiteral("۰:۰۰"));
     }
 
     void twoOpensOneDownload()
