@@ -96,7 +96,7 @@ private Q_SLOTS:
         QTRY_COMPARE(dropdown(page, "teacherDropdown")->items(), (QStringList{"علی رضایی", "نیما کامرانی"}));
         QCOMPARE(dropdown(page, "levelDropdown")->currentIndex(), -1);
         QCOMPARE(dropdown(page, "statusDropdown")->currentText(), QStringLiteral("در حال برگزاری"));
-        QCOMPARE(findNamed<QLabel>(page, "studentCountChip")->text(), QStringLiteral("0 نفر"));
+        QCOMPARE(findNamed<QLabel>(page, "studentCountChip")->text(), QStringLiteral("۰ نفر"));
         QVERIFY(!findButton(page, "chooseStudentsButton")->isEnabled());
         if (branchId == 0) {
             QTRY_COMPARE(dropdown(page, "branchDropdown")->items(), (QStringList{"مرکزی", "غرب"}));
@@ -267,7 +267,7 @@ private Q_SLOTS:
         QVERIFY(page->selectedStudents().isEmpty());
         QVERIFY(page->branchStudents().isEmpty());
         QTRY_COMPARE(page->branchStudents().size(), 10);
-        QCOMPARE(findNamed<QLabel>(page, "studentCountChip")->text(), QStringLiteral("0 نفر"));
+        QCOMPARE(findNamed<QLabel>(page, "studentCountChip")->text(), QStringLiteral("۰ نفر"));
         QVERIFY(waitForRoadsIdle());
         QTRY_COMPARE(requestsTo(*env.server, "GET", "/api/Students/Filter").size(), 4);
     }
@@ -332,10 +332,10 @@ private Q_SLOTS:
         findButton(page, "chooseStudentsButton")->click();
         QTRY_VERIFY(overlay<StudentSelectorDialog>(*env.app));
         auto *dialog = overlay<StudentSelectorDialog>(*env.app);
-        QCOMPARE(findNamed<QLabel>(dialog->form(), "selectionChip")->text(), QStringLiteral("1 نفر"));
+        QCOMPARE(findNamed<QLabel>(dialog->form(), "selectionChip")->text(), QStringLiteral("۱ نفر"));
         clickStudentRow(dialog->list(), 1);
         clickStudentRow(dialog->list(), 4);
-        QCOMPARE(findNamed<QLabel>(dialog->form(), "selectionChip")->text(), QStringLiteral("1 نفر"));
+        QCOMPARE(findNamed<QLabel>(dialog->form(), "selectionChip")->text(), QStringLiteral("۱ نفر"));
         QCOMPARE(dialog->selection().first().studentId, 5);
         if (tapOutside)
             QTest::mouseClick(dialog->form()->parentWidget(), Qt::LeftButton, {}, QPoint(2, 2));
@@ -384,7 +384,7 @@ private Q_SLOTS:
         for (const StudentList &s : dialog->selection())
             selected << s.studentId;
         QCOMPARE(selected, (QList<int>{2, 1, 5, 9}));
-        QCOMPARE(findNamed<QLabel>(dialog->form(), "selectionChip")->text(), QStringLiteral("4 نفر"));
+        QCOMPARE(findNamed<QLabel>(dialog->form(), "selectionChip")->text(), QStringLiteral("۴ نفر"));
         QCOMPARE(list->rows()->model()->index(0, 0).data(Qt::CheckStateRole), QVariant(Qt::Checked));
 
         searchFor(list, QStringLiteral("nobody"));
@@ -401,7 +401,7 @@ private Q_SLOTS:
         searchFor(list, QStringLiteral("سارا"));
         findButton(dialog->form(), "selectorConfirm")->click();
         QTRY_COMPARE(selectedIds(page), QStringList{"7"});
-        QCOMPARE(findNamed<QLabel>(page, "studentCountChip")->text(), QStringLiteral("1 نفر"));
+        QCOMPARE(findNamed<QLabel>(page, "studentCountChip")->text(), QStringLiteral("۱ نفر"));
         // A selected row is removed from the page by its own button.
         QTRY_COMPARE(page->findChildren<QWidget *>("selectedStudentRow").size(), 1);
         findButton(page, "removeStudentButton")->click();

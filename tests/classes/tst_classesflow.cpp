@@ -92,7 +92,7 @@ private Q_SLOTS:
                 names << row->findChild<ClampedLabel *>("classStudentName")->text();
             return names;
         }();
-        QCOMPARE(members, (QStringList{"مهسا رحیمی", "دانش\u200Cآموز 999"}));
+        QCOMPARE(members, (QStringList{"مهسا رحیمی", "دانش\u200Cآموز ۹۹۹"}));
 
         // A student of the branch joins.
         findButton(editor, "addStudentButton")->click();

@@ -86,8 +86,8 @@ private Q_SLOTS:
     {
         EditClassEnvironment env;
         EditClassPage *page = env.openEditor();
-        QCOMPARE(findNamed<QLabel>(page, "studentCountChip")->text(), QStringLiteral("2 نفر"));
-        QCOMPARE(texts(page, "classStudentRow", "classStudentName"), (QStringList{"رضا نام1", "دانش\u200Cآموز 42"}));
+        QCOMPARE(findNamed<QLabel>(page, "studentCountChip")->text(), QStringLiteral("۲ نفر"));
+        QCOMPARE(texts(page, "classStudentRow", "classStudentName"), (QStringList{"رضا نام1", "دانش\u200Cآموز ۴۲"}));
         QCOMPARE(texts(page, "classStudentRow", "classStudentUserName"), (QStringList{"user1", "-"}));
         QVERIFY(findButton(page, "addStudentButton")->isEnabled());
     }
@@ -129,7 +129,7 @@ private Q_SLOTS:
         QCOMPARE(requestsTo(*env.server, "DELETE", "/api/ClassStudents/delete")[0].json(),
                  (Json{{"classStudentIds", Json::array({classStudentId})}}));
         QTRY_COMPARE(sent(*env.server, "GET", StudentsFilter), reads + 1);
-        QTRY_COMPARE(texts(page, "classStudentRow", "classStudentName"), QStringList{"دانش\u200Cآموز 1"});
+        QTRY_COMPARE(texts(page, "classStudentRow", "classStudentName"), QStringList{"دانش\u200Cآموز ۱"});
         QCOMPARE(env.app->successToasts(), QStringList{"دانش\u200Cآموز از کلاس حذف شد"});
         QTRY_VERIFY(!page->studentsBusy());
     }
@@ -159,7 +159,7 @@ private Q_SLOTS:
                  QByteArray(R"({"items":[{"classId":21,"studentId":3,"mark":"","final":"","quiz":"","homework":"","activity":""}]})"));
         QTRY_COMPARE(sent(*env.server, "GET", StudentsFilter), reads + 1);
         QTRY_COMPARE(page->classStudents().size(), 3);
-        QCOMPARE(findNamed<QLabel>(page, "studentCountChip")->text(), QStringLiteral("3 نفر"));
+        QCOMPARE(findNamed<QLabel>(page, "studentCountChip")->text(), QStringLiteral("۳ نفر"));
         QCOMPARE(env.app->successToasts(), QStringList{"دانش\u200Cآموز با موفقیت به کلاس اضافه شد"});
         QTRY_VERIFY(findButton(page, "addStudentButton")->isEnabled());
 
@@ -244,7 +244,7 @@ private Q_SLOTS:
     {
         EditClassEnvironment env;
         EditClassPage *page = env.openEditor();
-        QCOMPARE(findNamed<QLabel>(page, "classTimeCountChip")->text(), QStringLiteral("2 زمان"));
+        QCOMPARE(findNamed<QLabel>(page, "classTimeCountChip")->text(), QStringLiteral("۲ زمان"));
         QCOMPARE(texts(page, "classTimeRow", "classTimeDay"), (QStringList{"شنبه", QStringLiteral("سه\u200cشنبه")}));
         QCOMPARE(texts(page, "classTimeRow", "classTimeRange"), (QStringList{"16:00 تا 17:30", "18:00:00 تا 19:30:00"}));
         QVERIFY(!findNamed<QWidget>(page, "noClassTimes"));
@@ -252,7 +252,7 @@ private Q_SLOTS:
         EditClassEnvironment none;
         none.roster->write(&ClassRoster::times, Json::array());
         page = none.openEditor();
-        QCOMPARE(findNamed<QLabel>(page, "classTimeCountChip")->text(), QStringLiteral("0 زمان"));
+        QCOMPARE(findNamed<QLabel>(page, "classTimeCountChip")->text(), QStringLiteral("۰ زمان"));
         QCOMPARE(findNamed<QLabel>(page, "noClassTimesText")->text(), QStringLiteral("هنوز زمانی برای کلاس ثبت نشده است"));
     }
 

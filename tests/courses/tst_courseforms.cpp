@@ -109,8 +109,6 @@ private Q_SLOTS:
             addRow(env, page, "b.pdf", "دو", " ");
             addRow(env, page, "c.pdf", "سه", "");
         }
-        // The Persian digit in the toast is the page's own number, in ASCII.
-        toast.replace(QStringLiteral("۲"), QStringLiteral("2"));
         findButton(page, "saveButton")->click();
         QTRY_COMPARE(env.app->errorToasts(), QStringList{toast});
         InputStyles *field = marked == "row2" ? page->files().at(1)->descriptionKey.data()
