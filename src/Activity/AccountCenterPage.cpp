@@ -95,7 +95,7 @@ AccountCenterPage::AccountCenterPage(QWidget *parent) : QWidget(parent)
     Links::bind(password, Links::changePasswordPage());
     column->addWidget(cardOf("helpCard", {guide, password}, body));
 
-    _chatsTile = tile("chatsTile", QStringLiteral("chat-bubbles"), QStringLiteral("گفت\u200Cوگو\u200Cها و تاریخچه کلاس\u200Cها"),
+    _chatsTile = tile("chatsTile", QStringLiteral("chat-bubbles"), QStringLiteral("گفت\u200Cوگوها و تاریخچه کلاس\u200Cها"),
                       QString(), true, body);
     Links::bind(_chatsTile, Links::communicationCenterPage());
     auto *direct = tile("directTile", QStringLiteral("person-outline"), QStringLiteral("پیام\u200Cهای خصوصی"),

@@ -15,6 +15,7 @@
 #include "Component/WheelGuard.h"
 #include "ListItem/PersonName.h"
 #include "Platform/BidiText.h"
+#include "Platform/Digits.h"
 #include "Platform/FilePicker.h"
 #include "Platform/Log.h"
 #include "Platform/PageGuard.h"
@@ -341,12 +342,12 @@ void AddInstituteBranchCoursePage::_renumber()
     for (qsizetype i = 0; i < _files.size(); ++i) {
         const CourseFileItem &file = *_files.at(i);
         if (file.number)
-            file.number->setText(QStringLiteral("فایل شماره ") + QString::number(i + 1));
+            file.number->setText(QStringLiteral("فایل شماره ") + Digits::persian(i + 1));
         // Each row's remove names the file it removes.
         if (auto *remove = file.row ? file.row->findChild<QToolButton *>(QStringLiteral("removeFileButton")) : nullptr)
-            remove->setAccessibleName(Accessibility::spoken(QStringLiteral("حذف فایل شماره ") + QString::number(i + 1)));
+            remove->setAccessibleName(Accessibility::spoken(QStringLiteral("حذف فایل شماره ") + Digits::persian(i + 1)));
     }
-    _fileCount->setText(QString::number(_files.size()) + QStringLiteral(" فایل"));
+    _fileCount->setText(Digits::persian(_files.size()) + QStringLiteral(" فایل"));
 }
 
 // The choices first, then the texts, then the files, each file's title before its description.
@@ -362,7 +363,7 @@ bool AddInstituteBranchCoursePage::_validate()
         return RecordForm::refuse(QStringLiteral("حداقل یک فایل برای دوره انتخاب کنید"), nullptr, this);
     for (qsizetype i = 0; i < _files.size(); ++i) {
         const CourseFileItem &file = *_files.at(i);
-        const QString n = QString::number(i + 1);
+        const QString n = Digits::persian(i + 1);
         if (TypedText::isBlank(file.title))
             return RecordForm::refuse(QStringLiteral("عنوان فایل شماره ") + n + QStringLiteral(" را وارد کنید"),
                                       file.titleKey, this);

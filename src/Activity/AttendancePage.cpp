@@ -30,6 +30,7 @@
 #include "Message/ShowToastError.h"
 #include "Platform/BidiText.h"
 #include "Platform/Clock.h"
+#include "Platform/Digits.h"
 #include "Platform/PageGuard.h"
 #include "Platform/Palette.h"
 #include "Platform/StyleSheet.h"
@@ -362,7 +363,7 @@ QWidget *AttendancePage::buildCard(const AttendanceRosterRow &row, Card &card)
         warning->setToolTip(WarningTooltip);
         head->addWidget(warning);
     }
-    auto *count = plainLabel(AbsencesPrefix + QString::number(absences), fonts.bodySmallRegular12(Muted), content);
+    auto *count = plainLabel(AbsencesPrefix + Digits::persian(absences), fonts.bodySmallRegular12(Muted), content);
     count->setObjectName(QStringLiteral("absentCount"));
     head->addWidget(count);
     column->addLayout(head);

@@ -40,8 +40,8 @@ public:
     inline static const QString RepeatMismatchText = QStringLiteral("تکرار رمز جدید یکسان نیست.");
     inline static const QString ChangedText = QStringLiteral("رمز عبور با موفقیت تغییر کرد.");
     inline static const QString NotChangedText = QStringLiteral("رمز عبور تغییر نکرد.");
-    inline static const QString ShowText = QStringLiteral("نمایش رمز\u200Cها");
-    inline static const QString HideText = QStringLiteral("پنهان کردن رمز\u200Cها");
+    inline static const QString ShowText = QStringLiteral("نمایش رمزها");
+    inline static const QString HideText = QStringLiteral("پنهان کردن رمزها");
     inline static const QString SaveText = QStringLiteral("ذخیره رمز جدید");
     inline static const QString Path = QStringLiteral("api/auth/change-password");
     static constexpr int MinLength = 6;

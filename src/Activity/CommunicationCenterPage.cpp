@@ -106,7 +106,7 @@ const std::array<CommunicationCenterPage::TabSpec, CommunicationCenterPage::TabC
          QStringLiteral("کلاس فعالی وجود ندارد.")},
         {QStringLiteral("تاریخچه"), QStringLiteral("api/portal/classes?history=true"), EntryKind::Portal,
          QStringLiteral("هنوز سابقه کلاسی ثبت نشده است.")},
-        {QStringLiteral("گفتگو\u200Cها"), QStringLiteral("api/chat/classes"), EntryKind::Chat,
+        {QStringLiteral("گفتگوها"), QStringLiteral("api/chat/classes"), EntryKind::Chat,
          QStringLiteral("گفتگویی برای نمایش وجود ندارد.")},
     }};
     return specs;

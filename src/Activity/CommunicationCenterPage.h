@@ -73,7 +73,7 @@ public:
     QCoro::Task<> _load(int index);
     void _openChat(const Json &entry);
 
-    static inline const QString Title = QStringLiteral("کلاس\u200Cها و گفتگو\u200Cها");
+    static inline const QString Title = QStringLiteral("کلاس\u200Cها و گفتگوها");
     static inline const QString InvalidAnswerText = QStringLiteral("پاسخ فهرست کلاس\u200Cها معتبر نیست.");
 
 protected:

@@ -14,6 +14,7 @@
 #include "Component/RecordLoad.h"
 #include "Component/StudentSelectorDialog.h"
 #include "DateConvert/ClassDates.h"
+#include "Platform/Digits.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Platform/Palette.h"
@@ -26,7 +27,7 @@ QString classMemberLine(const ClassStudentList &classStudent)
 {
     if (classStudent.student)
         return PersonName::shown(classStudent.student->name, classStudent.student->lastName, classStudent.studentId);
-    return QStringLiteral("دانش\u200Cآموز ") + QString::number(classStudent.studentId);
+    return QStringLiteral("دانش\u200Cآموز ") + Digits::persian(classStudent.studentId);
 }
 
 // The class's own members or times.

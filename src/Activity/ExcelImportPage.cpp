@@ -23,6 +23,7 @@
 #include "Component/WheelGuard.h"
 #include "Message/ShowToastError.h"
 #include "Platform/BidiText.h"
+#include "Platform/Digits.h"
 #include "Platform/FilePicker.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
@@ -66,7 +67,7 @@ std::optional<QString> importedText(const Json &answer)
     if (found == answer.end() || found->is_null())
         return std::nullopt;
     if (found->is_number_integer())
-        return QString::number(found->get<qint64>());
+        return Digits::persian(found->get<qint64>());
     if (found->is_string())
         return QString::fromStdString(found->get<std::string>());
     return QString::fromStdString(found->dump());
@@ -324,7 +325,7 @@ void ExcelImportPage::showAnswer(const Json &answer)
             throw FormatFailure("errors: expected a list");
         rowsInError = qsizetype(errors->size());
     }
-    const QString text = ImportedText + *imported + RowsInErrorText + QString::number(rowsInError);
+    const QString text = ImportedText + *imported + RowsInErrorText + Digits::persian(rowsInError);
     const auto count = answer.find("imported");
     const bool noneImported = count->is_number_integer() && count->get<qint64>() == 0;
     if (noneImported && rowsInError > 0)

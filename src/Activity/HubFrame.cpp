@@ -4,7 +4,7 @@
 #include "Platform/PageGuard.h"
 #include "Server/AccountSession.h"
 
-PageFrame::Inputs HubFrame::inputs(QWidget *hub, const QString &objectName)
+PageFrame::Inputs HubFrame::inputs(QWidget *hub, const QString &objectName, const QString &notificationsName)
 {
     return {.objectName = objectName,
             .background = std::nullopt,
@@ -12,6 +12,7 @@ PageFrame::Inputs HubFrame::inputs(QWidget *hub, const QString &objectName)
                     .onBack = [hub] { signOut(hub); },
                     .onNotifications = Links::opener(Links::teacherNotificationsPage(), hub),
                     .showNotifications = true,
+                    .notificationsName = notificationsName,
                     .title = AppTitle}};
 }
 

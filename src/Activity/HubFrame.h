@@ -20,8 +20,9 @@ inline const QString ExitQuestion = QStringLiteral("آیا مطمئن هستید
 inline const QString StayText = QStringLiteral("خیر، بمانم");
 inline const QString LeaveText = QStringLiteral("بله، خروج");
 
-// The frame of `hub`, with the application's title; the window's own background.
-PageFrame::Inputs inputs(QWidget *hub, const QString &objectName);
+// The frame of `hub`, with the application's title; the window's own background. The bar's
+// notifications action is named for the role whose notifications it opens.
+PageFrame::Inputs inputs(QWidget *hub, const QString &objectName, const QString &notificationsName);
 
 // The hubs' sign-out question.
 ConfirmDialogLook signOutQuestion();

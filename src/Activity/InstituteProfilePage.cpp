@@ -20,6 +20,7 @@
 #include "Component/PlainLabel.h"
 #include "DateConvert/DateHelper.h"
 #include "Message/SnackBar.h"
+#include "Platform/Digits.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Platform/Palette.h"
@@ -166,7 +167,7 @@ InstituteProfilePage::InstituteProfilePage(QWidget *parent) : QWidget(parent)
 
 void InstituteProfilePage::updateCounter()
 {
-    _counter->setText(QStringLiteral("%1/%2").arg(_mobile->text().size()).arg(MobileLength));
+    _counter->setText(Digits::persian(QStringLiteral("%1/%2").arg(_mobile->text().size()).arg(MobileLength)));
 }
 
 void InstituteProfilePage::rebuild()

@@ -19,6 +19,7 @@
 #include "Message/ShowToastError.h"
 #include "Platform/BidiText.h"
 #include "Platform/Clock.h"
+#include "Platform/Digits.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Platform/Palette.h"
@@ -228,7 +229,7 @@ qint64 PasswordRecoveryPage::_remaining(std::optional<qint64> moment)
 QString PasswordRecoveryPage::validity() const
 {
     const qint64 seconds = validSeconds();
-    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return Digits::persian(QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0')));
 }
 
 Json PasswordRecoveryPage::_challenge() const
@@ -468,7 +469,7 @@ void PasswordRecoveryPage::refresh()
 {
     static const QString titles[3] = {QStringLiteral("اطلاعات حساب"), QStringLiteral("تأیید شماره موبایل"),
                                       QStringLiteral("انتخاب رمز جدید")};
-    _stepLine->setText(QStringLiteral("مرحله ") + QString::number(_step + 1) + QStringLiteral(" از ۳"));
+    _stepLine->setText(QStringLiteral("مرحله ") + Digits::persian(_step + 1) + QStringLiteral(" از ۳"));
     _stepTitle->setText(titles[_step]);
     for (int i = 0; i < 3; ++i)
         _steps[i]->setVisible(i == _step);
@@ -483,7 +484,7 @@ void PasswordRecoveryPage::refresh()
     for (OutlinedTextField *each : {_userName, _mobile, _newPassword, _repeat})
         each->setEnabled(!_busy);
     _sendButton->setLabel(resend == 0 ? QStringLiteral("ارسال کد تأیید")
-                                      : QStringLiteral("ارسال کد ") + QString::number(resend) +
+                                      : QStringLiteral("ارسال کد ") + Digits::persian(resend) +
                                             QStringLiteral(" ثانیه دیگر"));
     _sendButton->setEnabled(!_busy && resend == 0);
     _sendButton->setBusy(_busy && _step == 0);
@@ -493,7 +494,7 @@ void PasswordRecoveryPage::refresh()
     _verifyButton->setBusy(_busy && _step == 1);
     _resendButton->setEnabled(!_busy && resend == 0);
     _resendButton->setLabel(resend == 0 ? QStringLiteral("ارسال دوباره کد")
-                                        : QStringLiteral("ارسال مجدد ") + QString::number(resend) +
+                                        : QStringLiteral("ارسال مجدد ") + Digits::persian(resend) +
                                               QStringLiteral(" ثانیه دیگر"));
     _editButton->setEnabled(!_busy);
 

@@ -41,7 +41,7 @@ public:
     static qint64 _remaining(std::optional<qint64> moment);
     qint64 validSeconds() const { return _remaining(_codeExpiry); }
     qint64 resendSeconds() const { return _remaining(_resendTime); }
-    // "5:00": whole minutes unpadded, seconds in two ASCII digits.
+    // "۵:۰۰": whole minutes unpadded, seconds in two digits; Persian digits, shown only.
     QString validity() const;
     Json _challenge() const;
     static QString _digits(const QString &text) { return Verification::digits(text); }

@@ -21,6 +21,7 @@
 #include "Component/PlainLabel.h"
 #include "Message/ShowToastError.h"
 #include "Platform/Clock.h"
+#include "Platform/Digits.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Platform/Palette.h"
@@ -275,7 +276,8 @@ int RegisterInstitutePage::secondsUntil(std::optional<qint64> moment)
 
 QString RegisterInstitutePage::clock(int seconds)
 {
-    return QStringLiteral("%1:%2").arg(seconds / 60, 2, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return Digits::persian(
+        QStringLiteral("%1:%2").arg(seconds / 60, 2, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10, QLatin1Char('0')));
 }
 
 QCoro::Task<> RegisterInstitutePage::sendCode()
@@ -472,7 +474,7 @@ void RegisterInstitutePage::refresh()
     else
         _sendButton->setLabel(QStringLiteral("ادامهٔ تأیید شماره"));
 
-    _sentTo->setText(QStringLiteral("کد به شمارهٔ ") + _sentMobile.value_or(normalizedMobile()) +
+    _sentTo->setText(QStringLiteral("کد به شمارهٔ ") + Digits::persian(_sentMobile.value_or(normalizedMobile())) +
                      QStringLiteral(" ارسال شد."));
     _code->setEnabled(!_busy && left >= 1);
     _validity->setText(left < 1 ? QStringLiteral("اعتبار کد تمام شده است؛ کد جدید درخواست کنید.")

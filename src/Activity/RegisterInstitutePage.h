@@ -41,7 +41,7 @@ public:
     static int secondsUntil(std::optional<qint64> moment);
     int remaining() const { return secondsUntil(_codeExpiry); }
     int resendRemaining() const { return secondsUntil(_resendTime); }
-    // "05:00": minutes and seconds, each at least two ASCII digits.
+    // "۰۵:۰۰": minutes and seconds, each at least two Persian digits; shown only.
     static QString clock(int seconds);
 
     bool codeStep() const { return _codeStep; }

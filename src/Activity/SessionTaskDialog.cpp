@@ -22,6 +22,7 @@
 #include "DateConvert/DateHelper.h"
 #include "Message/CircularProgress.h"
 #include "Platform/BidiText.h"
+#include "Platform/Digits.h"
 #include "Platform/FilePicker.h"
 #include "Platform/PageGuard.h"
 #include "Platform/Palette.h"
@@ -81,7 +82,8 @@ SessionTaskDialog::SessionTaskDialog(QString basePath, QString sessionDate, std:
     _titleCounter = wrappedLabel(QString(), fonts.bodySmallRegular12(Muted), this, "titleCounter");
     _titleCounter->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
     const auto count = [this] {
-        _titleCounter->setText(QStringLiteral("%1/%2").arg(_title->lineEdit()->text().size()).arg(TitleLimit));
+        _titleCounter->setText(
+            Digits::persian(QStringLiteral("%1/%2").arg(_title->lineEdit()->text().size()).arg(TitleLimit)));
     };
     connect(_title->lineEdit(), &QLineEdit::textChanged, this, count);
     count();

@@ -12,6 +12,7 @@
 #include "ListItem/EmployeeList.h"
 #include "ListItem/InstituteBranchCourseList.h"
 #include "ListItem/StudentList.h"
+#include "Platform/Digits.h"
 #include "Platform/Palette.h"
 #include "Server/Addresses.h"
 
@@ -71,7 +72,7 @@ QWidget *ShowAllBranchesPage::_buildBranchCard(const InstituteBranchList &branch
     titleRow->addWidget(title, 1);
     rows->addLayout(titleRow);
 
-    // A counter: the nested list's length in ASCII digits, its word and its picture.
+    // A counter: the nested list's length in Persian digits, its word and its picture.
     const auto counter = [&fonts, content](const char *name, const QString &picture, qsizetype count,
                                            const QString &word) {
         auto *box = new QWidget(content);
@@ -79,7 +80,7 @@ QWidget *ShowAllBranchesPage::_buildBranchCard(const InstituteBranchList &branch
         auto *icon = new QLabel(box);
         icon->setPixmap(branchImage(picture, 22));
         row->addWidget(icon);
-        auto *text = new QLabel(QString::number(count) + word, box);
+        auto *text = new QLabel(Digits::persian(count) + word, box);
         text->setObjectName(QString::fromLatin1(name));
         text->setTextFormat(Qt::PlainText);
         fonts.bodyRegular14(Palette::Slate).applyTo(text);

@@ -9,6 +9,7 @@
 #include "Component/ClampedLabel.h"
 #include "Component/FontStyles.h"
 #include "ListItem/PersonName.h"
+#include "Platform/Digits.h"
 #include "Platform/Palette.h"
 #include "Server/Addresses.h"
 
@@ -140,7 +141,7 @@ QWidget *ShowAllClassesPage::_buildClassCard(const std::shared_ptr<ClassList> &c
     column->addWidget(
         _buildInfoRow(QStringLiteral("assets/images/teacher.png"), teacherText(shown), "classTeacher", 2));
     column->addWidget(_buildInfoRow(QStringLiteral("assets/images/student.png"),
-                                    QString::number(shown.classStudents.size()) + QStringLiteral(" دانشجو"),
+                                    Digits::persian(shown.classStudents.size()) + QStringLiteral(" دانشجو"),
                                     "classStudentCount", 2));
     // The label breaks its lines at a line separator, not at a line feed.
     const QString times = getClassTimesText(shown.classTimes).replace(QLatin1Char('\n'), QChar::LineSeparator);

@@ -23,7 +23,7 @@ ShowAllInstituteBranchCoursePage::ShowAllInstituteBranchCoursePage(int branchId,
     setObjectName(QStringLiteral("ShowAllInstituteBranchCoursePage"));
     RecordList<InstituteBranchCourseList>::Inputs in;
     in.look.empty = emptyState();
-    in.look.noHit = RecordListPage::state(QStringLiteral("search"), QStringLiteral("دوره ای پیدا نشد"),
+    in.look.noHit = RecordListPage::state(QStringLiteral("search"), QStringLiteral("دوره\u200Cای پیدا نشد"),
                                           QStringLiteral("عبارت دیگری برای جستجو امتحان کنید"));
     in.look.searchHint = QStringLiteral("جستجوی اسم دوره");
     in.look.addName = QStringLiteral("addCourseButton");
@@ -83,7 +83,7 @@ EmptyState::Inputs ShowAllInstituteBranchCoursePage::emptyState() const
 {
     EmptyState::Inputs inputs;
     inputs.icon = RecordListPage::stateIcon(QStringLiteral("school"));
-    inputs.title = QStringLiteral("هنوز دوره ای ثبت نشده");
+    inputs.title = QStringLiteral("هنوز دوره\u200Cای ثبت نشده");
     inputs.subtitle =
         _manage ? QStringLiteral("برای شروع، اولین دوره را اضافه کنید")
                 : QStringLiteral("هنوز دوره‌ای به شما اختصاص داده نشده است");

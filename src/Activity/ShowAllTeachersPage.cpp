@@ -13,6 +13,7 @@
 #include "Component/FontStyles.h"
 #include "ListItem/ClassList.h"
 #include "ListItem/InstituteBranchCourseList.h"
+#include "Platform/Digits.h"
 #include "Platform/Palette.h"
 #include "Server/Addresses.h"
 
@@ -87,8 +88,7 @@ QWidget *ShowAllTeachersPage::_buildInfoRow(const char *objectName, qsizetype co
     auto *chip = new GreyChip(line);
     auto *inside = new QHBoxLayout(chip);
     inside->setContentsMargins(10, 4, 10, 4);
-    // The count in ASCII digits, as the server sent it.
-    auto *text = new ClampedLabel(QString::number(count) + QLatin1Char(' ') + word,
+    auto *text = new ClampedLabel(Digits::persian(count) + QLatin1Char(' ') + word,
                                   FontStyles().bodySmallRegular12(Palette::Slate), 1,
                                   Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, chip);
     text->setObjectName(QString::fromLatin1(objectName));

@@ -111,7 +111,9 @@ private:
 ShowMenuListPage::ShowMenuListPage(int instituteId, int branchId, bool isBranchAdmin, QWidget *parent)
     : QWidget(parent), instituteId(instituteId), branchId(branchId), isBranchAdmin(isBranchAdmin)
 {
-    const PageFrame frame(this, HubFrame::inputs(this, QStringLiteral("ShowMenuListPage")));
+    const PageFrame frame(this, HubFrame::inputs(this, QStringLiteral("ShowMenuListPage"),
+                                                 isBranchAdmin ? AppBarWidget::BranchNotificationsName
+                                                               : AppBarWidget::InstituteNotificationsName));
 
     // The branch administrator adds teachers and students to the hub's branch directly; the
     // institute administrator picks the branches first.

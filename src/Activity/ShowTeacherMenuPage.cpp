@@ -24,6 +24,7 @@
 #include "ListItem/PersonName.h"
 #include "Message/LoadingWidget.h"
 #include "Platform/BidiText.h"
+#include "Platform/Digits.h"
 #include "Platform/PageGuard.h"
 #include "Platform/Palette.h"
 #include "Platform/StyleSheet.h"
@@ -128,7 +129,7 @@ HorizontalCardRow::Inputs teacherMenuRow(int count, int height)
 ShowTeacherMenuPage::ShowTeacherMenuPage(int instituteId, int employeeId, QWidget *parent)
     : QWidget(parent), instituteId(instituteId), employeeId(employeeId)
 {
-    _frame = PageFrame(this, HubFrame::inputs(this, QStringLiteral("ShowTeacherMenuPage")));
+    _frame = PageFrame(this, HubFrame::inputs(this, QStringLiteral("ShowTeacherMenuPage"), AppBarWidget::NotificationsTooltip));
 
     _body = new QStackedWidget;
     _body->setObjectName(QStringLiteral("teacherHubBody"));
@@ -198,12 +199,12 @@ QString ShowTeacherMenuPage::teacherLine(const std::optional<EmployeeList> &empl
 
 QString ShowTeacherMenuPage::studentsLine(const ClassList &classItem)
 {
-    return QString::number(classItem.classStudents.size()) + StudentsWord;
+    return Digits::persian(classItem.classStudents.size()) + StudentsWord;
 }
 
 QString ShowTeacherMenuPage::filesLine(const InstituteBranchCourseList &course)
 {
-    return QString::number(course.instituteBranchCourseFiles.size()) + FilesWord;
+    return Digits::persian(course.instituteBranchCourseFiles.size()) + FilesWord;
 }
 
 void ShowTeacherMenuPage::rebuild()
@@ -304,7 +305,8 @@ QWidget *ShowTeacherMenuPage::_buildSectionHeader(const QString &objectName, con
     look.background = TileViolet;
     look.radius = 14;
     look.text = FontStyles::style(FontStyles::Bold, 12, Violet);
-    look.image = Icons::pixmap(QStringLiteral("arrow-right"), 14, Violet, 2.0);
+    // Onwards points to the left in a right-to-left page.
+    look.image = Icons::pixmap(QStringLiteral("arrow-left"), 14, Violet, 2.0);
     look.imageSize = 14;
     auto *link = new StyledButton(SeeAllText, look, header);
     link->setObjectName(QStringLiteral("seeAllButton"));

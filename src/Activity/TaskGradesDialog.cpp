@@ -163,7 +163,8 @@ QWidget *TaskGradesDialog::buildCard(Row &row, const Json &grade)
     suffix->setTextFormat(Qt::PlainText);
     fonts.bodySmallRegular12(Muted).applyTo(suffix);
     score->outline()->addTrailing(suffix);
-    score->setText(LearningRead::textOr(grade, "score"));
+    // Shown in the digits of the "/ ۲۰" beside it; the score reads Persian digits back.
+    score->setText(DateHelper::persianDigits(LearningRead::textOr(grade, "score")));
     row.scoreField = score;
     row.score = score->lineEdit();
     // Every card has a score field: each is read with its student.

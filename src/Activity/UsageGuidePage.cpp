@@ -18,6 +18,7 @@
 #include "Component/FontStyles.h"
 #include "Component/PageFrame.h"
 #include "Component/RecordCard.h"
+#include "Platform/Digits.h"
 #include "Platform/Log.h"
 #include "Platform/Palette.h"
 #include "Platform/StyleSheet.h"
@@ -35,7 +36,7 @@ const QList<UsageGuidePage::Section> TeacherSections = {
      QStringLiteral("جلسهٔ موردنظر را با تاریخ شمسی انتخاب کنید. برای هر هنرجو حاضر، غایب یا تأخیر ثبت کنید؛ مدت تأخیر "
                     "را بر حسب دقیقه وارد کنید و ثبت را بزنید. ثبت حضور و غیاب فقط در اختیار استاد است.")},
     {QStringLiteral("تکلیف و نمره"),
-     QStringLiteral("جلسات از تاریخ شروع و پایان کلاس و روز\u200Cهای برگزاری خودکار مشخص می\u200Cشوند؛ نزدیک\u200Cترین جلسه را باز کنید "
+     QStringLiteral("جلسات از تاریخ شروع و پایان کلاس و روزهای برگزاری خودکار مشخص می\u200Cشوند؛ نزدیک\u200Cترین جلسه را باز کنید "
                     "و تکلیف یا فایل همان روز را اضافه کنید. هر تکلیف نمرهٔ مستقل از ۲۰ دارد. نمرهٔ پایانی تکالیف را "
                     "جداگانه وارد کنید؛ میانگین فقط در همان فرم برای راهنمایی شماست و به هنرجو نمایش داده نمی\u200Cشود.")},
     {QStringLiteral("فایل\u200Cهای دوره و کلاس"),
@@ -62,7 +63,7 @@ const QList<UsageGuidePage::Section> BranchSections = {
     {QStringLiteral("حضور و غیاب"),
      QStringLiteral("حضور و غیاب هر جلسه را استاد ثبت می\u200Cکند. مؤسسه گزارش تجمیعی کلاس\u200Cها و هشدار بیش از ۳ غیبت را "
                     "می\u200Cبیند؛ در صورت نیاز وضعیت جلسه را با استاد پیگیری کنید.")},
-    {QStringLiteral("گفت\u200Cوگو و فایل\u200Cها"), QStringLiteral("گفت\u200Cوگو\u200Cهای کلاس و پیام\u200Cهای مستقیم در بخش گفت\u200Cوگو\u200Cها در دسترس است. "
+    {QStringLiteral("گفت\u200Cوگو و فایل\u200Cها"), QStringLiteral("گفت\u200Cوگوهای کلاس و پیام\u200Cهای مستقیم در بخش گفت\u200Cوگوها در دسترس است. "
                                                        "فایل\u200Cها و توضیحات دوره را از جزئیات دوره مشاهده کنید.")},
     {QStringLiteral("حساب و رمز عبور"), QStringLiteral("از حساب کاربری، راهنمای مخصوص مدیر شعبه را باز کنید، رمز خود "
                                                        "را تغییر دهید یا با خروج امن از حساب خارج شوید.")},
@@ -73,7 +74,7 @@ const QList<UsageGuidePage::Section> InstituteSections = {
                     "هر مورد، ابتدا شعبهٔ مرتبط را انتخاب کنید تا اطلاعات بین شعبه\u200Cها قاطی نشود.")},
     {QStringLiteral("دوره و سطح"),
      QStringLiteral("سطح آموزشی و دوره را ثبت کنید. برای ویرایش، صفحهٔ ویرایش را از همان ردیف باز کنید؛ عنوان، هزینه و "
-                    "اطلاعات قبلی باید در فیلد\u200Cها دیده شوند. فایل\u200Cهای دوره در جزئیات دوره مدیریت می\u200Cشوند.")},
+                    "اطلاعات قبلی باید در فیلدها دیده شوند. فایل\u200Cهای دوره در جزئیات دوره مدیریت می\u200Cشوند.")},
     {QStringLiteral("استاد، کلاس و هنرجو"),
      QStringLiteral("استاد را به شعبه و دورهٔ مربوط اختصاص دهید، سپس کلاس و زمان\u200Cبندی را بسازید و هنرجویان همان شعبه را "
                     "به کلاس اضافه کنید. برای ثبت گروهی از درون\u200Cریزی Excel استفاده کنید.")},
@@ -81,7 +82,7 @@ const QList<UsageGuidePage::Section> InstituteSections = {
      QStringLiteral("از حساب کاربری، گزارش کلاس\u200Cها را باز کنید و جلسه\u200Cها را به تفکیک کلاس ببینید. تأخیر بر حسب دقیقه "
                     "نمایش داده می\u200Cشود. بیش از ۳ جلسه غیبت، هشدار می\u200Cسازد؛ حضور و غیاب را استاد ثبت می\u200Cکند.")},
     {QStringLiteral("گفت\u200Cوگو و فایل"),
-     QStringLiteral("گفت\u200Cوگو\u200Cهای کلاس و پیام\u200Cهای مستقیم در صفحهٔ گفت\u200Cوگو\u200Cها هستند. فایل\u200Cهای جلسه و دوره را می\u200Cتوان از جزئیات "
+     QStringLiteral("گفت\u200Cوگوهای کلاس و پیام\u200Cهای مستقیم در صفحهٔ گفت\u200Cوگوها هستند. فایل\u200Cهای جلسه و دوره را می\u200Cتوان از جزئیات "
                     "مربوطه مشاهده کرد. اگر ارسال رسانه انجام نشد، اتصال و اجازهٔ فایل/میکروفون دستگاه را بررسی کنید.")},
 };
 
@@ -208,7 +209,7 @@ GuideSectionCard::GuideSectionCard(int number, const QString &heading, const QSt
     row->setContentsMargins(0, 4, 0, 4);
     row->setSpacing(10);
     const FontStyles fonts;
-    auto *circle = new QLabel(QString::number(number), header);
+    auto *circle = new QLabel(Digits::persian(number), header);
     circle->setObjectName(QStringLiteral("sectionNumber"));
     circle->setFixedSize(26, 26);
     circle->setAlignment(Qt::AlignCenter);

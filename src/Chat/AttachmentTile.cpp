@@ -22,6 +22,7 @@
 #include "Message/ShowToastError.h"
 #include "Platform/AudioPlayer.h"
 #include "Platform/BidiText.h"
+#include "Platform/Digits.h"
 #include "Platform/Log.h"
 #include "Platform/PageGuard.h"
 #include "Platform/Palette.h"
@@ -62,7 +63,7 @@ AttachmentTile::Loader AttachmentTile::bytesLoader(QByteArray bytes)
 QString AttachmentTile::timeText(qint64 milliseconds)
 {
     const qint64 seconds = std::max<qint64>(0, milliseconds / 1000);
-    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return Digits::persian(QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0')));
 }
 
 qint64 AttachmentTile::kilobytes(qint64 size) { return size <= 0 ? 0 : (size + 1023) / 1024; }
@@ -97,7 +98,7 @@ AttachmentTile::AttachmentTile(Inputs inputs, QWidget *parent) : QFrame(parent),
                               FontStyles::style(FontStyles::SemiBold, 13, accent), 2, Qt::AlignLeading);
     _title->setObjectName(QStringLiteral("attachmentTitle"));
 
-    const QString kb = QString::number(kilobytes(_inputs.size)) + KilobytesSuffix;
+    const QString kb = Digits::persian(kilobytes(_inputs.size)) + KilobytesSuffix;
     _sizeLine = new QLabel(_inputs.pending ? ReadyPrefix + kb : kb);
     _sizeLine->setObjectName(QStringLiteral("attachmentSize"));
     _sizeLine->setTextFormat(Qt::PlainText);

@@ -65,7 +65,7 @@ public:
     // Whether it holds something a rebuild must not lose: a fetched file, a player, a running tap.
     bool holdsState() const { return _busy || _prepared || _cached.has_value(); }
 
-    // Minutes, ":" and the seconds on two digits (0:07, 3:05, 12:30).
+    // Minutes, ":" and the seconds on two digits, in Persian digits (۰:۰۷, ۳:۰۵, ۱۲:۳۰).
     static QString timeText(qint64 milliseconds);
     // Bytes as kilobytes, rounded up.
     static qint64 kilobytes(qint64 size);

@@ -16,6 +16,7 @@
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
 #include "Message/CircularProgress.h"
+#include "Platform/Digits.h"
 #include "Platform/Palette.h"
 #include "Platform/StyleSheet.h"
 #include "Platform/TypedText.h"
@@ -255,7 +256,7 @@ void ChatComposeBar::showState(const State &state)
     else if (progress && *progress == 1.0)
         _progressLabel->setText(SavingFileText);
     else
-        _progressLabel->setText(SendingFilePrefix + QString::number(std::lround(progress.value_or(0) * 100)) +
+        _progressLabel->setText(SendingFilePrefix + Digits::persian(std::lround(progress.value_or(0) * 100)) +
                                 QStringLiteral("٪"));
 
     const bool composeOpen = !busy && !pending;
@@ -268,8 +269,8 @@ void ChatComposeBar::showState(const State &state)
     }
 
     _composer->setCurrentIndex(state.recording ? 1 : 0);
-    _recordingText->setText(RecordingPrefix + QStringLiteral("%1:%2").arg(state.recordSeconds / 60).arg(
-                                                  state.recordSeconds % 60, 2, 10, QLatin1Char('0')));
+    _recordingText->setText(RecordingPrefix + Digits::persian(QStringLiteral("%1:%2").arg(state.recordSeconds / 60).arg(
+                                                                  state.recordSeconds % 60, 2, 10, QLatin1Char('0'))));
     _cancelRecording->setEnabled(!state.recorderBusy);
     _stopRecording->setEnabled(!state.recorderBusy);
 

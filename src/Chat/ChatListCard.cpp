@@ -9,6 +9,7 @@
 #include "Component/ClampedLabel.h"
 #include "Component/FontStyles.h"
 #include "Component/PlainLabel.h"
+#include "Platform/Digits.h"
 #include "Platform/Palette.h"
 #include "Platform/StyleSheet.h"
 #include "Platform/Accessibility.h"
@@ -46,7 +47,7 @@ ChatListCard::ChatListCard(Inputs inputs, QWidget *parent) : QAbstractButton(par
     avatar->setPixmap(Icons::pixmap(inputs.icon, 26, Violet, 2.0));
     avatar->setStyleSheet(StyleSheet::rounded(QStringLiteral("QLabel#cardAvatar"), Palette::AvatarViolet, 24));
     if (inputs.badge && *inputs.badge > 0) {
-        auto *badge = new QLabel(QString::number(*inputs.badge), avatar);
+        auto *badge = new QLabel(Digits::persian(*inputs.badge), avatar);
         badge->setObjectName(QStringLiteral("cardBadge"));
         badge->setTextFormat(Qt::PlainText);
         badge->setAlignment(Qt::AlignCenter);

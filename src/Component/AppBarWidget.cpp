@@ -10,6 +10,7 @@
 
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
+#include "Platform/Digits.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Platform/Palette.h"
@@ -292,8 +293,7 @@ AppBarWidget::AppBarWidget(Inputs inputs, QWidget *parent) : QWidget(parent), _i
     _refresh->setToolTip(RefreshTooltip);
     connect(_refresh, &QToolButton::clicked, this, [this] { runCallback(_inputs.onRefresh); });
     _notifications = iconButton(QStringLiteral("bell-outline"), QStringLiteral("appBarNotifications"),
-                                NotificationsName, nullptr);
-    _notifications->setToolTip(NotificationsTooltip);
+                                NotificationsTooltip, nullptr);
     connect(_notifications, &QToolButton::clicked, this, [this] { runCallback(_inputs.onNotifications); });
     _back = iconButton(QStringLiteral("arrow-right"), QStringLiteral("appBarBack"), BackName, nullptr);
     connect(_back, &QToolButton::clicked, this, &AppBarWidget::goBack);
@@ -391,6 +391,10 @@ void AppBarWidget::rebuild()
     // A hub shows its notifications action before the page exists, disabled until it does.
     _notifications->setVisible(_inputs.showNotifications || bool(_inputs.onNotifications));
     _notifications->setEnabled(bool(_inputs.onNotifications));
+    const QString notificationsName =
+        _inputs.notificationsName.isEmpty() ? NotificationsTooltip : _inputs.notificationsName;
+    _notifications->setToolTip(notificationsName);
+    _notifications->setAccessibleName(notificationsName);
 
     const QPixmap logo(QStringLiteral(":/") + _inputs.logoAsset);
     if (logo.isNull()) {
@@ -415,7 +419,7 @@ void AppBarWidget::rebuild()
 
 QString AppBarWidget::badgeText(int count)
 {
-    return count < 100 ? QString::number(count) : QStringLiteral("+۹۹");
+    return count < 100 ? Digits::persian(count) : QStringLiteral("+۹۹");
 }
 
 void AppBarWidget::updateBadge()

@@ -33,6 +33,7 @@ public:
         std::function<void()> onBack = {};          // absent: a back request (Navigator::maybePop)
         std::function<void()> onNotifications = {}; // given: the notifications action is shown
         bool showNotifications = false;             // shown also without onNotifications, then disabled
+        QString notificationsName = {};             // whose notifications; empty: the teacher's
         std::function<void()> onRefresh = {};       // given: the refresh action is shown
         QString title;
         QString logoAsset = QStringLiteral("assets/images/logo.png");
@@ -68,10 +69,10 @@ public:
     static inline const QString ProfileName = QStringLiteral("حساب کاربری");
     static inline const QString BackName = QStringLiteral("بازگشت");
     static inline const QString NotificationsTooltip = QStringLiteral("اعلان\u200Cهای استاد");
-    // Every role's bar opens the same notifications: the name says what they are for all.
-    static inline const QString NotificationsName = QStringLiteral("اعلان\u200Cها");
     // After the count of unread messages in the profile button's name.
     static inline const QString UnreadSuffix = QStringLiteral(" پیام خوانده\u200Cنشده");
+    static inline const QString InstituteNotificationsName = QStringLiteral("اعلان\u200Cهای مدیر مؤسسه");
+    static inline const QString BranchNotificationsName = QStringLiteral("اعلان\u200Cهای مدیر شعبه");
     static inline const QString UnreadPath = UnreadCount::Path;
 
 protected:

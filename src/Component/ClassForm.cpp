@@ -298,8 +298,9 @@ void ClassForm::_refreshDates()
     if (!_startButton)
         return;
     // Shown as held, also a date the server sent in another form.
-    _startButton->setText(_startDate.isEmpty() ? StartDateText : _startDate);
-    _endButton->setText(_endDate.isEmpty() ? EndDateText : _endDate);
+    // The dates go out as typed; they are shown in the digits of every other date.
+    _startButton->setText(_startDate.isEmpty() ? StartDateText : DateHelper::persianDigits(_startDate));
+    _endButton->setText(_endDate.isEmpty() ? EndDateText : DateHelper::persianDigits(_endDate));
     Accessibility::nameWithValue(_startButton, StartDateText, _startDate);
     Accessibility::nameWithValue(_endButton, EndDateText, _endDate);
 }
@@ -342,7 +343,7 @@ QWidget *ClassForm::_buildTimeItem(const std::shared_ptr<ClassTimeItem> &item, i
                                              held->day = ClassDates::WeekDays.value(chosen);
                                      }});
     day->setObjectName(QStringLiteral("dayDropdown"));
-    day->setItems(ClassDates::WeekDays, int(ClassDates::WeekDays.indexOf(item->day)));
+    day->setItems(ClassDates::ShownWeekDays, int(ClassDates::WeekDays.indexOf(item->day)));
     column->addWidget(day);
     auto *times = new QHBoxLayout;
     times->setSpacing(12);

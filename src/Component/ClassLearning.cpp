@@ -141,7 +141,7 @@ FinalGradeDialog::FinalGradeDialog(QString basePath, Json summary)
     scoreInputs.keyboardType = KeyboardKind::number;
     _score = new OutlinedTextField(scoreInputs, this);
     _score->setObjectName(QStringLiteral("finalScoreField"));
-    _score->setText(LearningRead::textOr(_summary, "finalScore"));
+    _score->setText(DateHelper::persianDigits(LearningRead::textOr(_summary, "finalScore")));
     fields->addWidget(_score);
     fields->addWidget(_form->errorLine());
 

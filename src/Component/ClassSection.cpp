@@ -8,6 +8,7 @@
 #include "Component/BoxLayouts.h"
 #include "Component/ClampedLabel.h"
 #include "Component/ClassFormParts.h"
+#include "Platform/Digits.h"
 #include "Platform/StyleSheet.h"
 
 namespace ClassParts = ClassFormParts;
@@ -106,7 +107,7 @@ ClassSection::Look ClassSection::headed(const QString &icon, const QString &titl
     look.icon = icon;
     look.title = title;
     look.chipName = chipName;
-    look.chipText = QString::number(count) + suffix;
+    look.chipText = Digits::persian(count) + suffix;
     look.chipFilled = count > 0;
     look.hint = hint;
     return look;

@@ -57,7 +57,7 @@ ClassTimeDialog::ClassTimeDialog(Mode mode, QString day, std::optional<QTime> fr
                                                 _day = ClassDates::WeekDays[index];
                                         }});
     dayBox->setObjectName(QStringLiteral("timeDialogDay"));
-    dayBox->setItems(ClassDates::WeekDays, int(ClassDates::WeekDays.indexOf(_day)));
+    dayBox->setItems(ClassDates::ShownWeekDays, int(ClassDates::WeekDays.indexOf(_day)));
 
     auto *times = new QHBoxLayout;
     times->setSpacing(12);
@@ -99,10 +99,10 @@ QTime ClassTimeDialog::storedTime(const QString &text)
 
 void ClassTimeDialog::_refreshTimes()
 {
-    _from->setText(_fromTime ? ClassDates::_timeToString(*_fromTime) : ClassForm::FromTimeText);
-    _to->setText(_toTime ? ClassDates::_timeToString(*_toTime) : ClassForm::ToTimeText);
-    Accessibility::nameWithValue(_from, ClassForm::FromTimeText, _fromTime ? ClassDates::_timeToString(*_fromTime) : QString());
-    Accessibility::nameWithValue(_to, ClassForm::ToTimeText, _toTime ? ClassDates::_timeToString(*_toTime) : QString());
+    _from->setText(_fromTime ? ClassDates::shownTime(*_fromTime) : ClassForm::FromTimeText);
+    _to->setText(_toTime ? ClassDates::shownTime(*_toTime) : ClassForm::ToTimeText);
+    Accessibility::nameWithValue(_from, ClassForm::FromTimeText, _fromTime ? ClassDates::shownTime(*_fromTime) : QString());
+    Accessibility::nameWithValue(_to, ClassForm::ToTimeText, _toTime ? ClassDates::shownTime(*_toTime) : QString());
 }
 
 QCoro::Task<> ClassTimeDialog::_pickTime(bool isStart)

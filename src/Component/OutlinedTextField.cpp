@@ -8,6 +8,7 @@
 
 #include "Component/FontStyles.h"
 #include "Component/OutlinedField.h"
+#include "Platform/Digits.h"
 #include "Platform/Palette.h"
 #include "Platform/StyleSheet.h"
 #include "Platform/TypedText.h"
@@ -143,5 +144,5 @@ QString OutlinedTextField::counterText() const { return _counter->text(); }
 void OutlinedTextField::refreshCounter()
 {
     if (_inputs.limit > 0)
-        _counter->setText(QStringLiteral("%1/%2").arg(_edit->text().size()).arg(_inputs.limit));
+        _counter->setText(Digits::persian(QStringLiteral("%1/%2").arg(_edit->text().size()).arg(_inputs.limit)));
 }

@@ -11,6 +11,7 @@
 #include "Component/FloatingActionButton.h"
 #include "Component/FontStyles.h"
 #include "Component/SearchBox.h"
+#include "Platform/Digits.h"
 #include "Platform/Navigator.h"
 #include "Platform/Palette.h"
 #include "Platform/StyleSheet.h"
@@ -248,7 +249,7 @@ void RecordListPage::loadEnded(int number, bool loaded)
 void RecordListPage::showCards(int count, int total, ListBody::CardFactory factory)
 {
     if (_count)
-        _count->setText(QString::number(total));
+        _count->setText(Digits::persian(total));
     _body->setSearching(isSearching());
     _body->setCards(count, std::move(factory));
     rebuild();

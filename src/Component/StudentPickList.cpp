@@ -17,6 +17,7 @@
 #include "Component/FontStyles.h"
 #include "Component/SearchBox.h"
 #include "ListItem/PersonName.h"
+#include "Platform/Digits.h"
 #include "Platform/Palette.h"
 #include "Platform/StyleSheet.h"
 #include "Platform/Accessibility.h"
@@ -318,7 +319,7 @@ void StudentPickList::refreshRows()
 
 void StudentPickList::addCountLineWidget(QWidget *widget) { _countLine->addWidget(widget); }
 
-QString StudentPickList::countText() const { return QString::number(_shown.size()) + CountSuffix; }
+QString StudentPickList::countText() const { return Digits::persian(_shown.size()) + CountSuffix; }
 
 QLineEdit *StudentPickList::searchField() const { return _search->lineEdit(); }
 

@@ -32,7 +32,7 @@ struct StudentRowLook {
 
 // The searchable list of a branch's students that the class forms pick from: the search field,
 // the count line (room for the caller's buttons at its end), and one row per shown student, or
-// "دانش آموزی پیدا نشد" when none is shown. Only the rows in view are drawn, so a branch of
+// "دانش‌آموزی پیدا نشد" when none is shown. Only the rows in view are drawn, so a branch of
 // thousands costs nothing. The caller says what each row's end shows and what a press does.
 class StudentPickList : public QWidget
 {

@@ -9,6 +9,7 @@
 #include "Component/ClassFormParts.h"
 #include "Component/FormDialog.h"
 #include "Component/StudentPickList.h"
+#include "Platform/Digits.h"
 
 namespace ClassParts = ClassFormParts;
 
@@ -152,7 +153,7 @@ void StudentSelectorDialog::_rebuild()
     // Called once while the list is being made, before the buttons exist; One has none.
     if (!_list || !_chip || !_selectAll || !_removeAll)
         return;
-    ClassParts::styleChip(_chip, QString::number(_chosen.size()) + ClassForm::PeopleSuffix, !_chosen.isEmpty());
+    ClassParts::styleChip(_chip, Digits::persian(_chosen.size()) + ClassForm::PeopleSuffix, !_chosen.isEmpty());
     _selectAll->setEnabled(!_list->shown().isEmpty());
     _removeAll->setEnabled(!_chosen.isEmpty());
     _list->refreshRows();

@@ -1,5 +1,6 @@
 #include "DateConvert/ClassDates.h"
 #include "Platform/BidiText.h"
+#include "Platform/Digits.h"
 
 #include <QLocale>
 
@@ -32,6 +33,8 @@ QString _timeToString(QTime time)
     return QStringLiteral("%1:%2").arg(time.hour(), 2, 10, QLatin1Char('0')).arg(time.minute(), 2, 10, QLatin1Char('0'));
 }
 
+QString shownTime(QTime time) { return Digits::persian(_timeToString(time)); }
+
 bool uses24HourClock(const QLocale &system)
 {
     // A time format without an AM/PM marker ("a", "ap", "AP") counts the hours to 23. The C
@@ -44,7 +47,7 @@ bool uses24HourClock(const QLocale &system)
 QString timeLabel(QTime time, const QLocale &system)
 {
     const QString shown = uses24HourClock(system)
-                              ? _timeToString(time)
+                              ? shownTime(time)
                               : QLocale(QLocale::English, QLocale::UnitedStates).toString(time, QLocale::ShortFormat);
     return BidiText::leftToRight(shown);
 }

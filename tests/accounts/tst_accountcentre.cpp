@@ -11,6 +11,7 @@
 #include "Component/AccountTile.h"
 #include "Component/AppBarWidget.h"
 #include "Component/DistributionActions.h"
+#include "DateConvert/DateHelper.h"
 #include "Message/SnackBar.h"
 #include "TestClipboard.h"
 #include "TestLauncher.h"
@@ -217,7 +218,7 @@ private Q_SLOTS:
         QCOMPARE(cards.first()->heading(), firstHeading);
         for (int i = 0; i < cards.size(); ++i) {
             QVERIFY(!cards[i]->isExpanded());
-            QCOMPARE(findNamed<QLabel>(cards[i], "sectionNumber")->text(), QString::number(i + 1));
+            QCOMPARE(findNamed<QLabel>(cards[i], "sectionNumber")->text(), DateHelper::persianDigits(i + 1));
             QCOMPARE(cards[i]->body(), page->sections().at(i).second);
         }
         // Cards open and close on their own; the chevron at the header's end turns to tell which.

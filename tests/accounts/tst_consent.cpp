@@ -77,7 +77,7 @@ private Q_SLOTS:
         QStringList privacy;
         for (const auto &[heading, body] : LegalDocument::privacy().sections)
             privacy.append(heading);
-        QCOMPARE(privacy, (QStringList{"اطلاعات دریافتی", "هدف پردازش", "دسترسی به اطلاعات", "مجوز\u200Cهای دستگاه",
+        QCOMPARE(privacy, (QStringList{"اطلاعات دریافتی", "هدف پردازش", "دسترسی به اطلاعات", "مجوزهای دستگاه",
                                        "امنیت و مدت نگهداری", "اصلاح، حذف و ارتباط"}));
         auto *reader = openReader(LegalDocument::privacy(), false);
         QCOMPARE(labelText(reader, "versionLine"), QStringLiteral("نسخهٔ ۱ • ۱۱ مهر ۱۴۰۵"));

@@ -41,19 +41,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("branchAdmin");
         QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QString>("notifications");
         const QStringList common{"اساتید", "کلاس\u200Cها", "هنرجویان", "دوره\u200Cها", "سطح کلاس"};
-        QTest::newRow("institute administrator") << false << (QStringList{"شعبه\u200Cها"} + common);
-        QTest::newRow("branch administrator") << true << common;
+        QTest::newRow("institute administrator")
+            << false << (QStringList{"شعبه\u200Cها"} + common) << QStringLiteral("اعلان\u200Cهای مدیر مؤسسه");
+        QTest::newRow("branch administrator") << true << common << QStringLiteral("اعلان\u200Cهای مدیر شعبه");
     }
 
     void cardsPerRole()
     {
         QFETCH(bool, branchAdmin);
         QFETCH(QStringList, titles);
+        QFETCH(QString, notifications);
         TestApp app(QSize(600, 900));
         auto *hub = new ShowMenuListPage(12, branchAdmin ? 4 : 0, branchAdmin);
         app.setPage(hub);
         QTRY_COMPARE(cardTitles(hub), titles);
+        // The bell opens the signed-in account's own notifications, and says whose.
+        QAbstractButton *bell = findButton(hub, "appBarNotifications");
+        QCOMPARE(bell->accessibleName(), notifications);
+        QCOMPARE(bell->toolTip(), notifications);
         // Narrow: one column, the 12-high spacer above the teachers card.
         auto *teachers = hub->findChild<QWidget *>("teachersCard");
         QTRY_COMPARE(teachers->y(), branchAdmin ? 12 : hub->findChild<QWidget *>("branchesCard")->height() + 12);

@@ -185,7 +185,7 @@ private Q_SLOTS:
         QCOMPARE(edit->text(), QStringLiteral("09123456781"));
         QTest::keyClick(edit, Qt::Key_2);
         QCOMPARE(edit->text(), QStringLiteral("09123456781"));
-        QCOMPARE(findNamed<QLabel>(page, "mobileCounter")->text(), QStringLiteral("11/11"));
+        QCOMPARE(findNamed<QLabel>(page, "mobileCounter")->text(), QStringLiteral("۱۱/۱۱"));
     }
 
     // The save button runs under the field across the form (it stood at the form's left edge).

@@ -169,12 +169,12 @@ private Q_SLOTS:
         QTRY_COMPARE(server->requestCount(), 0);
 
         typeInto(page, "currentPasswordField", "secret");
-        QCOMPARE(findButton(page, "obscureToggle")->text(), QStringLiteral("نمایش رمز\u200Cها"));
+        QCOMPARE(findButton(page, "obscureToggle")->text(), QStringLiteral("نمایش رمزها"));
         findButton(page, "obscureToggle")->click();
         QCOMPARE(first->echoMode(), QLineEdit::Normal);
         QCOMPARE(first->text(), QStringLiteral("secret"));
         QVERIFY(first->inputMethodHints() & Qt::ImhNoPredictiveText);
-        QCOMPARE(findButton(page, "obscureToggle")->text(), QStringLiteral("پنهان کردن رمز\u200Cها"));
+        QCOMPARE(findButton(page, "obscureToggle")->text(), QStringLiteral("پنهان کردن رمزها"));
         // Back while idle leaves.
         app->navigator()->maybePop();
         QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("Hub"));

@@ -184,11 +184,11 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("header");
         QTest::addColumn<QString>("button");
         QTest::newRow("from the body") << QByteArray(R"({"message":"صبر","retryAfterSeconds":30.9})") << QByteArray()
-                                       << "ارسال کد 30 ثانیه دیگر";
+                                       << "ارسال کد ۳۰ ثانیه دیگر";
         QTest::newRow("from retry-after") << QByteArray(R"({"message":"صبر"})") << QByteArray("45")
-                                          << "ارسال کد 45 ثانیه دیگر";
+                                          << "ارسال کد ۴۵ ثانیه دیگر";
         QTest::newRow("the body's null gives way to the header")
-            << QByteArray(R"({"message":"صبر","retryAfterSeconds":null})") << QByteArray("45") << "ارسال کد 45 ثانیه دیگر";
+            << QByteArray(R"({"message":"صبر","retryAfterSeconds":null})") << QByteArray("45") << "ارسال کد ۴۵ ثانیه دیگر";
         QTest::newRow("0 restarts nothing") << QByteArray(R"({"message":"صبر","retryAfterSeconds":0})")
                                             << QByteArray("45") << "ارسال کد تأیید";
         QTest::newRow("a header that is no number") << QByteArray(R"({"message":"صبر"})") << QByteArray("soon")
@@ -217,7 +217,7 @@ private Q_SLOTS:
         QCOMPARE(labelText(page, "sentToLine"), QStringLiteral("کد ارسال\u200Cشده به شماره ثبت\u200Cشده"));
         press(page, "editButton");
         QCOMPARE(page->step(), 0);
-        QCOMPARE(mainText(), QStringLiteral("ارسال کد 60 ثانیه دیگر"));
+        QCOMPARE(mainText(), QStringLiteral("ارسال کد ۶۰ ثانیه دیگر"));
         QVERIFY(!findButton(page, "sendCodeButton")->isEnabled());
         TestClock::advanceSeconds(60);
         QTRY_COMPARE(mainText(), QStringLiteral("ارسال کد تأیید"));
@@ -244,11 +244,11 @@ private Q_SLOTS:
     void expiryOnThePasswordStepFallsBack()
     {
         reachPasswordStep();
-        QCOMPARE(labelText(page, "validityLine"), QStringLiteral("اعتبار کد: 5:00"));
+        QCOMPARE(labelText(page, "validityLine"), QStringLiteral("اعتبار کد: ۵:۰۰"));
         TestClock::advanceSeconds(235);
-        QTRY_COMPARE(labelText(page, "validityLine"), QStringLiteral("اعتبار کد: 1:05"));
+        QTRY_COMPARE(labelText(page, "validityLine"), QStringLiteral("اعتبار کد: ۱:۰۵"));
         TestClock::advanceSeconds(56);
-        QTRY_COMPARE(labelText(page, "validityLine"), QStringLiteral("اعتبار کد: 0:09"));
+        QTRY_COMPARE(labelText(page, "validityLine"), QStringLiteral("اعتبار کد: ۰:۰۹"));
         TestClock::advanceSeconds(9);
         QTRY_COMPARE(page->step(), 1);
         QCOMPARE(labelText(page, "validityLine"), Expired);
@@ -261,17 +261,17 @@ private Q_SLOTS:
 
     void headerLines()
     {
-        QCOMPARE(labelText(page, "stepLine"), QStringLiteral("مرحله 1 از ۳"));
+        QCOMPARE(labelText(page, "stepLine"), QStringLiteral("مرحله ۱ از ۳"));
         QCOMPARE(labelText(page, "stepTitle"), QStringLiteral("اطلاعات حساب"));
         reachCodeStep(Json{{"challengeId", "c"}});
-        QCOMPARE(labelText(page, "stepLine"), QStringLiteral("مرحله 2 از ۳"));
+        QCOMPARE(labelText(page, "stepLine"), QStringLiteral("مرحله ۲ از ۳"));
         QCOMPARE(labelText(page, "stepTitle"), QStringLiteral("تأیید شماره موبایل"));
         QCOMPARE(labelText(page, "sentToLine"), QStringLiteral("کد ارسال\u200Cشده به شماره ثبت\u200Cشده"));
-        QCOMPARE(findButton(page, "resendButton")->text(), QStringLiteral("ارسال مجدد 300 ثانیه دیگر"));
+        QCOMPARE(findButton(page, "resendButton")->text(), QStringLiteral("ارسال مجدد ۳۰۰ ثانیه دیگر"));
         server->on("POST", VerifyPath, FakeResponse::json(Json::object()));
         typeInto(page, "codeField", QStringLiteral("123456"));
         press(page, "verifyButton");
-        QTRY_COMPARE(labelText(page, "stepLine"), QStringLiteral("مرحله 3 از ۳"));
+        QTRY_COMPARE(labelText(page, "stepLine"), QStringLiteral("مرحله ۳ از ۳"));
         QCOMPARE(labelText(page, "stepTitle"), QStringLiteral("انتخاب رمز جدید"));
         QCOMPARE(labelText(page, "sentToLine"), QStringLiteral("کد ارسال\u200Cشده به شماره ثبت\u200Cشده"));
 

@@ -172,7 +172,7 @@ private Q_SLOTS:
         edit->clear();
         edit->insert(QStringLiteral("code: 98 76 54 32"));
         QCOMPARE(edit->text(), QStringLiteral("987654"));
-        QCOMPARE(findNamed<OutlinedTextField>(page, "codeField")->counterText(), QStringLiteral("6/6"));
+        QCOMPARE(findNamed<OutlinedTextField>(page, "codeField")->counterText(), QStringLiteral("۶/۶"));
     }
 
     void sendCodeAnswers_data()
@@ -189,16 +189,16 @@ private Q_SLOTS:
         QTest::newRow("empty challengeId") << 200 << QByteArray(R"({"challengeId":""})") << false
                                            << RegisterInstitutePage::NoChallengeText << "ارسال کد تأیید" << true << "";
         QTest::newRow("429 waits 60 s") << 429 << QByteArray(R"({"message":"صبر کنید","retryAfterSeconds":60})") << false
-                                        << "صبر کنید" << "ارسال مجدد در 01:00" << false << "";
+                                        << "صبر کنید" << "ارسال مجدد در ۰۱:۰۰" << false << "";
         QTest::newRow("429 waits 0 s") << 429 << QByteArray(R"({"message":"صبر کنید","retryAfterSeconds":0})") << false
                                        << "صبر کنید" << "ارسال کد تأیید" << true << "";
         QTest::newRow("a huge wait is clamped") << 429 << QByteArray(R"({"retryAfterSeconds":1e300})") << false
-                                                << "انجام درخواست ممکن نشد؛ دوباره تلاش کنید." << "ارسال مجدد در 1440:00"
+                                                << "انجام درخواست ممکن نشد؛ دوباره تلاش کنید." << "ارسال مجدد در ۱۴۴۰:۰۰"
                                                 << false << "";
         QTest::newRow("120.7 s of validity") << 200 << QByteArray(R"({"challengeId":"c","expiresInSeconds":120.7})")
-                                             << true << "" << "ادامهٔ تأیید شماره" << true << "اعتبار کد: 02:00";
+                                             << true << "" << "ادامهٔ تأیید شماره" << true << "اعتبار کد: ۰۲:۰۰";
         QTest::newRow("defaults") << 200 << QByteArray(R"({"challengeId":7})") << true << ""
-                                  << "ادامهٔ تأیید شماره" << true << "اعتبار کد: 05:00";
+                                  << "ادامهٔ تأیید شماره" << true << "اعتبار کد: ۰۵:۰۰";
         QTest::newRow("mistyped validity") << 200 << QByteArray(R"({"challengeId":"c","expiresInSeconds":"300"})")
                                            << false << FormatText << "ارسال کد تأیید" << true << "";
     }
@@ -222,7 +222,7 @@ private Q_SLOTS:
         QVERIFY(app->successToasts().isEmpty());
         if (codeStep) {
             QCOMPARE(labelText(page, "validityLine"), validity);
-            QCOMPARE(labelText(page, "sentToLine"), QStringLiteral("کد به شمارهٔ 09121234567 ارسال شد."));
+            QCOMPARE(labelText(page, "sentToLine"), QStringLiteral("کد به شمارهٔ ۰۹۱۲۱۲۳۴۵۶۷ ارسال شد."));
             press(page, "editButton");
         }
         QCOMPARE(sendButtonText(), button);
@@ -360,11 +360,11 @@ private Q_SLOTS:
         answer["expiresInSeconds"] = 300;
         answer["retryAfterSeconds"] = 60;
         reachCodeStep(answer);
-        QCOMPARE(labelText(page, "validityLine"), QStringLiteral("اعتبار کد: 05:00"));
-        QCOMPARE(findButton(page, "resendButton")->text(), QStringLiteral("ارسال مجدد در 01:00"));
+        QCOMPARE(labelText(page, "validityLine"), QStringLiteral("اعتبار کد: ۰۵:۰۰"));
+        QCOMPARE(findButton(page, "resendButton")->text(), QStringLiteral("ارسال مجدد در ۰۱:۰۰"));
         QVERIFY(page->timerRunning());
         TestClock::advanceSeconds(1);
-        QTRY_COMPARE(labelText(page, "validityLine"), QStringLiteral("اعتبار کد: 04:59"));
+        QTRY_COMPARE(labelText(page, "validityLine"), QStringLiteral("اعتبار کد: ۰۴:۵۹"));
         TestClock::advanceSeconds(59);
         QTRY_VERIFY(findButton(page, "resendButton")->isEnabled());
         QCOMPARE(findButton(page, "resendButton")->text(), QStringLiteral("ارسال مجدد کد"));
@@ -420,7 +420,7 @@ private Q_SLOTS:
         TestClock::advanceSeconds(20);
         QTRY_COMPARE(labelText(page, "validityLine"), QStringLiteral("اعتبار کد تمام شده است؛ کد جدید درخواست کنید."));
         press(page, "editButton");
-        QTRY_COMPARE(sendButtonText(), QStringLiteral("ارسال مجدد در 00:40"));
+        QTRY_COMPARE(sendButtonText(), QStringLiteral("ارسال مجدد در ۰۰:۴۰"));
         QVERIFY(!findButton(page, "sendCodeButton")->isEnabled());
     }
 
@@ -431,9 +431,9 @@ private Q_SLOTS:
         reachCodeStep();
         TestClock::advanceSeconds(65);
         runQueued(); // no tick is due for an hour
-        QCOMPARE(labelText(page, "validityLine"), QStringLiteral("اعتبار کد: 05:00"));
+        QCOMPARE(labelText(page, "validityLine"), QStringLiteral("اعتبار کد: ۰۵:۰۰"));
         Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-        QCOMPARE(labelText(page, "validityLine"), QStringLiteral("اعتبار کد: 03:55"));
+        QCOMPARE(labelText(page, "validityLine"), QStringLiteral("اعتبار کد: ۰۳:۵۵"));
     }
 
     void appBarTitleFollowsTheStep()
@@ -450,9 +450,9 @@ private Q_SLOTS:
 
     void clockFormats()
     {
-        QCOMPARE(RegisterInstitutePage::clock(300), QStringLiteral("05:00"));
-        QCOMPARE(RegisterInstitutePage::clock(59), QStringLiteral("00:59"));
-        QCOMPARE(RegisterInstitutePage::clock(86400), QStringLiteral("1440:00"));
+        QCOMPARE(RegisterInstitutePage::clock(300), QStringLiteral("۰۵:۰۰"));
+        QCOMPARE(RegisterInstitutePage::clock(59), QStringLiteral("۰۰:۵۹"));
+        QCOMPARE(RegisterInstitutePage::clock(86400), QStringLiteral("۱۴۴۰:۰۰"));
         QCOMPARE(RegisterInstitutePage::secondsUntil(TestClock::now + 1), 1);
         QCOMPARE(RegisterInstitutePage::secondsUntil(TestClock::now + 200'000'000), 86400);
         QCOMPARE(RegisterInstitutePage::secondsUntil(TestClock::now - 5), 0);

@@ -269,35 +269,35 @@ private Q_SLOTS:
         QTest::newRow("complete") << QByteArray("") << "هنر - مقدماتی"
                                   << "شعبه مرکزی"
                                   << "استاد علی رضایی"
-                                  << "0 دانش\u200Cآموز";
+                                  << "۰ دانش\u200Cآموز";
         QTest::newRow("no level") << QByteArray("level") << "هنر - سطح مشخص نشده"
                                   << "شعبه مرکزی"
                                   << "استاد علی رضایی"
-                                  << "0 دانش\u200Cآموز";
+                                  << "۰ دانش\u200Cآموز";
         QTest::newRow("no branch") << QByteArray("instituteBranch") << "هنر - مقدماتی"
                                    << "شعبه مشخص نشده"
                                    << "استاد علی رضایی"
-                                   << "0 دانش\u200Cآموز";
+                                   << "۰ دانش\u200Cآموز";
         QTest::newRow("no employee") << QByteArray("employee") << "هنر - مقدماتی"
                                      << "شعبه مرکزی"
                                      << "استاد مشخص نشده"
-                                     << "0 دانش\u200Cآموز";
+                                     << "۰ دانش\u200Cآموز";
         QTest::newRow("blank names") << QByteArray("blank") << "هنر - مقدماتی"
                                      << "شعبه مرکزی"
                                      << "استاد مشخص نشده"
-                                     << "0 دانش\u200Cآموز";
+                                     << "۰ دانش\u200Cآموز";
         QTest::newRow("last name only") << QByteArray("lastName") << "هنر - مقدماتی"
                                         << "شعبه مرکزی"
                                         << "استاد رضایی"
-                                        << "0 دانش\u200Cآموز";
+                                        << "۰ دانش\u200Cآموز";
         QTest::newRow("three students") << QByteArray("students") << "هنر - مقدماتی"
                                         << "شعبه مرکزی"
                                         << "استاد علی رضایی"
-                                        << "3 دانش\u200Cآموز";
+                                        << "۳ دانش\u200Cآموز";
         QTest::newRow("markup") << QByteArray("markup") << "<b>x</b> - مقدماتی"
                                 << "شعبه <i>y</i>"
                                 << "استاد علی رضایی"
-                                << "0 دانش\u200Cآموز";
+                                << "۰ دانش\u200Cآموز";
     }
 
     void cardTexts()
@@ -355,7 +355,7 @@ private Q_SLOTS:
         QCOMPARE(line(courseCard, "cardTitle"), QStringLiteral("دوره خالی"));
         QCOMPARE(line(courseCard, "branchLine"), QStringLiteral("شعبه مشخص نشده"));
         QCOMPARE(line(courseCard, "teacherLine"), QStringLiteral("استاد مشخص نشده"));
-        QCOMPARE(line(courseCard, "filesLine"), QStringLiteral("0 فایل آموزشی"));
+        QCOMPARE(line(courseCard, "filesLine"), QStringLiteral("۰ فایل آموزشی"));
     }
 
     void rowSizes_data()

@@ -324,7 +324,7 @@ private Q_SLOTS:
         }
 
         const QList<std::pair<qint64, QString>> counts = {
-            {1, "غیبت: 3"}, {2, "غیبت: 4"}, {3, "غیبت: 0"}, {4, "غیبت: 0"}, {5, "غیبت: 0"}};
+            {1, "غیبت: ۳"}, {2, "غیبت: ۴"}, {3, "غیبت: ۰"}, {4, "غیبت: ۰"}, {5, "غیبت: ۰"}};
         for (const auto &[id, count] : counts) {
             QCOMPARE(textIn(cardOf(page, id), "absentCount"), count);
             auto *warning = findNamed<QLabel>(cardOf(page, id), "absenceWarning");

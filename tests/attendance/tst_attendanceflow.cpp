@@ -77,7 +77,7 @@ private Q_SLOTS:
         app->navigator()->push(page);
         QTRY_COMPARE(page->cards().size(), 4);
         QTRY_VERIFY(!page->isLoading());
-        QCOMPARE(textIn(cardOf(page, 2), "absentCount"), QStringLiteral("غیبت: 4"));
+        QCOMPARE(textIn(cardOf(page, 2), "absentCount"), QStringLiteral("غیبت: ۴"));
         QVERIFY(findNamed<QLabel>(cardOf(page, 2), "absenceWarning"));
         QCOMPARE(findNamed<OutlinedTextField>(cardOf(page, 1), "late-2024-09-28-1")->text(), QStringLiteral("10"));
 

@@ -89,8 +89,8 @@ private Q_SLOTS:
         auto *branches = static_cast<ShowAllBranchesPage *>(top(env));
         QTRY_COMPARE(cardTexts(branches, "branchName"),
                      (QStringList{"شعبه مرکزی", "شعبه غرب", "شعبه شمال"}));
-        QCOMPARE(findNamed<QLabel>(listBody(branches)->card(0), "teachersCount")->text(), QStringLiteral("2 استاد"));
-        QCOMPARE(findNamed<QLabel>(listBody(branches)->card(0), "studentsCount")->text(), QStringLiteral("4 هنرجو"));
+        QCOMPARE(findNamed<QLabel>(listBody(branches)->card(0), "teachersCount")->text(), QStringLiteral("۲ استاد"));
+        QCOMPARE(findNamed<QLabel>(listBody(branches)->card(0), "studentsCount")->text(), QStringLiteral("۴ هنرجو"));
 
         // Add a branch, then rename it.
         findButton(branches, "addBranchButton")->click();

@@ -67,15 +67,15 @@ private Q_SLOTS:
         QCOMPARE(gets[0].header("Authorization"), QByteArray("Bearer tok-1"));
 
         QWidget *first = listBody(page)->card(0);
-        QCOMPARE(findNamed<QLabel>(first, "coursesCount")->text(), QStringLiteral("3 دوره"));
-        QCOMPARE(findNamed<QLabel>(first, "teachersCount")->text(), QStringLiteral("2 استاد"));
-        QCOMPARE(findNamed<QLabel>(first, "classesCount")->text(), QStringLiteral("0 کلاس"));
-        QCOMPARE(findNamed<QLabel>(first, "studentsCount")->text(), QStringLiteral("12 هنرجو"));
+        QCOMPARE(findNamed<QLabel>(first, "coursesCount")->text(), QStringLiteral("۳ دوره"));
+        QCOMPARE(findNamed<QLabel>(first, "teachersCount")->text(), QStringLiteral("۲ استاد"));
+        QCOMPARE(findNamed<QLabel>(first, "classesCount")->text(), QStringLiteral("۰ کلاس"));
+        QCOMPARE(findNamed<QLabel>(first, "studentsCount")->text(), QStringLiteral("۱۲ هنرجو"));
         QCOMPARE(findNamed<QLabel>(first, "studentsCount")->textFormat(), Qt::PlainText);
         // Without nested lists every counter shows 0.
         QWidget *second = listBody(page)->card(1);
         for (const char *name : {"coursesCount", "teachersCount", "classesCount", "studentsCount"})
-            QVERIFY2(findNamed<QLabel>(second, name)->text().startsWith(QStringLiteral("0 ")), name);
+            QVERIFY2(findNamed<QLabel>(second, name)->text().startsWith(QStringLiteral("۰ ")), name);
 
         // Left to right: edit, staff (twice as wide), delete.
         auto *edit = findButton(first, "editButton");

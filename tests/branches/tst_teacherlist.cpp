@@ -84,8 +84,8 @@ private Q_SLOTS:
         BranchesEnvironment env;
         auto *page = openList(env, threeTeachers());
         QTRY_COMPARE(cardTexts(page, "teacherName"), AllNames);
-        QCOMPARE(cardTexts(page, "classesCount"), (QStringList{"2 کلاس", "0 کلاس", "0 کلاس"}));
-        QCOMPARE(cardTexts(page, "coursesCount"), (QStringList{"1 دوره", "3 دوره", "0 دوره"}));
+        QCOMPARE(cardTexts(page, "classesCount"), (QStringList{"۲ کلاس", "۰ کلاس", "۰ کلاس"}));
+        QCOMPARE(cardTexts(page, "coursesCount"), (QStringList{"۱ دوره", "۳ دوره", "۰ دوره"}));
         auto *name = findNamed<ClampedLabel>(listBody(page)->card(2), "teacherName");
         // One line, cut with an ellipsis.
         QCOMPARE(name->lines(40).size(), 1);

@@ -77,8 +77,8 @@ private Q_SLOTS:
         auto *list = static_cast<ShowAllTeachersPage *>(top(env));
         QTRY_COMPARE(cardTexts(list, "teacherName"),
                      (QStringList{"علی رضایی", "زهرا کاظمی", "سارا موسوی", "پریسا نادری"}));
-        QCOMPARE(cardTexts(list, "classesCount").first(), QStringLiteral("6 کلاس"));
-        QCOMPARE(cardTexts(list, "coursesCount").first(), QStringLiteral("3 دوره"));
+        QCOMPARE(cardTexts(list, "classesCount").first(), QStringLiteral("۶ کلاس"));
+        QCOMPARE(cardTexts(list, "coursesCount").first(), QStringLiteral("۳ دوره"));
         for (const EmployeeList &teacher : list->employees())
             QVERIFY(teacher.password.isEmpty());
         search(list, QStringLiteral("saramou"));

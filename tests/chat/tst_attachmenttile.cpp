@@ -115,10 +115,10 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("size");
         QTest::addColumn<bool>("pending");
         QTest::addColumn<QString>("line");
-        QTest::newRow("0") << qint64(0) << false << "0 کیلوبایت";
-        QTest::newRow("1") << qint64(1) << false << "1 کیلوبایت";
-        QTest::newRow("1024") << qint64(1024) << false << "1 کیلوبایت";
-        QTest::newRow("1025 pending") << qint64(1025) << true << "آماده ارسال • 2 کیلوبایت";
+        QTest::newRow("0") << qint64(0) << false << "۰ کیلوبایت";
+        QTest::newRow("1") << qint64(1) << false << "۱ کیلوبایت";
+        QTest::newRow("1024") << qint64(1024) << false << "۱ کیلوبایت";
+        QTest::newRow("1025 pending") << qint64(1025) << true << "آماده ارسال • ۲ کیلوبایت";
     }
     void texts()
     {
@@ -129,9 +129,9 @@ private Q_SLOTS:
         QCOMPARE(made->findChild<QLabel *>(QStringLiteral("attachmentSize"))->text(), line);
         QCOMPARE(made->findChild<ClampedLabel *>(QStringLiteral("attachmentTitle"))->text(), QStringLiteral("جزوه.pdf"));
         QCOMPARE(button(made)->toolTip(), QStringLiteral("دریافت فایل"));
-        QCOMPARE(AttachmentTile::timeText(7000), QStringLiteral("0:07"));
-        QCOMPARE(AttachmentTile::timeText(185000), QStringLiteral("3:05"));
-        QCOMPARE(AttachmentTile::timeText(750000), QStringLiteral("12:30"));
+        QCOMPARE(AttachmentTile::timeText(7000), QStringLiteral("۰:۰۷"));
+        QCOMPARE(AttachmentTile::timeText(185000), QStringLiteral("۳:۰۵"));
+        QCOMPARE(AttachmentTile::timeText(750000), QStringLiteral("۱۲:۳۰"));
     }
 
     void playPauseResumeReplay()
@@ -187,7 +187,7 @@ private Q_SLOTS:
         QCOMPARE(slider->minimum(), 0);
         QCOMPARE(slider->maximum(), 1);
         QCOMPARE(slider->value(), 0);
-        QCOMPARE(made->findChild<QLabel *>(QStringLiteral("attachmentDuration"))->text(), QStringLiteral("0:00"));
+        QCOMPARE(made->findChild<QLabel *>(QStringLiteral("attachmentDuration"))->text(), QStringLiteral("۰:۰۰"));
     }
 
     void twoOpensOneDownload()

@@ -95,7 +95,7 @@ private Q_SLOTS:
         QTRY_VERIFY(centre->tab(2).loaded && !centre->tab(2).loading);
         ChatListCard *talk = cardTitled(centre->list(2), QStringLiteral("کلاس مکالمه ۱"));
         QVERIFY(talk);
-        QCOMPARE(badgeOf(talk), QStringLiteral("3"));
+        QCOMPARE(badgeOf(talk), QStringLiteral("۳"));
         QVERIFY(findNamed<ClampedLabel>(talk, "cardSubtitle")->text().startsWith(QStringLiteral("مرکزی\n")));
         QVERIFY(findNamed<ClampedLabel>(cardTitled(centre->list(2), QStringLiteral("کارگاه نگارش")), "cardSubtitle")
                     ->text()

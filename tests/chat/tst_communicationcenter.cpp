@@ -112,12 +112,12 @@ private Q_SLOTS:
         answers->set("false", FakeResponse::json({{"items", Json::array({portalEntry(1, "الف")})}}));
         CommunicationCenterPage *page = open();
         QTRY_VERIFY(settled(page, 0));
-        QCOMPARE(findNamed<QLabel>(page, "appBarTitle")->text(), QStringLiteral("کلاس\u200Cها و گفتگو\u200Cها"));
+        QCOMPARE(findNamed<QLabel>(page, "appBarTitle")->text(), QStringLiteral("کلاس\u200Cها و گفتگوها"));
         QVERIFY(!findButton(page, "appBarProfile")->isVisible());
         QVERIFY(!findButton(page, "appBarRefresh")->isVisible());
         QVERIFY(!findButton(page, "appBarNotifications")->isVisible());
         QCOMPARE(page->tabBar()->count(), 3);
-        QCOMPARE(page->tabBar()->tabText(2), QStringLiteral("گفتگو\u200Cها"));
+        QCOMPARE(page->tabBar()->tabText(2), QStringLiteral("گفتگوها"));
         QCOMPARE(shownState(page, 0), QStringLiteral("list"));
         // The query stays part of the path, and nothing is added to it.
         const FakeRequest first = requestsTo(PortalPath).value(0);
@@ -221,7 +221,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("opens");
         const QString dates = QStringLiteral("شروع: ۱۴۰۳/۰۷/۰۱ • پایان: ۱۴۰۳/۱۰/۳۰");
         QTest::newRow("portal, full") << 0 << portalEntry(3, "مکالمه") << "مکالمه"
-                                      << "استاد: علی رضایی\n" + dates << "2" << true;
+                                      << "استاد: علی رضایی\n" + dates << "۲" << true;
         QTest::newRow("no teacher, no start")
             << 1 << Json{{"classId", 3}, {"name", "گرامر"}, {"endDate", "1403/10/30"}} << "گرامر"
             << "استاد: —\nشروع: ثبت نشده • پایان: ۱۴۰۳/۱۰/۳۰"
@@ -230,7 +230,7 @@ private Q_SLOTS:
             << 2 << Json{{"classId", 3}, {"className", "مکالمه"}, {"branchName", "شعبه مرکزی"}, {"unreadCount", 250}}
             << "مکالمه"
             << "شعبه مرکزی\nشروع گفتگو"
-            << "250" << true;
+            << "۲۵۰" << true;
         QTest::newRow("no names, no branch")
             << 2 << Json{{"classId", 3}, {"lastMessage", "سلام"}, {"unreadCount", 0}} << "کلاس"
             << "\nسلام"
@@ -243,7 +243,7 @@ private Q_SLOTS:
             << 2 << Json{{"classId", 3.9}, {"className", "<b>x</b>"}, {"lastMessage", 12}, {"unreadCount", 4.7}}
             << "<b>x</b>"
             << "\n12"
-            << "4" << true;
+            << "۴" << true;
         QTest::newRow("no class id") << 2 << Json{{"className", "بی‌شناسه"}, {"unreadCount", nullptr}} << "بی‌شناسه"
                                      << "\nشروع گفتگو"
                                      << "" << false;

@@ -345,7 +345,7 @@ private Q_SLOTS:
         tuning->chatRecordTick = 1h;
         openReady();
         record();
-        QCOMPARE(named<QLabel>("recordingText")->text(), QStringLiteral("در حال ضبط 0:00"));
+        QCOMPARE(named<QLabel>("recordingText")->text(), QStringLiteral("در حال ضبط ۰:۰۰"));
         button("cancelRecording")->click();
         QTRY_VERIFY(!page->recording());
         QCOMPARE(recorderLog->cancels, 1);

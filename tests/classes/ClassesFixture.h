@@ -22,6 +22,7 @@
 #include "Component/JalaliDateDialog.h"
 #include "Component/LabeledDropdown.h"
 #include "Component/SearchBox.h"
+#include "DateConvert/DateHelper.h"
 #include "Component/StudentPickList.h"
 #include "Component/StudentSelectorDialog.h"
 #include "Component/TimePicker.h"
@@ -200,7 +201,7 @@ inline void pickDate(TestApp &app, QWidget *page, const char *button, int year, 
     const QString text = dialog->selectedText();
     findButton(dialog, "jalaliConfirm")->click();
     QTRY_VERIFY(!app.navigator()->topOverlay());
-    QTRY_COMPARE(findButton(page, button)->text(), text);
+    QTRY_COMPARE(findButton(page, button)->text(), DateHelper::persianDigits(text));
 }
 
 inline QList<QWidget *> timeRows(QWidget *page) { return page->findChildren<QWidget *>("timeRow"); }

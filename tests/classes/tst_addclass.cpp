@@ -96,7 +96,7 @@ private Q_SLOTS:
         QTRY_COMPARE(dropdown(page, "teacherDropdown")->items(), (QStringList{"علی رضایی", "نیما کامرانی"}));
         QCOMPARE(dropdown(page, "levelDropdown")->currentIndex(), -1);
         QCOMPARE(dropdown(page, "statusDropdown")->currentText(), QStringLiteral("در حال برگزاری"));
-        QCOMPARE(findNamed<QLabel>(page, "studentCountChip")->text(), QStringLiteral("0 نفر"));
+        QCOMPARE(findNamed<QLabel>(page, "studentCountChip")->text(), QStringLiteral("۰ نفر"));
         QVERIFY(!findButton(page, "chooseStudentsButton")->isEnabled());
         if (branchId == 0) {
             QTRY_COMPARE(dropdown(page, "branchDropdown")->items(), (QStringList{"مرکزی", "غرب"}));
@@ -170,7 +170,7 @@ private Q_SLOTS:
         selectStudents(*env.app, page, {2, 0});
         pickDate(*env.app, page, "startDateButton", 1403, 7, 1);
         pickDate(*env.app, page, "endDateButton", 1403, 10, 30);
-        QCOMPARE(findButton(page, "startDateButton")->text(), QStringLiteral("1403/07/01"));
+        QCOMPARE(findButton(page, "startDateButton")->text(), QStringLiteral("۱۴۰۳/۰۷/۰۱"));
         choose(dropdown(timeRows(page)[0], "dayDropdown"), 3);
         pickTime(*env.app, page, 0, true, 9, 5);
         pickTime(*env.app, page, 0, false, 14, 30);
@@ -267,7 +267,7 @@ private Q_SLOTS:
         QVERIFY(page->selectedStudents().isEmpty());
         QVERIFY(page->branchStudents().isEmpty());
         QTRY_COMPARE(page->branchStudents().size(), 10);
-        QCOMPARE(findNamed<QLabel>(page, "studentCountChip")->text(), QStringLiteral("0 نفر"));
+        QCOMPARE(findNamed<QLabel>(page, "studentCountChip")->text(), QStringLiteral("۰ نفر"));
         QVERIFY(waitForRoadsIdle());
         QTRY_COMPARE(requestsTo(*env.server, "GET", "/api/Students/Filter").size(), 4);
     }
@@ -332,10 +332,10 @@ private Q_SLOTS:
         findButton(page, "chooseStudentsButton")->click();
         QTRY_VERIFY(overlay<StudentSelectorDialog>(*env.app));
         auto *dialog = overlay<StudentSelectorDialog>(*env.app);
-        QCOMPARE(findNamed<QLabel>(dialog->form(), "selectionChip")->text(), QStringLiteral("1 نفر"));
+        QCOMPARE(findNamed<QLabel>(dialog->form(), "selectionChip")->text(), QStringLiteral("۱ نفر"));
         clickStudentRow(dialog->list(), 1);
         clickStudentRow(dialog->list(), 4);
-        QCOMPARE(findNamed<QLabel>(dialog->form(), "selectionChip")->text(), QStringLiteral("1 نفر"));
+        QCOMPARE(findNamed<QLabel>(dialog->form(), "selectionChip")->text(), QStringLiteral("۱ نفر"));
         QCOMPARE(dialog->selection().first().studentId, 5);
         if (tapOutside)
             QTest::mouseClick(dialog->form()->parentWidget(), Qt::LeftButton, {}, QPoint(2, 2));
@@ -359,7 +359,7 @@ private Q_SLOTS:
         QTRY_VERIFY(overlay<StudentSelectorDialog>(*env.app));
         auto *dialog = overlay<StudentSelectorDialog>(*env.app);
         StudentPickList *list = dialog->list();
-        QCOMPARE(list->countText(), QStringLiteral("10 دانش\u200Cآموز"));
+        QCOMPARE(list->countText(), QStringLiteral("۱۰ دانش\u200Cآموز"));
 
         const auto shownIds = [list] {
             QList<int> ids;
@@ -371,7 +371,7 @@ private Q_SLOTS:
         QCOMPARE(shownIds(), QList<int>{5});
         searchFor(list, QStringLiteral("USER1"));
         QCOMPARE(shownIds(), (QList<int>{1, 10}));
-        QCOMPARE(list->countText(), QStringLiteral("2 دانش\u200Cآموز"));
+        QCOMPARE(list->countText(), QStringLiteral("۲ دانش\u200Cآموز"));
         searchFor(list, QStringLiteral("ali"));
         QCOMPARE(shownIds(), QList<int>{3});
 
@@ -384,12 +384,12 @@ private Q_SLOTS:
         for (const StudentList &s : dialog->selection())
             selected << s.studentId;
         QCOMPARE(selected, (QList<int>{2, 1, 5, 9}));
-        QCOMPARE(findNamed<QLabel>(dialog->form(), "selectionChip")->text(), QStringLiteral("4 نفر"));
+        QCOMPARE(findNamed<QLabel>(dialog->form(), "selectionChip")->text(), QStringLiteral("۴ نفر"));
         QCOMPARE(list->rows()->model()->index(0, 0).data(Qt::CheckStateRole), QVariant(Qt::Checked));
 
         searchFor(list, QStringLiteral("nobody"));
         QVERIFY(list->showsEmpty());
-        QCOMPARE(list->countText(), QStringLiteral("0 دانش\u200Cآموز"));
+        QCOMPARE(list->countText(), QStringLiteral("۰ دانش\u200Cآموز"));
         QVERIFY(!findButton(dialog, "selectAllButton")->isEnabled());
         findButton(dialog, "removeAllButton")->click();
         QVERIFY(dialog->selection().isEmpty());
@@ -401,7 +401,7 @@ private Q_SLOTS:
         searchFor(list, QStringLiteral("سارا"));
         findButton(dialog->form(), "selectorConfirm")->click();
         QTRY_COMPARE(selectedIds(page), QStringList{"7"});
-        QCOMPARE(findNamed<QLabel>(page, "studentCountChip")->text(), QStringLiteral("1 نفر"));
+        QCOMPARE(findNamed<QLabel>(page, "studentCountChip")->text(), QStringLiteral("۱ نفر"));
         // A selected row is removed from the page by its own button.
         QTRY_COMPARE(page->findChildren<QWidget *>("selectedStudentRow").size(), 1);
         findButton(page, "removeStudentButton")->click();
@@ -446,7 +446,7 @@ private Q_SLOTS:
         QCOMPARE(page->timeItems()[1].fromTime, std::optional<QTime>(QTime(18, 0)));
         QCOMPARE(dropdown(timeRows(page)[1], "dayDropdown")->currentText(), QStringLiteral("جمعه"));
         QCOMPARE(dropdown(timeRows(page)[1], "dayDropdown")->items(),
-                 (QStringList{"شنبه", "یکشنبه", "دوشنبه", "سه شنبه", "چهارشنبه", "پنجشنبه", "جمعه"}));
+                 (QStringList{"شنبه", "یکشنبه", "دوشنبه", "سه\u200Cشنبه", "چهارشنبه", "پنجشنبه", "جمعه"}));
 
         // The clock says 18:00:40; the row holds 18:00 already, a picker on another row too.
         env.tuning->wallClock = [] { return QDateTime(QDate(2024, 9, 22), QTime(7, 45, 10)); };

@@ -115,7 +115,7 @@ private Q_SLOTS:
         QTRY_VERIFY(list->findChild<ListBody *>()->card(0));
         QCOMPARE(cardLine(list, 0, "classTitle"), QStringLiteral("کلاس عصر - مقدماتی"));
         QCOMPARE(cardLine(list, 0, "classTeacher"), QStringLiteral("استاد نیما کامرانی"));
-        QCOMPARE(cardLine(list, 0, "classStudentCount"), QStringLiteral("2 دانشجو"));
+        QCOMPARE(cardLine(list, 0, "classStudentCount"), QStringLiteral("۲ دانشجو"));
         QCOMPARE(cardLine(list, 0, "classTimes"),
                  QStringLiteral("شنبه ها  18:00:00 تا 19:30:00\u2028سه\u200cشنبه ها  16:00 تا 17:30"));
 
@@ -130,7 +130,7 @@ private Q_SLOTS:
                 names << row->findChild<ClampedLabel *>("classStudentName")->text();
             return names;
         }();
-        QCOMPARE(members, (QStringList{"\u2068مهسا رحیمی\u2069", "دانش\u200Cآموز 999"}));
+        QCOMPARE(members, (QStringList{"\u2068مهسا رحیمی\u2069", "دانش\u200Cآموز ۹۹۹"}));
 
         // A student of the branch joins.
         findButton(editor, "addStudentButton")->click();
@@ -172,7 +172,7 @@ private Q_SLOTS:
         QTRY_COMPARE(cardLine(list, 0, "classTitle"), QStringLiteral("کلاس عصر ویژه - مقدماتی"));
         QCOMPARE(list->findChild<SearchBox *>()->text(), QStringLiteral("عصر"));
         QCOMPARE(list->shownClasses().size(), 1);
-        QCOMPARE(cardLine(list, 0, "classStudentCount"), QStringLiteral("3 دانشجو"));
+        QCOMPARE(cardLine(list, 0, "classStudentCount"), QStringLiteral("۳ دانشجو"));
 
         // Deleted, the class takes its members and times with it.
         findButton(list->findChild<ListBody *>()->card(0), "deleteButton")->click();

@@ -129,11 +129,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("teacher");
         QTest::addColumn<QString>("students");
         QTest::addColumn<QString>("times");
-        QTest::newRow("whole") << 0 << "کلاس الف - مقدماتی" << "شعبه مرکزی" << "استاد علی رضایی" << "2 دانشجو"
+        QTest::newRow("whole") << 0 << "کلاس الف - مقدماتی" << "شعبه مرکزی" << "استاد علی رضایی" << "۲ دانشجو"
                                << QStringLiteral("شنبه ها  16:00 تا 17:30\u2028دوشنبه ها  18:00 تا 19:30");
-        QTest::newRow("bare") << 1 << "کلاس ب" << "شعبه " << "استاد مشخص نشده" << "0 دانشجو" << "زمان کلاس مشخص نشده";
+        QTest::newRow("bare") << 1 << "کلاس ب" << "شعبه " << "استاد مشخص نشده" << "۰ دانشجو" << "زمان کلاس مشخص نشده";
         QTest::newRow("blank level, last name only, stored texts") << 2 << "Grammar" << "شعبه مرکزی" << "استاد کریمی"
-                                                                   << "0 دانشجو"
+                                                                   << "۰ دانشجو"
                                                                    << QStringLiteral("سه\u200cشنبه ها  18:00:00 تا 19:30:00");
     }
     void cardTexts()

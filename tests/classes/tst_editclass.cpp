@@ -51,8 +51,8 @@ private Q_SLOTS:
         QCOMPARE(dropdown(page, "teacherDropdown")->currentText(), QStringLiteral("علی رضایی"));
         QCOMPARE(dropdown(page, "statusDropdown")->currentText(), QStringLiteral("لغو شده"));
         QCOMPARE(dropdown(page, "statusDropdown")->items(), (QStringList{"در حال برگزاری", "لغو شده", "تمام شده"}));
-        QCOMPARE(findButton(page, "startDateButton")->text(), QStringLiteral("1403/07/01"));
-        QCOMPARE(findButton(page, "endDateButton")->text(), QStringLiteral("1403/10/30"));
+        QCOMPARE(findButton(page, "startDateButton")->text(), QStringLiteral("۱۴۰۳/۰۷/۰۱"));
+        QCOMPARE(findButton(page, "endDateButton")->text(), QStringLiteral("۱۴۰۳/۱۰/۳۰"));
         QCOMPARE(findField(page, "classNameField")->text(), QStringLiteral("کلاس الف"));
         QCOMPARE(page->classStudents().size(), 2);
         QCOMPARE(page->classTimes().size(), 2);

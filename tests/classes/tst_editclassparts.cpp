@@ -86,9 +86,9 @@ private Q_SLOTS:
     {
         EditClassEnvironment env;
         EditClassPage *page = env.openEditor();
-        QCOMPARE(findNamed<QLabel>(page, "studentCountChip")->text(), QStringLiteral("2 نفر"));
+        QCOMPARE(findNamed<QLabel>(page, "studentCountChip")->text(), QStringLiteral("۲ نفر"));
         QCOMPARE(texts(page, "classStudentRow", "classStudentName"),
-                 (QStringList{"\u2068رضا نام1\u2069", "دانش\u200Cآموز 42"}));
+                 (QStringList{"\u2068رضا نام1\u2069", "دانش\u200Cآموز ۴۲"}));
         QCOMPARE(texts(page, "classStudentRow", "classStudentUserName"), (QStringList{"user1", "-"}));
         QVERIFY(findButton(page, "addStudentButton")->isEnabled());
     }
@@ -130,7 +130,7 @@ private Q_SLOTS:
         QCOMPARE(requestsTo(*env.server, "DELETE", "/api/ClassStudents/delete")[0].json(),
                  (Json{{"classStudentIds", Json::array({classStudentId})}}));
         QTRY_COMPARE(sent(*env.server, "GET", StudentsFilter), reads + 1);
-        QTRY_COMPARE(texts(page, "classStudentRow", "classStudentName"), QStringList{"دانش\u200Cآموز 1"});
+        QTRY_COMPARE(texts(page, "classStudentRow", "classStudentName"), QStringList{"دانش\u200Cآموز ۱"});
         QCOMPARE(env.app->successToasts(), QStringList{"دانش\u200Cآموز از کلاس حذف شد"});
         QTRY_VERIFY(!page->studentsBusy());
     }
@@ -145,7 +145,7 @@ private Q_SLOTS:
         const int reads = sent(*env.server, "GET", StudentsFilter);
         StudentSelectorDialog *dialog = openSelector(*env.app, page);
         QVERIFY(dialog);
-        QCOMPARE(dialog->list()->countText(), QStringLiteral("10 دانش\u200Cآموز"));
+        QCOMPARE(dialog->list()->countText(), QStringLiteral("۱۰ دانش\u200Cآموز"));
         QAbstractItemModel *rows = dialog->list()->rows()->model();
         QVERIFY(!(rows->flags(rows->index(0, 0)) & Qt::ItemIsEnabled));
         QVERIFY(rows->flags(rows->index(2, 0)) & Qt::ItemIsEnabled);
@@ -160,7 +160,7 @@ private Q_SLOTS:
                  QByteArray(R"({"items":[{"classId":21,"studentId":3,"mark":"","final":"","quiz":"","homework":"","activity":""}]})"));
         QTRY_COMPARE(sent(*env.server, "GET", StudentsFilter), reads + 1);
         QTRY_COMPARE(page->classStudents().size(), 3);
-        QCOMPARE(findNamed<QLabel>(page, "studentCountChip")->text(), QStringLiteral("3 نفر"));
+        QCOMPARE(findNamed<QLabel>(page, "studentCountChip")->text(), QStringLiteral("۳ نفر"));
         QCOMPARE(env.app->successToasts(), QStringList{"دانش\u200Cآموز با موفقیت به کلاس اضافه شد"});
         QTRY_VERIFY(findButton(page, "addStudentButton")->isEnabled());
 
@@ -245,7 +245,7 @@ private Q_SLOTS:
     {
         EditClassEnvironment env;
         EditClassPage *page = env.openEditor();
-        QCOMPARE(findNamed<QLabel>(page, "classTimeCountChip")->text(), QStringLiteral("2 زمان"));
+        QCOMPARE(findNamed<QLabel>(page, "classTimeCountChip")->text(), QStringLiteral("۲ زمان"));
         QCOMPARE(texts(page, "classTimeRow", "classTimeDay"), (QStringList{"شنبه", QStringLiteral("سه\u200cشنبه")}));
         QCOMPARE(texts(page, "classTimeRow", "classTimeRange"), (QStringList{"16:00 تا 17:30", "18:00:00 تا 19:30:00"}));
         QVERIFY(!findNamed<QWidget>(page, "noClassTimes"));
@@ -253,7 +253,7 @@ private Q_SLOTS:
         EditClassEnvironment none;
         none.roster->write(&ClassRoster::times, Json::array());
         page = none.openEditor();
-        QCOMPARE(findNamed<QLabel>(page, "classTimeCountChip")->text(), QStringLiteral("0 زمان"));
+        QCOMPARE(findNamed<QLabel>(page, "classTimeCountChip")->text(), QStringLiteral("۰ زمان"));
         QCOMPARE(findNamed<QLabel>(page, "noClassTimesText")->text(), QStringLiteral("هنوز زمانی برای کلاس ثبت نشده است"));
     }
 
@@ -302,7 +302,7 @@ private Q_SLOTS:
         choose(dropdown(dialog, "timeDialogDay"), 3);
         pickDialogTime(*env.app, dialog, true, 9, 5);
         pickDialogTime(*env.app, dialog, false, 14, 30);
-        QCOMPARE(findButton(dialog, "timeDialogFrom")->text(), QStringLiteral("09:05"));
+        QCOMPARE(findButton(dialog, "timeDialogFrom")->text(), QStringLiteral("۰۹:۰۵"));
         QAbstractButton *confirm = findButton(dialog->form(), "timeDialogConfirm");
         confirm->click();
         confirm->click();
@@ -328,8 +328,8 @@ private Q_SLOTS:
         QTRY_VERIFY(timeDialog(*env.app));
         ClassTimeDialog *dialog = timeDialog(*env.app);
         QCOMPARE(dropdown(dialog, "timeDialogDay")->currentIndex(), -1);
-        QCOMPARE(findButton(dialog, "timeDialogFrom")->text(), QStringLiteral("18:00"));
-        QCOMPARE(findButton(dialog, "timeDialogTo")->text(), QStringLiteral("19:30"));
+        QCOMPARE(findButton(dialog, "timeDialogFrom")->text(), QStringLiteral("۱۸:۰۰"));
+        QCOMPARE(findButton(dialog, "timeDialogTo")->text(), QStringLiteral("۱۹:۳۰"));
         QCOMPARE(findButton(dialog->form(), "timeDialogConfirm")->text(), QStringLiteral("ذخیره تغییرات"));
         findButton(dialog->form(), "timeDialogConfirm")->click();
         QTRY_COMPARE(sent(*env.server, "PUT", "/api/ClassTimes/update"), 1);

@@ -98,7 +98,7 @@ private Q_SLOTS:
         item[key.toStdString()] = "15";
         QCOMPARE(sent[0].json(), (Json{{"items", Json::array({item})}}));
         QCOMPARE(env->app->successToasts(), QStringList{EditStudentScorePage::SavedText});
-        QCOMPARE(shownScores(page, section).value(1), QStringLiteral("نمره: 15"));
+        QCOMPARE(shownScores(page, section).value(1), QStringLiteral("نمره: ۱۵"));
         // The hub's record holds the saved score too.
         const ClassStudentList &saved = record->classStudents.at(1);
         const QString stored = key == "mark" ? saved.mark : key == "final" ? saved.final : key == "quiz" ? saved.quiz : saved.activity;
@@ -240,7 +240,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->isLoading());
         QVERIFY(env->app->navigator()->topOverlay());
         QCOMPARE(field->text(), QStringLiteral("20"));
-        QCOMPARE(shownScores(page, 2).value(0), QStringLiteral("نمره: 17"));
+        QCOMPARE(shownScores(page, 2).value(0), QStringLiteral("نمره: ۱۷"));
     }
 
     void aSecondPressWhileSavingSendsNothing()
@@ -270,7 +270,7 @@ private Q_SLOTS:
         sheetButton("sheetCancel")->click();
         QTRY_VERIFY(!env->app->navigator()->topOverlay());
         // The answer still reaches the page.
-        QTRY_COMPARE(shownScores(page, 2).value(0), QStringLiteral("نمره: 19"));
+        QTRY_COMPARE(shownScores(page, 2).value(0), QStringLiteral("نمره: ۱۹"));
     }
 
     // An expired session mid-save signs out; the sheet and the page go with it.
@@ -370,7 +370,7 @@ private Q_SLOTS:
             typeInto(dialog, "finalScoreField", QStringLiteral("18"));
             QTest::mouseClick(findButton(dialog, "saveButton"), Qt::LeftButton);
             QTRY_COMPARE(requestsTo(*env->server, "GET", FilterPath).size(), 1);
-            QTRY_COMPARE(shownScores(page, 3).value(1), QStringLiteral("نمره: 18"));
+            QTRY_COMPARE(shownScores(page, 3).value(1), QStringLiteral("نمره: ۱۸"));
             QVERIFY(waitForRoadsIdle());
             QTRY_COMPARE(requestsTo(*env->server, "GET", "/api/learning/classes/9/sessions").size(), 1);
             QVERIFY(env->app->errorToasts().isEmpty());

@@ -121,10 +121,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("badge");
-        QTest::newRow("three classes") << QByteArray(R"({"items":[{"unreadCount":3},{"unreadCount":0},{"unreadCount":4}]})") << "7";
-        QTest::newRow("absent and null add nothing") << QByteArray(R"({"items":[{"classId":1},{"unreadCount":null},{"unreadCount":5}]})") << "5";
-        QTest::newRow("fractions truncated") << QByteArray(R"({"items":[{"unreadCount":2.7},{"unreadCount":1}]})") << "3";
-        QTest::newRow("99 in digits") << QByteArray(R"({"items":[{"unreadCount":90},{"unreadCount":9}]})") << "99";
+        QTest::newRow("three classes") << QByteArray(R"({"items":[{"unreadCount":3},{"unreadCount":0},{"unreadCount":4}]})") << "۷";
+        QTest::newRow("absent and null add nothing") << QByteArray(R"({"items":[{"classId":1},{"unreadCount":null},{"unreadCount":5}]})") << "۵";
+        QTest::newRow("fractions truncated") << QByteArray(R"({"items":[{"unreadCount":2.7},{"unreadCount":1}]})") << "۳";
+        QTest::newRow("99 in digits") << QByteArray(R"({"items":[{"unreadCount":90},{"unreadCount":9}]})") << "۹۹";
         QTest::newRow("100 capped") << QByteArray(R"({"items":[{"unreadCount":100}]})") << "+۹۹";
         QTest::newRow("huge capped") << QByteArray(R"({"items":[{"unreadCount":1e300},{"unreadCount":18446744073709551615}]})") << "+۹۹";
         QTest::newRow("empty list hides") << QByteArray(R"({"items":[]})") << "";
@@ -168,10 +168,10 @@ private Q_SLOTS:
         answer({unread({5}), failure});
         AppBarWidget *bar = nullptr;
         app.setPage(pageWithBar("Page", titled("t"), &bar));
-        QTRY_COMPARE(badgeOf(bar), QStringLiteral("5"));
+        QTRY_COMPARE(badgeOf(bar), QStringLiteral("۵"));
         // Polls never overlap: the fourth request means two failures have been read.
         QTRY_VERIFY(server->allRequests().size() >= 4);
-        QCOMPARE(badgeOf(bar), QStringLiteral("5"));
+        QCOMPARE(badgeOf(bar), QStringLiteral("۵"));
         QCOMPARE(bar->unreadCount(), 5);
         QCOMPARE(topPageName(app.navigator()), QStringLiteral("Page"));
         QCOMPARE(app.credentials().values.value(AccessTokenKey), QStringLiteral("tok"));
@@ -185,7 +185,7 @@ private Q_SLOTS:
         answer({unread({5})});
         AppBarWidget *bar = nullptr;
         app.setPage(pageWithBar("Page", titled("t"), &bar));
-        QTRY_COMPARE(badgeOf(bar), QStringLiteral("5"));
+        QTRY_COMPARE(badgeOf(bar), QStringLiteral("۵"));
         const int reads = app.credentials().reads;
         server.reset();
         QTRY_VERIFY(app.credentials().reads >= reads + 3);

@@ -103,7 +103,7 @@ private Q_SLOTS:
         layout->addStretch(1);
 
         app.setPage(page);
-        QTRY_COMPARE(appBar->findChild<QLabel *>("unreadBadge")->text(), QStringLiteral("7"));
+        QTRY_COMPARE(appBar->findChild<QLabel *>("unreadBadge")->text(), QStringLiteral("۷"));
         openDialog(page);
         QVERIFY(qobject_cast<JalaliDateDialog *>(app.navigator()->topOverlay()));
         QVERIFY(QTest::qWaitForWindowExposed(app.window()));

@@ -308,7 +308,7 @@ private Q_SLOTS:
             return button;
         });
         QTest::newRow("show passwords (flat, violet)") << Factory([] {
-            auto *button = new QPushButton(QStringLiteral("نمایش رمز\u200Cها"));
+            auto *button = new QPushButton(QStringLiteral("نمایش رمزها"));
             button->setFlat(true);
             FontStyles::style(FontStyles::SemiBold, 14, Palette::Violet).applyTo(button);
             button->setIcon(Icons::icon(QStringLiteral("eye"), 20, Palette::Teal));
@@ -450,8 +450,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         QTest::newRow("no locale set") << QLocale::c() << QStringLiteral("6:05\u202FPM");
         QTest::newRow("United States") << QLocale(QLocale::English, QLocale::UnitedStates) << QStringLiteral("6:05\u202FPM");
-        QTest::newRow("Britain, 24 hours") << QLocale(QLocale::English, QLocale::UnitedKingdom) << QStringLiteral("18:05");
-        QTest::newRow("Germany, 24 hours") << QLocale(QLocale::German, QLocale::Germany) << QStringLiteral("18:05");
+        QTest::newRow("Britain, 24 hours") << QLocale(QLocale::English, QLocale::UnitedKingdom) << QStringLiteral("۱۸:۰۵");
+        QTest::newRow("Germany, 24 hours") << QLocale(QLocale::German, QLocale::Germany) << QStringLiteral("۱۸:۰۵");
     }
 
     void theFormsClockFollowsTheSystems()

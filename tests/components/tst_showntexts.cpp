@@ -6,6 +6,8 @@
 // The Persian texts the client shows spell their joins one way everywhere: a zero-width
 // non-joiner (U+200C) before a plural ending (ها، های، هایی), after the prefix of a verb (می،
 // نمی), before تر/ترین after a silent ه, and inside the compounds; never a space, never glued.
+// A letter that never joins the next one (ا د ذ ر ز ژ و ...) takes no non-joiner: there it
+// changes nothing on screen, yet a search, a copy or a screen reader meets it.
 // Every string literal of the sources is read; texts that are sent, compared or parsed keep their
 // bytes and are named below with their reason.
 namespace {
@@ -25,6 +27,17 @@ struct Rule {
     QRegularExpression pattern;
 };
 
+// The Persian letters that join only the letter before them, read from Unicode's joining types.
+QString nonJoiners()
+{
+    QString letters;
+    for (char16_t u = 0x0621; u <= 0x06FF; ++u) {
+        const QChar c(u);
+        if (c.isLetter() && (c.joiningType() == QChar::Joining_Right || c.joiningType() == QChar::Joining_None))
+            letters += c;
+    }
+    return letters;
+}
 
 QList<Rule> rules()
 {
@@ -32,9 +45,14 @@ QList<Rule> rules()
     const QString l = QStringLiteral("[\\x{0621}-\\x{064A}\\x{0660}-\\x{0669}\\x{067E}\\x{0686}\\x{0698}\\x{06A9}\\x{06AF}"
                                      "\\x{06C0}\\x{06CC}\\x{0654}]");
     const QString notL = QStringLiteral("(?!") + l + QStringLiteral(")");
+    const QString never = QStringLiteral("[") + nonJoiners() + QStringLiteral("]");
     return {
         {"a spaced plural", QRegularExpression(QStringLiteral("(?<=%1) (ها|های|هایی)%2").arg(l, notL))},
-        {"a glued plural", QRegularExpression(QStringLiteral("%1+(?<=%1)(ها|های|هایی)(?![\\x{200C}])%2").arg(l, notL))},
+        {"a glued plural",
+         QRegularExpression(QStringLiteral("%1+(?<=%1)(?<!%2)(ها|های|هایی)(?![\\x{200C}])%3").arg(l, never, notL))},
+        // A vowel mark may stand between the letter and the non-joiner.
+        {"a non-joiner after a letter that never joins",
+         QRegularExpression(QStringLiteral("%1[\\x{064B}-\\x{065F}\\x{0670}]*\\x{200C}").arg(never))},
         {"a spaced verb prefix", QRegularExpression(QStringLiteral("(?<!%1|\\x{200C})(نمی|می) (?=%1)").arg(l))},
         {"a glued comparative", QRegularExpression(QStringLiteral("ه(تر|ترین)%1").arg(notL))},
         {"a compound", QRegularExpression(QStringLiteral("دانش ?آموز|ثبت ?نام|درون ?ریزی|به ?روز|دانش\u200C? آموز"))},
@@ -101,12 +119,19 @@ private Q_SLOTS:
         QTest::newRow("spaced plural") << QStringLiteral("کلاس ها") << true;
         QTest::newRow("glued plural") << QStringLiteral("مدیریت شعبهها") << true;
         QTest::newRow("glued plural before a comma") << QStringLiteral("شعبهها، کلاس") << true;
-        QTest::newRow("glued plural after a non-joiner letter") << QStringLiteral("نمایش رمزها") << true;
+        QTest::newRow("non-joiner after ز") << QStringLiteral("نمایش رمز\u200Cها") << true;
+        QTest::newRow("non-joiner after و") << QStringLiteral("گفت\u200Cوگو\u200Cها") << true;
+        QTest::newRow("non-joiner after ا before a comma") << QStringLiteral("صدا\u200Cها، فایل\u200Cها") << true;
+        QTest::newRow("non-joiner after د under a mark") << QStringLiteral("فیلد\u064E\u200Cها") << true;
+        QTest::newRow("non-joiner after ر in a verb") << QStringLiteral("تأخیر\u200Cهای ثبت\u200Cشده") << true;
         QTest::newRow("spaced verb prefix") << QStringLiteral("ذخیره می شود") << true;
         QTest::newRow("glued comparative") << QStringLiteral("سادهتر") << true;
         QTest::newRow("spaced compound") << QStringLiteral("حذف دانش آموز") << true;
         QTest::newRow("glued compound") << QStringLiteral("ثبتنام") << true;
         QTest::newRow("joined plural") << QStringLiteral("کلاس\u200Cها و دوره\u200Cهای من") << false;
+        QTest::newRow("plural after a letter that never joins")
+            << QStringLiteral("رمزها، گفتگوها، صداها، روزهای کلاس و مجوزهای دستگاه") << false;
+        QTest::newRow("non-joiner after letters that join") << QStringLiteral("سه\u200Cشنبه، دوره\u200Cای و کلاس\u200Cها") << false;
         QTest::newRow("joined verb") << QStringLiteral("ذخیره می\u200Cشود") << false;
         QTest::newRow("alone, final") << QStringLiteral("تنها و نهایی") << false;
         QTest::newRow("a noun beginning with می") << QStringLiteral("میانگین نمره") << false;

@@ -109,8 +109,6 @@ private Q_SLOTS:
             addRow(env, page, "b.pdf", "دو", " ");
             addRow(env, page, "c.pdf", "سه", "");
         }
-        // The Persian digit in the toast is the page's own number, in ASCII.
-        toast.replace(QStringLiteral("۲"), QStringLiteral("2"));
         findButton(page, "saveButton")->click();
         QTRY_COMPARE(env.app->errorToasts(), QStringList{toast});
         InputStyles *field = marked == "row2" ? page->files().at(1)->descriptionKey.data()
@@ -144,13 +142,13 @@ private Q_SLOTS:
         addRow(env, page, "third.zip", "سوم", "فشرده");
         QCOMPARE(env.picker->requests().first().extensions,
                  (QStringList{"pdf", "doc", "docx", "zip", "jpg", "jpeg", "png"}));
-        QCOMPARE(page->findChild<QLabel *>("fileCount")->text(), QStringLiteral("3 فایل"));
+        QCOMPARE(page->findChild<QLabel *>("fileCount")->text(), QStringLiteral("۳ فایل"));
 
         findButton(page->files().first()->row, "removeFileButton")->click();
         QCOMPARE(page->files().size(), 2);
         QCOMPARE(page->files().first()->name, second);
-        QCOMPARE(page->files().first()->number->text(), QStringLiteral("فایل شماره 1"));
-        QCOMPARE(page->findChild<QLabel *>("fileCount")->text(), QStringLiteral("2 فایل"));
+        QCOMPARE(page->files().first()->number->text(), QStringLiteral("فایل شماره ۱"));
+        QCOMPARE(page->findChild<QLabel *>("fileCount")->text(), QStringLiteral("۲ فایل"));
         QCOMPARE(findField(page->files().first()->row, "fileTitleField")->text(), QStringLiteral(" دوم "));
 
         findButton(page, "saveButton")->click();

@@ -22,7 +22,7 @@ private Q_SLOTS:
             Json::array({levelJson(7, "پیشرفته"), levelJson(3, "<b>مقدماتی</b>"), levelJson(5, "میانی")});
         auto *page = env.openList(levels, 12);
         QTRY_COMPARE(cardNames(page), (QStringList{"پیشرفته", "<b>مقدماتی</b>", "میانی"}));
-        QCOMPARE(countText(page), QStringLiteral("3"));
+        QCOMPARE(countText(page), QStringLiteral("۳"));
         QCOMPARE(page->levels().at(1).levelId, 3);
 
         const QList<FakeRequest> gets = requestsTo(*env.server, "GET", "/api/Levels/filter");
@@ -44,7 +44,7 @@ private Q_SLOTS:
         auto *page = env.openList(Json::array());
         QTRY_COMPARE(requestsTo(*env.server, "GET", "/api/Levels/filter").size(), 1);
         QTRY_COMPARE(bodyShown(page), ListBody::Shown::Empty);
-        QCOMPARE(countText(page), QStringLiteral("0"));
+        QCOMPARE(countText(page), QStringLiteral("۰"));
         auto *empty = page->findChild<EmptyState *>();
         QCOMPARE(empty->findChild<QLabel *>("emptyTitle")->text(), QStringLiteral("هیچ مقطعی وجود ندارد"));
         QVERIFY(findButton(empty, "emptyAction"));
@@ -87,7 +87,7 @@ private Q_SLOTS:
         QTRY_COMPARE(bodyShown(page), ListBody::Shown::Cards);
         QCOMPARE(env.app->errorToasts().first(), toast);
         QCOMPARE(cardNames(page), (QStringList{"الف", "ب"}));
-        QCOMPARE(countText(page), QStringLiteral("2"));
+        QCOMPARE(countText(page), QStringLiteral("۲"));
         QVERIFY(waitForRoadsIdle());
         QCOMPARE(env.app->errorToasts().size(), 1);
     }
@@ -141,7 +141,7 @@ private Q_SLOTS:
         QTRY_COMPARE(bodyShown(page), ListBody::Shown::Cards);
         QVERIFY(!page->isLoading());
         QCOMPARE(cardNames(page), (QStringList{"الف", "ب"}));
-        QCOMPARE(countText(page), QStringLiteral("2"));
+        QCOMPARE(countText(page), QStringLiteral("۲"));
         QVERIFY(env.app->errorToasts().isEmpty());
     }
 
@@ -185,10 +185,10 @@ private Q_SLOTS:
         env.server->on("GET", "/api/Levels/filter", FakeResponse::json(Json::array()).withDelay(400));
         page->_loadLevels();
         QTRY_COMPARE(bodyShown(page), ListBody::Shown::Loading);
-        QCOMPARE(countText(page), QStringLiteral("1"));
+        QCOMPARE(countText(page), QStringLiteral("۱"));
         QVERIFY(!page->findChild<AppBarWidget *>()->inputs().onRefresh);
         QTRY_COMPARE(bodyShown(page), ListBody::Shown::Empty);
-        QCOMPARE(countText(page), QStringLiteral("0"));
+        QCOMPARE(countText(page), QStringLiteral("۰"));
     }
 
     void longNameIsCutAfterTwoLines()

@@ -78,7 +78,7 @@ private Q_SLOTS:
         findButton(add, "saveButton")->click();
         QTRY_COMPARE(topPageName(env.app->navigator()), QStringLiteral("ShowAllLevelsPage"));
         QTRY_COMPARE(cardNames(list), QStringList{"مقدماتی"});
-        QCOMPARE(countText(list), QStringLiteral("1"));
+        QCOMPARE(countText(list), QStringLiteral("۱"));
 
         findButton(list, "editButton")->click();
         QTRY_COMPARE(topPageName(env.app->navigator()), QStringLiteral("EditLevelPage"));
@@ -94,7 +94,7 @@ private Q_SLOTS:
         QTRY_VERIFY(overlayButton(*env.app, "confirmAccept"));
         overlayButton(*env.app, "confirmAccept")->click();
         QTRY_COMPARE(bodyShown(list), ListBody::Shown::Empty);
-        QCOMPARE(countText(list), QStringLiteral("0"));
+        QCOMPARE(countText(list), QStringLiteral("۰"));
         QCOMPARE(env.app->successToasts(),
                  (QStringList{"مقطع با موفقیت اضافه شد", "مقطع با موفقیت ویرایش شد", "مقطع با موفقیت حذف شد"}));
         QVERIFY(env.app->errorToasts().isEmpty());

@@ -110,13 +110,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("offersClear");
         QTest::addColumn<QString>("guide");
         QTest::newRow("scored, with an average")
-            << sara(18, 16.75) << "18" << true << "راهنمای استاد: میانگین تکالیف ۱۶.۷۵ از ۲۰ است.";
+            << sara(18, 16.75) << "۱۸" << true << "راهنمای استاد: میانگین تکالیف ۱۶.۷۵ از ۲۰ است.";
         QTest::newRow("no score, no average")
             << sara(nullptr, nullptr) << "" << false << "هنوز تکلیف نمره\u200Cداده\u200Cشده\u200Cای وجود ندارد.";
         QTest::newRow("keys absent") << Json{{"studentId", 4}, {"name", "سارا"}} << "" << false
                                      << "هنوز تکلیف نمره\u200Cداده\u200Cشده\u200Cای وجود ندارد.";
         QTest::newRow("a fractional score")
-            << sara(18.5, 12) << "18.5" << true << "راهنمای استاد: میانگین تکالیف ۱۲ از ۲۰ است.";
+            << sara(18.5, 12) << "۱۸.۵" << true << "راهنمای استاد: میانگین تکالیف ۱۲ از ۲۰ است.";
     }
 
     void opensOnTheStudentsSummary()

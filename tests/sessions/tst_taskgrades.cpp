@@ -60,7 +60,7 @@ private Q_SLOTS:
         QTest::addColumn<Json>("task");
         QTest::addColumn<QStringList>("scores");
         QTest::addColumn<QString>("count");
-        QTest::newRow("one graded") << homework(3, Given) << QStringList{"", "18.5"} << "۱ از ۲ هنرجو • نمره از ۲۰";
+        QTest::newRow("one graded") << homework(3, Given) << QStringList{"", "۱۸.۵"} << "۱ از ۲ هنرجو • نمره از ۲۰";
         Json bare = homework(3);
         bare.erase("grades");
         QTest::newRow("no grades at all") << bare << QStringList{"", ""} << "۰ از ۲ هنرجو • نمره از ۲۰";
@@ -90,6 +90,20 @@ private Q_SLOTS:
         // Typing a score counts it at once.
         typeInto(cards(dialog).first(), "scoreField", QStringLiteral("۰"));
         QCOMPARE(shown(dialog, "gradeCount").left(1), feedback ? QStringLiteral("۲") : QStringLiteral("۱"));
+    }
+
+    // A given score stands in the digits of the "/ ۲۰" beside it and goes back as the number it was.
+    void aGivenScoreGoesBackAsItCame()
+    {
+        FormDialog *dialog = open(homework(3, Given));
+        env->server->on("PUT", GradesPath, FakeResponse::json({{"message", "ثبت شد"}}));
+        env->server->clearRequests();
+        findButton(dialog, "saveButton")->click();
+        QTRY_COMPARE(env->app->navigator()->overlayCount(), 0);
+        QCOMPARE(env->server->requests().first().body,
+                 QByteArray(R"({"items":[{"studentId":1,"score":null,"feedback":""},)"
+                            R"({"studentId":2,"score":18.5,"feedback":"خوب"}]})"));
+        QTRY_COMPARE(env->server->requestCount(), 3);
     }
 
     void savesEveryStudentAsNumbers()

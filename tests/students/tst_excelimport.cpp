@@ -112,13 +112,13 @@ private Q_SLOTS:
         const QByteArray rows = Header + "سارا,کریمی,sara,secret1,0912,0011111111,,,1\r\n";
         QTest::newRow("UTF-8 with BOM") << "students.csv" << ("\xEF\xBB\xBF" + rows) << 200
                                         << QByteArray(R"({"imported": 12, "errors": [{}, {}, {}]})") << true << true
-                                        << QStringLiteral("تعداد ثبت\u200Cشده: 12 • ردیف\u200Cهای دارای خطا: 3");
+                                        << QStringLiteral("تعداد ثبت\u200Cشده: ۱۲ • ردیف\u200Cهای دارای خطا: ۳");
         QTest::newRow("UTF-8 without BOM, no errors key") << "students.csv" << rows << 200
                                                           << QByteArray(R"({"imported": 1})") << true << true
-                                                          << QStringLiteral("تعداد ثبت\u200Cشده: 1 • ردیف\u200Cهای دارای خطا: 0");
+                                                          << QStringLiteral("تعداد ثبت\u200Cشده: ۱ • ردیف\u200Cهای دارای خطا: ۰");
         QTest::newRow("Persian file name") << "هنرجویان پاییز.CSV" << rows << 200
                                            << QByteArray(R"({"isSuccess": true, "imported": 2, "errors": null})")
-                                           << true << true << QStringLiteral("تعداد ثبت\u200Cشده: 2 • ردیف\u200Cهای دارای خطا: 0");
+                                           << true << true << QStringLiteral("تعداد ثبت\u200Cشده: ۲ • ردیف\u200Cهای دارای خطا: ۰");
         QTest::newRow("11 MB") << "big.csv" << QByteArray(11 * 1024 * 1024, 'a') << 200 << QByteArray("{}") << false
                                << false << QStringLiteral("حجم فایل بیش از حد مجاز است.");
         QTest::newRow("413") << "students.csv" << rows << 413 << QByteArray("{}") << true << false
@@ -130,7 +130,7 @@ private Q_SLOTS:
                                      << false << QStringLiteral("خطا در درون\u200Cریزی هنرجویان");
         QTest::newRow("none imported, rows in error")
             << "students.csv" << rows << 200 << QByteArray(R"({"imported": 0, "errors": [{"row": 2}, {"row": 3}]})")
-            << true << false << QStringLiteral("تعداد ثبت\u200Cشده: 0 • ردیف\u200Cهای دارای خطا: 2");
+            << true << false << QStringLiteral("تعداد ثبت\u200Cشده: ۰ • ردیف\u200Cهای دارای خطا: ۲");
         QTest::newRow("errors neither list nor null") << "students.csv" << rows << 200
                                                       << QByteArray(R"({"imported": 3, "errors": "bad"})") << true
                                                       << false << QString::fromUtf8(FormatFailure::Text);
