@@ -120,8 +120,8 @@ Bench::Figures measure(int scale)
                     scale, run.failures, bare.cpu, road.cpu);
         return {};
     }
-    std::printf("bench_roads %dx: %d pairs of GETs of a list of %d records (%zu bytes as JSON)\n", scale, Pairs,
-                TodaysRecords * scale, JsonText::dump(list).size());
+    std::printf("bench_roads %dx: %d pairs of GETs of a list of %d records (%lld bytes as JSON)\n", scale, Pairs,
+                TodaysRecords * scale, static_cast<long long>(JsonText::dump(list).size()));
     Bench::Figures figures;
     Bench::add(figures, "bare request, median ui cpu", bare.cpu);
     Bench::add(figures, "road request, median ui cpu", road.cpu);
