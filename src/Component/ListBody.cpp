@@ -58,6 +58,7 @@ public:
     {
         setObjectName(QStringLiteral("listScroll"));
         Accessibility::setRole(this, QAccessible::List);
+        setAccessibleName(QStringLiteral("فهرست"));
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -54,9 +54,14 @@ ToastHost::ToastHost(QWidget *window, QWidget *pages) : QObject(window), _window
         connect(navigator, &Navigator::pagesChanged, this, &ToastHost::pagesChanged);
     // The control pressed and the focus, wherever they are in the window: the toast keeps off them.
     qApp->installEventFilter(this);
+    // Placed once the focus has settled: focus also changes while a widget is being destroyed,
+    // when its window's tree cannot be walked.
     connect(qApp, &QApplication::focusChanged, this, [this] {
         if (_toast)
-            place();
+            QMetaObject::invokeMethod(this, [this] {
+                if (_toast)
+                    place();
+            }, Qt::QueuedConnection);
     });
 }
 

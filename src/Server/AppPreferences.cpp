@@ -25,10 +25,13 @@ struct IniAppPreferences::Private {
 
     void open() { settings = std::make_unique<QSettings>(path, QSettings::IniFormat); }
 
-    // A QSettings keeps the first error it met for good: after a failure a fresh one asks the
-    // disk again, so the store works once the disk does.
+    // A QSettings keeps the first error it met for good: one that has failed is replaced by a
+    // fresh one before the next use, which asks the disk again, so the store works once the
+    // disk does.
     void renewAfterFailure()
     {
+        if (settings->status() == QSettings::NoError)
+            return;
         settings.reset();
         open();
     }
@@ -38,7 +41,6 @@ struct IniAppPreferences::Private {
         settings->sync();
         if (settings->status() == QSettings::NoError)
             return;
-        renewAfterFailure();
         throw StoreFailure(QStringLiteral("preferences: %1 failed").arg(QLatin1String(what)));
     }
 };
@@ -95,24 +97,28 @@ QStringList IniAppPreferences::keys() const { return d->settings->allKeys(); }
 
 void IniAppPreferences::setBool(const QString &key, bool value)
 {
+    d->renewAfterFailure();
     d->settings->setValue(key, value ? QStringLiteral("true") : QStringLiteral("false"));
     d->check("write");
 }
 
 void IniAppPreferences::setInt(const QString &key, int value)
 {
+    d->renewAfterFailure();
     d->settings->setValue(key, QString::number(value));
     d->check("write");
 }
 
 void IniAppPreferences::setString(const QString &key, const QString &value)
 {
+    d->renewAfterFailure();
     d->settings->setValue(key, value);
     d->check("write");
 }
 
 void IniAppPreferences::remove(const QString &key)
 {
+    d->renewAfterFailure();
     d->settings->remove(key);
     d->check("remove");
 }

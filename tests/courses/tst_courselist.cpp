@@ -79,7 +79,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->isLoading());
         QCOMPARE(bodyShown(page), ListBody::Shown::Empty);
         QCOMPARE(page->manages(), manages);
-        QTRY_COMPARE(emptyText(page, "emptyTitle"), QStringLiteral("هنوز دوره ای ثبت نشده"));
+        QTRY_COMPARE(emptyText(page, "emptyTitle"), QStringLiteral("هنوز دوره\u200Cای ثبت نشده"));
         QCOMPARE(emptyText(page, "emptySubtitle"),
                  manages ? QStringLiteral("برای شروع، اولین دوره را اضافه کنید")
                          : QString::fromUtf8("هنوز دوره\u200cای به شما اختصاص داده نشده است"));
@@ -137,7 +137,7 @@ private Q_SLOTS:
         QCOMPARE(cardTitles(page), (QStringList{"دوره english A1", "دوره English B2"}));
         search(page, QStringLiteral("grammar"));
         QCOMPARE(bodyShown(page), ListBody::Shown::Empty);
-        QTRY_COMPARE(emptyText(page, "emptyTitle"), QStringLiteral("دوره ای پیدا نشد"));
+        QTRY_COMPARE(emptyText(page, "emptyTitle"), QStringLiteral("دوره\u200Cای پیدا نشد"));
         QVERIFY(!emptyAction(page));
         search(page, QStringLiteral("   "));
         QCOMPARE(page->shownCourses().size(), 3);

@@ -1,3 +1,4 @@
+#include "Platform/BusyControl.h"
 #include "GateFixture.h"
 
 #include <QLabel>
@@ -18,7 +19,7 @@ public:
             downloadingDuringOpen = gate->downloading();
             auto *button = gate->findChild<QPushButton *>("updateDownloadButton");
             auto *spinner = gate->findChild<QWidget *>("updateDownloadSpinner");
-            buttonEnabledDuringOpen = button->isEnabled();
+            buttonEnabledDuringOpen = button->isEnabled() && !BusyControl::isBusy(button);
             spinnerShownDuringOpen = spinner->isVisibleTo(gate);
         }
         if (throws)
@@ -199,7 +200,7 @@ private Q_SLOTS:
         f.server.on("GET", CheckPath, FakeResponse::empty(500).withDelay(300));
         QTest::mouseClick(recheck, Qt::LeftButton);
         QVERIFY(f.gate->checking());
-        QVERIFY(!recheck->isEnabled());
+        QVERIFY(!recheck->isEnabled() || BusyControl::isBusy(recheck));
         QVERIFY(f.showing("updateRecheckSpinner"));
         QTRY_VERIFY(!f.gate->checking());
         QVERIFY(recheck->isEnabled());

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "Platform/BusyControl.h"
 #include "Activity/ClassSessionsPage.h"
 #include "Component/FormDialog.h"
 #include "Component/OutlinedTextField.h"
@@ -252,7 +253,7 @@ private Q_SLOTS:
         QTest::mouseClick(findButton(dialog, "saveButton"), Qt::LeftButton);
         QVERIFY(dialog->isSaving());
         for (const char *name : {"cancelButton", "clearButton", "saveButton"})
-            QVERIFY2(!findButton(dialog, name)->isEnabled(), name);
+            QVERIFY2(!findButton(dialog, name)->isEnabled() || BusyControl::isBusy(findButton(dialog, name)), name);
         QVERIFY(!field(dialog)->isEnabled());
         QTest::keyClick(dialog, Qt::Key_Escape);
         app->navigator()->maybePop();

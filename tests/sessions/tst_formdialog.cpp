@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "Platform/BusyControl.h"
 #include "Activity/SessionTaskDialog.h"
 #include "Activity/TaskGradesDialog.h"
 #include "Component/ClassLearning.h"
@@ -148,7 +149,7 @@ private Q_SLOTS:
 
         // Nothing the user does closes it while it sends.
         QVERIFY(!form->cancelButton()->isEnabled());
-        QVERIFY(!form->saveButton()->isEnabled());
+        QVERIFY(!form->saveButton()->isEnabled() || BusyControl::isBusy(form->saveButton()));
         QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
         QTest::keyClick(form, Qt::Key_Escape);
         QTest::mouseClick(form->parentWidget(), Qt::LeftButton, {}, QPoint(2, 2));

@@ -166,7 +166,7 @@ private Q_SLOTS:
         // Her final grade, guided by the average of 17.5 and 19.5.
         QTest::mouseClick(findNamed<ChipRow>(page, "sectionChips")->chip(2), Qt::LeftButton);
         QWidget *sara = shownCards(page, "finalCard").first();
-        QCOMPARE(findNamed<QLabel>(sara, "finalName")->text(), QStringLiteral("سارا کریمی"));
+        QCOMPARE(findNamed<QLabel>(sara, "finalName")->text(), QStringLiteral("\u2068سارا کریمی\u2069"));
         QCOMPARE(findNamed<QLabel>(sara, "finalScore")->text(), QStringLiteral("نمره هنوز ثبت نشده"));
         findButton(sara, "finalEditButton")->click();
         QTRY_VERIFY(overlayHolds<FinalGradeDialog>(env->app->navigator()));
