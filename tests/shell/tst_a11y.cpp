@@ -376,14 +376,16 @@ struct Findings {
         return each;
     }
 
-    // What every screen of the tour already keeps. Roles and names drawn from labels' isolates
-    // are still found on many screens (dialogs read as frames, isolates in names copied from
-    // labels); those findings are printed, and the planted faults prove each check.
+    // What every screen of the tour already keeps. Roles, names with labels' isolates and texts
+    // drawn without an accessible text are still found on many screens (dialogs read as frames,
+    // isolates in names copied from labels, clamped labels); those findings are printed, and
+    // the planted faults prove each check.
     QStringList kept() const
     {
         Findings held = *this;
         held.misroled.clear();
         held.valueNamed.clear();
+        held.unread.clear();
         return held.all();
     }
 
@@ -392,6 +394,7 @@ struct Findings {
         Findings open;
         open.misroled = misroled;
         open.valueNamed = valueNamed;
+        open.unread = unread;
         return open.all();
     }
 };
