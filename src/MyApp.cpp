@@ -88,7 +88,10 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent)
     _navigator->push(new SplashScreen);
 }
 
-MyApp::~MyApp() { AccountSession::setSignedOut({}); }
+MyApp::~MyApp()
+{
+    AccountSession::setSignedOut({});
+}
 
 QRect MyApp::openingGeometry(const QRect &available)
 {

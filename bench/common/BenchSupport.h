@@ -55,8 +55,8 @@ struct Memory {
 
 struct Lap {
     double wall = 0;
-    double cpu = 0;     // this thread's
-    double allCpu = 0;  // every thread's of the process: work moved off the UI thread counts here
+    double cpu = 0;    // this thread's
+    double allCpu = 0; // every thread's of the process: work moved off the UI thread counts here
 };
 
 // Wall time and CPU time: on a shared machine the CPU times show the work itself.
@@ -87,8 +87,7 @@ struct Clock {
 // Laps of one kind of step.
 struct Laps {
     std::vector<Lap> all;
-    template <typename Pick>
-    static Lap each(const std::vector<Lap> &laps, Pick pick)
+    template <typename Pick> static Lap each(const std::vector<Lap> &laps, Pick pick)
     {
         return {pick(laps, &Lap::wall), pick(laps, &Lap::cpu), pick(laps, &Lap::allCpu)};
     }

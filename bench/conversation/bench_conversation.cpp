@@ -48,10 +48,11 @@ namespace {
 
 Json mixedMessages(qint64 from, qint64 to)
 {
-    static const char *texts[] = {"سلام", "فایل جلسه را فرستادم، لطفاً تا فردا بخوانید.",
-                                  "کلاس فردا ساعت چهار برگزار می‌شود و تمرین‌های صفحه ۱۲ تا ۱۵ را همراه بیاورید؛ "
-                                  "اگر سؤالی بود همین‌جا بپرسید تا پیش از کلاس پاسخ بدهم.",
-                                  "باشه", "ممنون استاد"};
+    static const char *texts[] = {
+        "سلام", "فایل جلسه را فرستادم، لطفاً تا فردا بخوانید.",
+        "کلاس فردا ساعت چهار برگزار می‌شود و تمرین‌های صفحه ۱۲ تا ۱۵ را همراه بیاورید؛ "
+        "اگر سؤالی بود همین‌جا بپرسید تا پیش از کلاس پاسخ بدهم.",
+        "باشه", "ممنون استاد"};
     static const char *names[] = {"سارا کریمی", "علی رضایی", "مریم احمدی", "حسین موسوی"};
     Json items = Json::array();
     for (qint64 id = from; id <= to; ++id) {
@@ -63,8 +64,10 @@ Json mixedMessages(qint64 from, qint64 to)
                      {"text", texts[id % 5]},
                      {"sentAt", sent.toString(Qt::ISODate).toStdString()}};
         if (id % 25 == 0)
-            item["attachment"] = {{"fileName", "جزوه.pdf"}, {"contentType", id % 50 == 0 ? "audio/wav" : "application/pdf"},
-                                  {"size", 120000}, {"downloadPath", "/api/chat/attachments/1"}};
+            item["attachment"] = {{"fileName", "جزوه.pdf"},
+                                  {"contentType", id % 50 == 0 ? "audio/wav" : "application/pdf"},
+                                  {"size", 120000},
+                                  {"downloadPath", "/api/chat/attachments/1"}};
         items.push_back(item);
     }
     return items;
@@ -115,7 +118,10 @@ private:
     QElapsedTimer _wall;
 };
 
-double ms(qint64 ns) { return ns / 1e6; }
+double ms(qint64 ns)
+{
+    return ns / 1e6;
+}
 
 double medianCpu(std::vector<Measure> runs)
 {
@@ -140,8 +146,7 @@ void print(const char *what, std::vector<Measure> runs, double goal)
     const auto [wall, fastestWall] = median(&Measure::wall);
     std::printf("conversation: %-50s UI thread %6.1f ms (goal <= %3.0f ms; first run %6.1f, fastest %6.1f)"
                 "  wall %6.1f ms (fastest %6.1f), %d run(s)\n",
-                what, ms(cpu), goal, ms(runs.front().cpu), ms(fastestCpu), ms(wall), ms(fastestWall),
-                int(runs.size()));
+                what, ms(cpu), goal, ms(runs.front().cpu), ms(fastestCpu), ms(wall), ms(fastestWall), int(runs.size()));
 }
 
 long peakKb()
@@ -276,8 +281,8 @@ Bench::Figures run(int scale)
             olderWorst = one;
     }
     print("older pages of 300, each", olderPages, 16);
-    std::printf("conversation: %-50s UI thread %6.1f ms (goal <= %3.0f ms)  wall %6.1f ms\n", "older page of 300, worst",
-                ms(olderWorst.cpu), 16.0, ms(olderWorst.wall));
+    std::printf("conversation: %-50s UI thread %6.1f ms (goal <= %3.0f ms)  wall %6.1f ms\n",
+                "older page of 300, worst", ms(olderWorst.cpu), 16.0, ms(olderWorst.wall));
     std::printf("conversation: %-50s %6.1f ms, UI thread %6.1f ms of it (goal <= %3.0f ms)\n",
                 "longest UI block while paging back", olderBlock, olderBlockCpu, 16.0);
     Bench::add(figures, "older page of 300, median ui cpu", medianCpu(olderPages), 16);
@@ -402,10 +407,10 @@ Bench::Figures run(int scale)
     Bench::add(figures, "resident memory kept per poll", double(afterPolls - beforePolls) * 1024.0 / Polls, 0, "B");
 
     const long withConversation = currentKb();
-    std::printf("memory: %ld kB before the window, %ld kB with the conversation of %d messages, peak %ld kB\n",
-                baseKb, withConversation, int(page->messages().size()), peakKb());
-    Bench::add(figures, "resident memory per message paged back", double(pagedKb - firstKb) * 1024.0 /
-                                                                         double(paged - firstCount), 1024, "B");
+    std::printf("memory: %ld kB before the window, %ld kB with the conversation of %d messages, peak %ld kB\n", baseKb,
+                withConversation, int(page->messages().size()), peakKb());
+    Bench::add(figures, "resident memory per message paged back",
+               double(pagedKb - firstKb) * 1024.0 / double(paged - firstCount), 1024, "B");
     window.navigator()->pop();
     if (!waitUntil([&] { return window.navigator()->topPage() == opener; }))
         return cannotMeasure("the conversation never closed");

@@ -70,8 +70,8 @@ qsizetype plainHits(int count, const QString &needle)
 {
     qsizetype hits = 0;
     for (int i = 0; i < count; ++i) {
-        const QString full = (QString::fromUtf8(Names[i % 7]) + QLatin1Char(' ') + QString::fromUtf8(LastNames[i % 5]))
-                                 .toLower();
+        const QString full =
+            (QString::fromUtf8(Names[i % 7]) + QLatin1Char(' ') + QString::fromUtf8(LastNames[i % 5])).toLower();
         if (full.contains(needle) || QString::fromStdString(userName(i)).contains(needle))
             ++hits;
     }
@@ -131,14 +131,13 @@ Bench::Figures run(int scale)
     field->setFocus();
     bool measured = true;
     // From the typing to the frame that paints the hits of what the box holds then.
-    const auto keystroke = [&](const std::function<void()> &typing, qsizetype hits, Bench::Lap &lap,
-                               double &block, double &blockCpu) {
+    const auto keystroke = [&](const std::function<void()> &typing, qsizetype hits, Bench::Lap &lap, double &block,
+                               double &blockCpu) {
         probe.start();
         clock.start();
         typing();
         measured = Bench::waitForFrame(
-                       window, [&] { return page && body()->count() == hits && page->isSearching(); },
-                       60000) &&
+                       window, [&] { return page && body()->count() == hits && page->isSearching(); }, 60000) &&
                    measured;
         lap = clock.lap();
         probe.stop();
@@ -197,8 +196,8 @@ Bench::Figures run(int scale)
     keystroke(
         [&] {
             for (const char *key : {"s", "t", "u", "d", "e"})
-                QApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier,
-                                                             QString::fromLatin1(key)));
+                QApplication::postEvent(
+                    field, new QKeyEvent(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromLatin1(key)));
         },
         plainHits(count, QStringLiteral("stude")), burst, burstBlock, burstBlockCpu);
     const qsizetype burstHits = page->shownStudents().size();

@@ -84,8 +84,11 @@ QByteArray reportAnswer(int classCount)
         for (int s = 0; s < StudentsPerClass; ++s) {
             const int n = c * StudentsPerClass + s;
             const std::string name = std::string(names[n % 7]) + " " + lastNames[n % 5];
-            summaries.push_back({{"classId", 100 + c}, {"studentName", name}, {"absentCount", n % 6},
-                                 {"lateCount", n % 4}, {"lateMinutes", (n % 4) * 7}});
+            summaries.push_back({{"classId", 100 + c},
+                                 {"studentName", name},
+                                 {"absentCount", n % 6},
+                                 {"lateCount", n % 4},
+                                 {"lateMinutes", (n % 4) * 7}});
             if (n % 6 > 3)
                 alerts.push_back({{"studentName", name}, {"absentCount", n % 6}});
         }
@@ -105,8 +108,7 @@ Bench::Figures run(int scale)
     FakeServer server;
     Addresses::setBaseUrlForTests(server.baseUrl());
     // Everything but the last byte goes out at once; the last comes when the clock starts.
-    server.on("GET", AttendanceReportPage::Path,
-              FakeResponse::held(bytes, bytes.size() - 1, true, "application/json"));
+    server.on("GET", AttendanceReportPage::Path, FakeResponse::held(bytes, bytes.size() - 1, true, "application/json"));
     TestApp app(QSize(1280, 800));
     app.credentials().values["access_token"] = "bench-token";
     app.preferences().values = {{"isLogin", "true"}};
@@ -132,7 +134,8 @@ Bench::Figures run(int scale)
     probe.start();
     clock.start();
     server.releaseHeld();
-    const bool arrived = Bench::waitForFrame(window, [&] { return !page || !page->isLoading(); }, 120000);
+    const bool arrived = Bench::waitForFrame(
+        window, [&] { return !page || !page->isLoading(); }, 120000);
     const Lap shown = clock.lap();
     probe.stop();
     const double shownBlock = probe.longestMs;

@@ -84,7 +84,10 @@ QCoro::Task<> pairs(QString url, Run *run)
 }
 
 // The road's figure in percent of the bare one's.
-double ratio(double road, double bare) { return bare > 0 ? 100 * road / bare : 0; }
+double ratio(double road, double bare)
+{
+    return bare > 0 ? 100 * road / bare : 0;
+}
 
 Bench::Figures measure(int scale)
 {

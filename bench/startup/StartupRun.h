@@ -21,9 +21,9 @@ namespace Startup {
 
 // The phases of one start, in order; each is timed from the end of the one before.
 enum Phase { Application, Fonts, Window, Show, FirstPaint, Painted, PhaseCount };
-inline const char *const PhaseNames[PhaseCount] = {
-    "process start to QApplication", "fonts registered", "window and first page built",
-    "shown (polish, styles, layout)", "to the first paint event", "first page painted"};
+inline const char *const PhaseNames[PhaseCount] = {"process start to QApplication", "fonts registered",
+                                                   "window and first page built",   "shown (polish, styles, layout)",
+                                                   "to the first paint event",      "first page painted"};
 
 inline double monotonicMs()
 {

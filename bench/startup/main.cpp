@@ -77,9 +77,8 @@ std::optional<Run> runChild(const QString &program, QStringList arguments)
         if (!ended)
             child.kill();
         std::fprintf(stderr, "bench_startup: %s %s did not start as it should (%s, exit %d):\n%s\n",
-                     qPrintable(program), qPrintable(arguments.value(0)),
-                     ended ? "ended" : "no end within 60 s", child.exitCode(),
-                     child.readAllStandardError().left(2000).constData());
+                     qPrintable(program), qPrintable(arguments.value(0)), ended ? "ended" : "no end within 60 s",
+                     child.exitCode(), child.readAllStandardError().left(2000).constData());
         return std::nullopt;
     }
     Run run{parts[0].toDouble(), parts[1].toDouble(), parts[2].toDouble(), {}};
@@ -120,7 +119,8 @@ int main(int argc, char **argv)
     }
     const int scale = Bench::scaleArgument(argc, argv);
     const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
-    if (platform.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+    if (platform.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
         Bench::cannotMeasure("bench_startup", "no display: start it under X or Wayland, or with QT_QPA_PLATFORM set");
         return 1;
     }

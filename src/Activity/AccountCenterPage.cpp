@@ -23,9 +23,9 @@
 #include "Server/AppPreferences.h"
 
 namespace {
-using Palette::Teal;
 using Palette::Muted;
 using Palette::Red;
+using Palette::Teal;
 
 AccountTile *tile(const char *name, const QString &icon, const QString &title, const QString &subtitle, bool chevron,
                   QWidget *parent)
@@ -47,8 +47,8 @@ AccountCard *cardOf(const char *name, QList<QWidget *> rows, QWidget *parent)
 
 AccountCenterPage::AccountCenterPage(QWidget *parent) : QWidget(parent)
 {
-    const PageFrame frame(this, {.objectName = QStringLiteral("AccountCenterPage"),
-                                 .bar = {.title = Title, .showProfile = false}});
+    const PageFrame frame(
+        this, {.objectName = QStringLiteral("AccountCenterPage"), .bar = {.title = Title, .showProfile = false}});
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("accountBody"));
     auto *column = new QVBoxLayout(body);
@@ -81,8 +81,9 @@ AccountCenterPage::AccountCenterPage(QWidget *parent) : QWidget(parent)
     _contactCard = cardOf("contactCard", {contact}, body);
     column->addWidget(_contactCard);
 
-    auto *attendance = tile("attendanceTile", QStringLiteral("checklist"), QStringLiteral("گزارش حضور و غیاب کلاس\u200Cها"),
-                            QStringLiteral("جلسه\u200Cها، تأخیر و هشدار غیبت"), true, body);
+    auto *attendance =
+        tile("attendanceTile", QStringLiteral("checklist"), QStringLiteral("گزارش حضور و غیاب کلاس\u200Cها"),
+             QStringLiteral("جلسه\u200Cها، تأخیر و هشدار غیبت"), true, body);
     Links::bind(attendance, Links::attendanceReportPage());
     _attendanceCard = cardOf("attendanceCard", {attendance}, body);
     column->addWidget(_attendanceCard);
@@ -95,8 +96,8 @@ AccountCenterPage::AccountCenterPage(QWidget *parent) : QWidget(parent)
     Links::bind(password, Links::changePasswordPage());
     column->addWidget(cardOf("helpCard", {guide, password}, body));
 
-    _chatsTile = tile("chatsTile", QStringLiteral("chat-bubbles"), QStringLiteral("گفت\u200Cوگوها و تاریخچه کلاس\u200Cها"),
-                      QString(), true, body);
+    _chatsTile = tile("chatsTile", QStringLiteral("chat-bubbles"),
+                      QStringLiteral("گفت\u200Cوگوها و تاریخچه کلاس\u200Cها"), QString(), true, body);
     Links::bind(_chatsTile, Links::communicationCenterPage());
     auto *direct = tile("directTile", QStringLiteral("person-outline"), QStringLiteral("پیام\u200Cهای خصوصی"),
                         QStringLiteral("گفت\u200Cوگوی مستقیم با هنرجو، استاد و مدیران"), true, body);

@@ -23,9 +23,9 @@
 #include "Platform/TypedText.h"
 
 namespace {
-using Palette::Violet;
-using Palette::Muted;
 using Palette::Charcoal;
+using Palette::Muted;
+using Palette::Violet;
 } // namespace
 
 AddBranchEmployeePage::AddBranchEmployeePage(int branchId, QString branchName, QWidget *parent)
@@ -56,8 +56,8 @@ AddBranchEmployeePage::AddBranchEmployeePage(int branchId, QString branchName, Q
 
     auto *heading = plainLabel(Heading, _fontStyles.titleBold18(Violet), card);
     form->addWidget(heading);
-    auto *branchLine = plainLabel(QStringLiteral("شعبه ") + this->branchName, _fontStyles.bodyRegular14(Muted), card,
-                                  "branchLine");
+    auto *branchLine =
+        plainLabel(QStringLiteral("شعبه ") + this->branchName, _fontStyles.bodyRegular14(Muted), card, "branchLine");
     form->addWidget(branchLine);
 
     const auto field = [this, card, form](const char *name, const QString &label, const QString &icon) {

@@ -36,8 +36,8 @@ const QString CourseDescriptionKey = QStringLiteral("courseDescriptionField");
 const QString CoursePriceKey = QStringLiteral("coursePriceField");
 const QString TeacherLabel = QStringLiteral("مدرس");
 // The picker offers these only.
-const QStringList CourseFileExtensions = {QStringLiteral("pdf"),  QStringLiteral("doc"), QStringLiteral("docx"),
-                                          QStringLiteral("zip"),  QStringLiteral("jpg"), QStringLiteral("jpeg"),
+const QStringList CourseFileExtensions = {QStringLiteral("pdf"), QStringLiteral("doc"), QStringLiteral("docx"),
+                                          QStringLiteral("zip"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
                                           QStringLiteral("png")};
 
 int digitValue(QChar c, int base)
@@ -150,8 +150,8 @@ std::optional<qint64> parseWholeNumber(const QString &text)
     if (at >= text.size())
         return std::nullopt;
     // Gathered as a magnitude, so the most negative value fits too.
-    const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1
-                                   : quint64(std::numeric_limits<qint64>::max());
+    const quint64 limit =
+        negative ? quint64(std::numeric_limits<qint64>::max()) + 1 : quint64(std::numeric_limits<qint64>::max());
     quint64 magnitude = 0;
     for (; at < text.size(); ++at) {
         const int digit = digitValue(text[at], base);
@@ -163,10 +163,9 @@ std::optional<qint64> parseWholeNumber(const QString &text)
     }
     if (negative)
         return magnitude == quint64(std::numeric_limits<qint64>::max()) + 1 ? std::numeric_limits<qint64>::min()
-                                                                             : -qint64(magnitude);
+                                                                            : -qint64(magnitude);
     return qint64(magnitude);
 }
-
 
 AddInstituteBranchCoursePage::AddInstituteBranchCoursePage(int branchId, int instituteId, QWidget *parent)
     : QWidget(parent), branchId(branchId), instituteId(instituteId)
@@ -232,7 +231,7 @@ AddInstituteBranchCoursePage::AddInstituteBranchCoursePage(int branchId, int ins
 
 template <typename T>
 QCoro::Task<> AddInstituteBranchCoursePage::_offer(QString path, QList<T> *records, std::optional<T> *chosen,
-                                                  QComboBox *box, QString (*name)(const T &))
+                                                   QComboBox *box, QString (*name)(const T &))
 {
     const PageGuard guard(this);
     RecordLoad load;
@@ -315,9 +314,9 @@ QWidget *AddInstituteBranchCoursePage::_buildCourseFileItem(const std::shared_pt
     item->titleKey = fileField(row, QStringLiteral("عنوان فایل"), QStringLiteral("عنوان فایل را وارد کنید"),
                                KeyboardKind::text, item, &CourseFileItem::title, "fileTitleField");
     column->addWidget(item->titleKey);
-    item->descriptionKey = fileField(row, QStringLiteral("توضیحات فایل"), QStringLiteral("توضیحات فایل را وارد کنید"),
-                                     KeyboardKind::multiline, item, &CourseFileItem::description,
-                                     "fileDescriptionField");
+    item->descriptionKey =
+        fileField(row, QStringLiteral("توضیحات فایل"), QStringLiteral("توضیحات فایل را وارد کنید"),
+                  KeyboardKind::multiline, item, &CourseFileItem::description, "fileDescriptionField");
     column->addWidget(item->descriptionKey);
     item->row = row;
     item->number = number;
@@ -345,7 +344,8 @@ void AddInstituteBranchCoursePage::_renumber()
             file.number->setText(QStringLiteral("فایل شماره ") + Digits::persian(i + 1));
         // Each row's remove names the file it removes.
         if (auto *remove = file.row ? file.row->findChild<QToolButton *>(QStringLiteral("removeFileButton")) : nullptr)
-            remove->setAccessibleName(Accessibility::spoken(QStringLiteral("حذف فایل شماره ") + Digits::persian(i + 1)));
+            remove->setAccessibleName(
+                Accessibility::spoken(QStringLiteral("حذف فایل شماره ") + Digits::persian(i + 1)));
     }
     _fileCount->setText(Digits::persian(_files.size()) + QStringLiteral(" فایل"));
 }
@@ -386,8 +386,8 @@ MultipartBody AddInstituteBranchCoursePage::_upload() const
     QList<MultipartFileData> files;
     for (qsizetype i = 0; i < _files.size(); ++i) {
         const CourseFileItem &file = *_files.at(i);
-        const QString prefix = QStringLiteral("Items[0].InstituteBranchCourseFiles[") + QString::number(i) +
-                               QLatin1Char(']');
+        const QString prefix =
+            QStringLiteral("Items[0].InstituteBranchCourseFiles[") + QString::number(i) + QLatin1Char(']');
         fields.append({prefix + QStringLiteral(".Title"), file.title.trimmed()});
         fields.append({prefix + QStringLiteral(".Description"), file.description.trimmed()});
         MultipartFileData part;
@@ -416,9 +416,9 @@ EditInstituteBranchCoursePage::EditInstituteBranchCoursePage(InstituteBranchCour
         _teachers.append(*this->course.employee);
         _chosenTeacher = *this->course.employee;
     }
-    RecordForm::Inputs form = courseForm(this->course.title, this->course.description,
-                                         QString::number(this->course.priceTotal),
-                                         QStringLiteral("هزینه دوره باید عدد باشد"));
+    RecordForm::Inputs form =
+        courseForm(this->course.title, this->course.description, QString::number(this->course.priceTotal),
+                   QStringLiteral("هزینه دوره باید عدد باشد"));
     form.fields[1].label = QStringLiteral("توضیحات");
     form.check = [this] {
         return _chosenTeacher ? _form->passesChecks()

@@ -10,9 +10,10 @@ RecordForm::Inputs levelForm(const QString &title, const QString &saveText, cons
     RecordForm::Inputs form;
     form.frame.bar.title = title;
     form.frame.bar.showProfile = false;
-    form.fields = {{QStringLiteral("levelNameField"), QStringLiteral("نام مقطع"), QStringLiteral("نام مقطع را وارد کنید"),
-                    KeyboardKind::text, name, false, 32}};
-    form.checks = {{QStringLiteral("levelNameField"), RecordForm::filled(), QStringLiteral("لطفاً نام مقطع را وارد کنید")}};
+    form.fields = {{QStringLiteral("levelNameField"), QStringLiteral("نام مقطع"),
+                    QStringLiteral("نام مقطع را وارد کنید"), KeyboardKind::text, name, false, 32}};
+    form.checks = {
+        {QStringLiteral("levelNameField"), RecordForm::filled(), QStringLiteral("لطفاً نام مقطع را وارد کنید")}};
     form.saveText = saveText;
     return form;
 }
@@ -34,7 +35,8 @@ AddLevelPage::AddLevelPage(int instituteId, QWidget *parent) : QWidget(parent), 
 EditLevelPage::EditLevelPage(LevelList level, QWidget *parent) : QWidget(parent), level(std::move(level))
 {
     setObjectName(QStringLiteral("EditLevelPage"));
-    RecordForm::Inputs form = levelForm(QStringLiteral("ویرایش سطح کلاس"), QStringLiteral("ویرایش مقطع"), this->level.name);
+    RecordForm::Inputs form =
+        levelForm(QStringLiteral("ویرایش سطح کلاس"), QStringLiteral("ویرایش مقطع"), this->level.name);
     form.write =
         RecordWrite::of(Addresses::BaseUrl + Addresses::LevelsPath + QStringLiteral("update"), RecordWrite::Verb::Put,
                         QStringLiteral("مقطع با موفقیت ویرایش شد"), QStringLiteral("خطا در ویرایش مقطع"));

@@ -37,7 +37,8 @@ RecordForm::Inputs studentForm(StudentFormKind kind, const StudentList &start)
          QStringLiteral("رمز عبور را وارد کنید"), KeyboardKind::text, QString(), true},
         {StudentPostalCode, QStringLiteral("کد پستی"), QStringLiteral("کد پستی را وارد کنید"), KeyboardKind::number,
          start.codePosti},
-        {StudentAddress, QStringLiteral("آدرس"), QStringLiteral("آدرس را وارد کنید"), KeyboardKind::text, start.address},
+        {StudentAddress, QStringLiteral("آدرس"), QStringLiteral("آدرس را وارد کنید"), KeyboardKind::text,
+         start.address},
     };
     const QString userNameShort = QStringLiteral("نام کاربری باید حداقل ۳ کاراکتر باشد");
     const QString passwordShort = QStringLiteral("رمز عبور باید حداقل ۶ کاراکتر باشد");
@@ -66,7 +67,10 @@ std::string sentText(const RecordForm *form, const QString &field)
 
 // A number goes in ASCII digits whichever were typed, as the registration sends it: the server
 // finds an account by its mobile in those digits.
-std::string sentDigits(const RecordForm *form, const QString &field) { return JsonText::toStd(form->digits(field)); }
+std::string sentDigits(const RecordForm *form, const QString &field)
+{
+    return JsonText::toStd(form->digits(field));
+}
 } // namespace
 
 AddStudentPage::AddStudentPage(int branchId, QWidget *parent) : QWidget(parent), branchId(branchId)

@@ -41,9 +41,9 @@
 
 namespace {
 
+using Palette::Muted;
 using Palette::Teal;
 using Palette::TextDark;
-using Palette::Muted;
 constexpr QColor AttendanceDeepOrange = Palette::DeepOrange;
 
 // A roster answer that cannot be used; its text is what the user reads.
@@ -348,9 +348,8 @@ QWidget *AttendancePage::buildCard(const AttendanceRosterRow &row, Card &card)
     auto *column = BoxLayouts::column(content, 10);
 
     auto *head = BoxLayouts::row(8);
-    auto *name =
-        serverLabel(PersonName::shown(textAt(row, "name"), textAt(row, "lastName"), studentIdOf(row)),
-                    fonts.bodyBold14(TextDark), content);
+    auto *name = serverLabel(PersonName::shown(textAt(row, "name"), textAt(row, "lastName"), studentIdOf(row)),
+                             fonts.bodyBold14(TextDark), content);
     name->setObjectName(QStringLiteral("studentName"));
     head->addWidget(name, 1);
     const qint64 absences = absentCountOf(row);

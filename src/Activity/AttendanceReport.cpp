@@ -112,7 +112,8 @@ public:
         } else if (_list != List::None && _depth == 3) {
             _memberKey = name;
             const auto &names = AttendanceRecord::MemberNames;
-            const auto found = std::find_if(names.begin(), names.end(), [&](const char *known) { return name == known; });
+            const auto found =
+                std::find_if(names.begin(), names.end(), [&](const char *known) { return name == known; });
             _slot = found == names.end() ? -1 : int(found - names.begin());
         }
         return true;
@@ -146,8 +147,7 @@ private:
         return true;
     }
 
-    template <typename Value>
-    bool scalar(const Value &value, bool isNull = false)
+    template <typename Value> bool scalar(const Value &value, bool isNull = false)
     {
         if (_depth == 0)
             return giveUp(); // the answer is no object
@@ -180,11 +180,7 @@ private:
         else
             slot = text;
     }
-    template <typename Value>
-    static void assign(Json &slot, const Value &value)
-    {
-        slot = value;
-    }
+    template <typename Value> static void assign(Json &slot, const Value &value) { slot = value; }
 
     void take()
     {

@@ -37,7 +37,8 @@ public:
     const QList<QPair<qint64, QString>> &classChoices() const { return _choices; }
     bool hasClass(qint64 classId) const { return _classes.contains(classId); }
     // A null class or date filter means all of them.
-    AttendanceReportLists lists(std::optional<qint64> selectedClassId, const std::optional<QString> &selectedDate) const;
+    AttendanceReportLists lists(std::optional<qint64> selectedClassId,
+                                const std::optional<QString> &selectedDate) const;
 
 private:
     struct Group {

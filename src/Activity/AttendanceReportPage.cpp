@@ -44,7 +44,6 @@
 #include "Server/LearningApi.h"
 #include "Server/LearningRead.h"
 
-
 namespace {
 
 // A drop-down's list that opens below it, as on Windows, rather than over it at the chosen
@@ -64,8 +63,8 @@ public:
     }
 };
 
-using Palette::TextDark;
 using Palette::Muted;
+using Palette::TextDark;
 constexpr QColor Orange = Palette::Amber;
 using Palette::Red;
 constexpr QColor AttendanceReportGreen = Palette::Green;
@@ -103,8 +102,14 @@ public:
     {
         return measured(width, [&] { return QSize(0, QLabel::heightForWidth(width)); }).height();
     }
-    QSize sizeHint() const override { return measured(-1, [this] { return QLabel::sizeHint(); }); }
-    QSize minimumSizeHint() const override { return measured(-2, [this] { return QLabel::minimumSizeHint(); }); }
+    QSize sizeHint() const override
+    {
+        return measured(-1, [this] { return QLabel::sizeHint(); });
+    }
+    QSize minimumSizeHint() const override
+    {
+        return measured(-2, [this] { return QLabel::minimumSizeHint(); });
+    }
 
 protected:
     // As QLabel paints a plain text with no frame, margin or indent, from a layout kept for the
@@ -133,8 +138,7 @@ protected:
     }
 
 private:
-    template <typename Measure>
-    QSize measured(int width, Measure measure) const
+    template <typename Measure> QSize measured(int width, Measure measure) const
     {
         static QHash<QString, QSize> known;
         // A font's key is spelled out from all its properties: once per label, not per question.
@@ -155,8 +159,8 @@ private:
 };
 
 // A line of a card or a section: an icon, a title with an optional second line, an end text.
-QWidget *line(const QString &icon, QColor iconColor, const QString &title, const QString &subtitle,
-              const QString &end, const FontStyles &fonts, QWidget *parent)
+QWidget *line(const QString &icon, QColor iconColor, const QString &title, const QString &subtitle, const QString &end,
+              const FontStyles &fonts, QWidget *parent)
 {
     auto *row = new QWidget(parent);
     auto *layout = new QHBoxLayout(row);
@@ -671,9 +675,8 @@ void AttendanceReportPage::openRecord(const AttendanceRecord &record)
     const std::optional<qint64> classId = record.classId;
     if (!classId || *classId <= 0 || *classId > std::numeric_limits<int>::max())
         return;
-    const std::optional<QString> initialDate =
-        record.day.isEmpty() ? std::nullopt : std::optional<QString>(record.day);
-    Links::open(Links::classSessionsPage(int(*classId), record.className, true, initialDate, 0,
-                                         Links::AttendanceOpener{}),
-                this);
+    const std::optional<QString> initialDate = record.day.isEmpty() ? std::nullopt : std::optional<QString>(record.day);
+    Links::open(
+        Links::classSessionsPage(int(*classId), record.className, true, initialDate, 0, Links::AttendanceOpener{}),
+        this);
 }

@@ -23,9 +23,9 @@
 #include "Platform/TypedText.h"
 
 namespace {
-using Palette::Violet;
-using Palette::ErrorRed;
 using Palette::Charcoal;
+using Palette::ErrorRed;
+using Palette::Violet;
 
 // The description is two lines high and grows with its text up to four.
 void fitLines(QPlainTextEdit *edit)
@@ -35,8 +35,8 @@ void fitLines(QPlainTextEdit *edit)
         lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
     lines = std::clamp(lines, 2, 4);
     const QFontMetrics metrics(edit->font());
-    const int frame = int(edit->document()->documentMargin() * 2) + edit->contentsMargins().top() +
-                      edit->contentsMargins().bottom();
+    const int frame =
+        int(edit->document()->documentMargin() * 2) + edit->contentsMargins().top() + edit->contentsMargins().bottom();
     edit->setFixedHeight(lines * metrics.lineSpacing() + frame);
 }
 } // namespace
@@ -214,8 +214,8 @@ MultipartBody ClassFileFormPage::_upload() const
     if (isEditing()) {
         fields.append({QStringLiteral("Items[0].ClassFileId"), QString::number(classFile->classFileId)});
         // "true" exactly when the file part travels with it.
-        fields.append({QStringLiteral("Items[0].ChangeFile"), files.isEmpty() ? QStringLiteral("false")
-                                                                              : QStringLiteral("true")});
+        fields.append({QStringLiteral("Items[0].ChangeFile"),
+                       files.isEmpty() ? QStringLiteral("false") : QStringLiteral("true")});
     }
     return MultipartBody{fields, files};
 }

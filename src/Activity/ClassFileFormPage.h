@@ -45,8 +45,8 @@ public:
     // The entry a file's tile shows: the record, its stored name, and the download address.
     static Json tileEntry(const ClassFileList &file, int classId);
 
-    static inline const QStringList Extensions{"pdf", "doc", "docx", "ppt", "pptx", "xls", "xlsx",
-                                               "zip", "rar", "jpg", "jpeg", "png", "mp4"};
+    static inline const QStringList Extensions{"pdf", "doc", "docx", "ppt",  "pptx", "xls", "xlsx",
+                                               "zip", "rar", "jpg",  "jpeg", "png",  "mp4"};
     static inline const QStringList TypeLabels{QStringLiteral("تکلیف"), QStringLiteral("تمرین")};
     static inline const QString TitleLabel = QStringLiteral("نام تمرین");
     static inline const QString TitleError = QStringLiteral("نام تمرین را وارد کنید");

@@ -64,8 +64,8 @@ QList<Json> entriesOf(const Json &answer)
 namespace PortalClassEntry {
 std::optional<int> classId(const Json &entry)
 {
-    const std::optional<qint64> id = ChatValues::whole(entry, "classId", std::numeric_limits<int>::min(),
-                                                       std::numeric_limits<int>::max());
+    const std::optional<qint64> id =
+        ChatValues::whole(entry, "classId", std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     return id ? std::optional<int>(int(*id)) : std::nullopt;
 }
 
@@ -86,8 +86,9 @@ qint64 unreadCount(const Json &entry)
 QString subtitle(const Json &entry)
 {
     return QStringLiteral("استاد: ") + ChatValues::text(entry, "teacherName").value_or(QStringLiteral("—")) +
-           QLatin1Char('\n') + QStringLiteral("شروع: ") + DateHelper::toPersianDateFromIso(valueOf(entry, "startDate")) +
-           QStringLiteral(" • پایان: ") + DateHelper::toPersianDateFromIso(valueOf(entry, "endDate"));
+           QLatin1Char('\n') + QStringLiteral("شروع: ") +
+           DateHelper::toPersianDateFromIso(valueOf(entry, "startDate")) + QStringLiteral(" • پایان: ") +
+           DateHelper::toPersianDateFromIso(valueOf(entry, "endDate"));
 }
 } // namespace PortalClassEntry
 
@@ -149,9 +150,8 @@ CommunicationCenterPage::CommunicationCenterPage(QWidget *parent) : QWidget(pare
         auto *loadingLayout = new QVBoxLayout(loadingBox);
         loadingLayout->addWidget(view.progress, 0, Qt::AlignCenter);
 
-        view.retry = new RetryButton(RetryButton::TryAgainText, QStringLiteral("retryButton"), [this, index] {
-            _load(index);
-        });
+        view.retry =
+            new RetryButton(RetryButton::TryAgainText, QStringLiteral("retryButton"), [this, index] { _load(index); });
 
         view.emptyText = new QLabel(tabs()[size_t(index)].emptyText);
         view.emptyText->setObjectName(QStringLiteral("tabEmpty"));
@@ -288,7 +288,7 @@ QWidget *CommunicationCenterPage::_card(int index, int entry)
     inputs.icon = QStringLiteral("chat-bubbles");
     inputs.title = PortalClassEntry::title(item);
     inputs.subtitle = tabs()[size_t(index)].kind == EntryKind::Chat ? ChatClassEntry::subtitle(item)
-                                                                     : PortalClassEntry::subtitle(item);
+                                                                    : PortalClassEntry::subtitle(item);
     inputs.subtitleLines = 3;
     inputs.badge = PortalClassEntry::unreadCount(item);
     inputs.opens = PortalClassEntry::classId(item).has_value();

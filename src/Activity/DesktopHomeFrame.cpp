@@ -2,7 +2,6 @@
 
 #include "Activity/DesktopHomeFrame.h"
 
-
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -70,16 +69,19 @@ DesktopHomeFrame::DesktopHomeFrame(QWidget *child, int instituteId, int branchId
     Links::bind(addEntry(list, QStringLiteral("menuCourses"), QStringLiteral("open-book"),
                          QStringLiteral("دوره") + Zwnj + QStringLiteral("ها")),
                 Links::showAllInstituteBranchCoursePage(branchId, instituteId, employeeId));
-    Links::bind(addEntry(list, QStringLiteral("menuAttendance"), QStringLiteral("checklist"), QStringLiteral("حضور و غیاب")),
-                Links::attendanceReportPage());
-    Links::bind(addEntry(list, QStringLiteral("menuChats"), QStringLiteral("chat-bubbles"), QStringLiteral("کلاس و گفتگو")),
-                Links::communicationCenterPage());
+    Links::bind(
+        addEntry(list, QStringLiteral("menuAttendance"), QStringLiteral("checklist"), QStringLiteral("حضور و غیاب")),
+        Links::attendanceReportPage());
+    Links::bind(
+        addEntry(list, QStringLiteral("menuChats"), QStringLiteral("chat-bubbles"), QStringLiteral("کلاس و گفتگو")),
+        Links::communicationCenterPage());
     Links::bind(addEntry(list, QStringLiteral("menuNotifications"), QStringLiteral("bell-outline"),
                          QStringLiteral("اعلان") + Zwnj + QStringLiteral("ها")),
                 Links::teacherNotificationsPage());
     list->addSpacing(32);
-    Links::bind(addEntry(list, QStringLiteral("menuAccount"), QStringLiteral("person-outline"), QStringLiteral("حساب کاربری")),
-                Links::accountCenterPage());
+    Links::bind(
+        addEntry(list, QStringLiteral("menuAccount"), QStringLiteral("person-outline"), QStringLiteral("حساب کاربری")),
+        Links::accountCenterPage());
     QPushButton *signOut =
         addEntry(list, QStringLiteral("menuSignOut"), QStringLiteral("logout"), QStringLiteral("خروج از حساب"));
     connect(signOut, &QPushButton::clicked, this, [this] { _signOut(); });
@@ -125,7 +127,10 @@ QString DesktopHomeFrame::roleTitle() const
     return QStringLiteral("مدیریت مؤسسه");
 }
 
-QWidget *DesktopHomeFrame::sideMenu() const { return _sideMenu; }
+QWidget *DesktopHomeFrame::sideMenu() const
+{
+    return _sideMenu;
+}
 
 QPushButton *DesktopHomeFrame::addEntry(QVBoxLayout *list, const QString &objectName, const QString &icon,
                                         const QString &title, bool selected)

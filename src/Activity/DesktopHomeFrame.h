@@ -17,8 +17,8 @@ class DesktopHomeFrame : public QWidget
     Q_OBJECT
 
 public:
-    DesktopHomeFrame(QWidget *child, int instituteId, int branchId, int employeeId, bool isTeacher,
-                     bool isBranchAdmin, QWidget *parent = nullptr);
+    DesktopHomeFrame(QWidget *child, int instituteId, int branchId, int employeeId, bool isTeacher, bool isBranchAdmin,
+                     QWidget *parent = nullptr);
 
     const int instituteId;
     const int branchId;

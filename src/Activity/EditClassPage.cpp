@@ -262,15 +262,15 @@ QCoro::Task<> EditClassPage::_deleteStudent(ClassStudentList classStudent)
     // The first name alone; a student whose names are blank is named as having none.
     QString name = QStringLiteral("این دانش\u200Cآموز");
     if (classStudent.student)
-        name = classStudent.student->name.trimmed().isEmpty()
-                   ? PersonName::shown(classStudent.student->name, classStudent.student->lastName, classStudent.studentId)
-                   : BidiText::serverText(classStudent.student->name);
+        name =
+            classStudent.student->name.trimmed().isEmpty()
+                ? PersonName::shown(classStudent.student->name, classStudent.student->lastName, classStudent.studentId)
+                : BidiText::serverText(classStudent.student->name);
     const RecordWrite action =
         classEditorDelete(Addresses::ClassStudentsPath, DeleteIdsBody::ClassStudentIds, classStudent.classStudentId,
                           QStringLiteral("دانش\u200Cآموز از کلاس حذف شد"), QStringLiteral("خطا در حذف دانش\u200Cآموز"));
-    QCoro::Task<> change =
-        _change(List::Students, action, QStringLiteral("حذف دانش\u200Cآموز"),
-                QStringLiteral("آیا از حذف ") + name + QStringLiteral(" از کلاس اطمینان دارید؟"));
+    QCoro::Task<> change = _change(List::Students, action, QStringLiteral("حذف دانش\u200Cآموز"),
+                                   QStringLiteral("آیا از حذف ") + name + QStringLiteral(" از کلاس اطمینان دارید؟"));
     co_await change;
 }
 

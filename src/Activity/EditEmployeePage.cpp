@@ -30,8 +30,8 @@ EditEmployeePage::EditEmployeePage(EmployeeList employee, QWidget *parent)
         {EditedLastName, RecordForm::filled(), QStringLiteral("لطفاً نام خانوادگی را وارد کنید")},
         {EditedUserName, RecordForm::filled(), QStringLiteral("لطفاً نام کاربری را وارد کنید")},
         {EditedUserName, RecordForm::atLeast(3), QStringLiteral("نام کاربری باید حداقل 3 کاراکتر باشد"), false},
-        {EditedPassword, RecordForm::blankOr(RecordForm::atLeast(6)), QStringLiteral("رمز عبور باید حداقل ۶ کاراکتر باشد"),
-         false},
+        {EditedPassword, RecordForm::blankOr(RecordForm::atLeast(6)),
+         QStringLiteral("رمز عبور باید حداقل ۶ کاراکتر باشد"), false},
     };
     form.write = RecordWrite::of(Addresses::BaseUrl + Addresses::EmployeesPath + QStringLiteral("update"),
                                  RecordWrite::Verb::Put, QStringLiteral("کارمند با موفقیت ویرایش شد"),

@@ -229,7 +229,8 @@ void EditStudentScorePage::_buildStudentList(int section)
                                       Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, row);
         name->setObjectName(QStringLiteral("studentName"));
         line->addWidget(name, 1);
-        auto *score = plainLabel(QStringLiteral("نمره: ") + Digits::persian(scoreText(student, kind)), _fontStyles.bodyBold14(Blue), row);
+        auto *score = plainLabel(QStringLiteral("نمره: ") + Digits::persian(scoreText(student, kind)),
+                                 _fontStyles.bodyBold14(Blue), row);
         score->setObjectName(QStringLiteral("studentScore"));
         line->addWidget(score);
         auto *edit = new QToolButton(row);

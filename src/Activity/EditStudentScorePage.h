@@ -137,7 +137,8 @@ public:
     static inline const QString EmptyText = QStringLiteral("نمره را وارد کنید");
     // A key the field refused: what it shows is not what was typed, so it is not saved until
     // the user takes something away.
-    static inline const QString RefusedText = QStringLiteral("نمره فقط رقم و یک ممیز می‌گیرد؛ آن را اصلاح کنید");
+    static inline const QString RefusedText =
+        QStringLiteral("نمره فقط رقم و یک ممیز می‌گیرد؛ آن را اصلاح کنید");
 
 private:
     void showError(const QString &text);

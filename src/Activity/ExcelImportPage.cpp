@@ -35,9 +35,9 @@
 #include "Server/JsonFields.h"
 
 namespace {
-using Palette::Teal;
 using Palette::Ink;
 using Palette::Muted;
+using Palette::Teal;
 
 // The branches as this page reads them: an integer id and a text name each; anything else
 // fails the whole list.
@@ -50,8 +50,8 @@ QList<ExcelImportPage::Branch> branchesFrom(const Json &answer)
     for (const Json &element : answer) {
         try {
             const Json &object = JsonFields::object(element, "branch");
-            branches.append({JsonFields::requiredInt(object, "instituteBranchId"),
-                             JsonFields::requiredText(object, "name")});
+            branches.append(
+                {JsonFields::requiredInt(object, "instituteBranchId"), JsonFields::requiredText(object, "name")});
         } catch (const FormatFailure &e) {
             throw FormatFailure("answer[" + std::to_string(index) + "]: " + e.detail());
         }

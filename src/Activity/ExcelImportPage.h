@@ -50,7 +50,8 @@ public:
     static constexpr qint64 MaxFileBytes = 10 * 1024 * 1024;
 
     inline static const QString Title = QStringLiteral("درون\u200Cریزی هنرجویان");
-    inline static const QString IntroText = QStringLiteral("فایل CSV سازگار با Excel را با ستون\u200Cهای قالب نمونه آماده کنید.");
+    inline static const QString IntroText =
+        QStringLiteral("فایل CSV سازگار با Excel را با ستون\u200Cهای قالب نمونه آماده کنید.");
     inline static const QString BranchLabel = QStringLiteral("شعبه");
     inline static const QString PickText = QStringLiteral("انتخاب فایل");
     inline static const QString SendText = QStringLiteral("ارسال و ثبت هنرجویان");

@@ -23,12 +23,24 @@ QWidget *makePlaceholderPage(const QString &name)
 
 namespace FirstPages {
 
-QWidget *loginPage() { return new LoginPage; }
+QWidget *loginPage()
+{
+    return new LoginPage;
+}
 
-QWidget *teacherMenuPage(int instituteId, int employeeId) { return new ShowTeacherMenuPage(instituteId, employeeId); }
+QWidget *teacherMenuPage(int instituteId, int employeeId)
+{
+    return new ShowTeacherMenuPage(instituteId, employeeId);
+}
 
-QWidget *branchHomePage(int instituteId) { return new BranchHomePage(instituteId); }
+QWidget *branchHomePage(int instituteId)
+{
+    return new BranchHomePage(instituteId);
+}
 
-QWidget *menuListPage(int instituteId) { return new ShowMenuListPage(instituteId); }
+QWidget *menuListPage(int instituteId)
+{
+    return new ShowMenuListPage(instituteId);
+}
 
 } // namespace FirstPages

@@ -27,8 +27,8 @@
 #include "Server/LearningApi.h"
 
 namespace {
-using Palette::Teal;
 using Palette::Muted;
+using Palette::Teal;
 
 // A value in its text form: a string as it is, absent or null as "", anything else as JSON.
 QString textOf(const Json &answer, const char *key)

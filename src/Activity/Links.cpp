@@ -213,7 +213,10 @@ PageLink showOneClassPage(std::shared_ptr<ClassList> classItem)
 {
     return [classItem] { return new ShowOneClassPage(classItem); };
 }
-PageLink attendanceReportPage() { return [] { return new AttendanceReportPage; }; }
+PageLink attendanceReportPage()
+{
+    return [] { return new AttendanceReportPage; };
+}
 PageLink classSessionsPage(int classId, const QString &className, bool staffView,
                            std::optional<QString> initialSessionDate, int initialSection,
                            AttendanceOpener onOpenAttendance)

@@ -55,11 +55,11 @@ PasswordRecoveryPage::PasswordRecoveryPage(QString type, QWidget *parent)
     : QWidget(parent), accountType(std::move(type))
 {
     focusFirstFieldWhenShown(this);
-    const PageFrame frame(this, {.objectName = QStringLiteral("PasswordRecoveryPage"),
-                                 .background = std::nullopt,
-                                 .bar = {.onBack = [this] { _back(); },
-                                         .title = QStringLiteral("بازیابی رمز عبور"),
-                                         .showProfile = false}});
+    const PageFrame frame(
+        this,
+        {.objectName = QStringLiteral("PasswordRecoveryPage"),
+         .background = std::nullopt,
+         .bar = {.onBack = [this] { _back(); }, .title = QStringLiteral("بازیابی رمز عبور"), .showProfile = false}});
     auto *body = new QWidget;
     auto *column = PageParts::bareColumn(body);
 
@@ -132,11 +132,12 @@ BusyButton *PasswordRecoveryPage::_submit(const QString &text, std::function<voi
 QWidget *PasswordRecoveryPage::buildAccountStep()
 {
     const auto [step, column] = PageParts::namedColumn(QStringLiteral("accountStep"));
-    column->addWidget(centredLine(
-        QStringLiteral("نام کاربری و شماره موبایلی را وارد کنید که برای حساب شما ثبت شده است."), 14,
-        FontStyles::Regular, step));
+    column->addWidget(
+        centredLine(QStringLiteral("نام کاربری و شماره موبایلی را وارد کنید که برای حساب شما ثبت شده است."), 14,
+                    FontStyles::Regular, step));
     column->addSpacing(24);
-    _userName = makeField(QStringLiteral("userNameField"), QStringLiteral("نام کاربری"), QStringLiteral("person-outline"));
+    _userName =
+        makeField(QStringLiteral("userNameField"), QStringLiteral("نام کاربری"), QStringLiteral("person-outline"));
     column->addWidget(_userName);
     column->addSpacing(14);
     OutlinedTextField::Inputs mobile;
@@ -483,9 +484,9 @@ void PasswordRecoveryPage::refresh()
 
     for (OutlinedTextField *each : {_userName, _mobile, _newPassword, _repeat})
         each->setEnabled(!_busy);
-    _sendButton->setLabel(resend == 0 ? QStringLiteral("ارسال کد تأیید")
-                                      : QStringLiteral("ارسال کد ") + Digits::persian(resend) +
-                                            QStringLiteral(" ثانیه دیگر"));
+    _sendButton->setLabel(resend == 0
+                              ? QStringLiteral("ارسال کد تأیید")
+                              : QStringLiteral("ارسال کد ") + Digits::persian(resend) + QStringLiteral(" ثانیه دیگر"));
     _sendButton->setEnabled(!_busy && resend == 0);
     _sendButton->setBusy(_busy && _step == 0);
 

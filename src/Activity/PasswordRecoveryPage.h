@@ -53,7 +53,8 @@ public:
     static const VerificationRoad &road();
     static inline const QString BasePath = QStringLiteral("api/auth/password-recovery/");
 
-    static inline const QString AccountText = QStringLiteral("نام کاربری و شماره موبایل ثبت\u200Cشده را درست وارد کنید.");
+    static inline const QString AccountText =
+        QStringLiteral("نام کاربری و شماره موبایل ثبت\u200Cشده را درست وارد کنید.");
     static inline const QString ExpiredText = QStringLiteral("کد منقضی شده است؛ دوباره کد بگیرید.");
     static inline const QString CodeDigitsText = QStringLiteral("کد ۶ رقمی را وارد کنید.");
     static inline const QString NoChallengeText = QStringLiteral("شناسه درخواست از سرور دریافت نشد.");

@@ -122,9 +122,8 @@ void RegisterInstitutePage::buildSteps()
 {
     // The gate had the page's column to itself; the bar and the steps follow it there.
     auto *page = static_cast<QVBoxLayout *>(layout());
-    _appBar = new AppBarWidget({.onBack = [this] { back(); }, .title = QStringLiteral("ثبت\u200Cنام مؤسسه"),
-                                .showProfile = false},
-                               this);
+    _appBar = new AppBarWidget(
+        {.onBack = [this] { back(); }, .title = QStringLiteral("ثبت\u200Cنام مؤسسه"), .showProfile = false}, this);
     page->addWidget(_appBar);
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
@@ -142,8 +141,8 @@ void RegisterInstitutePage::buildSteps()
     page->addWidget(PageFrame::scrollArea(PageFrame::centred(body, 600, {20, 20, 20, 20})), 1);
 }
 
-OutlinedTextField *RegisterInstitutePage::field(const QString &objectName, const QString &label,
-                                                const QString &helper, int limit, bool numeric, bool secret)
+OutlinedTextField *RegisterInstitutePage::field(const QString &objectName, const QString &label, const QString &helper,
+                                                int limit, bool numeric, bool secret)
 {
     OutlinedTextField::Inputs inputs;
     inputs.label = label;
@@ -166,7 +165,8 @@ QWidget *RegisterInstitutePage::buildFormStep()
     _mobile = field(QStringLiteral("mobileField"), QStringLiteral("شماره موبایل مدیر مؤسسه"), {}, 11, true);
     _instituteName = field(QStringLiteral("instituteNameField"), QStringLiteral("نام مؤسسه"));
     _userName = field(QStringLiteral("userNameField"), QStringLiteral("نام کاربری"));
-    _password = field(QStringLiteral("passwordField"), QStringLiteral("رمز عبور (حداقل ۶ کاراکتر)"), {}, 0, false, true);
+    _password =
+        field(QStringLiteral("passwordField"), QStringLiteral("رمز عبور (حداقل ۶ کاراکتر)"), {}, 0, false, true);
     _nationalCode = field(QStringLiteral("nationalCodeField"), QStringLiteral("کد ملی مدیر مؤسسه"),
                           QStringLiteral("پس از ثبت قابل ویرایش نیست"), 10, true);
     _branchName = field(QStringLiteral("branchNameField"), QStringLiteral("نام شعبه پیش\u200Cفرض"));

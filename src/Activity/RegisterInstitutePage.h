@@ -56,7 +56,8 @@ public:
     static inline const QString MobileOrCodeText =
         QStringLiteral("شماره موبایل ۱۱ رقمی با ۰۹ و کد ملی ۱۰ رقمی را وارد کنید.");
     static inline const QString NationalCodeText = QStringLiteral("کد ملی معتبر وارد کنید.");
-    static inline const QString NamesText = QStringLiteral("نام مؤسسه، نام کاربری و رمز حداقل ۶ کاراکتری را وارد کنید.");
+    static inline const QString NamesText =
+        QStringLiteral("نام مؤسسه، نام کاربری و رمز حداقل ۶ کاراکتری را وارد کنید.");
     static inline const QString CodeDigitsText = QStringLiteral("کد ۶ رقمی پیامک را وارد کنید.");
     static inline const QString NoChallengeText = QStringLiteral("اطلاعات تأیید از سرور دریافت نشد.");
     static inline const QString NoSignInText = QStringLiteral("اطلاعات ورود دریافت نشد.");
@@ -67,8 +68,8 @@ private:
     void buildSteps();
     QWidget *buildFormStep();
     QWidget *buildCodeStep();
-    OutlinedTextField *field(const QString &objectName, const QString &label, const QString &helper = {},
-                             int limit = 0, bool numeric = false, bool secret = false);
+    OutlinedTextField *field(const QString &objectName, const QString &label, const QString &helper = {}, int limit = 0,
+                             bool numeric = false, bool secret = false);
     void startTimer();
     void onTick();
     void onMobileEdited();

@@ -80,10 +80,11 @@ RegistrationConsentPage::RegistrationConsentPage(std::function<void()> continueA
     column->addSpacing(12);
     auto *intro = new QLabel(body);
     intro->setTextFormat(Qt::RichText);
-    intro->setText(QStringLiteral("<div style=\"line-height: 180%;\">%1</div>")
-                       .arg(QStringLiteral("ثبت\u200Cنام فقط برای مدیر مؤسسه است. ابتدا قوانین و مقررات و حریم خصوصی را "
-                                           "مطالعه و تأیید کنید.")
-                                .toHtmlEscaped()));
+    intro->setText(
+        QStringLiteral("<div style=\"line-height: 180%;\">%1</div>")
+            .arg(QStringLiteral("ثبت\u200Cنام فقط برای مدیر مؤسسه است. ابتدا قوانین و مقررات و حریم خصوصی را "
+                                "مطالعه و تأیید کنید.")
+                     .toHtmlEscaped()));
     intro->setWordWrap(true);
     FontStyles::style(FontStyles::Regular, 14, Palette::Charcoal).applyTo(intro);
     column->addWidget(intro);

@@ -29,7 +29,8 @@ public:
     bool privacyRead() const { return _privacyRead; }
     bool accepted() const { return _accepted; }
 
-    static inline const QString AcceptText = QStringLiteral("قوانین و مقررات و حریم خصوصی را خوانده\u200Cام و می\u200Cپذیرم.");
+    static inline const QString AcceptText =
+        QStringLiteral("قوانین و مقررات و حریم خصوصی را خوانده\u200Cام و می\u200Cپذیرم.");
 
 private:
     void refresh();

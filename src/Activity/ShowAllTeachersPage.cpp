@@ -116,8 +116,7 @@ QWidget *ShowAllTeachersPage::_buildEmployeeCard(const EmployeeList &employee)
                                   QStringLiteral("course.png"), QStringLiteral("دوره"), content));
     rows->addStretch(1);
 
-    const auto [edit, remove] =
-        _list->cardButtons(employee, false, personPlainName(employee));
+    const auto [edit, remove] = _list->cardButtons(employee, false, personPlainName(employee));
     // Right to left: delete at the right, edit beside it.
     auto *card = new RecordCard(content, {{remove, 0}, {edit, 0}});
     card->setObjectName(QStringLiteral("teacherCard"));

@@ -81,8 +81,8 @@ QWidget *ShowClassFilesPage::_header()
     auto *header = new QWidget;
     header->setObjectName(QStringLiteral("filesHeader"));
     auto *row = BoxLayouts::row(header, 8);
-    row->addWidget(RecordCard::iconTile(Icons::pixmap(QStringLiteral("document"), 16, Qt::white, 2.0), 28, Magenta,
-                                        14, header));
+    row->addWidget(
+        RecordCard::iconTile(Icons::pixmap(QStringLiteral("document"), 16, Qt::white, 2.0), 28, Magenta, 14, header));
     auto *title = wrappedLabel(HeaderText, _fontStyles.bodyBold14(Ink), header);
     title->setWordWrap(false);
     row->addWidget(title);
@@ -261,8 +261,8 @@ ClassFileCard::ClassFileCard(ClassFileList file, Json entry, QWidget *parent)
     bar->setFixedSize(4, 28);
     bar->setStyleSheet(StyleSheet::rounded(Magenta, 2));
     headRow->addWidget(bar);
-    headRow->addWidget(RecordCard::iconTile(Icons::pixmap(QStringLiteral("document"), 16, Magenta, 2.0), 28,
-                                            MagentaTint, 8, _head));
+    headRow->addWidget(
+        RecordCard::iconTile(Icons::pixmap(QStringLiteral("document"), 16, Magenta, 2.0), 28, MagentaTint, 8, _head));
     auto *title = new ClampedLabel(ShowClassFilesPage::headText(this->file), fonts.bodyBold14(Ink), 1,
                                    Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, _head);
     title->setObjectName(QStringLiteral("cardTitle"));

@@ -131,10 +131,11 @@ ShowMenuListPage::ShowMenuListPage(int instituteId, int branchId, bool isBranchA
     cards.append(_menuItem(QStringLiteral("classesCard"), Links::addClassPage(branchId, instituteId),
                            QStringLiteral("menuitem3.png"), QStringLiteral("کلاس\u200Cها"),
                            Links::showAllClassesPage(branchId, instituteId, 0)));
-    cards.append(_menuItem(QStringLiteral("studentsCard"),
-                           isBranchAdmin ? Links::addStudentPage(branchId) : Links::studentBranchPickerPage(instituteId),
-                           QStringLiteral("menuitem4.png"), QStringLiteral("هنرجویان"),
-                           Links::showAllStudentsPage(branchId, instituteId)));
+    cards.append(
+        _menuItem(QStringLiteral("studentsCard"),
+                  isBranchAdmin ? Links::addStudentPage(branchId) : Links::studentBranchPickerPage(instituteId),
+                  QStringLiteral("menuitem4.png"), QStringLiteral("هنرجویان"),
+                  Links::showAllStudentsPage(branchId, instituteId)));
     cards.append(_menuItem(QStringLiteral("coursesCard"), Links::addInstituteBranchCoursePage(branchId, instituteId),
                            QStringLiteral("menuitem5.png"), QStringLiteral("دوره\u200Cها"),
                            Links::showAllInstituteBranchCoursePage(branchId, instituteId, 0)));
@@ -176,7 +177,8 @@ QWidget *ShowMenuListPage::_menuItem(const QString &objectName, Links::PageLink 
 
     auto *side = new QVBoxLayout;
     side->setSpacing(8);
-    auto *heading = new ClampedLabel(title, FontStyles::style(FontStyles::Bold, 20, Qt::black), 2, Qt::AlignCenter, card);
+    auto *heading =
+        new ClampedLabel(title, FontStyles::style(FontStyles::Bold, 20, Qt::black), 2, Qt::AlignCenter, card);
     heading->setObjectName(QStringLiteral("cardTitle"));
     side->addWidget(heading);
     auto *rule = new QFrame(card);

@@ -61,7 +61,8 @@ ShowOneClassPage::ShowOneClassPage(std::shared_ptr<ClassList> classItem, QWidget
     auto *sessions = _buttonStyles.addRightIcon(SessionsText, QStringLiteral("checklist"), [] {});
     sessions->setObjectName(QStringLiteral("sessionsButton"));
     sessions->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    Links::bind(sessions, Links::classSessionsPage(shown.classId, shown.name, true, std::nullopt, 0, attendanceOpener()));
+    Links::bind(sessions,
+                Links::classSessionsPage(shown.classId, shown.name, true, std::nullopt, 0, attendanceOpener()));
     blocks->addWidget(sessions);
 
     auto *scores = _buttonStyles.backgroundWhiteButton(ScoresText, [] {});
@@ -128,7 +129,8 @@ QWidget *ShowOneClassPage::_buildSchedule()
     auto *block = new QWidget;
     block->setObjectName(QStringLiteral("scheduleBlock"));
     auto *column = BoxLayouts::column(block, 6);
-    _range = rightWrappedLabel(ClassSchedule::range(*classItem), _fontStyles.bodyRegular14(ShowOneClassMutedGrey), block);
+    _range =
+        rightWrappedLabel(ClassSchedule::range(*classItem), _fontStyles.bodyRegular14(ShowOneClassMutedGrey), block);
     _range->setObjectName(QStringLiteral("rangeText"));
     column->addWidget(_range);
     _nearest = rightWrappedLabel(ClassSchedule::nearestLabel(*classItem), _fontStyles.bodyBold14(Violet), block);
@@ -183,7 +185,6 @@ QCoro::Task<> ShowOneClassPage::_loadClassStudents()
     load.loads = &_loads;
     const std::function<void(bool)> onLoading = guard.callback(&ShowOneClassPage::_toggleLoading);
     // Read and dropped: the hub shows only its record; a failure is told as a toast.
-    const std::optional<QList<ClassStudentList>> loaded =
-        co_await loadRecords<ClassStudentList>(load, this, onLoading);
+    const std::optional<QList<ClassStudentList>> loaded = co_await loadRecords<ClassStudentList>(load, this, onLoading);
     Q_UNUSED(loaded);
 }

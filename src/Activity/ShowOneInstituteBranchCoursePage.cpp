@@ -36,9 +36,9 @@
 
 namespace {
 using Palette::Ink;
-using Palette::Violet;
 using Palette::Muted;
 using Palette::Red;
+using Palette::Violet;
 
 // A value of the answer as text: absent or null is none; anything else shows as sent.
 std::optional<QString> shownText(const Json &object, const char *key)
@@ -130,7 +130,7 @@ void ShowOneInstituteBranchCoursePage::_buildContent()
     heading->setObjectName(QStringLiteral("courseHeading"));
     column->addWidget(heading);
     auto *teacher = wrappedLabel(TeacherPrefix + shownText(course, "teacherName").value_or(NoneText),
-                               _fontStyles.bodyBold14(Ink), _content);
+                                 _fontStyles.bodyBold14(Ink), _content);
     teacher->setObjectName(QStringLiteral("courseTeacher"));
     column->addWidget(teacher);
     auto *description =
@@ -243,7 +243,8 @@ QCoro::Task<> ShowOneInstituteBranchCoursePage::removeFile(Json file)
         co_return;
     ConfirmDialogLook look;
     look.title = RemoveTitle;
-    look.message = QStringLiteral("فایل «") + shownText(file, "title").value_or(QString()) + QStringLiteral("» حذف شود؟");
+    look.message =
+        QStringLiteral("فایل «") + shownText(file, "title").value_or(QString()) + QStringLiteral("» حذف شود؟");
     look.cancelText = QStringLiteral("انصراف");
     look.confirmText = ButtonStyles::DeleteText;
     look.outlinedCancel = false;

@@ -33,11 +33,11 @@
 #include "Server/GetData.h"
 
 namespace {
-using Palette::Violet;
+using Palette::BadgeGrey;
 using Palette::Ink;
 using Palette::Muted;
-using Palette::BadgeGrey;
 using Palette::TileViolet;
+using Palette::Violet;
 
 // The white card of a row: a thin border and a light shadow, painted rather than given a
 // graphics effect each. A press anywhere on it clicks its view button, which does nothing
@@ -129,7 +129,8 @@ HorizontalCardRow::Inputs teacherMenuRow(int count, int height)
 ShowTeacherMenuPage::ShowTeacherMenuPage(int instituteId, int employeeId, QWidget *parent)
     : QWidget(parent), instituteId(instituteId), employeeId(employeeId)
 {
-    _frame = PageFrame(this, HubFrame::inputs(this, QStringLiteral("ShowTeacherMenuPage"), AppBarWidget::NotificationsTooltip));
+    _frame = PageFrame(
+        this, HubFrame::inputs(this, QStringLiteral("ShowTeacherMenuPage"), AppBarWidget::NotificationsTooltip));
 
     _body = new QStackedWidget;
     _body->setObjectName(QStringLiteral("teacherHubBody"));
@@ -393,8 +394,8 @@ QWidget *ShowTeacherMenuPage::_buildCard(const QString &objectName, const QStrin
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
     top->addWidget(RecordCard::iconTile(Icons::pixmap(icon, 22, Violet, 2.0), 36, TileViolet, 10, card));
-    auto *titleLabel = new ClampedLabel(title, _fontStyles.bodyBold14(Ink), 1,
-                                        Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    auto *titleLabel =
+        new ClampedLabel(title, _fontStyles.bodyBold14(Ink), 1, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     titleLabel->setObjectName(QStringLiteral("cardTitle"));
     top->addWidget(titleLabel, 1);
     column->addLayout(top);
@@ -433,12 +434,12 @@ QWidget *ShowTeacherMenuPage::_buildClassCard(const ClassList &classItem)
 
 QWidget *ShowTeacherMenuPage::_buildCourseCard(const InstituteBranchCourseList &course)
 {
-    return _buildCard(QStringLiteral("courseCard"), QStringLiteral("open-book"), course.title,
-                      {_buildInfoRow(QStringLiteral("branchLine"), QStringLiteral("assets/images/branch.png"),
-                                     branchLine(course.instituteBranch)),
-                       _buildInfoRow(QStringLiteral("teacherLine"), QStringLiteral("assets/images/teacher.png"),
-                                     teacherLine(course.employee)),
-                       _buildInfoRow(QStringLiteral("filesLine"), QStringLiteral("assets/images/student.png"),
-                                     filesLine(course))},
-                      Links::showOneInstituteBranchCoursePage(course.instituteBranchCourseId, course.title));
+    return _buildCard(
+        QStringLiteral("courseCard"), QStringLiteral("open-book"), course.title,
+        {_buildInfoRow(QStringLiteral("branchLine"), QStringLiteral("assets/images/branch.png"),
+                       branchLine(course.instituteBranch)),
+         _buildInfoRow(QStringLiteral("teacherLine"), QStringLiteral("assets/images/teacher.png"),
+                       teacherLine(course.employee)),
+         _buildInfoRow(QStringLiteral("filesLine"), QStringLiteral("assets/images/student.png"), filesLine(course))},
+        Links::showOneInstituteBranchCoursePage(course.instituteBranchCourseId, course.title));
 }

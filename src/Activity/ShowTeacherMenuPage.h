@@ -76,8 +76,7 @@ private:
     void setCourses(QList<InstituteBranchCourseList> courses);
     // One quiet load of the teacher's records at `path` (no indicator of its own, nothing said
     // when the answer is not a list), handed to `show`.
-    template <typename T>
-    QCoro::Task<> _loadTeacherRecords(QString path, void (ShowTeacherMenuPage::*show)(QList<T>));
+    template <typename T> QCoro::Task<> _loadTeacherRecords(QString path, void (ShowTeacherMenuPage::*show)(QList<T>));
     QWidget *_buildSectionHeader(const QString &objectName, const QString &image, const QString &label,
                                  std::function<QWidget *()> seeAll);
     QWidget *_buildHorizontalClassList();

@@ -118,7 +118,8 @@ TaskGradesDialog::TaskGradesDialog(QString basePath, Json task, QList<Json> stud
         }
         Row row;
         row.studentId = *id;
-        row.name = PersonName::plain(LearningRead::textOr(student, "name"), LearningRead::textOr(student, "lastName"), *id);
+        row.name =
+            PersonName::plain(LearningRead::textOr(student, "name"), LearningRead::textOr(student, "lastName"), *id);
         row.shownName =
             PersonName::shown(LearningRead::textOr(student, "name"), LearningRead::textOr(student, "lastName"), *id);
         _rows.append(row);

@@ -66,7 +66,10 @@ QString AttachmentTile::timeText(qint64 milliseconds)
     return Digits::persian(QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0')));
 }
 
-qint64 AttachmentTile::kilobytes(qint64 size) { return size <= 0 ? 0 : (size + 1023) / 1024; }
+qint64 AttachmentTile::kilobytes(qint64 size)
+{
+    return size <= 0 ? 0 : (size + 1023) / 1024;
+}
 
 AttachmentTile::AttachmentTile(Inputs inputs, QWidget *parent) : QFrame(parent), _inputs(std::move(inputs))
 {
@@ -169,7 +172,10 @@ AttachmentTile::~AttachmentTile()
     }
 }
 
-bool AttachmentTile::isAudio() const { return _inputs.contentType.startsWith(QLatin1String("audio/")); }
+bool AttachmentTile::isAudio() const
+{
+    return _inputs.contentType.startsWith(QLatin1String("audio/"));
+}
 
 void AttachmentTile::subscribe()
 {

@@ -44,7 +44,8 @@ struct FilePart {
 };
 
 // No body, an empty body (Content-Length: 0), a JSON object, or one file part named "file".
-struct EmptyBody {};
+struct EmptyBody {
+};
 using Body = std::variant<std::monostate, EmptyBody, Json, FilePart>;
 
 struct CallOptions {
@@ -223,8 +224,14 @@ QCoro::Task<Answer> call(std::shared_ptr<ChatApi::State> state, QByteArray metho
 } // namespace
 
 namespace ChatMember {
-QString name(const Json &member) { return HttpReplies::fieldText(member, "name"); }
-QString role(const Json &member) { return HttpReplies::fieldText(member, "role"); }
+QString name(const Json &member)
+{
+    return HttpReplies::fieldText(member, "name");
+}
+QString role(const Json &member)
+{
+    return HttpReplies::fieldText(member, "role");
+}
 } // namespace ChatMember
 
 namespace ChatValues {
@@ -269,7 +276,10 @@ ChatApi::ChatApi(QWidget *context) : _state(std::make_shared<State>())
     _state->network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
-ChatApi::~ChatApi() { dispose(); }
+ChatApi::~ChatApi()
+{
+    dispose();
+}
 
 void ChatApi::dispose()
 {
@@ -285,8 +295,10 @@ void ChatApi::dispose()
     network->deleteLater();
 }
 
-
-QString ChatApi::classPath(qint64 classId) { return QStringLiteral("/api/chat/classes/%1/messages").arg(classId); }
+QString ChatApi::classPath(qint64 classId)
+{
+    return QStringLiteral("/api/chat/classes/%1/messages").arg(classId);
+}
 
 std::optional<QString> ChatApi::directPath(const QString &recipientType, qint64 recipientId)
 {

@@ -207,9 +207,15 @@ QWidget *ChatComposeBar::buildComposeRow()
     return composeRow;
 }
 
-QString ChatComposeBar::text() const { return _composeBox->toPlainText(); }
+QString ChatComposeBar::text() const
+{
+    return _composeBox->toPlainText();
+}
 
-void ChatComposeBar::clearText() { _composeBox->clear(); }
+void ChatComposeBar::clearText()
+{
+    _composeBox->clear();
+}
 
 void ChatComposeBar::setPending(const std::optional<QByteArray> &bytes, const QString &name)
 {
@@ -221,8 +227,8 @@ void ChatComposeBar::setPending(const std::optional<QByteArray> &bytes, const QS
     AttachmentTile::Inputs tileInputs;
     tileInputs.fileName = name;
     tileInputs.contentType = tileInputs.fileName.endsWith(QLatin1String(".wav"))
-        ? QStringLiteral("audio/wav")
-        : QStringLiteral("application/octet-stream");
+                                 ? QStringLiteral("audio/wav")
+                                 : QStringLiteral("application/octet-stream");
     tileInputs.size = bytes->size();
     tileInputs.isMine = false;
     tileInputs.pending = true;
@@ -269,8 +275,10 @@ void ChatComposeBar::showState(const State &state)
     }
 
     _composer->setCurrentIndex(state.recording ? 1 : 0);
-    _recordingText->setText(RecordingPrefix + Digits::persian(QStringLiteral("%1:%2").arg(state.recordSeconds / 60).arg(
-                                                                  state.recordSeconds % 60, 2, 10, QLatin1Char('0'))));
+    _recordingText->setText(RecordingPrefix +
+                            Digits::persian(QStringLiteral("%1:%2")
+                                                .arg(state.recordSeconds / 60)
+                                                .arg(state.recordSeconds % 60, 2, 10, QLatin1Char('0'))));
     _cancelRecording->setEnabled(!state.recorderBusy);
     _stopRecording->setEnabled(!state.recorderBusy);
 

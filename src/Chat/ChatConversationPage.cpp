@@ -90,15 +90,14 @@ QPushButton *textButton(const QString &text, const QString &icon, const QString 
 
 } // namespace
 
-
 QStringList ChatConversationPage::pickableExtensions()
 {
-    return {QStringLiteral("pdf"), QStringLiteral("doc"), QStringLiteral("docx"), QStringLiteral("xls"),
+    return {QStringLiteral("pdf"),  QStringLiteral("doc"), QStringLiteral("docx"), QStringLiteral("xls"),
             QStringLiteral("xlsx"), QStringLiteral("ppt"), QStringLiteral("pptx"), QStringLiteral("txt"),
-            QStringLiteral("csv"), QStringLiteral("zip"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
-            QStringLiteral("png"), QStringLiteral("gif"), QStringLiteral("webp"), QStringLiteral("mp3"),
-            QStringLiteral("m4a"), QStringLiteral("wav"), QStringLiteral("ogg"), QStringLiteral("webm"),
-            QStringLiteral("mp4"), QStringLiteral("aac")};
+            QStringLiteral("csv"),  QStringLiteral("zip"), QStringLiteral("jpg"),  QStringLiteral("jpeg"),
+            QStringLiteral("png"),  QStringLiteral("gif"), QStringLiteral("webp"), QStringLiteral("mp3"),
+            QStringLiteral("m4a"),  QStringLiteral("wav"), QStringLiteral("ogg"),  QStringLiteral("webm"),
+            QStringLiteral("mp4"),  QStringLiteral("aac")};
 }
 
 ChatConversationPage *ChatConversationPage::filling(QWidget *page, Inputs inputs)
@@ -187,8 +186,7 @@ ChatConversationPage::ChatConversationPage(Inputs pageInputs, QWidget *parent)
     column->addWidget(_micSettingsButton, 0, Qt::AlignHCenter);
     column->addWidget(_composeBar);
 
-    connect(qApp, &QGuiApplication::applicationStateChanged, this,
-            &ChatConversationPage::didChangeAppLifecycleState);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &ChatConversationPage::didChangeAppLifecycleState);
     if (_recorder)
         connect(_recorder.get(), &AudioRecorder::interrupted, this, [this] {
             if (_recording && !_recorderBusy)
@@ -222,7 +220,7 @@ ChatConversationPage::~ChatConversationPage()
 }
 
 QCoro::Task<> ChatConversationPage::_disposeRecorder(std::unique_ptr<AudioRecorder> recorder,
-                                                    std::optional<QString> path)
+                                                     std::optional<QString> path)
 {
     // After the page has gone: a start still running on the recorder resumes first.
     QTimer later;
@@ -239,7 +237,10 @@ QCoro::Task<> ChatConversationPage::_disposeRecorder(std::unique_ptr<AudioRecord
     }
 }
 
-AttachmentTile *ChatConversationPage::pendingTile() const { return _composeBar->pendingTile(); }
+AttachmentTile *ChatConversationPage::pendingTile() const
+{
+    return _composeBar->pendingTile();
+}
 
 ChatApi &ChatConversationPage::api()
 {
@@ -326,8 +327,8 @@ QCoro::Task<> ChatConversationPage::load(bool silent)
 
         // A full newest page that is all newer than what is shown leaves a gap behind it: it is
         // shown alone, and paging back fills in from its oldest message.
-        const bool gap = !_messages.isEmpty() && received.size() >= pageSize() &&
-                         received.first().id > _messages.last().id;
+        const bool gap =
+            !_messages.isEmpty() && received.size() >= pageSize() && received.first().id > _messages.last().id;
         if (_messages.isEmpty() || gap)
             _hasOlder = received.size() >= pageSize();
         const std::optional<std::pair<qint64, qint64>> span = ConversationMessages::idSpan(received);
@@ -387,8 +388,7 @@ QCoro::Task<> ChatConversationPage::older()
     std::exception_ptr failure;
     try {
         const QString conversation = requiredPath();
-        const QString address =
-            conversation + QStringLiteral("?beforeId=") + QString::number(_messages.first().id);
+        const QString address = conversation + QStringLiteral("?beforeId=") + QString::number(_messages.first().id);
         QCoro::Task<ConversationMessages::Page> fetching = api().messagePage(address);
         ConversationMessages::Page answered = co_await std::move(fetching);
         if (!guard)
@@ -397,8 +397,7 @@ QCoro::Task<> ChatConversationPage::older()
         const qsizetype receivedCount = received.size();
         // What was in view stays in view: the first visible bubble keeps its place, whatever a
         // poll appended meanwhile.
-        const std::optional<std::pair<qint64, int>> anchor =
-            _list->isVisible() ? _list->firstVisible() : std::nullopt;
+        const std::optional<std::pair<qint64, int>> anchor = _list->isVisible() ? _list->firstVisible() : std::nullopt;
         // A shown message wins over an older page's copy.
         const std::optional<std::pair<qint64, qint64>> span = ConversationMessages::idSpan(received);
         ConversationMessages::mergeInto(_messages, std::move(received), false);
@@ -512,7 +511,8 @@ QCoro::Task<> ChatConversationPage::send()
                 if (PageGuard::isShown(page.data()))
                     page->setUploadProgress(sent, total);
             };
-            QCoro::Task<> uploading = api().upload(conversation, *_pendingBytes, _pendingName.value_or(QString()), progress);
+            QCoro::Task<> uploading =
+                api().upload(conversation, *_pendingBytes, _pendingName.value_or(QString()), progress);
             co_await std::move(uploading);
             if (!guard)
                 co_return;
@@ -664,8 +664,7 @@ QCoro::Task<> ChatConversationPage::stopRecording(bool discard)
             if (yielded) {
                 QByteArray bytes = PrivateFiles::readRecording(*yielded);
                 if (guard && bytes.size() > 44) {
-                    const QString name =
-                        QStringLiteral("voice-%1.wav").arg(Clock::now().toMSecsSinceEpoch());
+                    const QString name = QStringLiteral("voice-%1.wav").arg(Clock::now().toMSecsSinceEpoch());
                     setPending(std::move(bytes), name);
                 }
             }
@@ -694,8 +693,8 @@ QCoro::Task<> ChatConversationPage::stopRecording(bool discard)
 
 void ChatConversationPage::didChangeAppLifecycleState(Qt::ApplicationState state)
 {
-    const bool leaving = state == Qt::ApplicationInactive || state == Qt::ApplicationHidden ||
-                         state == Qt::ApplicationSuspended;
+    const bool leaving =
+        state == Qt::ApplicationInactive || state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended;
     if (leaving && _recording && !_recorderBusy)
         stopRecording(false);
 }

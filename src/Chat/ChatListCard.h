@@ -17,9 +17,9 @@ class ChatListCard : public QAbstractButton
 
 public:
     struct Inputs {
-        QString icon;                // of the icon set
+        QString icon; // of the icon set
         QString title;
-        QString subtitle;            // lines break at "\n"
+        QString subtitle; // lines break at "\n"
         int subtitleLines = 1;
         std::optional<qint64> badge; // shown above 0
         bool opens = true;

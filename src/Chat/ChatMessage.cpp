@@ -20,9 +20,18 @@ bool isMine(const Json &message)
     return value.is_boolean() && value.get<bool>();
 }
 
-QString senderName(const Json &message) { return HttpReplies::fieldText(message, "senderName"); }
-QString text(const Json &message) { return HttpReplies::fieldText(message, "text"); }
-Json sentAt(const Json &message) { return JsonText::field(message, "sentAt"); }
+QString senderName(const Json &message)
+{
+    return HttpReplies::fieldText(message, "senderName");
+}
+QString text(const Json &message)
+{
+    return HttpReplies::fieldText(message, "text");
+}
+Json sentAt(const Json &message)
+{
+    return JsonText::field(message, "sentAt");
+}
 
 const Json *attachment(const Json &message)
 {
@@ -49,8 +58,8 @@ Message Message::read(const Json &message)
 
 bool Message::operator==(const Message &other) const
 {
-    const bool sameAttachment = attachment == other.attachment ||
-                                (attachment && other.attachment && *attachment == *other.attachment);
+    const bool sameAttachment =
+        attachment == other.attachment || (attachment && other.attachment && *attachment == *other.attachment);
     return id == other.id && mine == other.mine && senderName == other.senderName && text == other.text &&
            sentAt == other.sentAt && sameAttachment;
 }
@@ -59,7 +68,10 @@ bool Message::operator==(const Message &other) const
 
 namespace ChatAttachment {
 
-QString fileName(const Json &attachment) { return HttpReplies::fieldText(attachment, "fileName"); }
+QString fileName(const Json &attachment)
+{
+    return HttpReplies::fieldText(attachment, "fileName");
+}
 
 QString contentType(const Json &attachment)
 {
@@ -84,6 +96,9 @@ qint64 size(const Json &attachment)
     return qint64(std::trunc(number));
 }
 
-QString downloadPath(const Json &attachment) { return HttpReplies::fieldText(attachment, "downloadPath"); }
+QString downloadPath(const Json &attachment)
+{
+    return HttpReplies::fieldText(attachment, "downloadPath");
+}
 
 } // namespace ChatAttachment

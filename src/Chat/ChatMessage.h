@@ -38,12 +38,30 @@ struct Message {
 };
 
 // The same readers over a message read already.
-inline qint64 id(const Message &message) { return message.id; }
-inline bool isMine(const Message &message) { return message.mine; }
-inline QString senderName(const Message &message) { return message.senderName; }
-inline QString text(const Message &message) { return message.text; }
-inline const Json &sentAt(const Message &message) { return message.sentAt; }
-inline const Json *attachment(const Message &message) { return message.attachment.get(); }
+inline qint64 id(const Message &message)
+{
+    return message.id;
+}
+inline bool isMine(const Message &message)
+{
+    return message.mine;
+}
+inline QString senderName(const Message &message)
+{
+    return message.senderName;
+}
+inline QString text(const Message &message)
+{
+    return message.text;
+}
+inline const Json &sentAt(const Message &message)
+{
+    return message.sentAt;
+}
+inline const Json *attachment(const Message &message)
+{
+    return message.attachment.get();
+}
 } // namespace ChatMessage
 
 namespace ChatAttachment {

@@ -96,7 +96,8 @@ void ConversationMessages::mergeInto(QList<Message> &kept, QList<Message> incomi
     tail.reserve(kept.size() - untouched);
     std::move(kept.begin() + untouched, kept.end(), std::back_inserter(tail));
     kept.resize(untouched);
-    kept.append(incomingWins ? merged(std::move(incoming), std::move(tail)) : merged(std::move(tail), std::move(incoming)));
+    kept.append(incomingWins ? merged(std::move(incoming), std::move(tail))
+                             : merged(std::move(tail), std::move(incoming)));
 }
 
 std::optional<std::pair<qint64, qint64>> ConversationMessages::idSpan(const QList<Message> &sorted)

@@ -84,7 +84,10 @@ int cachedAdvance(QHash<QString, int> &cache, const QFontMetrics &metrics, const
     return width;
 }
 
-QString isolated(QChar opening, const QString &text) { return opening + BidiText::balanced(text) + PopIsolate; }
+QString isolated(QChar opening, const QString &text)
+{
+    return opening + BidiText::balanced(text) + PopIsolate;
+}
 
 // "date • time" read from the right, as the line around it reads: the date first. Each part
 // keeps its own digits left to right.
@@ -570,7 +573,8 @@ QSize MessageBubble::arrange(int maxWidth)
 
     int y = PadV;
     if (_shape.named) {
-        _sender->setText(isolated(FirstStrongIsolate, f.senderMetrics.elidedText(_shape.sender, Qt::ElideRight, inner)));
+        _sender->setText(
+            isolated(FirstStrongIsolate, f.senderMetrics.elidedText(_shape.sender, Qt::ElideRight, inner)));
         _sender->setGeometry(PadH, y, inner, f.senderHeight);
         y += f.senderHeight + 2;
     }
@@ -668,11 +672,20 @@ MessageList::MessageList(bool classConversation, MessageBubble::LoaderFactory lo
 
 MessageList::~MessageList() = default;
 
-void MessageList::setAnimationsEnabled(bool enabled) { g_messageAnimations = enabled; }
+void MessageList::setAnimationsEnabled(bool enabled)
+{
+    g_messageAnimations = enabled;
+}
 
-int MessageList::maxBubbleWidth(int windowWidth) { return int(0.8 * std::min(windowWidth, 520)); }
+int MessageList::maxBubbleWidth(int windowWidth)
+{
+    return int(0.8 * std::min(windowWidth, 520));
+}
 
-int MessageList::currentMaxWidth() const { return maxBubbleWidth(window()->width()); }
+int MessageList::currentMaxWidth() const
+{
+    return maxBubbleWidth(window()->width());
+}
 
 void MessageList::setMessages(const QList<ChatMessage::Message> &messages,
                               std::optional<std::pair<qint64, qint64>> received)
@@ -721,14 +734,13 @@ void MessageList::setMessages(const QList<ChatMessage::Message> &messages,
                           _rows.begin());
         };
         const auto messagesBelow = [&messages](qint64 id) {
-            return size_t(std::lower_bound(messages.begin(), messages.end(), id,
-                                           [](const ChatMessage::Message &message, qint64 wanted) {
-                                               return message.id < wanted;
-                                           }) -
+            return size_t(std::lower_bound(
+                              messages.begin(), messages.end(), id,
+                              [](const ChatMessage::Message &message, qint64 wanted) { return message.id < wanted; }) -
                           messages.begin());
         };
-        const qint64 after = received->second == std::numeric_limits<qint64>::max() ? received->second
-                                                                                     : received->second + 1;
+        const qint64 after =
+            received->second == std::numeric_limits<qint64>::max() ? received->second : received->second + 1;
         const size_t rowsBefore = rowsBelow(received->first);
         const size_t rowsAfter = _rows.size() - rowsBelow(after);
         const size_t messagesBefore = messagesBelow(received->first);
@@ -738,10 +750,10 @@ void MessageList::setMessages(const QList<ChatMessage::Message> &messages,
         const bool before = rowsBefore == messagesBefore &&
                             (rowsBefore == 0 || (_rows.front().id == messages.first().id &&
                                                  _rows[rowsBefore - 1].id == messages[qsizetype(rowsBefore - 1)].id));
-        const bool behind = rowsAfter == messagesAfter &&
-                            (rowsAfter == 0 || (_rows.back().id == messages.last().id &&
-                                                _rows[_rows.size() - rowsAfter].id ==
-                                                    messages[qsizetype(count - messagesAfter)].id));
+        const bool behind =
+            rowsAfter == messagesAfter &&
+            (rowsAfter == 0 || (_rows.back().id == messages.last().id &&
+                                _rows[_rows.size() - rowsAfter].id == messages[qsizetype(count - messagesAfter)].id));
         // New messages inside the span with rows behind it would move those rows.
         const bool grown = shift > 0 || messagesWithin == rowsWithin || rowsAfter == 0;
         if (before && behind && received->first <= received->second && grown) {
@@ -1153,7 +1165,10 @@ int MessageList::maximum() const
     return verticalScrollBar()->maximum();
 }
 
-int MessageList::offset() const { return verticalScrollBar()->value(); }
+int MessageList::offset() const
+{
+    return verticalScrollBar()->value();
+}
 
 void MessageList::jumpTo(int target)
 {
@@ -1228,4 +1243,7 @@ void MessageList::resizeEvent(QResizeEvent *event)
     updateBuilt(anchor);
 }
 
-void MessageList::scrollContentsBy(int, int) { updateBuilt(); }
+void MessageList::scrollContentsBy(int, int)
+{
+    updateBuilt();
+}

@@ -76,7 +76,7 @@ private:
 
     QString _text;
     mutable std::vector<std::unique_ptr<QTextLayout>> _paragraphs; // empty: not made yet
-    mutable std::vector<int> _starts; // where each paragraph starts in _text
+    mutable std::vector<int> _starts;                              // where each paragraph starts in _text
     mutable int _laidOutFor = -1;
     mutable bool _singleLines = false; // each paragraph took one line
     mutable qreal _widest = 0;         // the widest of those lines
@@ -114,7 +114,7 @@ public:
         QString sender;
         QString text;
         QString time;
-        int fixedInner = 0; // the width the name and the time need
+        int fixedInner = 0;      // the width the name and the time need
         bool widthsRead = false; // the name, the time and fixedInner: only a bubble needs them
         int tileHeight = 0;
         TextMeasure textNow;
@@ -219,7 +219,6 @@ public:
     static constexpr int Padding = 12;
     // Built beyond the view on either side.
     static constexpr int Margin = 240;
-
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -13,9 +13,9 @@
 #include "Component/RecordCard.h"
 
 namespace {
-using Palette::Teal;
-using Palette::Muted;
 using Palette::Divider;
+using Palette::Muted;
+using Palette::Teal;
 } // namespace
 
 AccountTile::AccountTile(const QString &iconName, const QString &title, const QString &subtitle, bool chevron,

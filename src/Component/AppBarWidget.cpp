@@ -322,7 +322,8 @@ bool AppBarWidget::event(QEvent *event)
 {
     // A page is often built before it stands in the window: its bar moves to the window's poll
     // once it is shown there.
-    if (event->type() == QEvent::ParentChange || (event->type() == QEvent::Show && _poll && _poll->parent() != window()))
+    if (event->type() == QEvent::ParentChange ||
+        (event->type() == QEvent::Show && _poll && _poll->parent() != window()))
         _scheduleJoin();
     return QWidget::event(event);
 }
@@ -427,8 +428,8 @@ void AppBarWidget::updateBadge()
     const bool shown = _unreadCount > 0;
     _badge->setVisible(shown);
     // The badge is drawn over the button: the button's name carries the count.
-    _profile->setAccessibleName(shown ? ProfileName + QStringLiteral("، ") + Accessibility::spoken(badgeText(_unreadCount)) +
-                                            UnreadSuffix
+    _profile->setAccessibleName(shown ? ProfileName + QStringLiteral("، ") +
+                                            Accessibility::spoken(badgeText(_unreadCount)) + UnreadSuffix
                                       : ProfileName);
     if (!shown)
         return;
@@ -460,10 +461,15 @@ QSize AppBarWidget::sizeHint() const
     return {QWIDGETSIZE_MAX / 2, height};
 }
 
-QSize AppBarWidget::minimumSizeHint() const { return {0, sizeHint().height()}; }
+QSize AppBarWidget::minimumSizeHint() const
+{
+    return {0, sizeHint().height()};
+}
 
-void AppBarWidget::paintEvent(QPaintEvent *) { paintBar(this); }
-
+void AppBarWidget::paintEvent(QPaintEvent *)
+{
+    paintBar(this);
+}
 
 AppBarWidgetWithOutIcon::AppBarWidgetWithOutIcon(std::function<void()> onProfile, std::function<void()> onBack,
                                                  QString title, QWidget *parent)
@@ -494,9 +500,15 @@ AppBarWidgetWithOutIcon::AppBarWidgetWithOutIcon(std::function<void()> onProfile
     layout->addWidget(row);
 }
 
-QSize AppBarWidgetWithOutIcon::sizeHint() const { return {QWIDGETSIZE_MAX / 2, AppBarWidget::BarHeight}; }
+QSize AppBarWidgetWithOutIcon::sizeHint() const
+{
+    return {QWIDGETSIZE_MAX / 2, AppBarWidget::BarHeight};
+}
 
-void AppBarWidgetWithOutIcon::paintEvent(QPaintEvent *) { paintBar(this); }
+void AppBarWidgetWithOutIcon::paintEvent(QPaintEvent *)
+{
+    paintBar(this);
+}
 
 SessionPageAppBar::SessionPageAppBar(QString title, std::function<void()> onRefresh, QWidget *parent)
     : QWidget(parent), _title(std::move(title)), _onRefresh(std::move(onRefresh))
@@ -536,4 +548,7 @@ void SessionPageAppBar::setTitle(const QString &title)
     _bar->setTitle(title);
 }
 
-QSize SessionPageAppBar::sizeHint() const { return {QWIDGETSIZE_MAX / 2, AppBarWidget::BarHeight}; }
+QSize SessionPageAppBar::sizeHint() const
+{
+    return {QWIDGETSIZE_MAX / 2, AppBarWidget::BarHeight};
+}

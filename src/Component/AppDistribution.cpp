@@ -15,7 +15,8 @@ QCoro::Task<AppDistribution> AppDistribution::resolve()
 
 QString AppDistribution::shareText() const
 {
-    return QStringLiteral("با «وسک موسسه» مدیریت شعبه\u200Cها، کلاس\u200Cها و ارتباط با هنرجویان را ساده\u200Cتر کنید.") +
+    return QStringLiteral(
+               "با «وسک موسسه» مدیریت شعبه\u200Cها، کلاس\u200Cها و ارتباط با هنرجویان را ساده\u200Cتر کنید.") +
            QLatin1Char('\n') + QStringLiteral("برای آشنایی و شروع، این لینک را باز کنید:") + QLatin1Char('\n') +
            PortalUrl;
 }

@@ -149,10 +149,8 @@ public:
     }
 };
 
-
 AppUpdateGate::AppUpdateGate(QString app, QString packageId, QString baseUrl, QWidget *child, QWidget *parent)
-    : QWidget(parent), app(std::move(app)), packageId(std::move(packageId)), baseUrl(std::move(baseUrl)),
-      _child(child)
+    : QWidget(parent), app(std::move(app)), packageId(std::move(packageId)), baseUrl(std::move(baseUrl)), _child(child)
 {
     setObjectName(QStringLiteral("appUpdateGate"));
     auto *layout = new QVBoxLayout(this);
@@ -176,7 +174,10 @@ AppUpdateGate::AppUpdateGate(QString app, QString packageId, QString baseUrl, QW
     _initialize();
 }
 
-AppUpdateGate::~AppUpdateGate() { PageGuard::markGone(this); }
+AppUpdateGate::~AppUpdateGate()
+{
+    PageGuard::markGone(this);
+}
 
 void AppUpdateGate::_buildCard()
 {
@@ -222,13 +223,13 @@ void AppUpdateGate::_buildCard()
     };
     const QColor ink = Palette::NearBlack;
     _title = makeLabel("updateTitle", AppFonts::font(QStringLiteral("yekanBakh-Bold"), 22), Qt::AlignCenter, ink);
-    _version = makeLabel("updateVersion", AppFonts::font(QStringLiteral("yekanBakh-Regular"), 14), Qt::AlignCenter,
-                         ink);
+    _version =
+        makeLabel("updateVersion", AppFonts::font(QStringLiteral("yekanBakh-Regular"), 14), Qt::AlignCenter, ink);
     _lead = makeLabel("updateLead", AppFonts::font(QStringLiteral("yekanBakh-Regular"), 14), Qt::AlignCenter, ink);
     _message = makeLabel("updateMessage", AppFonts::font(QStringLiteral("yekanBakh-Regular"), 14),
                          Qt::AlignRight | Qt::AlignAbsolute, ink);
-    _error = makeLabel("updateError", AppFonts::font(QStringLiteral("yekanBakh-Regular"), 14), Qt::AlignCenter,
-                       ErrorColor);
+    _error =
+        makeLabel("updateError", AppFonts::font(QStringLiteral("yekanBakh-Regular"), 14), Qt::AlignCenter, ErrorColor);
 
     cardLayout->addSpacing(4);
     auto *download = new BusyIconButton(DownloadText, downloadIcon(18, Qt::white), 18, Qt::white, _card);
@@ -244,7 +245,8 @@ void AppUpdateGate::_buildCard()
     _downloadButton = download;
     cardLayout->addWidget(download);
 
-    auto *recheck = new BusyIconButton(RecheckText, refreshIcon(16, AppUpdateGateViolet), 16, AppUpdateGateViolet, _card);
+    auto *recheck =
+        new BusyIconButton(RecheckText, refreshIcon(16, AppUpdateGateViolet), 16, AppUpdateGateViolet, _card);
     recheck->setObjectName(QStringLiteral("updateRecheckButton"));
     recheck->spinner()->setObjectName(QStringLiteral("updateRecheckSpinner"));
     connect(recheck, &QPushButton::clicked, this, [this] { _check(true); });
@@ -384,7 +386,10 @@ void AppUpdateGate::_later()
     _rebuild();
 }
 
-std::optional<QUrl> AppUpdateGate::_downloadUri() const { return UpdateCheck::downloadUri(_descriptor); }
+std::optional<QUrl> AppUpdateGate::_downloadUri() const
+{
+    return UpdateCheck::downloadUri(_descriptor);
+}
 
 void AppUpdateGate::_download()
 {

@@ -145,8 +145,8 @@ void BusyButton::paintEvent(QPaintEvent *event)
     const int iconLeft = rightToLeft ? left + textWidth + Gap : left;
     const int textLeft = rightToLeft ? left : left + iconSize.width() + Gap;
     const QRect iconRect(iconLeft, (height() - iconSize.height()) / 2, iconSize.width(), iconSize.height());
-    painter.drawPixmap(iconRect, shownIcon.pixmap(iconSize, devicePixelRatioF(),
-                                                  isEnabled() ? QIcon::Normal : QIcon::Disabled));
+    painter.drawPixmap(iconRect,
+                       shownIcon.pixmap(iconSize, devicePixelRatioF(), isEnabled() ? QIcon::Normal : QIcon::Disabled));
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     painter.drawText(QRect(textLeft, 0, textWidth, height()),
                      Qt::AlignCenter | (wraps ? Qt::TextWordWrap : Qt::TextSingleLine), shownText);

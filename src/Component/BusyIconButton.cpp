@@ -28,8 +28,7 @@ BusyIconButton::BusyIconButton(const QString &text, const QPixmap &icon, int spi
     _label->setTextFormat(Qt::PlainText);
     _label->setFont(AppFonts::font(QStringLiteral("yekanBakh-SemiBold"), 14));
     _label->setStyleSheet(StyleSheet::text(ink));
-    for (QWidget *w : {static_cast<QWidget *>(_icon), static_cast<QWidget *>(_spinner),
-                       static_cast<QWidget *>(_label)})
+    for (QWidget *w : {static_cast<QWidget *>(_icon), static_cast<QWidget *>(_spinner), static_cast<QWidget *>(_label)})
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(_icon, 0, Qt::AlignVCenter);
     layout->addWidget(_spinner, 0, Qt::AlignVCenter);
@@ -48,7 +47,10 @@ void BusyIconButton::setBusy(bool busy)
     _spinner->setVisible(busy);
 }
 
-QSize BusyIconButton::sizeHint() const { return layout()->sizeHint().expandedTo(QSize(0, 44)); }
+QSize BusyIconButton::sizeHint() const
+{
+    return layout()->sizeHint().expandedTo(QSize(0, 44));
+}
 
 void BusyIconButton::paintEvent(QPaintEvent *)
 {

@@ -36,9 +36,9 @@ public:
         qreal radius = 6;
         TextStyle text;
         int maxLines = 1;
-        QPixmap image;      // drawn after the text
-        int imageSize = 0;  // logical pixels; 0 = no image
-        bool leftToRight = false; // text then image from left to right, whatever the page's direction
+        QPixmap image;                  // drawn after the text
+        int imageSize = 0;              // logical pixels; 0 = no image
+        bool leftToRight = false;       // text then image from left to right, whatever the page's direction
         std::optional<QSize> fixedSize; // of the box
         QColor shadow = Qt::transparent;
         qreal shadowBlur = 0;

@@ -78,8 +78,8 @@ private:
     int _lineSpacing;
 };
 
-using Palette::Violet;
 using Palette::Slate;
+using Palette::Violet;
 constexpr QColor Rim = Palette::Outline;
 constexpr int Padding = 14;
 constexpr int Height = 34;
@@ -252,7 +252,8 @@ bool ChipRow::eventFilter(QObject *watched, QEvent *event)
     if (_scroll && watched == _scroll->viewport() && event->type() == QEvent::Resize) {
         layoutStrip();
         // Once the scroll area has placed the holder for the new size too.
-        QMetaObject::invokeMethod(this, [this] { layoutStrip(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { layoutStrip(); }, Qt::QueuedConnection);
     } else if (event->type() == QEvent::FocusIn && _scroll && watched->parent() == _holder) {
         // Tab came to a chip at the margin: it comes into view, and its neighbours are made.
         _scroll->ensureWidgetVisible(static_cast<QWidget *>(watched), 0, 0);

@@ -308,8 +308,8 @@ void ClassForm::_refreshDates()
 void ClassForm::keyPressEvent(QKeyEvent *event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier ||
-        !_inputs.parts.contains(Part::Save) || !_inputs.onSave) {
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || !_inputs.parts.contains(Part::Save) ||
+        !_inputs.onSave) {
         QWidget::keyPressEvent(event);
         return;
     }

@@ -101,7 +101,8 @@ void ClassTimeDialog::_refreshTimes()
 {
     _from->setText(_fromTime ? ClassDates::shownTime(*_fromTime) : ClassForm::FromTimeText);
     _to->setText(_toTime ? ClassDates::shownTime(*_toTime) : ClassForm::ToTimeText);
-    Accessibility::nameWithValue(_from, ClassForm::FromTimeText, _fromTime ? ClassDates::shownTime(*_fromTime) : QString());
+    Accessibility::nameWithValue(_from, ClassForm::FromTimeText,
+                                 _fromTime ? ClassDates::shownTime(*_fromTime) : QString());
     Accessibility::nameWithValue(_to, ClassForm::ToTimeText, _toTime ? ClassDates::shownTime(*_toTime) : QString());
 }
 

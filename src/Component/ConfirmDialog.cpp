@@ -21,8 +21,8 @@
 #include "Platform/StyleSheet.h"
 
 namespace {
-using Palette::Violet;
 using Palette::Red;
+using Palette::Violet;
 
 // The figure of an image as an alpha mask. An image on a transparent ground is its own alpha;
 // one drawn on an opaque ground (a white trash on a grey tile) is the part that stands out from

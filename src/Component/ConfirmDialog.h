@@ -8,8 +8,8 @@ class QFrame;
 class QVBoxLayout;
 
 // A yes-or-no question over the window. It opens focused on the cancel button, the one that
-// changes nothing: Enter there cancels, as Escape does. Answers true only when the user confirmed; cancelling, Escape, a tap outside
-// (where allowed) or the dialog being closed answer false.
+// changes nothing: Enter there cancels, as Escape does. Answers true only when the user confirmed; cancelling, Escape,
+// a tap outside (where allowed) or the dialog being closed answer false.
 struct ConfirmDialogLook {
     QString title;
     QString message;

@@ -30,8 +30,7 @@ EmptyState::EmptyState(Inputs inputs, QWidget *parent) : QWidget(parent)
     }
 
     column->addWidget(centredLabel(inputs.title, fonts.titleBold18(Palette::Ink), this, "emptyTitle"));
-    column->addWidget(
-        centredLabel(inputs.subtitle, fonts.bodyRegular14(Palette::Muted), this, "emptySubtitle"));
+    column->addWidget(centredLabel(inputs.subtitle, fonts.bodyRegular14(Palette::Muted), this, "emptySubtitle"));
 
     if (inputs.onAction) {
         column->addSpacing(8);

@@ -31,16 +31,55 @@ TextStyle FontStyles::style(const QString &face, int pixelSize, QColor color)
     return {font, color};
 }
 
-TextStyle FontStyles::labelSmallRegular10(QColor color) const { return style(Regular, 10, color); }
-TextStyle FontStyles::labelSmallSemiBold10() const { return style(SemiBold, 10, Qt::white); }
-TextStyle FontStyles::labelSmallBold10(QColor color) const { return style(Bold, 10, color); }
-TextStyle FontStyles::bodySmallRegular12(QColor color) const { return style(Regular, 12, color); }
-TextStyle FontStyles::bodySmallBold12() const { return style(Bold, 12, Qt::white); }
-TextStyle FontStyles::bodyRegular14(QColor color) const { return style(Regular, 14, color); }
-TextStyle FontStyles::bodySemiBold14() const { return style(SemiBold, 14, FontStylesViolet); }
-TextStyle FontStyles::bodyBold14(QColor color) const { return style(Bold, 14, color); }
-TextStyle FontStyles::labelRegular16(QColor color) const { return style(Regular, 16, color); }
-TextStyle FontStyles::labelSemiBold16() const { return style(SemiBold, 16, Charcoal); }
-TextStyle FontStyles::titleRegular18() const { return style(Regular, 18, Charcoal); }
-TextStyle FontStyles::titleBold18(QColor color) const { return style(Bold, 18, color); }
-TextStyle FontStyles::headLineBold20() const { return style(Bold, 20, Charcoal); }
+TextStyle FontStyles::labelSmallRegular10(QColor color) const
+{
+    return style(Regular, 10, color);
+}
+TextStyle FontStyles::labelSmallSemiBold10() const
+{
+    return style(SemiBold, 10, Qt::white);
+}
+TextStyle FontStyles::labelSmallBold10(QColor color) const
+{
+    return style(Bold, 10, color);
+}
+TextStyle FontStyles::bodySmallRegular12(QColor color) const
+{
+    return style(Regular, 12, color);
+}
+TextStyle FontStyles::bodySmallBold12() const
+{
+    return style(Bold, 12, Qt::white);
+}
+TextStyle FontStyles::bodyRegular14(QColor color) const
+{
+    return style(Regular, 14, color);
+}
+TextStyle FontStyles::bodySemiBold14() const
+{
+    return style(SemiBold, 14, FontStylesViolet);
+}
+TextStyle FontStyles::bodyBold14(QColor color) const
+{
+    return style(Bold, 14, color);
+}
+TextStyle FontStyles::labelRegular16(QColor color) const
+{
+    return style(Regular, 16, color);
+}
+TextStyle FontStyles::labelSemiBold16() const
+{
+    return style(SemiBold, 16, Charcoal);
+}
+TextStyle FontStyles::titleRegular18() const
+{
+    return style(Regular, 18, Charcoal);
+}
+TextStyle FontStyles::titleBold18(QColor color) const
+{
+    return style(Bold, 18, color);
+}
+TextStyle FontStyles::headLineBold20() const
+{
+    return style(Bold, 20, Charcoal);
+}

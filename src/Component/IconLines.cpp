@@ -13,8 +13,8 @@
 #include "Platform/Accessibility.h"
 
 namespace {
-constexpr int LineGap = 12;        // between the icon, the texts and the end text
-constexpr int LinePadding = 4;     // above and below each line
+constexpr int LineGap = 12;    // between the icon, the texts and the end text
+constexpr int LinePadding = 4; // above and below each line
 constexpr int TextSpacing = 2; // between the title and the second line
 constexpr int HintWidth = 480; // the width asked for when nothing limits it
 } // namespace
@@ -79,14 +79,16 @@ const std::vector<IconLines::Placed> &IconLines::placedAt(int width) const
         if (!line.end.isNull())
             placed.endWidth = qMax(1, qMin(advance(_endAdvances, end, line.end) + 1, width / 3));
         placed.textWidth = qMax(1, width - IconBox - LineGap - (line.end.isNull() ? 0 : placed.endWidth + LineGap));
-        placed.titleHeight = textHeight(title, advance(_titleAdvances, title, line.title), line.title, placed.textWidth);
+        placed.titleHeight =
+            textHeight(title, advance(_titleAdvances, title, line.title), line.title, placed.textWidth);
         int texts = placed.titleHeight;
         if (!line.subtitle.isNull()) {
-            placed.subtitleHeight = textHeight(subtitle, advance(_subtitleAdvances, subtitle, line.subtitle), line.subtitle,
-                                                 placed.textWidth);
+            placed.subtitleHeight = textHeight(subtitle, advance(_subtitleAdvances, subtitle, line.subtitle),
+                                               line.subtitle, placed.textWidth);
             texts += TextSpacing + placed.subtitleHeight;
         }
-        const int endHeight = line.end.isNull() ? 0 : textHeight(end, advance(_endAdvances, end, line.end), line.end, placed.endWidth);
+        const int endHeight =
+            line.end.isNull() ? 0 : textHeight(end, advance(_endAdvances, end, line.end), line.end, placed.endWidth);
         placed.height = std::max({IconBox, texts, endHeight}) + 2 * LinePadding;
         top += placed.height + Spacing;
         _placed.push_back(placed);
@@ -139,9 +141,11 @@ void IconLines::paintEvent(QPaintEvent *event)
     const int textFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
     for (auto at = first; at != placed.end() && content.top() + at->top <= dirty.bottom(); ++at) {
         const Line &line = _lines.at(at - placed.begin());
-        const QRect inner(content.left(), content.top() + at->top + LinePadding, content.width(), at->height - 2 * LinePadding);
+        const QRect inner(content.left(), content.top() + at->top + LinePadding, content.width(),
+                          at->height - 2 * LinePadding);
 
-        const QRect iconBox = visual(QRect(inner.left(), inner.top() + (inner.height() - IconBox) / 2, IconBox, IconBox));
+        const QRect iconBox =
+            visual(QRect(inner.left(), inner.top() + (inner.height() - IconBox) / 2, IconBox, IconBox));
         const int inset = (IconBox - IconSize) / 2;
         painter.drawPixmap(iconBox.topLeft() + QPoint(inset, inset),
                            Icons::pixmap(line.icon, IconSize, line.iconColor, devicePixelRatioF()));

@@ -14,9 +14,9 @@
 #include "Platform/TypedText.h"
 
 namespace {
-using Palette::Violet;
 using Palette::Charcoal;
 using Palette::ErrorRed;
+using Palette::Violet;
 constexpr int FieldPixels = 14;
 } // namespace
 
@@ -143,7 +143,10 @@ void InputStyles::setError()
     refreshError();
 }
 
-QString InputStyles::text() const { return _plain ? _plain->toPlainText() : _edit->text(); }
+QString InputStyles::text() const
+{
+    return _plain ? _plain->toPlainText() : _edit->text();
+}
 
 void InputStyles::onEdited(const QString &text)
 {
@@ -159,8 +162,8 @@ void InputStyles::refreshError()
     const bool came = !_shownError.isEmpty() && (_error->isHidden() || _error->text() != _shownError);
     _error->setText(_shownError);
     // Told as an alert that names its field, and kept on the field for when it is read again.
-    _error->setAccessibleName(_shownError.isEmpty() ? QString()
-                                                    : Accessibility::spoken(_inputs.label + QStringLiteral(": ") + _shownError));
+    _error->setAccessibleName(
+        _shownError.isEmpty() ? QString() : Accessibility::spoken(_inputs.label + QStringLiteral(": ") + _shownError));
     editor()->setAccessibleDescription(Accessibility::spoken(_shownError));
     _error->setVisible(!_shownError.isEmpty());
     if (came && isVisible())

@@ -48,7 +48,10 @@ const QStringList JalaliDateDialog::MonthNames = {
     QStringLiteral("مرداد"),   QStringLiteral("شهریور"),   QStringLiteral("مهر"),   QStringLiteral("آبان"),
     QStringLiteral("آذر"),     QStringLiteral("دی"),       QStringLiteral("بهمن"),  QStringLiteral("اسفند")};
 
-QString _persian(int n) { return DateHelper::persianDigits(QString::number(n)); }
+QString _persian(int n)
+{
+    return DateHelper::persianDigits(QString::number(n));
+}
 
 JalaliDate JalaliDateDialog::today()
 {
@@ -116,8 +119,8 @@ JalaliDateDialog::JalaliDateDialog(const QString &current, QWidget *parent) : Ch
     fields->setAutoFillBackground(false);
     scroll->setMinimumHeight(60);
 
-    const ChoiceCard::Actions actions =
-        ChoiceCard::actions(this, QStringLiteral("jalali"), {CancelText, ConfirmText}, [this] { return selectedText(); });
+    const ChoiceCard::Actions actions = ChoiceCard::actions(this, QStringLiteral("jalali"), {CancelText, ConfirmText},
+                                                            [this] { return selectedText(); });
     _confirm = actions.confirm;
 
     auto *layout = new QVBoxLayout(this);
@@ -172,7 +175,10 @@ void JalaliDateDialog::rebuild()
 
 QString JalaliDateDialog::selectedText() const
 {
-    return QStringLiteral("%1/%2/%3").arg(_year).arg(_month, 2, 10, QLatin1Char('0')).arg(_day, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1/%2/%3")
+        .arg(_year)
+        .arg(_month, 2, 10, QLatin1Char('0'))
+        .arg(_day, 2, 10, QLatin1Char('0'));
 }
 
 QCoro::Task<std::optional<QString>> showJalaliDateDialog(QWidget *context, QString current)

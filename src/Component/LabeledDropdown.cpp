@@ -17,9 +17,9 @@
 #include "Platform/StyleSheet.h"
 
 namespace {
-using Palette::Violet;
 using Palette::Charcoal;
 using Palette::HintGrey;
+using Palette::Violet;
 } // namespace
 
 LabeledDropdown::LabeledDropdown(Inputs inputs, QWidget *parent) : QWidget(parent), _inputs(std::move(inputs))
@@ -106,9 +106,15 @@ void LabeledDropdown::setCurrentIndex(int index)
     refresh();
 }
 
-int LabeledDropdown::currentIndex() const { return _box->currentIndex(); }
+int LabeledDropdown::currentIndex() const
+{
+    return _box->currentIndex();
+}
 
-QString LabeledDropdown::currentText() const { return _box->currentIndex() >= 0 ? _box->currentText() : QString(); }
+QString LabeledDropdown::currentText() const
+{
+    return _box->currentIndex() >= 0 ? _box->currentText() : QString();
+}
 
 QStringList LabeledDropdown::items() const
 {

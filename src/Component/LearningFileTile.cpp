@@ -32,8 +32,8 @@
 
 namespace {
 
-using Palette::Violet;
 using Palette::Charcoal;
+using Palette::Violet;
 constexpr QColor SubtitleColor = Palette::QuietInk;
 
 // The value's text form, or the fallback when the key is absent or null.
@@ -65,11 +65,10 @@ void toast(const QString &text, QWidget *context)
 
 bool LearningFileTile::isDownloadPath(const QString &path)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("\\A/api/(?:portal/(?:classes|courses)/[0-9]+/files|learning/classes/[0-9]+/tasks)/[0-9]+/download\\z"));
+    static const QRegularExpression pattern(QStringLiteral(
+        "\\A/api/(?:portal/(?:classes|courses)/[0-9]+/files|learning/classes/[0-9]+/tasks)/[0-9]+/download\\z"));
     return pattern.match(path).hasMatch();
 }
-
 
 LearningFileTile::SizeLimit LearningFileTile::sizeLimit(const QString &path)
 {

@@ -64,7 +64,8 @@ public:
     static inline const QString DefaultTitle = QStringLiteral("فایل آموزشی");
     static inline const QString DefaultFileName = QStringLiteral("file");
     static inline const QString DownloadTooltip = QStringLiteral("دانلود و مشاهده");
-    static inline const QString InvalidAddressText = QStringLiteral("آدرس فایل معتبر نیست؛ نسخه جدید سرور باید نصب شود.");
+    static inline const QString InvalidAddressText =
+        QStringLiteral("آدرس فایل معتبر نیست؛ نسخه جدید سرور باید نصب شود.");
     static inline const QString DownloadFailedText = LearningDownload::DownloadFailedText;
     static inline const QString IncompleteText = LearningDownload::IncompleteText;
     static inline const QString TaskFileTooLargeText = QStringLiteral("حداکثر حجم فایل ۵۰ مگابایت است.");

@@ -77,8 +77,7 @@ protected:
             _body->widthChanged();
             _body->updateScrollRange();
             _body->layoutCards();
-        } else if ((event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) &&
-                   _body->measureHead()) {
+        } else if ((event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) && _body->measureHead()) {
             // The head asks for another height (a section opened, a line wrapped).
             _body->updateScrollRange();
             _body->layoutCards();

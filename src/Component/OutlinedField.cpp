@@ -14,8 +14,8 @@
 #include "Platform/Palette.h"
 
 namespace {
-using Palette::Violet;
 using Palette::Grey;
+using Palette::Violet;
 constexpr int PaddingH = 16;
 constexpr int PaddingV = 10;
 constexpr int OutlinedFieldPixels = 14;
@@ -58,8 +58,7 @@ QRect OutlinedField::restingBand() const
     if (_line)
         return editRect;
     const int margin = qRound(_plain->document()->documentMargin());
-    return QRect(editRect.left(), editRect.top() + margin, editRect.width(),
-                 _plain->fontMetrics().lineSpacing());
+    return QRect(editRect.left(), editRect.top() + margin, editRect.width(), _plain->fontMetrics().lineSpacing());
 }
 
 void OutlinedField::setLabel(const QString &label)
@@ -94,7 +93,10 @@ void OutlinedField::addTrailing(QWidget *widget)
     _row->addWidget(widget);
 }
 
-bool OutlinedField::floating() const { return _edit->hasFocus() || hasText(); }
+bool OutlinedField::floating() const
+{
+    return _edit->hasFocus() || hasText();
+}
 
 bool OutlinedField::eventFilter(QObject *watched, QEvent *event)
 {
@@ -103,7 +105,10 @@ bool OutlinedField::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void OutlinedField::mousePressEvent(QMouseEvent *) { _edit->setFocus(Qt::MouseFocusReason); }
+void OutlinedField::mousePressEvent(QMouseEvent *)
+{
+    _edit->setFocus(Qt::MouseFocusReason);
+}
 
 void OutlinedField::changeEvent(QEvent *event)
 {

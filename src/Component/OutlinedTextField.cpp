@@ -116,9 +116,15 @@ OutlinedTextField::OutlinedTextField(Inputs inputs, QWidget *parent) : QWidget(p
     refreshCounter();
 }
 
-QString OutlinedTextField::text() const { return _edit->text(); }
+QString OutlinedTextField::text() const
+{
+    return _edit->text();
+}
 
-void OutlinedTextField::setText(const QString &text) { _edit->setText(text); }
+void OutlinedTextField::setText(const QString &text)
+{
+    _edit->setText(text);
+}
 
 void OutlinedTextField::setSecret(bool secret)
 {
@@ -139,7 +145,10 @@ void OutlinedTextField::setCharacterFilter(bool (*allowed)(QChar))
     delete before;
 }
 
-QString OutlinedTextField::counterText() const { return _counter->text(); }
+QString OutlinedTextField::counterText() const
+{
+    return _counter->text();
+}
 
 void OutlinedTextField::refreshCounter()
 {

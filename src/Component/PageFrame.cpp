@@ -9,7 +9,8 @@
 #include "Message/ToastHost.h"
 #include "Platform/Navigator.h"
 
-static_assert(ToastHost::DefaultTop == AppBarWidget::BarHeight, "a page without a bar keeps toasts where a bar would end");
+static_assert(ToastHost::DefaultTop == AppBarWidget::BarHeight,
+              "a page without a bar keeps toasts where a bar would end");
 
 PageFrame::PageFrame(QWidget *page, Inputs inputs) : _page(page)
 {
@@ -47,7 +48,10 @@ std::function<void()> PageFrame::closer(QWidget *page)
     };
 }
 
-void PageFrame::addBody(QWidget *body, int stretch) const { _column->addWidget(body, stretch); }
+void PageFrame::addBody(QWidget *body, int stretch) const
+{
+    _column->addWidget(body, stretch);
+}
 
 QScrollArea *PageFrame::scrollArea(QWidget *content, const QString &objectName)
 {
@@ -67,8 +71,8 @@ void PageFrame::bringIntoView(QWidget *widget)
         return;
     // Inner areas first: the outer ones then bring the inner area, scrolled, into their view.
     for (QWidget *around = widget->parentWidget(); around; around = around->parentWidget()) {
-        if (auto *scroll = qobject_cast<QScrollArea *>(around); scroll && scroll->widget() &&
-                                                                scroll->widget()->isAncestorOf(widget))
+        if (auto *scroll = qobject_cast<QScrollArea *>(around);
+            scroll && scroll->widget() && scroll->widget()->isAncestorOf(widget))
             scroll->ensureWidgetVisible(widget, 16, 24);
     }
 }

@@ -41,9 +41,9 @@ public:
     };
 
     struct Inputs {
-        QString objectName;                                  // the page's
-        std::optional<QColor> background = PageBackground;   // absent: the window's own
-        AppBarWidget::Inputs bar = {};                       // title, profile, refresh, ...
+        QString objectName;                                // the page's
+        std::optional<QColor> background = PageBackground; // absent: the window's own
+        AppBarWidget::Inputs bar = {};                     // title, profile, refresh, ...
         Back back = Back::Request;
         QWidget *ownBar = nullptr; // given: stands in place of the AppBarWidget; the page takes it
     };

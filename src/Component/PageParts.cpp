@@ -31,8 +31,7 @@ void TapFrame::mouseReleaseEvent(QMouseEvent *event)
 void TapFrame::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
-    if (onTap && !event->isAutoRepeat() &&
-        (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+    if (onTap && !event->isAutoRepeat() && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
         event->accept();
         onTap();
         return;

@@ -76,9 +76,15 @@ QToolButton *PlainAppBar::addAction(const QString &icon, const QString &tooltip,
     return button;
 }
 
-QString PlainAppBar::title() const { return _title->text(); }
+QString PlainAppBar::title() const
+{
+    return _title->text();
+}
 
-QSize PlainAppBar::sizeHint() const { return {QWidget::sizeHint().width(), BarHeight}; }
+QSize PlainAppBar::sizeHint() const
+{
+    return {QWidget::sizeHint().width(), BarHeight};
+}
 
 void PlainAppBar::paintEvent(QPaintEvent *)
 {

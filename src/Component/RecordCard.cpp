@@ -123,8 +123,9 @@ QPixmap RecordCard::gradientBadge(const QString &image, int size, QColor from, Q
         const QImage picture(QStringLiteral(":/assets/images/") + image);
         if (!picture.isNull()) {
             const QRectF inner(inset, inset, size - 2 * inset, size - 2 * inset);
-            painter.drawImage(inner, picture.scaled(QSize(qRound(inner.width() * ratio), qRound(inner.height() * ratio)),
-                                                    Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            painter.drawImage(inner,
+                              picture.scaled(QSize(qRound(inner.width() * ratio), qRound(inner.height() * ratio)),
+                                             Qt::KeepAspectRatio, Qt::SmoothTransformation));
         }
     }
     made.insert(key, pixmap);

@@ -89,7 +89,10 @@ QString RecordForm::value(const QString &name) const
     return entry ? entry->value : QString();
 }
 
-QString RecordForm::digits(const QString &name) const { return DateHelper::englishDigits(trimmed(name)); }
+QString RecordForm::digits(const QString &name) const
+{
+    return DateHelper::englishDigits(trimmed(name));
+}
 
 InputStyles *RecordForm::field(const QString &name) const
 {

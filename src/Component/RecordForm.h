@@ -70,7 +70,7 @@ public:
         // Replaces the table's checks when given; passesChecks() runs those.
         std::function<bool()> check;
         QString saveText = QStringLiteral("ذخیره");
-        int saveSpacing = 32; // between the last widget and the save button
+        int saveSpacing = 32;   // between the last widget and the save button
         bool saveButton = true; // false: the page adds its own button, calling save()
 
         // The write: url, verb, judging and texts; the body is filled at each save.

@@ -76,7 +76,7 @@ public:
         std::optional<EmptyState::Inputs> noHit; // searching without a match
         QString searchHint;                      // empty: no search
         QString addIcon = QStringLiteral("plus");
-        QString addName; // the add button's object name; empty: no add button
+        QString addName;                            // the add button's object name; empty: no add button
         QString addText = QStringLiteral("افزودن"); // its name for a screen reader
         // Made at each press: the page's inputs may have changed since.
         std::function<Links::PageLink()> addLink;
@@ -355,8 +355,8 @@ private:
             _searchable = searchTextsOf(_all, _inputs.searchTexts);
             return;
         }
-        _preparing = QtConcurrent::run(
-            [records = _all, texts = _inputs.searchTexts] { return searchTextsOf(records, texts); });
+        _preparing =
+            QtConcurrent::run([records = _all, texts = _inputs.searchTexts] { return searchTextsOf(records, texts); });
         if (!_prepared) {
             _prepared = new QFutureWatcher<Searchable>(this);
             QObject::connect(_prepared, &QFutureWatcherBase::finished, this, [this] {
@@ -400,7 +400,8 @@ private:
             hits.emplace();
             for (qsizetype i = 0; i < _all.size(); ++i) {
                 const QStringList texts = _inputs.searchTexts(_all.at(i));
-                if (std::any_of(texts.cbegin(), texts.cend(), [&text](const QString &one) { return one.contains(text); }))
+                if (std::any_of(texts.cbegin(), texts.cend(),
+                                [&text](const QString &one) { return one.contains(text); }))
                     hits->push_back(i);
             }
         }
@@ -448,9 +449,9 @@ private:
     mutable bool _shownMade = true;
     QFuture<Searchable> _preparing;
     QFutureWatcher<Searchable> *_prepared = nullptr;
-    Searchable _searchable; // _all's texts, in its order
+    Searchable _searchable;    // _all's texts, in its order
     bool _searchWaits = false; // a search came before the texts were ready
-    QString _lastNeedle; // the last search's, whose hits are shown
+    QString _lastNeedle;       // the last search's, whose hits are shown
 };
 
 // The number of a student's or an employee's record.

@@ -80,8 +80,7 @@ struct RecordLoad {
 // Writes the console line of a failed load when `consolePrefix` is given (the failure's text,
 // then for a decode failure the key path or byte offset, never text of the answer) and, while
 // the page is shown, toasts the failure (a RequestFailure the road already showed stays silent).
-void reportLoadFailure(const std::optional<QString> &consolePrefix, const std::exception &failure,
-                       QWidget *context);
+void reportLoadFailure(const std::optional<QString> &consolePrefix, const std::exception &failure, QWidget *context);
 
 namespace RecordLoads {
 // The list of the answer where `listAt` says; nullptr when there is none.
@@ -134,9 +133,7 @@ QCoro::Task<std::optional<QList<T>>> loadRecords(RecordLoad load, QWidget *conte
 {
     const PageGuard guard(context);
     const quint64 number = load.loads ? load.loads->begin() : 0;
-    const auto superseded = [&guard, &load, number] {
-        return !guard || (load.loads && !load.loads->isNewest(number));
-    };
+    const auto superseded = [&guard, &load, number] { return !guard || (load.loads && !load.loads->isNewest(number)); };
     JsonHttpClient client(load.url, std::move(onLoading));
     const JsonQuery query = load.query;
     std::optional<QList<T>> records;

@@ -66,11 +66,11 @@ QCoro::Task<WriteOutcome> writeRecord(RecordWrite write, QWidget *context, std::
     }
     if (!guard)
         co_return nothing;
-    const bool sentIsSuccess = outcome.answer.is_object() && outcome.answer.contains("isSuccess") &&
-                               !outcome.answer.at("isSuccess").is_null();
-    const bool refused = (write.judgedBy == RecordWrite::JudgedBy::IsSuccess && !outcome.result.isSuccess) ||
-                         (write.judgedBy == RecordWrite::JudgedBy::IsSuccessWhenSent && sentIsSuccess &&
-                          !outcome.result.isSuccess);
+    const bool sentIsSuccess =
+        outcome.answer.is_object() && outcome.answer.contains("isSuccess") && !outcome.answer.at("isSuccess").is_null();
+    const bool refused =
+        (write.judgedBy == RecordWrite::JudgedBy::IsSuccess && !outcome.result.isSuccess) ||
+        (write.judgedBy == RecordWrite::JudgedBy::IsSuccessWhenSent && sentIsSuccess && !outcome.result.isSuccess);
     if (refused) {
         ShowToastError::showUnSuccess(outcome.result.messageOr(write.fallbackText), context);
         co_return outcome;

@@ -27,8 +27,8 @@ struct RecordWrite {
     enum class Verb { Post, Put, Delete };
     // How the answer tells that the write was done.
     enum class JudgedBy {
-        IsSuccess, // only an "isSuccess" equal to the JSON true
-        Status,    // every answer the road accepts (a 2xx status and a JSON object); "isSuccess" unread
+        IsSuccess,         // only an "isSuccess" equal to the JSON true
+        Status,            // every answer the road accepts (a 2xx status and a JSON object); "isSuccess" unread
         IsSuccessWhenSent, // as Status, but an "isSuccess" the server did send must be the JSON true
     };
     // What the user is shown when it was done.

@@ -13,8 +13,7 @@ namespace {
 using Palette::Violet;
 } // namespace
 
-SegmentedChoice::SegmentedChoice(const QStringList &segments, int chosen, QWidget *parent)
-    : QWidget(parent)
+SegmentedChoice::SegmentedChoice(const QStringList &segments, int chosen, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("segmentedChoice"));
     auto *row = new QHBoxLayout(this);

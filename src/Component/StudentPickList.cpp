@@ -23,10 +23,10 @@
 #include "Platform/Accessibility.h"
 
 namespace {
-using Palette::Violet;
 using Palette::Charcoal;
-using Palette::HintGrey;
 using Palette::Divider;
+using Palette::HintGrey;
+using Palette::Violet;
 constexpr int RowHeight = 60;
 constexpr int PickPadding = 12;
 constexpr int Avatar = 36;
@@ -106,7 +106,9 @@ namespace {
 class StudentRowDelegate : public QStyledItemDelegate
 {
 public:
-    explicit StudentRowDelegate(StudentRowsModel *model, QObject *parent) : QStyledItemDelegate(parent), _model(model) {}
+    explicit StudentRowDelegate(StudentRowsModel *model, QObject *parent) : QStyledItemDelegate(parent), _model(model)
+    {
+    }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
     {
@@ -147,7 +149,8 @@ public:
         painter->setBrush(Palette::withAlpha(Violet, 30));
         painter->drawEllipse(avatar);
         painter->drawPixmap(avatar.adjusted(8, 8, -8, -8),
-                            Icons::pixmap(QStringLiteral("person-outline"), Avatar - 16, Violet, painter->device()->devicePixelRatioF()));
+                            Icons::pixmap(QStringLiteral("person-outline"), Avatar - 16, Violet,
+                                          painter->device()->devicePixelRatioF()));
         right -= Avatar + PickPadding;
 
         int left = box.left() + PickPadding;
@@ -155,7 +158,8 @@ public:
             const TextStyle endStyle = FontStyles().bodySmallRegular12(look.endColor);
             if (!look.endIcon.isEmpty()) {
                 const QRect icon(left, middle - 11, 22, 22);
-                painter->drawPixmap(icon, Icons::pixmap(look.endIcon, 22, look.endColor, painter->device()->devicePixelRatioF()));
+                painter->drawPixmap(
+                    icon, Icons::pixmap(look.endIcon, 22, look.endColor, painter->device()->devicePixelRatioF()));
                 left += 22 + 6;
             }
             if (!look.endText.isEmpty()) {
@@ -183,7 +187,8 @@ public:
         painter->setFont(userStyle.font);
         painter->setPen(userStyle.color);
         painter->drawText(QRect(left, top + nameMetrics.height(), textWidth, userMetrics.height()),
-                          align | Qt::TextSingleLine, userMetrics.elidedText(student.userName, Qt::ElideRight, textWidth));
+                          align | Qt::TextSingleLine,
+                          userMetrics.elidedText(student.userName, Qt::ElideRight, textWidth));
 
         painter->setOpacity(1);
         painter->setPen(QPen(Divider, 1));
@@ -225,10 +230,8 @@ StudentPickList::StudentPickList(Inputs inputs, QWidget *parent) : QWidget(paren
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
 
-    _search = new SearchBox({.hint = SearchHint,
-                             .onChanged = [this](const QString &text) { applySearch(text); },
-                             .onCleared = {}},
-                            this);
+    _search = new SearchBox(
+        {.hint = SearchHint, .onChanged = [this](const QString &text) { applySearch(text); }, .onCleared = {}}, this);
     _search->setObjectName(QStringLiteral("studentSearch"));
     column->addWidget(_search);
 
@@ -317,10 +320,22 @@ void StudentPickList::refreshRows()
     _rows->viewport()->update();
 }
 
-void StudentPickList::addCountLineWidget(QWidget *widget) { _countLine->addWidget(widget); }
+void StudentPickList::addCountLineWidget(QWidget *widget)
+{
+    _countLine->addWidget(widget);
+}
 
-QString StudentPickList::countText() const { return Digits::persian(_shown.size()) + CountSuffix; }
+QString StudentPickList::countText() const
+{
+    return Digits::persian(_shown.size()) + CountSuffix;
+}
 
-QLineEdit *StudentPickList::searchField() const { return _search->lineEdit(); }
+QLineEdit *StudentPickList::searchField() const
+{
+    return _search->lineEdit();
+}
 
-bool StudentPickList::showsEmpty() const { return _stack->currentWidget() == _empty; }
+bool StudentPickList::showsEmpty() const
+{
+    return _stack->currentWidget() == _empty;
+}

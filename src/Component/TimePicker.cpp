@@ -37,8 +37,9 @@ TimePickerDialog::TimePickerDialog(QTime initial, QWidget *parent) : ChoiceCard:
     ChoiceCard::addLabelled(fields, HourText, _hours, 1);
     ChoiceCard::addLabelled(fields, MinuteText, _minutes, 1);
 
-    const ChoiceCard::Actions actions = ChoiceCard::actions(this, QStringLiteral("timePicker"), {CancelText, ConfirmText},
-                                                            [this] { return QVariant::fromValue(selectedTime()); });
+    const ChoiceCard::Actions actions =
+        ChoiceCard::actions(this, QStringLiteral("timePicker"), {CancelText, ConfirmText},
+                            [this] { return QVariant::fromValue(selectedTime()); });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 20);

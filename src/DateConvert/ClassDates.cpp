@@ -30,10 +30,15 @@ qint64 _persianDateToNumber(const QString &text)
 
 QString _timeToString(QTime time)
 {
-    return QStringLiteral("%1:%2").arg(time.hour(), 2, 10, QLatin1Char('0')).arg(time.minute(), 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2")
+        .arg(time.hour(), 2, 10, QLatin1Char('0'))
+        .arg(time.minute(), 2, 10, QLatin1Char('0'));
 }
 
-QString shownTime(QTime time) { return Digits::persian(_timeToString(time)); }
+QString shownTime(QTime time)
+{
+    return Digits::persian(_timeToString(time));
+}
 
 bool uses24HourClock(const QLocale &system)
 {

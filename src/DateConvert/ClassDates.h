@@ -10,9 +10,9 @@
 namespace ClassDates {
 
 // Saturday first; "سه شنبه" with a plain space, "پنجشنبه" as one word, as the server keeps them.
-inline const QStringList WeekDays = {
-    QStringLiteral("شنبه"),     QStringLiteral("یکشنبه"),  QStringLiteral("دوشنبه"), QStringLiteral("سه شنبه"),
-    QStringLiteral("چهارشنبه"), QStringLiteral("پنجشنبه"), QStringLiteral("جمعه")};
+inline const QStringList WeekDays = {QStringLiteral("شنبه"),    QStringLiteral("یکشنبه"),   QStringLiteral("دوشنبه"),
+                                     QStringLiteral("سه شنبه"), QStringLiteral("چهارشنبه"), QStringLiteral("پنجشنبه"),
+                                     QStringLiteral("جمعه")};
 // The same days as a day list shows them, in Persian spelling; the list still sends WeekDays.
 inline const QStringList ShownWeekDays = {
     QStringLiteral("شنبه"),     QStringLiteral("یکشنبه"),  QStringLiteral("دوشنبه"), QStringLiteral("سه\u200Cشنبه"),

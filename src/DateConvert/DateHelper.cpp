@@ -39,11 +39,20 @@ std::optional<QDateTime> localMidnight(const QDate &date)
 
 } // namespace
 
-QString DateHelper::englishDigits(const QString &text) { return Digits::english(text); }
+QString DateHelper::englishDigits(const QString &text)
+{
+    return Digits::english(text);
+}
 
-QString DateHelper::persianDigits(const QString &text) { return Digits::persian(text); }
+QString DateHelper::persianDigits(const QString &text)
+{
+    return Digits::persian(text);
+}
 
-QString DateHelper::persianDigits(qint64 number) { return Digits::persian(number); }
+QString DateHelper::persianDigits(qint64 number)
+{
+    return Digits::persian(number);
+}
 
 std::optional<QDateTime> DateHelper::parseDate(const QString &value)
 {

@@ -40,5 +40,4 @@ public:
     // The Jalali date of a local date, "year/MM/dd" in Persian digits; empty outside the
     // converter's range.
     static QString persianDateOf(const QDate &date);
-
 };

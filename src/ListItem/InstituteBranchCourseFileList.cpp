@@ -14,6 +14,7 @@ const JsonFields::Field<InstituteBranchCourseFileList> instituteBranchCourseFile
 };
 } // namespace
 
-const JsonFields::Table<InstituteBranchCourseFileList> InstituteBranchCourseFileList::jsonTable{"InstituteBranchCourseFileList", instituteBranchCourseFileListFields};
+const JsonFields::Table<InstituteBranchCourseFileList> InstituteBranchCourseFileList::jsonTable{
+    "InstituteBranchCourseFileList", instituteBranchCourseFileListFields};
 
 template class JsonRecord<InstituteBranchCourseFileList>;

@@ -18,6 +18,7 @@ const JsonFields::Field<InstituteBranchCourseList> instituteBranchCourseListFiel
 };
 } // namespace
 
-const JsonFields::Table<InstituteBranchCourseList> InstituteBranchCourseList::jsonTable{"InstituteBranchCourseList", instituteBranchCourseListFields};
+const JsonFields::Table<InstituteBranchCourseList> InstituteBranchCourseList::jsonTable{
+    "InstituteBranchCourseList", instituteBranchCourseListFields};
 
 template class JsonRecord<InstituteBranchCourseList>;

@@ -30,6 +30,7 @@ const JsonFields::Field<InstituteBranchList> instituteBranchListFields[] = {
 };
 } // namespace
 
-const JsonFields::Table<InstituteBranchList> InstituteBranchList::jsonTable{"InstituteBranchList", instituteBranchListFields};
+const JsonFields::Table<InstituteBranchList> InstituteBranchList::jsonTable{"InstituteBranchList",
+                                                                            instituteBranchListFields};
 
 template class JsonRecord<InstituteBranchList>;

@@ -35,6 +35,9 @@ QString shown(const QString &name, const QString &lastName, qint64 id)
     return given.isEmpty() ? unnamed(id) : BidiText::serverText(given);
 }
 
-bool isBlank(const QString &name, const QString &lastName) { return joined(name, lastName).isEmpty(); }
+bool isBlank(const QString &name, const QString &lastName)
+{
+    return joined(name, lastName).isEmpty();
+}
 
 } // namespace PersonName

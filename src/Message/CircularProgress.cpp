@@ -8,7 +8,10 @@ namespace {
 bool g_animations = true;
 
 // The arc a known fraction draws, in the painter's sixteenths of a degree.
-int drawnSpan(qreal fraction) { return int(qBound<qreal>(0, fraction, 1) * 360 * 16); }
+int drawnSpan(qreal fraction)
+{
+    return int(qBound<qreal>(0, fraction, 1) * 360 * 16);
+}
 } // namespace
 
 CircularProgress::CircularProgress(QWidget *parent, int diameter, QColor arc, QColor track, qreal strokeWidth)
@@ -51,11 +54,20 @@ std::optional<qreal> CircularProgress::fraction(qint64 done, qint64 total)
     return std::clamp(qreal(done) / qreal(total), 0.0, 1.0);
 }
 
-void CircularProgress::setAnimationsEnabled(bool enabled) { g_animations = enabled; }
+void CircularProgress::setAnimationsEnabled(bool enabled)
+{
+    g_animations = enabled;
+}
 
-void CircularProgress::showEvent(QShowEvent *) { turnWhileShown(); }
+void CircularProgress::showEvent(QShowEvent *)
+{
+    turnWhileShown();
+}
 
-void CircularProgress::hideEvent(QHideEvent *) { _timer.stop(); }
+void CircularProgress::hideEvent(QHideEvent *)
+{
+    _timer.stop();
+}
 
 void CircularProgress::paintEvent(QPaintEvent *)
 {

@@ -76,4 +76,7 @@ void ShowToastError::dismissFor(QWidget *context)
         host->dismissFor(context);
 }
 
-void ShowToastError::resetForTests() { g_last = {}; }
+void ShowToastError::resetForTests()
+{
+    g_last = {};
+}

@@ -83,7 +83,10 @@ SnackBar *SnackBar::current(const QWidget *context)
     return nullptr;
 }
 
-QString SnackBar::text() const { return _label->text(); }
+QString SnackBar::text() const
+{
+    return _label->text();
+}
 
 void SnackBar::setText(const QString &text)
 {
@@ -93,7 +96,6 @@ void SnackBar::setText(const QString &text)
     raise();
     _timer.start(Tuning::current().snackBarDuration);
 }
-
 
 bool SnackBar::eventFilter(QObject *watched, QEvent *event)
 {

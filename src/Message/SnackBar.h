@@ -24,7 +24,6 @@ public:
 
     QString text() const;
 
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

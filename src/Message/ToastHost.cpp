@@ -58,10 +58,13 @@ ToastHost::ToastHost(QWidget *window, QWidget *pages) : QObject(window), _window
     // when its window's tree cannot be walked.
     connect(qApp, &QApplication::focusChanged, this, [this] {
         if (_toast)
-            QMetaObject::invokeMethod(this, [this] {
-                if (_toast)
-                    place();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (_toast)
+                        place();
+                },
+                Qt::QueuedConnection);
     });
 }
 
@@ -96,7 +99,10 @@ ToastHost::~ToastHost()
         g_host = nullptr;
 }
 
-ToastHost *ToastHost::instance() { return g_host; }
+ToastHost *ToastHost::instance()
+{
+    return g_host;
+}
 
 QWidget *ToastHost::pageOf(QWidget *context) const
 {
@@ -177,7 +183,10 @@ void ToastHost::dismissAll()
     _text.clear();
 }
 
-QString ToastHost::currentText() const { return _toast ? _text : QString(); }
+QString ToastHost::currentText() const
+{
+    return _toast ? _text : QString();
+}
 
 void ToastHost::place()
 {

@@ -72,8 +72,7 @@ public:
     QAccessibleInterface *child(int index) const override
     {
         const QList<QWidget *> children = readChildren(widget());
-        return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children[index])
-                                                     : nullptr;
+        return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children[index]) : nullptr;
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
@@ -93,7 +92,8 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
-        const QString value = box()->isEditable() && box()->lineEdit() ? box()->lineEdit()->text() : box()->currentText();
+        const QString value =
+            box()->isEditable() && box()->lineEdit() ? box()->lineEdit()->text() : box()->currentText();
         if (t == QAccessible::Value)
             return Accessibility::spoken(value);
         if (t != QAccessible::Name)
@@ -215,7 +215,10 @@ void setRole(QWidget *widget, QAccessible::Role role, const QString &name)
         widget->setAccessibleName(spoken(name));
 }
 
-bool hasRole(const QWidget *widget) { return widget && widget->property(RoleProperty).isValid(); }
+bool hasRole(const QWidget *widget)
+{
+    return widget && widget->property(RoleProperty).isValid();
+}
 
 void setText(QWidget *widget, const QString &text)
 {
@@ -232,7 +235,8 @@ void setText(QWidget *widget, const QString &text)
 void nameWithValue(QWidget *widget, const QString &what, const QString &value)
 {
     if (widget)
-        widget->setAccessibleName(spoken(value.isEmpty() || value == what ? what : what + QStringLiteral("، ") + value));
+        widget->setAccessibleName(
+            spoken(value.isEmpty() || value == what ? what : what + QStringLiteral("، ") + value));
 }
 
 void setSelected(QWidget *widget, bool selected)
@@ -257,7 +261,10 @@ void setCovered(QWidget *widget, bool covered)
     }
 }
 
-bool isCovered(const QWidget *widget) { return widget && widget->property(CoveredProperty).toBool(); }
+bool isCovered(const QWidget *widget)
+{
+    return widget && widget->property(CoveredProperty).toBool();
+}
 
 void markTitle(QWidget *widget)
 {

@@ -44,8 +44,8 @@ bool registerFace(int face)
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
     if (g_family.isEmpty() && !families.isEmpty()) {
         g_family = families.first();
-        for (const char *alias : {"YekanBakh", "yekanBakh-Regular", "yekanBakh-SemiBold", "yekanBakh-Bold",
-                                  "iranSans-Regular"})
+        for (const char *alias :
+             {"YekanBakh", "yekanBakh-Regular", "yekanBakh-SemiBold", "yekanBakh-Bold", "iranSans-Regular"})
             QFont::insertSubstitution(QString::fromLatin1(alias), g_family);
     }
     return true;

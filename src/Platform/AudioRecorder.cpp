@@ -32,7 +32,10 @@ QtAudioRecorder::~QtAudioRecorder()
     }
 }
 
-QCoro::Task<bool> QtAudioRecorder::hasPermission() { co_return true; }
+QCoro::Task<bool> QtAudioRecorder::hasPermission()
+{
+    co_return true;
+}
 
 QCoro::Task<> QtAudioRecorder::start(RecordConfig config, QString path)
 {

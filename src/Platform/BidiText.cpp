@@ -19,7 +19,10 @@ bool endsLine(char16_t u)
 
 // An embedding or override (LRE, RLE, PDF, LRO, RLO): inside an isolate it still reorders the
 // text it holds, so "yrotcerid" after an RLO would read "directory".
-bool isEmbeddingOrOverride(char16_t u) { return u >= 0x202A && u <= 0x202E; }
+bool isEmbeddingOrOverride(char16_t u)
+{
+    return u >= 0x202A && u <= 0x202E;
+}
 
 bool isDirectionControl(QChar c)
 {

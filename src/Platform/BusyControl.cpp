@@ -80,6 +80,9 @@ void setBusy(QWidget *control, bool busy, Unfocused unfocused)
     tellBusy(control);
 }
 
-bool isBusy(const QWidget *control) { return control && control->property(BusyProperty).toBool(); }
+bool isBusy(const QWidget *control)
+{
+    return control && control->property(BusyProperty).toBool();
+}
 
 } // namespace BusyControl

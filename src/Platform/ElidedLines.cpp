@@ -39,8 +39,8 @@ QStringList elidedLines(const QString &text, const QFont &font, int width, int m
         layout.endLayout();
         if (!any) {
             const bool last = lines.size() == maxLines - 1;
-            lines << (last ? metrics.elidedText(paragraphs.mid(p + 1).join(QLatin1Char(' ')).trimmed(),
-                                                Qt::ElideRight, width)
+            lines << (last ? metrics.elidedText(paragraphs.mid(p + 1).join(QLatin1Char(' ')).trimmed(), Qt::ElideRight,
+                                                width)
                            : QString());
         }
     }

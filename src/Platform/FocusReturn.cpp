@@ -57,8 +57,8 @@ protected:
         if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason) {
             if (auto *widget = qobject_cast<QWidget *>(watched); widget && widget->isWindow() == false) {
                 for (QWidget *each = widget->parentWidget(); each && !each->isWindow(); each = each->parentWidget())
-                    if (auto *scroll = qobject_cast<QScrollArea *>(each); scroll && scroll->widget() &&
-                                                                          scroll->widget()->isAncestorOf(widget))
+                    if (auto *scroll = qobject_cast<QScrollArea *>(each);
+                        scroll && scroll->widget() && scroll->widget()->isAncestorOf(widget))
                         scroll->ensureWidgetVisible(widget, 8, 8);
             }
         }

@@ -69,9 +69,27 @@ void InputCover::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), _scrim);
 }
 
-void InputCover::mousePressEvent(QMouseEvent *event) { event->accept(); }
-void InputCover::mouseReleaseEvent(QMouseEvent *event) { event->accept(); }
-void InputCover::mouseDoubleClickEvent(QMouseEvent *event) { event->accept(); }
-void InputCover::wheelEvent(QWheelEvent *event) { event->accept(); }
-void InputCover::keyPressEvent(QKeyEvent *event) { event->accept(); }
-void InputCover::keyReleaseEvent(QKeyEvent *event) { event->accept(); }
+void InputCover::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+void InputCover::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+void InputCover::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+void InputCover::wheelEvent(QWheelEvent *event)
+{
+    event->accept();
+}
+void InputCover::keyPressEvent(QKeyEvent *event)
+{
+    event->accept();
+}
+void InputCover::keyReleaseEvent(QKeyEvent *event)
+{
+    event->accept();
+}

@@ -106,7 +106,10 @@ bool keepsTab(const QWidget *widget)
 }
 } // namespace
 
-Navigator *navigatorKey() { return g_navigator; }
+Navigator *navigatorKey()
+{
+    return g_navigator;
+}
 
 // The darkened layer under a dialog. It takes the input from everything under it; a press
 // outside the content, Escape and Enter reach it when nothing inside the content took them.
@@ -194,8 +197,8 @@ protected:
         // Enter presses the focused button, as Space does; from anywhere else, the default one.
         auto *focused = qobject_cast<QAbstractButton *>(window()->focusWidget());
         auto *button = focused && _content && _content->isAncestorOf(focused)
-                         ? focused
-                         : qobject_cast<QAbstractButton *>(_defaultButton.data());
+                           ? focused
+                           : qobject_cast<QAbstractButton *>(_defaultButton.data());
         if (button && button->isEnabled() && button->isVisible())
             button->click();
     }
@@ -219,8 +222,8 @@ private:
         const int barWidth = _scrollBar->sizeHint().width();
         const QRect box = _content->geometry();
         // Beside the content on its outer side, inside the window.
-        const int x = isRightToLeft() ? std::max(0, box.left() - barWidth - 2)
-                                      : std::min(width() - barWidth, box.right() + 3);
+        const int x =
+            isRightToLeft() ? std::max(0, box.left() - barWidth - 2) : std::min(width() - barWidth, box.right() + 3);
         _scrollBar->setGeometry(x, 0, barWidth, height());
         _scrollBar->raise();
     }
@@ -392,7 +395,10 @@ void Navigator::returnFocus(const Entry &closed)
     FocusReturn::restore(closed.opener);
 }
 
-QFuture<QVariant> Navigator::push(QWidget *page) { return addPage(page); }
+QFuture<QVariant> Navigator::push(QWidget *page)
+{
+    return addPage(page);
+}
 
 QFuture<QVariant> Navigator::pushReplacement(QWidget *page, const QVariant &result)
 {
@@ -507,9 +513,8 @@ QFuture<QVariant> Navigator::showDialog(QWidget *content, OverlayOptions options
     entry.barrier = new OverlayBarrier(
         content, options, [this, target](bool escape) { dismissOverlay(target.data(), escape); }, this);
     QWidget *covered = _overlays.isEmpty() ? static_cast<QWidget *>(_stack) : _overlays.last().barrier;
-    QWidget *focusTarget = options.defaultButton && content->isAncestorOf(options.defaultButton)
-                             ? options.defaultButton
-                             : content;
+    QWidget *focusTarget =
+        options.defaultButton && content->isAncestorOf(options.defaultButton) ? options.defaultButton : content;
     _overlays.append(entry);
     entry.barrier->engage(covered, focusTarget);
     Q_EMIT overlaysChanged();
@@ -627,7 +632,10 @@ void Navigator::closeAllOverlays()
         closeOverlayAt(_overlays.size() - 1, {});
 }
 
-QWidget *Navigator::topPage() const { return _pages.isEmpty() ? nullptr : _pages.last().widget.data(); }
+QWidget *Navigator::topPage() const
+{
+    return _pages.isEmpty() ? nullptr : _pages.last().widget.data();
+}
 
 QWidget *Navigator::topOverlay() const
 {

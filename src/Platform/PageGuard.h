@@ -19,8 +19,7 @@ public:
     QWidget *widget() const { return _widget.data(); }
 
     // A callback that reaches the member only while the page is shown.
-    template <class T, class... Args>
-    std::function<void(Args...)> callback(void (T::*member)(Args...)) const
+    template <class T, class... Args> std::function<void(Args...)> callback(void (T::*member)(Args...)) const
     {
         QPointer<QWidget> target = _widget;
         return [target, member](Args... args) {

@@ -42,7 +42,8 @@ constexpr int CreateAttempts = 16;
 }
 
 // What the user reads when the private folder cannot be had; the path and the reason go to the log.
-const QString UnusableFolderText = QStringLiteral("پوشهٔ فایل‌های موقت برنامه قابل استفاده نیست.");
+const QString UnusableFolderText =
+    QStringLiteral("پوشهٔ فایل‌های موقت برنامه قابل استفاده نیست.");
 
 [[noreturn]] void failWithFolder(const QString &path, const QString &why)
 {
@@ -287,21 +288,20 @@ bool isWindowsDeviceName(const QString &name)
     QString base = name.left(name.indexOf(QLatin1Char('.'))).toUpper();
     while (base.endsWith(QLatin1Char(' ')))
         base.chop(1);
-    static const QSet<QString> plain = {QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+    static const QSet<QString> plain = {QStringLiteral("CON"), QStringLiteral("PRN"),    QStringLiteral("AUX"),
                                         QStringLiteral("NUL"), QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
     if (plain.contains(base))
         return true;
     if (base.size() != 4 || !(base.startsWith(QLatin1String("COM")) || base.startsWith(QLatin1String("LPT"))))
         return false;
     const QChar digit = base.at(3);
-    return (digit >= QLatin1Char('0') && digit <= QLatin1Char('9')) || digit == QChar(0xB9) ||
-           digit == QChar(0xB2) || digit == QChar(0xB3);
+    return (digit >= QLatin1Char('0') && digit <= QLatin1Char('9')) || digit == QChar(0xB9) || digit == QChar(0xB2) ||
+           digit == QChar(0xB3);
 }
 
 } // namespace
 
 namespace PrivateFiles {
-
 
 QString _name(const QString &fileName)
 {
@@ -378,11 +378,20 @@ void removeRecording(const std::optional<QString> &path)
         failWith(QStringLiteral("Cannot remove %1: %2").arg(*path, file.errorString()));
 }
 
-std::unique_ptr<QFile> createFile(const QString &fileName) { return createNewFile(_name(fileName)); }
+std::unique_ptr<QFile> createFile(const QString &fileName)
+{
+    return createNewFile(_name(fileName));
+}
 
-QString closeFile(QFile &file) { return finishFile(file); }
+QString closeFile(QFile &file)
+{
+    return finishFile(file);
+}
 
-QString writeFile(const QByteArray &bytes, const QString &fileName) { return writeNewFile(bytes, _name(fileName)); }
+QString writeFile(const QByteArray &bytes, const QString &fileName)
+{
+    return writeNewFile(bytes, _name(fileName));
+}
 
 QString copyFile(const QString &source, const QString &fileName)
 {

@@ -107,9 +107,11 @@ private:
         constexpr qint64 Mega = Kilo * 1024;
         constexpr qint64 Giga = Mega * 1024;
         if (bytes >= Giga)
-            return QCoreApplication::translate("QFileSystemModel", "%1 GB").arg(persian().toString(double(bytes) / Giga, 'f', 2));
+            return QCoreApplication::translate("QFileSystemModel", "%1 GB")
+                .arg(persian().toString(double(bytes) / Giga, 'f', 2));
         if (bytes >= Mega)
-            return QCoreApplication::translate("QFileSystemModel", "%1 MB").arg(persian().toString(double(bytes) / Mega, 'f', 1));
+            return QCoreApplication::translate("QFileSystemModel", "%1 MB")
+                .arg(persian().toString(double(bytes) / Mega, 'f', 1));
         if (bytes >= Kilo)
             return QCoreApplication::translate("QFileSystemModel", "%1 KB").arg(persian().toString(bytes / Kilo));
         return QCoreApplication::translate("QFileSystemModel", "%1 bytes").arg(persian().toString(bytes));
@@ -129,8 +131,8 @@ bool install(QCoreApplication *application, const QString &folder)
 {
     const auto load = [&](const char *catalogue) {
         auto *translator = new PersianCatalogue(application);
-        if (translator->loadCatalogue(QString::fromLatin1(catalogue), folder)
-            && QCoreApplication::installTranslator(translator))
+        if (translator->loadCatalogue(QString::fromLatin1(catalogue), folder) &&
+            QCoreApplication::installTranslator(translator))
             return true;
         delete translator;
         return false;

@@ -4,6 +4,9 @@
 
 namespace TextScale {
 
-qreal factor() { return Tuning::current().textScale; }
+qreal factor()
+{
+    return Tuning::current().textScale;
+}
 
 } // namespace TextScale

@@ -41,13 +41,16 @@ public:
 // Characters of letter or symbol classes that stand for nothing on screen.
 bool isFiller(char16_t u)
 {
-    return u == 0x115F || u == 0x1160 || u == 0x3164 || u == 0xFFA0 || u == 0x2800 || u == 0x034F ||
-           u == 0x180E || (u >= 0xFE00 && u <= 0xFE0F);
+    return u == 0x115F || u == 0x1160 || u == 0x3164 || u == 0xFFA0 || u == 0x2800 || u == 0x034F || u == 0x180E ||
+           (u >= 0xFE00 && u <= 0xFE0F);
 }
 
 } // namespace
 
-bool keeps(QChar c) { return c.category() != QChar::Other_Control || c == u'\t' || c == u'\n'; }
+bool keeps(QChar c)
+{
+    return c.category() != QChar::Other_Control || c == u'\t' || c == u'\n';
+}
 
 QString kept(QString text)
 {
@@ -68,7 +71,10 @@ bool isBlank(const QString &text)
     return true;
 }
 
-void dropControls(QLineEdit *edit) { edit->setValidator(new KeptValidator(edit)); }
+void dropControls(QLineEdit *edit)
+{
+    edit->setValidator(new KeptValidator(edit));
+}
 
 void dropControls(QPlainTextEdit *edit)
 {

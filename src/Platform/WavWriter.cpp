@@ -9,8 +9,14 @@
 
 namespace {
 
-void putLe32(char *at, quint32 value) { qToLittleEndian(value, at); }
-void putLe16(char *at, quint16 value) { qToLittleEndian(value, at); }
+void putLe32(char *at, quint32 value)
+{
+    qToLittleEndian(value, at);
+}
+void putLe16(char *at, quint16 value)
+{
+    qToLittleEndian(value, at);
+}
 
 QByteArray header(quint32 dataBytes)
 {

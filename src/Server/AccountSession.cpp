@@ -85,9 +85,15 @@ QCoro::Task<> signOut(QWidget *context)
     }
 }
 
-void setSignedOut(SignedOut signedOut) { g_signedOut = std::move(signedOut); }
+void setSignedOut(SignedOut signedOut)
+{
+    g_signedOut = std::move(signedOut);
+}
 
-void began() { ++g_session; }
+void began()
+{
+    ++g_session;
+}
 
 QCoro::Task<Credential> readToken()
 {

@@ -467,7 +467,8 @@ void AnswerReader::tell(const std::shared_ptr<Sink> &sink, int news)
         return;
     const QPointer<AnswerReader> owner = sink->owner;
     QMetaObject::invokeMethod(
-        application, [owner, news] {
+        application,
+        [owner, news] {
             if (owner)
                 owner->heard(news);
         },
@@ -560,7 +561,8 @@ void AnswerReader::emitReceived()
     if (!isSignalConnected(receivedSignal))
         return;
     const QVariant length = _reply->header(QNetworkRequest::ContentLengthHeader);
-    Q_EMIT received(_sink ? _sink->count.load(std::memory_order_relaxed) : 0, length.isValid() ? length.toLongLong() : -1);
+    Q_EMIT received(_sink ? _sink->count.load(std::memory_order_relaxed) : 0,
+                    length.isValid() ? length.toLongLong() : -1);
 }
 
 void AnswerReader::stop(bool *reason)
@@ -574,6 +576,12 @@ void AnswerReader::stop(bool *reason)
     _reply->abort();
 }
 
-void AnswerReader::discardFile() { removeFile(_file); }
+void AnswerReader::discardFile()
+{
+    removeFile(_file);
+}
 
-std::unique_ptr<QFile> AnswerReader::takeFile() { return std::move(_file); }
+std::unique_ptr<QFile> AnswerReader::takeFile()
+{
+    return std::move(_file);
+}

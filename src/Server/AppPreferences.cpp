@@ -93,7 +93,10 @@ std::optional<QString> IniAppPreferences::getString(const QString &key) const
     return value.toString();
 }
 
-QStringList IniAppPreferences::keys() const { return d->settings->allKeys(); }
+QStringList IniAppPreferences::keys() const
+{
+    return d->settings->allKeys();
+}
 
 void IniAppPreferences::setBool(const QString &key, bool value)
 {

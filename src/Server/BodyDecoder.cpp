@@ -103,7 +103,8 @@ private:
         if (!_gzip) {
             const auto first = uchar(_head.at(0));
             const auto second = uchar(_head.at(1));
-            const bool zlibHeader = (first & 0x0f) == Z_DEFLATED && (first >> 4) <= 7 && ((first << 8) | second) % 31 == 0;
+            const bool zlibHeader =
+                (first & 0x0f) == Z_DEFLATED && (first >> 4) <= 7 && ((first << 8) | second) % 31 == 0;
             windowBits = zlibHeader ? MAX_WBITS : -MAX_WBITS;
         }
         _stream = z_stream{};

@@ -16,7 +16,10 @@ namespace {
 
 // The transport's and the store's own texts are English and technical: the user reads one
 // Persian line for both.
-RequestFailure noAnswer() { return RequestFailure(JsonHttpClient::ConnectionText, RequestFailure::Kind::NoAnswer); }
+RequestFailure noAnswer()
+{
+    return RequestFailure(JsonHttpClient::ConnectionText, RequestFailure::Kind::NoAnswer);
+}
 
 QCoro::Task<Answer> send(QByteArray method, QString path, std::optional<Json> body)
 {

@@ -8,7 +8,10 @@ QCoro::Task<std::optional<QString>> chatToken()
     co_return credential.token;
 }
 
-QString chatBaseUrl() { return Transport::apiBaseUrl(); }
+QString chatBaseUrl()
+{
+    return Transport::apiBaseUrl();
+}
 
 QCoro::Task<> expireChatSession(QWidget *context, AccountSession::Session session)
 {

@@ -16,7 +16,10 @@
 
 namespace {
 
-QByteArray percentEncoded(const QString &text) { return QUrl::toPercentEncoding(text); }
+QByteArray percentEncoded(const QString &text)
+{
+    return QUrl::toPercentEncoding(text);
+}
 
 // A query already in the address, read the way a form-reading server reads it.
 QList<std::pair<QString, QString>> existingQuery(const QUrl &url)
@@ -78,8 +81,10 @@ JsonHttpClient::JsonHttpClient(QString url, std::function<void(bool)> onLoading,
 {
 }
 
-
-QNetworkAccessManager &JsonHttpClient::network() { return Transport::network(); }
+QNetworkAccessManager &JsonHttpClient::network()
+{
+    return Transport::network();
+}
 
 void JsonHttpClient::_setLoading(bool on) const
 {
@@ -127,7 +132,8 @@ QCoro::Task<HttpAnswer> JsonHttpClient::_perform(Transport::Request request, QWi
     bool expired = false;
     std::exception_ptr signOutFailure;
     if (exchange.answered()) {
-        qCDebug(lcRoadMain).noquote() << QStringLiteral("%1 %2: %3").arg(QString::fromLatin1(method), path).arg(exchange.status);
+        qCDebug(lcRoadMain).noquote()
+            << QStringLiteral("%1 %2: %3").arg(QString::fromLatin1(method), path).arg(exchange.status);
         if (exchange.status < 200 || exchange.status > 299) {
             const bool signIn = path.toLower().endsWith(QLatin1String("/login"));
             if (exchange.status == 401 && !signIn) {
@@ -304,7 +310,7 @@ QCoro::Task<Json> JsonHttpClient::sendJsonRequestDelete(Json body, QWidget *cont
 }
 
 QCoro::Task<Json> JsonHttpClient::sendMultipart(QByteArray method, QWidget *context, TextFields fields,
-                                             QList<MultipartFileData> files, bool showLoading)
+                                                QList<MultipartFileData> files, bool showLoading)
 {
     Transport::Request request;
     request.method = method;
@@ -323,8 +329,7 @@ QCoro::Task<Json> JsonHttpClient::sendMultipartRequest(QWidget *context, TextFie
 }
 
 QCoro::Task<Json> JsonHttpClient::sendMultipartRequestPut(QWidget *context, TextFields fields,
-                                                          std::optional<QString> file,
-                                                          std::optional<QString> fieldName,
+                                                          std::optional<QString> file, std::optional<QString> fieldName,
                                                           std::optional<QString> fileName)
 {
     QList<MultipartFileData> files;

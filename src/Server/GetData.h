@@ -51,12 +51,10 @@ public:
     QCoro::Task<Json> sendJsonRequest(Json body, QWidget *context, bool showLoading);
     QCoro::Task<Json> sendJsonRequestEdit(Json body, QWidget *context, bool showLoading);
     QCoro::Task<Json> sendJsonRequestDelete(Json body, QWidget *context, bool showLoading);
-    QCoro::Task<Json> sendMultipartRequest(QWidget *context, TextFields fields,
-                                           QList<MultipartFileData> files, bool showLoading);
-    QCoro::Task<Json> sendMultipartRequestPut(QWidget *context, TextFields fields,
-                                              std::optional<QString> file,
-                                              std::optional<QString> fieldName,
-                                              std::optional<QString> fileName);
+    QCoro::Task<Json> sendMultipartRequest(QWidget *context, TextFields fields, QList<MultipartFileData> files,
+                                           bool showLoading);
+    QCoro::Task<Json> sendMultipartRequestPut(QWidget *context, TextFields fields, std::optional<QString> file,
+                                              std::optional<QString> fieldName, std::optional<QString> fileName);
     // A multipart body with any method; the two above are its POST and PUT.
     QCoro::Task<Json> sendMultipart(QByteArray method, QWidget *context, TextFields fields,
                                     QList<MultipartFileData> files, bool showLoading);
@@ -84,7 +82,8 @@ public:
     static inline const QString TooLargeText = QStringLiteral("حجم فایل بیش از حد مجاز است.");
     static inline const QString FailedText = QStringLiteral("انجام درخواست ممکن نشد. دوباره تلاش کنید.");
     // A file part that cannot be opened: told apart from a network failure.
-    static inline const QString FileUnreadableText = QStringLiteral("فایل انتخاب‌شده خوانده نشد.");
+    static inline const QString FileUnreadableText =
+        QStringLiteral("فایل انتخاب‌شده خوانده نشد.");
 
 private:
     QCoro::Task<HttpAnswer> _perform(Transport::Request request, QWidget *context, bool showLoading);
@@ -96,15 +95,20 @@ private:
 namespace HttpReplies {
 
 // Transport::isTransportFailure, for the readers that know it by this name.
-inline bool isTransportFailure(const QNetworkReply &reply) { return Transport::isTransportFailure(reply); }
+inline bool isTransportFailure(const QNetworkReply &reply)
+{
+    return Transport::isTransportFailure(reply);
+}
 
 // A standard multipart/form-data body: the text fields, then one part per file. Every file is
 // opened here, before anything is sent; one that cannot be opened throws RequestFailure with
 // JsonHttpClient::FileUnreadableText.
-std::unique_ptr<QHttpMultiPart> buildMultipart(const TextFields &fields,
-                                               const QList<MultipartFileData> &files);
+std::unique_ptr<QHttpMultiPart> buildMultipart(const TextFields &fields, const QList<MultipartFileData> &files);
 
-inline QByteArray quotedParameter(const QString &value) { return Transport::quotedParameter(value); }
+inline QByteArray quotedParameter(const QString &value)
+{
+    return Transport::quotedParameter(value);
+}
 
 // The text form of a JSON value in a query or a message: strings as they are, numbers in
 // decimal, booleans as true/false.

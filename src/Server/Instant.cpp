@@ -37,7 +37,9 @@ std::optional<IsoFields> readIso(QStringView text)
 {
     qsizetype at = 0;
     const qsizetype size = text.size();
-    const auto digit = [&](qsizetype i) { return i < size && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); };
+    const auto digit = [&](qsizetype i) {
+        return i < size && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9');
+    };
     const auto number = [&](int count, int *out) {
         int value = 0;
         for (int i = 0; i < count; ++i) {

@@ -19,8 +19,8 @@ using Json = nlohmann::ordered_json;
 QT_BEGIN_NAMESPACE
 class QDebug;
 QT_END_NAMESPACE
-template<>
-struct QTypeTraits::has_ostream_operator<QDebug, Json, void> : std::false_type {};
+template <> struct QTypeTraits::has_ostream_operator<QDebug, Json, void> : std::false_type {
+};
 
 // An answer that arrived but could not be read: not JSON, not UTF-8, or not of the expected
 // shape. Its text is what the user sees.
@@ -41,8 +41,14 @@ private:
 
 namespace JsonText {
 
-inline std::string toStd(const QString &text) { return text.toStdString(); }
-inline QString fromStd(const std::string &text) { return QString::fromStdString(text); }
+inline std::string toStd(const QString &text)
+{
+    return text.toStdString();
+}
+inline QString fromStd(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
 
 // Far deeper than any real answer. Copying or writing out a value recurses once per level, so
 // parse refuses deeper nesting before anything can overflow the stack on it.

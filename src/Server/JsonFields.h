@@ -134,10 +134,14 @@ template <typename R, typename V> struct MemberOf<V R::*> {
     using Value = V;
 };
 
-template <typename T> struct IsList : std::false_type {};
-template <typename T> struct IsList<QList<T>> : std::true_type {};
-template <typename T> struct IsOptional : std::false_type {};
-template <typename T> struct IsOptional<std::optional<T>> : std::true_type {};
+template <typename T> struct IsList : std::false_type {
+};
+template <typename T> struct IsList<QList<T>> : std::true_type {
+};
+template <typename T> struct IsOptional : std::false_type {
+};
+template <typename T> struct IsOptional<std::optional<T>> : std::true_type {
+};
 
 template <typename V> V readValue(const Json &object, const char *key, bool isRequired)
 {
@@ -181,7 +185,8 @@ template <auto Member, bool IsRequired> constexpr auto plainField(const char *ke
     using V = typename MemberOf<decltype(Member)>::Value;
     static_assert(!IsRequired || !(std::is_same_v<V, qint64> || IsList<V>::value || IsOptional<V>::value),
                   "amounts, nested lists and nested records are read as defaulted fields");
-    return Field<R>{key, [](const Json &object, const char *name, R &record) {
+    return Field<R>{key,
+                    [](const Json &object, const char *name, R &record) {
                         record.*Member = readValue<V>(object, name, IsRequired);
                     },
                     [](const R &record, const char *name, Json &json) { json[name] = writeValue(record.*Member); }};

@@ -76,7 +76,8 @@ QCoro::Task<Json> LearningApi::exchange(QWidget *rawContext, QString method, QSt
         request.body = Transport::Multipart{std::move(form->fields), std::move(form->files)};
     }
     const Tuning &tuning = Tuning::current();
-    request.deadlines = TransferDeadlines::Limits{tuning.learningConnect, tuning.learningSend, tuning.learningTotal, true};
+    request.deadlines =
+        TransferDeadlines::Limits{tuning.learningConnect, tuning.learningSend, tuning.learningTotal, true};
     request.onUpload = std::move(onProgress);
     // A client of this call alone, closed with it.
     auto network = std::make_unique<QNetworkAccessManager>();

@@ -58,8 +58,8 @@ QCoro::Task<Outcome> fetch(QWidget *context, Order order)
         co_return outcome;
     case Ending::TooLarge:
         // A file's own limit where it went to the file, the answer's otherwise.
-        outcome.failure = exchange.status >= 200 && exchange.status <= 299 ? order.tooLargeText
-                                                                            : AnswerReader::TooLargeText;
+        outcome.failure =
+            exchange.status >= 200 && exchange.status <= 299 ? order.tooLargeText : AnswerReader::TooLargeText;
         co_return outcome;
     case Ending::NotSaved:
     case Ending::WriteFailed:

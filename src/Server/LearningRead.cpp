@@ -11,8 +11,7 @@ namespace LearningRead {
 
 namespace {
 // Checks the shape of a list first, then copies or moves its elements.
-template <typename Value>
-QList<Json> listOf(Value &&value)
+template <typename Value> QList<Json> listOf(Value &&value)
 {
     QList<Json> result;
     if (value.is_null())
@@ -32,8 +31,7 @@ QList<Json> listOf(Value &&value)
     return result;
 }
 
-template <typename Value>
-QList<Json> keyedList(const char *key, Value &&value)
+template <typename Value> QList<Json> keyedList(const char *key, Value &&value)
 {
     try {
         return listOf(std::forward<Value>(value));

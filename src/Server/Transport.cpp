@@ -127,10 +127,10 @@ QCoro::Task<Exchange> exchange(Request order)
 
     const TransferDeadlines *deadlines =
         order.deadlines ? TransferDeadlines::watch(reply, *order.deadlines, hasBody, order.onUpload) : nullptr;
-    AnswerReader *reader = target
-        ? AnswerReader::download(reply, AnswerReader::Download{std::move(target), order.download->limit,
-                                                               order.download->stall, order.download->size})
-        : AnswerReader::read(reply);
+    AnswerReader *reader =
+        target ? AnswerReader::download(reply, AnswerReader::Download{std::move(target), order.download->limit,
+                                                                      order.download->stall, order.download->size})
+               : AnswerReader::read(reply);
     if (order.onReceived)
         QObject::connect(reader, &AnswerReader::received, reader, order.onReceived);
     co_await qCoro(reply).waitForFinished();
@@ -268,8 +268,8 @@ std::unique_ptr<QHttpMultiPart> buildMultipart(const TextFields &fields, const Q
         } else {
             continue;
         }
-        part.setRawHeader("Content-Disposition", "form-data; name=\"" + quotedParameter(entry.fieldName)
-                                                     + "\"; filename=\"" + quotedParameter(fileName) + '"');
+        part.setRawHeader("Content-Disposition", "form-data; name=\"" + quotedParameter(entry.fieldName) +
+                                                     "\"; filename=\"" + quotedParameter(fileName) + '"');
         part.setRawHeader("Content-Type", entry.contentType.value_or("application/octet-stream"));
         multipart->append(part);
     }

@@ -42,7 +42,6 @@
 #include "Server/Json.h"
 #include "Server/TransferDeadlines.h"
 
-
 class QHttpMultiPart;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -69,8 +68,10 @@ namespace Transport {
 enum class Token { None, WhenStored, Required };
 
 // No body; an empty POST body sent with "Content-Length: 0"; bytes; a multipart form.
-struct NoBody {};
-struct EmptyPost {};
+struct NoBody {
+};
+struct EmptyPost {
+};
 struct Multipart {
     TextFields fields;
     QList<MultipartFileData> files;
@@ -108,15 +109,15 @@ struct Request {
 };
 
 enum class Ending {
-    Answered,     // a status and the whole body (or file)
-    NoToken,      // Token::Required and none stored: nothing sent
-    Unreadable,   // a file part could not be opened: nothing sent
-    NotSaved,     // the download's file could not be made: nothing sent (`detail` says why)
-    TimedOut,     // a deadline ran out
-    TooLarge,     // past the size limit: the file's for a 2xx download, the answer's otherwise
-    Stalled,      // a download got no byte for its stall time
-    WriteFailed,  // the download's file could not be written (`detail` says why)
-    Broken,       // no complete answer: refused, reset, cut, aborted, or the token unreadable (`detail`)
+    Answered,    // a status and the whole body (or file)
+    NoToken,     // Token::Required and none stored: nothing sent
+    Unreadable,  // a file part could not be opened: nothing sent
+    NotSaved,    // the download's file could not be made: nothing sent (`detail` says why)
+    TimedOut,    // a deadline ran out
+    TooLarge,    // past the size limit: the file's for a 2xx download, the answer's otherwise
+    Stalled,     // a download got no byte for its stall time
+    WriteFailed, // the download's file could not be written (`detail` says why)
+    Broken,      // no complete answer: refused, reset, cut, aborted, or the token unreadable (`detail`)
 };
 
 struct Exchange {

@@ -9,11 +9,14 @@
 namespace UpdateCheck {
 
 namespace {
-QString encodedParameter(const QString &value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
+QString encodedParameter(const QString &value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
 } // namespace
 
-std::optional<QUrl> address(const QString &baseUrl, const QString &app, const QString &platform,
-                            const QString &channel, int buildNumber)
+std::optional<QUrl> address(const QString &baseUrl, const QString &app, const QString &platform, const QString &channel,
+                            int buildNumber)
 {
     QString base = baseUrl;
     static const QRegularExpression trailingSlashes(QStringLiteral("/+$"));
@@ -73,14 +76,15 @@ int integer(const Json &value)
 
 bool matches(const Json &answer, const QString &app, const QString &platform, const QString &channel)
 {
-    return field(answer, "app") == Json(app.toStdString()) && field(answer, "platform") == Json(platform.toStdString())
-        && field(answer, "channel") == Json(channel.toStdString());
+    return field(answer, "app") == Json(app.toStdString()) &&
+           field(answer, "platform") == Json(platform.toStdString()) &&
+           field(answer, "channel") == Json(channel.toStdString());
 }
 
 bool hasUpdate(int buildNumber, const std::optional<Json> &descriptor)
 {
-    return descriptor && buildNumber < integer(field(*descriptor, "latestBuildNumber"))
-        && field(*descriptor, "hasUpdate") == Json(true);
+    return descriptor && buildNumber < integer(field(*descriptor, "latestBuildNumber")) &&
+           field(*descriptor, "hasUpdate") == Json(true);
 }
 
 bool required(int buildNumber, const std::optional<Json> &descriptor)

@@ -18,8 +18,8 @@ inline const QString Path = QStringLiteral("/api/app-updates/check");
 
 // The check address on `baseUrl` (its trailing slashes dropped) with the query of this build;
 // nothing when it is not a usable address.
-std::optional<QUrl> address(const QString &baseUrl, const QString &app, const QString &platform,
-                            const QString &channel, int buildNumber);
+std::optional<QUrl> address(const QString &baseUrl, const QString &app, const QString &platform, const QString &channel,
+                            int buildNumber);
 
 // The answer object when it is a 200 with a JSON object for this app, platform and channel;
 // nothing on any failure.

@@ -63,7 +63,8 @@ std::optional<VerificationChallenge> VerificationChallenge::fromJson(const Json 
     if (challenge.challengeId.isEmpty())
         return std::nullopt;
     if (JsonFields::present(answer, "expiresInSeconds"))
-        challenge.expiresInSeconds = Verification::clampedSeconds(JsonFields::requiredDouble(answer, "expiresInSeconds"));
+        challenge.expiresInSeconds =
+            Verification::clampedSeconds(JsonFields::requiredDouble(answer, "expiresInSeconds"));
     if (JsonFields::present(answer, "retryAfterSeconds"))
         challenge.retryAfterSeconds =
             Verification::clampedSeconds(JsonFields::requiredDouble(answer, "retryAfterSeconds"));
@@ -81,7 +82,10 @@ qint64 clampedSeconds(double seconds)
     return qint64(std::trunc(std::clamp(seconds, double(-YearSeconds), double(YearSeconds))));
 }
 
-QString digits(const QString &text) { return Digits::english(text.trimmed()); }
+QString digits(const QString &text)
+{
+    return Digits::english(text.trimmed());
+}
 
 std::optional<QString> newPasswordProblem(const QString &password, const QString &repeat)
 {
@@ -92,7 +96,10 @@ std::optional<QString> newPasswordProblem(const QString &password, const QString
     return std::nullopt;
 }
 
-std::chrono::milliseconds tickInterval() { return Tuning::current().verificationTick; }
+std::chrono::milliseconds tickInterval()
+{
+    return Tuning::current().verificationTick;
+}
 
 QCoro::Task<Json> post(VerificationRoad road, QString path, Json body)
 {

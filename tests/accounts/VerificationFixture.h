@@ -29,10 +29,7 @@ struct TestClock {
         (*tuning)->verificationTick = std::chrono::milliseconds(10);
         (*tuning)->verificationDeadline = std::chrono::milliseconds(3000);
     }
-    static void uninstall()
-    {
-        tuning.reset();
-    }
+    static void uninstall() { tuning.reset(); }
     static void advanceSeconds(double seconds) { now += qint64(seconds * 1000); }
 };
 
@@ -49,4 +46,3 @@ inline void press(QWidget *root, const char *name)
     QVERIFY2(found->isEnabled(), name);
     found->click();
 }
-

@@ -196,8 +196,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("firstHeading");
         QTest::newRow("teacher") << Prefs{{"isTeacher", "true"}} << "راهنمای استاد" << 7 << "شروع کار و کلاس\u200Cها";
-        QTest::newRow("teacher and branch")
-            << Prefs{{"isTeacher", "true"}, {"isBranchAdmin", "true"}} << "راهنمای استاد" << 7 << "شروع کار و کلاس\u200Cها";
+        QTest::newRow("teacher and branch") << Prefs{{"isTeacher", "true"}, {"isBranchAdmin", "true"}}
+                                            << "راهنمای استاد" << 7 << "شروع کار و کلاس\u200Cها";
         QTest::newRow("branch") << Prefs{{"isBranchAdmin", "true"}} << "راهنمای مدیر شعبه" << 6 << "دسترسی شعبه";
         QTest::newRow("institute") << Prefs{} << "راهنمای مؤسسه" << 5 << "ساختار مؤسسه";
     }
@@ -222,7 +222,9 @@ private Q_SLOTS:
             QCOMPARE(cards[i]->body(), page->sections().at(i).second);
         }
         // Cards open and close on their own; the chevron at the header's end turns to tell which.
-        const auto chevron = [&](int card) { return findNamed<QLabel>(cards[card], "sectionChevron")->pixmap().toImage(); };
+        const auto chevron = [&](int card) {
+            return findNamed<QLabel>(cards[card], "sectionChevron")->pixmap().toImage();
+        };
         const QImage closed = chevron(1);
         QVERIFY(!closed.isNull());
         findButton(cards[1], "sectionHeader")->click();
@@ -242,9 +244,10 @@ private Q_SLOTS:
     void guideTextsExact()
     {
         // Two texts spelled out here, so a slip in the tables shows.
-        QCOMPARE(UsageGuidePage::sectionsOf("teacher").at(6).second,
-                 QStringLiteral("از حساب کاربری می\u200Cتوانید راهنما را دوباره باز کنید، رمز عبور را تغییر دهید و با گزینهٔ "
-                                "خروج، نشست خود را ببندید."));
+        QCOMPARE(
+            UsageGuidePage::sectionsOf("teacher").at(6).second,
+            QStringLiteral("از حساب کاربری می\u200Cتوانید راهنما را دوباره باز کنید، رمز عبور را تغییر دهید و با گزینهٔ "
+                           "خروج، نشست خود را ببندید."));
         QCOMPARE(UsageGuidePage::sectionsOf("institute").at(4).first, QStringLiteral("گفت\u200Cوگو و فایل"));
     }
 
@@ -274,8 +277,9 @@ private Q_SLOTS:
         auto *actions = page->findChild<DistributionActions *>();
         QTRY_VERIFY(!actions->isResolving());
         const QString text =
-            QStringLiteral("با «وسک موسسه» مدیریت شعبه\u200Cها، کلاس\u200Cها و ارتباط با هنرجویان را ساده\u200Cتر کنید.\n"
-                           "برای آشنایی و شروع، این لینک را باز کنید:\n") +
+            QStringLiteral(
+                "با «وسک موسسه» مدیریت شعبه\u200Cها، کلاس\u200Cها و ارتباط با هنرجویان را ساده\u200Cتر کنید.\n"
+                "برای آشنایی و شروع، این لینک را باز کنید:\n") +
             QStringLiteral(INSTITUTE_PORTAL_URL);
         QTest::mouseClick(actions->shareTile(), Qt::LeftButton);
         // The dialog holds the action until it closes.

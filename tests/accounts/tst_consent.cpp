@@ -10,7 +10,10 @@
 #include "Component/AppBarWidget.h"
 
 namespace {
-LegalDocument shortDocument() { return {QStringLiteral("کوتاه"), {{QStringLiteral("یک"), QStringLiteral("متن کوتاه.")}}}; }
+LegalDocument shortDocument()
+{
+    return {QStringLiteral("کوتاه"), {{QStringLiteral("یک"), QStringLiteral("متن کوتاه.")}}};
+}
 
 // A document about three screens long in a window of 700 pixels.
 LegalDocument longDocument()
@@ -71,8 +74,8 @@ private Q_SLOTS:
             terms.append(heading);
             QVERIFY(!body.isEmpty());
         }
-        QCOMPARE(terms, (QStringList{"دربارهٔ وسک", "ثبت\u200Cنام مؤسسه", "اطلاعات حساب و مسئولیت\u200Cها", "کلاس، تکلیف و گفتگو",
-                                     "پشتیبانی و تغییر شرایط"}));
+        QCOMPARE(terms, (QStringList{"دربارهٔ وسک", "ثبت\u200Cنام مؤسسه", "اطلاعات حساب و مسئولیت\u200Cها",
+                                     "کلاس، تکلیف و گفتگو", "پشتیبانی و تغییر شرایط"}));
         QCOMPARE(LegalDocument::privacy().title, QStringLiteral("حریم خصوصی"));
         QStringList privacy;
         for (const auto &[heading, body] : LegalDocument::privacy().sections)

@@ -151,7 +151,7 @@ private Q_SLOTS:
         auto *hub = new ShowMenuListPage(12);
         app.setPage(hub);
         const QList<std::pair<const char *, QString>> actions{{"appBarProfile", "AccountCenterPage"},
-                                                             {"appBarNotifications", "TeacherNotificationsPage"}};
+                                                              {"appBarNotifications", "TeacherNotificationsPage"}};
         for (const auto &[name, page] : actions) {
             auto *action = hub->findChild<QToolButton *>(name);
             QVERIFY2(action && action->isVisible() && action->isEnabled(), name);

@@ -62,9 +62,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("userError");
         QTest::addColumn<QString>("passwordError");
-        QTest::newRow("both empty: user name first") << "" << "" << LoginPage::UserNameError << "";
-        QTest::newRow("blank user name") << "   " << "pw" << LoginPage::UserNameError << "";
-        QTest::newRow("blank password") << "ali" << "  " << "" << LoginPage::PasswordError;
+        QTest::newRow("both empty: user name first") << ""
+                                                     << "" << LoginPage::UserNameError << "";
+        QTest::newRow("blank user name") << "   "
+                                         << "pw" << LoginPage::UserNameError << "";
+        QTest::newRow("blank password") << "ali"
+                                        << "  "
+                                        << "" << LoginPage::PasswordError;
     }
 
     void emptyFieldsSendNothing()
@@ -98,38 +102,50 @@ private Q_SLOTS:
         QTest::addColumn<QString>("home");
         QTest::addColumn<QString>("toast");
         QTest::addColumn<QVariantMap>("keys");
-        const QString admin = "ورود موسسه موفق بود", branch = "ورود ادمین شعبه موفق بود", teacher = "ورود استاد موفق بود";
+        const QString admin = "ورود موسسه موفق بود", branch = "ورود ادمین شعبه موفق بود",
+                      teacher = "ورود استاد موفق بود";
         QTest::newRow("institute administrator")
             << QByteArray(R"({"instituteId":5,"name":"نور"})") << "ShowMenuListPage" << admin
-            << QVariantMap{{"isLogin", true}, {"instituteId", 5}, {"isTeacher", false}, {"isBranchAdmin", false},
+            << QVariantMap{{"isLogin", true},
+                           {"instituteId", 5},
+                           {"isTeacher", false},
+                           {"isBranchAdmin", false},
                            {"instituteName", "نور"}};
         QTest::newRow("an administrator's lastName is not read")
             << QByteArray(R"({"instituteId":5,"name":"نور","lastName":7})") << "ShowMenuListPage" << admin
-            << QVariantMap{{"isLogin", true}, {"instituteId", 5}, {"isTeacher", false}, {"isBranchAdmin", false},
+            << QVariantMap{{"isLogin", true},
+                           {"instituteId", 5},
+                           {"isTeacher", false},
+                           {"isBranchAdmin", false},
                            {"instituteName", "نور"}};
         QTest::newRow("employeeId null is the administrator")
             << QByteArray(R"({"instituteId":5,"employeeId":null,"name":null})") << "ShowMenuListPage" << admin
-            << QVariantMap{{"isLogin", true}, {"instituteId", 5}, {"isTeacher", false}, {"isBranchAdmin", false},
+            << QVariantMap{{"isLogin", true},
+                           {"instituteId", 5},
+                           {"isTeacher", false},
+                           {"isBranchAdmin", false},
                            {"instituteName", ""}};
         QTest::newRow("typeEmployee 1")
-            << QByteArray(R"({"instituteId":5,"employeeId":8,"name":"سارا","lastName":"ک","role":"x","typeEmployee":1,"branchIds":[7,9]})")
+            << QByteArray(
+                   R"({"instituteId":5,"employeeId":8,"name":"سارا","lastName":"ک","role":"x","typeEmployee":1,"branchIds":[7,9]})")
             << "BranchHomePage" << branch
-            << QVariantMap{{"isLogin", true}, {"instituteId", 5}, {"isTeacher", false}, {"isBranchAdmin", true},
-                           {"employeeId", 8}, {"employeeName", "سارا"}, {"employeeLastName", "ک"}, {"branchId", 7}};
+            << QVariantMap{{"isLogin", true},         {"instituteId", 5}, {"isTeacher", false},
+                           {"isBranchAdmin", true},   {"employeeId", 8},  {"employeeName", "سارا"},
+                           {"employeeLastName", "ک"}, {"branchId", 7}};
         QTest::newRow("role BranchAdmin, first numeric branch")
             << QByteArray(R"({"instituteId":5,"employeeId":8,"role":"BranchAdmin","branchIds":["a",9.7,3]})")
             << "BranchHomePage" << branch
-            << QVariantMap{{"isLogin", true}, {"instituteId", 5}, {"isTeacher", false}, {"isBranchAdmin", true},
+            << QVariantMap{{"isLogin", true}, {"instituteId", 5},   {"isTeacher", false},     {"isBranchAdmin", true},
                            {"employeeId", 8}, {"employeeName", ""}, {"employeeLastName", ""}, {"branchId", 9}};
         QTest::newRow("branch admin without branches")
             << QByteArray(R"({"instituteId":5,"employeeId":8,"typeEmployee":1,"branchIds":null})") << "BranchHomePage"
             << branch
-            << QVariantMap{{"isLogin", true}, {"instituteId", 5}, {"isTeacher", false}, {"isBranchAdmin", true},
+            << QVariantMap{{"isLogin", true}, {"instituteId", 5},   {"isTeacher", false},     {"isBranchAdmin", true},
                            {"employeeId", 8}, {"employeeName", ""}, {"employeeLastName", ""}, {"branchId", 0}};
         QTest::newRow("role in another case is a teacher")
             << QByteArray(R"({"instituteId":5,"employeeId":8,"role":"branchadmin","typeEmployee":0,"branchIds":[4]})")
             << "ShowTeacherMenuPage" << teacher
-            << QVariantMap{{"isLogin", true}, {"instituteId", 5}, {"isTeacher", true}, {"isBranchAdmin", false},
+            << QVariantMap{{"isLogin", true}, {"instituteId", 5},   {"isTeacher", true},     {"isBranchAdmin", false},
                            {"employeeId", 8}, {"employeeName", ""}, {"employeeLastName", ""}};
     }
 
@@ -156,8 +172,9 @@ private Q_SLOTS:
 
     void aTokenOfAnyTypeIsStoredInItsTextForm()
     {
-        server->on("POST", LoginPath,
-                   FakeResponse::bytes(R"({"token":12345,"user":{"instituteId":5,"name":"x"}})", 200, "application/json"));
+        server->on(
+            "POST", LoginPath,
+            FakeResponse::bytes(R"({"token":12345,"user":{"instituteId":5,"name":"x"}})", 200, "application/json"));
         signIn("ali", "secret");
         QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("ShowMenuListPage"));
         QCOMPARE(app->credentials().values.value("access_token"), QStringLiteral("12345"));
@@ -175,13 +192,14 @@ private Q_SLOTS:
         QTest::newRow("empty token") << 200 << QByteArray(R"({"token":"","user":{"instituteId":5}})") << "خطا در ورود";
         QTest::newRow("null token") << 200 << QByteArray(R"({"token":null,"user":{"instituteId":5}})") << "خطا در ورود";
         QTest::newRow("user not an object") << 200 << QByteArray(R"({"token":"t","user":[1]})") << "خطا در ورود";
-        QTest::newRow("mistyped institute") << 200 << QByteArray(R"({"token":"t","user":{"instituteId":"5"}})")
-                                            << "پاسخ سرور قابل خواندن نبود.";
+        QTest::newRow("mistyped institute")
+            << 200 << QByteArray(R"({"token":"t","user":{"instituteId":"5"}})") << "پاسخ سرور قابل خواندن نبود.";
         QTest::newRow("a staff member's lastName not text")
             << 200 << QByteArray(R"({"token":"t","user":{"instituteId":5,"employeeId":3,"lastName":7}})")
             << "پاسخ سرور قابل خواندن نبود.";
         QTest::newRow("mistyped branches")
-            << 200 << QByteArray(R"({"token":"t","user":{"instituteId":5,"employeeId":3,"typeEmployee":1,"branchIds":7}})")
+            << 200
+            << QByteArray(R"({"token":"t","user":{"instituteId":5,"employeeId":3,"typeEmployee":1,"branchIds":7}})")
             << "پاسخ سرور قابل خواندن نبود.";
     }
 
@@ -236,7 +254,8 @@ private Q_SLOTS:
         QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("LoginPage"));
         findButton(page, "recoverButton")->click();
         QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("PasswordRecoveryPage"));
-        QCOMPARE(static_cast<PasswordRecoveryPage *>(app->navigator()->topPage())->accountType, QStringLiteral("portal"));
+        QCOMPARE(static_cast<PasswordRecoveryPage *>(app->navigator()->topPage())->accountType,
+                 QStringLiteral("portal"));
         QCOMPARE(app->navigator()->depth(), 2);
     }
 

@@ -25,7 +25,8 @@ class RecoveryTest : public QObject
     PasswordRecoveryPage *page = nullptr;
     QFuture<QVariant> closed;
 
-    void askForCode(const QString &user = QStringLiteral(" ali "), const QString &mobile = QStringLiteral("۰۹۱۲٣456789"))
+    void askForCode(const QString &user = QStringLiteral(" ali "),
+                    const QString &mobile = QStringLiteral("۰۹۱۲٣456789"))
     {
         typeInto(page, "userNameField", user);
         typeInto(page, "mobileField", mobile);
@@ -106,11 +107,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("sent");
         QTest::newRow("120 characters") << QString(120, QLatin1Char('a')) << "09123456789" << true;
         QTest::newRow("121 characters") << QString(121, QLatin1Char('a')) << "09123456789" << false;
-        QTest::newRow("blank") << "   " << "09123456789" << false;
-        QTest::newRow("Persian digits") << "ali" << "۰۹۱۲۳۴۵۶۷۸۹" << true;
-        QTest::newRow("Arabic-Indic digits") << "ali" << "٠٩١٢٣٤٥٦٧٨٩" << true;
-        QTest::newRow("ten digits") << "ali" << "0912345678" << false;
-        QTest::newRow("08") << "ali" << "08123456789" << false;
+        QTest::newRow("blank") << "   "
+                               << "09123456789" << false;
+        QTest::newRow("Persian digits") << "ali"
+                                        << "۰۹۱۲۳۴۵۶۷۸۹" << true;
+        QTest::newRow("Arabic-Indic digits") << "ali"
+                                             << "٠٩١٢٣٤٥٦٧٨٩" << true;
+        QTest::newRow("ten digits") << "ali"
+                                    << "0912345678" << false;
+        QTest::newRow("08") << "ali"
+                            << "08123456789" << false;
     }
 
     void accountCheck()
@@ -137,13 +143,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("repeat");
         QTest::addColumn<QString>("toast"); // "" = the reset goes out
         const QString length = Verification::PasswordLengthText;
-        QTest::newRow("five-digit code") << "12345" << "" << "" << PasswordRecoveryPage::CodeDigitsText;
-        QTest::newRow("letters in the code") << "12a456" << "" << "" << PasswordRecoveryPage::CodeDigitsText;
-        QTest::newRow("5 characters") << "123456" << "12345" << "12345" << length;
-        QTest::newRow("6 characters") << "123456" << "123456" << "123456" << "";
+        QTest::newRow("five-digit code") << "12345"
+                                         << ""
+                                         << "" << PasswordRecoveryPage::CodeDigitsText;
+        QTest::newRow("letters in the code") << "12a456"
+                                             << ""
+                                             << "" << PasswordRecoveryPage::CodeDigitsText;
+        QTest::newRow("5 characters") << "123456"
+                                      << "12345"
+                                      << "12345" << length;
+        QTest::newRow("6 characters") << "123456"
+                                      << "123456"
+                                      << "123456"
+                                      << "";
         QTest::newRow("256 characters") << "123456" << QString(256, 'x') << QString(256, 'x') << "";
         QTest::newRow("257 characters") << "123456" << QString(257, 'x') << QString(257, 'x') << length;
-        QTest::newRow("repeat differs") << "123456" << "secret" << "secreT" << Verification::PasswordRepeatText;
+        QTest::newRow("repeat differs") << "123456"
+                                        << "secret"
+                                        << "secreT" << Verification::PasswordRepeatText;
     }
 
     void codeAndPasswordChecks()
@@ -185,14 +202,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("button");
         QTest::newRow("from the body") << QByteArray(R"({"message":"صبر","retryAfterSeconds":30.9})") << QByteArray()
                                        << "ارسال کد ۳۰ ثانیه دیگر";
-        QTest::newRow("from retry-after") << QByteArray(R"({"message":"صبر"})") << QByteArray("45")
-                                          << "ارسال کد ۴۵ ثانیه دیگر";
+        QTest::newRow("from retry-after")
+            << QByteArray(R"({"message":"صبر"})") << QByteArray("45") << "ارسال کد ۴۵ ثانیه دیگر";
         QTest::newRow("the body's null gives way to the header")
-            << QByteArray(R"({"message":"صبر","retryAfterSeconds":null})") << QByteArray("45") << "ارسال کد ۴۵ ثانیه دیگر";
-        QTest::newRow("0 restarts nothing") << QByteArray(R"({"message":"صبر","retryAfterSeconds":0})")
-                                            << QByteArray("45") << "ارسال کد تأیید";
-        QTest::newRow("a header that is no number") << QByteArray(R"({"message":"صبر"})") << QByteArray("soon")
-                                                    << "ارسال کد تأیید";
+            << QByteArray(R"({"message":"صبر","retryAfterSeconds":null})") << QByteArray("45")
+            << "ارسال کد ۴۵ ثانیه دیگر";
+        QTest::newRow("0 restarts nothing")
+            << QByteArray(R"({"message":"صبر","retryAfterSeconds":0})") << QByteArray("45") << "ارسال کد تأیید";
+        QTest::newRow("a header that is no number")
+            << QByteArray(R"({"message":"صبر"})") << QByteArray("soon") << "ارسال کد تأیید";
     }
 
     void resendWaits()
@@ -302,9 +320,11 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("toast");
         QTest::newRow("deadline") << 1 << 0 << QByteArray() << "پاسخ سرور طول کشید. دوباره تلاش کنید.";
-        QTest::newRow("refused port") << 2 << 0 << QByteArray() << "مشکل در ارتباط با سرور. اتصال اینترنت را بررسی کنید.";
+        QTest::newRow("refused port") << 2 << 0 << QByteArray()
+                                      << "مشکل در ارتباط با سرور. اتصال اینترنت را بررسی کنید.";
         QTest::newRow("500 with message") << 0 << 500 << QByteArray(R"({"message":"خطای سرور"})") << "خطای سرور";
-        QTest::newRow("500 without message") << 0 << 500 << QByteArray(R"({})") << "درخواست انجام نشد. دوباره تلاش کنید.";
+        QTest::newRow("500 without message")
+            << 0 << 500 << QByteArray(R"({})") << "درخواست انجام نشد. دوباره تلاش کنید.";
         QTest::newRow("not JSON") << 0 << 500 << QByteArray("oops") << "درخواست انجام نشد. دوباره تلاش کنید.";
         QTest::newRow("no challengeId") << 0 << 200 << QByteArray(R"({"maskedMobile":"x"})")
                                         << PasswordRecoveryPage::NoChallengeText;

@@ -79,8 +79,10 @@ private Q_SLOTS:
         QCOMPARE(app->navigator()->depth(), 1);
         QCOMPARE(static_cast<ShowMenuListPage *>(top())->instituteId, 12);
         QCOMPARE(app->credentials().values.value(QStringLiteral("access_token")), QStringLiteral("tok-new"));
-        QCOMPARE(app->preferences().getString(QStringLiteral("instituteName")), std::optional<QString>(QStringLiteral("نور")));
-        QCOMPARE(requestsTo(*server, "/api/auth/register-institute").value(0).json()["verificationCode"], Json("444444"));
+        QCOMPARE(app->preferences().getString(QStringLiteral("instituteName")),
+                 std::optional<QString>(QStringLiteral("نور")));
+        QCOMPARE(requestsTo(*server, "/api/auth/register-institute").value(0).json()["verificationCode"],
+                 Json("444444"));
     }
 
     void aUserRecoversThePasswordAndIsBackOnTheLogin()
@@ -120,7 +122,6 @@ private Q_SLOTS:
         QTRY_VERIFY(findButton(login, "registerButton")->isEnabled());
         QVERIFY(findButton(login, "recoverButton")->isEnabled());
     }
-
 };
 
 QTEST_MAIN(RegisterFlowTest)

@@ -89,16 +89,48 @@ private Q_SLOTS:
         const QString mobileText = RegisterInstitutePage::MobileOrCodeText;
         const QString nationalText = RegisterInstitutePage::NationalCodeText;
         const QString namesText = RegisterInstitutePage::NamesText;
-        QTest::newRow("Persian digits pass") << "۰۹۱۲۱۲۳۴۵۶۷" << "۱۲۳۴۵۶۷۸۹۱" << "نور" << "secret" << "";
-        QTest::newRow("ten digits") << "0912123456" << "1234567891" << "نور" << "secret" << mobileText;
-        QTest::newRow("begins 08") << "08121234567" << "1234567891" << "نور" << "secret" << mobileText;
-        QTest::newRow("national code of nine digits") << "09121234567" << "123456789" << "نور" << "secret" << mobileText;
-        QTest::newRow("wrong check digit") << "09121234567" << "1234567890" << "نور" << "secret" << nationalText;
-        QTest::newRow("ten zeros") << "09121234567" << "0000000000" << "نور" << "secret" << nationalText;
-        QTest::newRow("ten ones") << "09121234567" << "1111111111" << "نور" << "secret" << nationalText;
-        QTest::newRow("blank institute name") << "09121234567" << "1234567891" << "   " << "secret" << namesText;
-        QTest::newRow("five characters") << "09121234567" << "1234567891" << "نور" << "12345" << namesText;
-        QTest::newRow("six blanks pass") << "09121234567" << "1234567891" << "نور" << "      " << "";
+        QTest::newRow("Persian digits pass") << "۰۹۱۲۱۲۳۴۵۶۷"
+                                             << "۱۲۳۴۵۶۷۸۹۱"
+                                             << "نور"
+                                             << "secret"
+                                             << "";
+        QTest::newRow("ten digits") << "0912123456"
+                                    << "1234567891"
+                                    << "نور"
+                                    << "secret" << mobileText;
+        QTest::newRow("begins 08") << "08121234567"
+                                   << "1234567891"
+                                   << "نور"
+                                   << "secret" << mobileText;
+        QTest::newRow("national code of nine digits") << "09121234567"
+                                                      << "123456789"
+                                                      << "نور"
+                                                      << "secret" << mobileText;
+        QTest::newRow("wrong check digit") << "09121234567"
+                                           << "1234567890"
+                                           << "نور"
+                                           << "secret" << nationalText;
+        QTest::newRow("ten zeros") << "09121234567"
+                                   << "0000000000"
+                                   << "نور"
+                                   << "secret" << nationalText;
+        QTest::newRow("ten ones") << "09121234567"
+                                  << "1111111111"
+                                  << "نور"
+                                  << "secret" << nationalText;
+        QTest::newRow("blank institute name") << "09121234567"
+                                              << "1234567891"
+                                              << "   "
+                                              << "secret" << namesText;
+        QTest::newRow("five characters") << "09121234567"
+                                         << "1234567891"
+                                         << "نور"
+                                         << "12345" << namesText;
+        QTest::newRow("six blanks pass") << "09121234567"
+                                         << "1234567891"
+                                         << "نور"
+                                         << "      "
+                                         << "";
     }
 
     void formCheck()
@@ -188,15 +220,18 @@ private Q_SLOTS:
                                         << RegisterInstitutePage::NoChallengeText << "ارسال کد تأیید" << true << "";
         QTest::newRow("empty challengeId") << 200 << QByteArray(R"({"challengeId":""})") << false
                                            << RegisterInstitutePage::NoChallengeText << "ارسال کد تأیید" << true << "";
-        QTest::newRow("429 waits 60 s") << 429 << QByteArray(R"({"message":"صبر کنید","retryAfterSeconds":60})") << false
-                                        << "صبر کنید" << "ارسال مجدد در ۰۱:۰۰" << false << "";
+        QTest::newRow("429 waits 60 s") << 429 << QByteArray(R"({"message":"صبر کنید","retryAfterSeconds":60})")
+                                        << false << "صبر کنید"
+                                        << "ارسال مجدد در ۰۱:۰۰" << false << "";
         QTest::newRow("429 waits 0 s") << 429 << QByteArray(R"({"message":"صبر کنید","retryAfterSeconds":0})") << false
-                                       << "صبر کنید" << "ارسال کد تأیید" << true << "";
+                                       << "صبر کنید"
+                                       << "ارسال کد تأیید" << true << "";
         QTest::newRow("a huge wait is clamped") << 429 << QByteArray(R"({"retryAfterSeconds":1e300})") << false
-                                                << "انجام درخواست ممکن نشد؛ دوباره تلاش کنید." << "ارسال مجدد در ۱۴۴۰:۰۰"
-                                                << false << "";
-        QTest::newRow("120.7 s of validity") << 200 << QByteArray(R"({"challengeId":"c","expiresInSeconds":120.7})")
-                                             << true << "" << "ادامهٔ تأیید شماره" << true << "اعتبار کد: ۰۲:۰۰";
+                                                << "انجام درخواست ممکن نشد؛ دوباره تلاش کنید."
+                                                << "ارسال مجدد در ۱۴۴۰:۰۰" << false << "";
+        QTest::newRow("120.7 s of validity")
+            << 200 << QByteArray(R"({"challengeId":"c","expiresInSeconds":120.7})") << true << ""
+            << "ادامهٔ تأیید شماره" << true << "اعتبار کد: ۰۲:۰۰";
         QTest::newRow("defaults") << 200 << QByteArray(R"({"challengeId":7})") << true << ""
                                   << "ادامهٔ تأیید شماره" << true << "اعتبار کد: ۰۵:۰۰";
         QTest::newRow("mistyped validity") << 200 << QByteArray(R"({"challengeId":"c","expiresInSeconds":"300"})")
@@ -241,14 +276,14 @@ private Q_SLOTS:
         QTest::newRow("user null") << QByteArray(R"({"token":"t","user":null})") << none << 0 << "";
         QTest::newRow("instituteId absent") << QByteArray(R"({"token":"t","user":{"name":"x"}})") << none << 0 << "";
         QTest::newRow("user not an object") << QByteArray(R"({"token":"t","user":[1]})") << FormatText << 0 << "";
-        QTest::newRow("instituteId as text") << QByteArray(R"({"token":"t","user":{"instituteId":"7"}})") << FormatText
-                                             << 0 << "";
-        QTest::newRow("instituteId beyond int") << QByteArray(R"({"token":"t","user":{"instituteId":1e12}})")
-                                                << FormatText << 0 << "";
+        QTest::newRow("instituteId as text")
+            << QByteArray(R"({"token":"t","user":{"instituteId":"7"}})") << FormatText << 0 << "";
+        QTest::newRow("instituteId beyond int")
+            << QByteArray(R"({"token":"t","user":{"instituteId":1e12}})") << FormatText << 0 << "";
         QTest::newRow("instituteId 0") << QByteArray(R"({"token":"t","user":{"instituteId":0,"name":"نور نو"}})") << ""
                                        << 0 << "نور نو";
-        QTest::newRow("fraction cut, no name") << QByteArray(R"({"token":5,"user":{"instituteId":7.9}})") << "" << 7
-                                               << "نور";
+        QTest::newRow("fraction cut, no name")
+            << QByteArray(R"({"token":5,"user":{"instituteId":7.9}})") << "" << 7 << "نور";
     }
 
     void registrationAnswers()
@@ -317,11 +352,12 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("toast");
         QTest::newRow("deadline") << 1 << 0 << QByteArray() << "پاسخ سرور طول کشید؛ کمی بعد دوباره تلاش کنید.";
-        QTest::newRow("refused port") << 2 << 0 << QByteArray() << "ارتباط با سرور برقرار نشد؛ اتصال اینترنت را بررسی کنید.";
+        QTest::newRow("refused port") << 2 << 0 << QByteArray()
+                                      << "ارتباط با سرور برقرار نشد؛ اتصال اینترنت را بررسی کنید.";
         QTest::newRow("500 with message") << 0 << 500 << QByteArray(R"({"message":"خطای سرور"})") << "خطای سرور";
         QTest::newRow("500 with a numeric message") << 0 << 500 << QByteArray(R"({"message":12})") << "12";
-        QTest::newRow("500 without message") << 0 << 500 << QByteArray(R"({"title":"x"})")
-                                             << "انجام درخواست ممکن نشد؛ دوباره تلاش کنید.";
+        QTest::newRow("500 without message")
+            << 0 << 500 << QByteArray(R"({"title":"x"})") << "انجام درخواست ممکن نشد؛ دوباره تلاش کنید.";
         QTest::newRow("not JSON") << 0 << 502 << QByteArray("<html>bad gateway</html>")
                                   << "انجام درخواست ممکن نشد؛ دوباره تلاش کنید.";
         QTest::newRow("409 message") << 0 << 409 << QByteArray(R"({"message":"این شماره ثبت شده است"})")

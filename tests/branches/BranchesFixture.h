@@ -35,7 +35,8 @@ inline Json branchJson(int branchId, const QString &name, int instituteId = 12)
 }
 
 // One element of the branch-administrator staff list, as the endpoint sends it.
-inline Json staffJson(int branchId, int employeeId, const QString &name, const QString &lastName = QStringLiteral("احمدی"))
+inline Json staffJson(int branchId, int employeeId, const QString &name,
+                      const QString &lastName = QStringLiteral("احمدی"))
 {
     return Json{{"instituteBranchId", branchId},
                 {"employeeId", employeeId},
@@ -46,7 +47,10 @@ inline Json staffJson(int branchId, int employeeId, const QString &name, const Q
                 {"typeEmployee", 1}};
 }
 
-inline ListBody *listBody(QWidget *page) { return page->findChild<ListBody *>(); }
+inline ListBody *listBody(QWidget *page)
+{
+    return page->findChild<ListBody *>();
+}
 
 // The texts of the named label in every built card, top to bottom.
 inline QStringList cardTexts(QWidget *page, const char *labelName)
@@ -72,8 +76,7 @@ struct BranchesEnvironment : ServerApp {
     }
 
     // Puts `page` on the stack over a plain first page, so that it can be left.
-    template <class Page>
-    Page *push(Page *page)
+    template <class Page> Page *push(Page *page)
     {
         app->setPage(new QWidget);
         app->navigator()->push(page);

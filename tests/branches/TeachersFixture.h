@@ -16,21 +16,34 @@ inline const QString BranchLinksPath = QStringLiteral("/api/instituteBranchEmplo
 inline Json teacherJson(int employeeId, const QString &name, const QString &lastName, const QString &userName,
                         int classes = 0, int courses = 0)
 {
-    Json teacher{{"employeeId", employeeId},   {"instituteId", 12},      {"code", 1},
-                 {"name", name.toStdString()}, {"lastName", lastName.toStdString()},
-                 {"userName", userName.toStdString()}, {"password", ""}, {"mobile", "0912"},
-                 {"salt", ""},                 {"codemeli", "001"},      {"typeEmployee", 0},
-                 {"createDate", "2024-03-01T10:00:00"}, {"updateDate", "2024-03-02T10:00:00"}};
+    Json teacher{{"employeeId", employeeId},
+                 {"instituteId", 12},
+                 {"code", 1},
+                 {"name", name.toStdString()},
+                 {"lastName", lastName.toStdString()},
+                 {"userName", userName.toStdString()},
+                 {"password", ""},
+                 {"mobile", "0912"},
+                 {"salt", ""},
+                 {"codemeli", "001"},
+                 {"typeEmployee", 0},
+                 {"createDate", "2024-03-01T10:00:00"},
+                 {"updateDate", "2024-03-02T10:00:00"}};
     if (classes < 0 && courses < 0)
         return teacher;
     Json classList = Json::array();
     for (int i = 0; i < classes; ++i)
-        classList.push_back({{"classId", employeeId * 10 + i}, {"employeeId", employeeId}, {"name", "کلاس"},
-                             {"createDate", "2024-03-01T10:00:00"}, {"updateDate", "2024-03-01T10:00:00"}});
+        classList.push_back({{"classId", employeeId * 10 + i},
+                             {"employeeId", employeeId},
+                             {"name", "کلاس"},
+                             {"createDate", "2024-03-01T10:00:00"},
+                             {"updateDate", "2024-03-01T10:00:00"}});
     Json courseList = Json::array();
     for (int i = 0; i < courses; ++i)
-        courseList.push_back({{"instituteBranchCourseId", employeeId * 10 + i}, {"employeeId", employeeId},
-                              {"createDate", "2024-03-01T10:00:00"}, {"updateDate", "2024-03-01T10:00:00"}});
+        courseList.push_back({{"instituteBranchCourseId", employeeId * 10 + i},
+                              {"employeeId", employeeId},
+                              {"createDate", "2024-03-01T10:00:00"},
+                              {"updateDate", "2024-03-01T10:00:00"}});
     teacher["classes"] = classList;
     teacher["instituteBranchCourses"] = courseList;
     return teacher;

@@ -44,10 +44,10 @@ private Q_SLOTS:
         QTest::newRow("nothing") << QStringList{"", "", "", "", "", ""} << "لطفاً نام را وارد کنید";
         QTest::newRow("no last name") << QStringList{"a", "", "", "", "", ""} << "لطفاً نام خانوادگی را وارد کنید";
         QTest::newRow("no code, no mobile") << QStringList{"a", "b", "", "", "", ""} << "لطفاً کد ملی را وارد کنید";
-        QTest::newRow("mobile but no code") << QStringList{"a", "b", "0912", "", "abc", "123456"}
-                                            << "لطفاً کد ملی را وارد کنید";
-        QTest::newRow("code but no mobile") << QStringList{"a", "b", "", "1", "abc", "123456"}
-                                            << "لطفاً موبایل را وارد کنید";
+        QTest::newRow("mobile but no code")
+            << QStringList{"a", "b", "0912", "", "abc", "123456"} << "لطفاً کد ملی را وارد کنید";
+        QTest::newRow("code but no mobile")
+            << QStringList{"a", "b", "", "1", "abc", "123456"} << "لطفاً موبایل را وارد کنید";
         QTest::newRow("user name of 2") << QStringList{"a", "b", "0912", "1", "ab", "123456"}
                                         << "نام کاربری باید حداقل 3 کاراکتر باشد";
         QTest::newRow("password of 5") << QStringList{"a", "b", "0912", "1", "abc", "12345"}
@@ -119,8 +119,8 @@ private Q_SLOTS:
                                     << false;
         QTest::newRow("id missing") << "false" << QByteArray(R"({"isSuccess": true, "data": [{"name": "x"}]})")
                                     << false;
-        QTest::newRow("element not an object") << "false" << QByteArray(R"({"isSuccess": true, "data": [40]})")
-                                               << false;
+        QTest::newRow("element not an object")
+            << "false" << QByteArray(R"({"isSuccess": true, "data": [40]})") << false;
     }
 
     void linksAfterCreation()

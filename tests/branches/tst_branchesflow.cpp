@@ -19,7 +19,10 @@ Json demoSeed()
     return JsonText::parse(file.readAll());
 }
 
-QWidget *top(BranchesEnvironment &env) { return env.app->navigator()->topPage(); }
+QWidget *top(BranchesEnvironment &env)
+{
+    return env.app->navigator()->topPage();
+}
 
 void typeLine(QWidget *page, const char *name, const QString &text)
 {
@@ -87,8 +90,7 @@ private Q_SLOTS:
         findButton(hub->findChild<QWidget *>("branchesCard"), "viewButton")->click();
         QTRY_COMPARE(topPageName(env.app->navigator()), QStringLiteral("ShowAllBranchesPage"));
         auto *branches = static_cast<ShowAllBranchesPage *>(top(env));
-        QTRY_COMPARE(cardTexts(branches, "branchName"),
-                     (QStringList{"شعبه مرکزی", "شعبه غرب", "شعبه شمال"}));
+        QTRY_COMPARE(cardTexts(branches, "branchName"), (QStringList{"شعبه مرکزی", "شعبه غرب", "شعبه شمال"}));
         QCOMPARE(findNamed<QLabel>(listBody(branches)->card(0), "teachersCount")->text(), QStringLiteral("۲ استاد"));
         QCOMPARE(findNamed<QLabel>(listBody(branches)->card(0), "studentsCount")->text(), QStringLiteral("۴ هنرجو"));
 
@@ -158,8 +160,7 @@ private Q_SLOTS:
         findButton(listBody(branches)->card(3), "deleteButton")->click();
         QTRY_VERIFY(env.app->navigator()->topOverlay());
         overlayButton(*env.app, "confirmAccept")->click();
-        QTRY_COMPARE(cardTexts(branches, "branchName"),
-                     (QStringList{"شعبه مرکزی", "شعبه غرب", "شعبه شمال"}));
+        QTRY_COMPARE(cardTexts(branches, "branchName"), (QStringList{"شعبه مرکزی", "شعبه غرب", "شعبه شمال"}));
         QCOMPARE(env.app->errorToasts().size(), 1);
     }
 };

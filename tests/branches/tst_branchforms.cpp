@@ -3,7 +3,8 @@
 #include "Activity/AddInstituteBranchPage.h"
 
 namespace {
-const char *const FieldNames[4] = {"branchNameField", "branchAddressField", "branchPhoneField", "branchPostalCodeField"};
+const char *const FieldNames[4] = {"branchNameField", "branchAddressField", "branchPhoneField",
+                                   "branchPostalCodeField"};
 
 QWidget *openForm(BranchesEnvironment &env, bool edit)
 {
@@ -45,11 +46,12 @@ private Q_SLOTS:
             QTest::newRow(page + "name of blanks")
                 << edit << QStringList{"   ", "a", "b", "c"} << 0 << QStringLiteral("لطفاً نام شعبه را وارد کنید")
                 << QStringLiteral("نام شعبه را وارد کنید");
-            QTest::newRow(page + "address") << edit << QStringList{"n", " ", "b", "c"} << 1
-                                            << QStringLiteral("لطفاً آدرس را وارد کنید") << QStringLiteral("آدرس را وارد کنید");
-            QTest::newRow(page + "postal code") << edit << QStringList{"n", "a", "b", ""} << 3
-                                                << QStringLiteral("لطفاً کد پستی را وارد کنید")
-                                                << QStringLiteral("کد پستی را وارد کنید");
+            QTest::newRow(page + "address")
+                << edit << QStringList{"n", " ", "b", "c"} << 1 << QStringLiteral("لطفاً آدرس را وارد کنید")
+                << QStringLiteral("آدرس را وارد کنید");
+            QTest::newRow(page + "postal code")
+                << edit << QStringList{"n", "a", "b", ""} << 3 << QStringLiteral("لطفاً کد پستی را وارد کنید")
+                << QStringLiteral("کد پستی را وارد کنید");
         }
         QTest::newRow("add: phone") << false << QStringList{"n", "a", "", "c"} << 2
                                     << QStringLiteral("لطفاً شماره تلفن را وارد کنید")
@@ -87,14 +89,17 @@ private Q_SLOTS:
                                 QStringLiteral("\t1234")};
         const QByteArray added(R"({"items":[{"InstituteId":12,"name":"مرکزی","address":"خیابان )"
                                R"(یک","phone":"021-55","codePosti":"1234"}]})");
-        QTest::newRow("add") << false << "POST" << "/api/InstituteBranches/add" << added << typed;
-        QTest::newRow("edit") << true << "PUT" << "/api/InstituteBranches/update"
+        QTest::newRow("add") << false << "POST"
+                             << "/api/InstituteBranches/add" << added << typed;
+        QTest::newRow("edit") << true << "PUT"
+                              << "/api/InstituteBranches/update"
                               << QByteArray(R"({"items":[{"instituteBranchId":5,"name":"مرکزی","address":"خیابان )"
                                             R"(یک","phone":"021-55","codePosti":"1234"}]})")
                               << typed;
         // Numbers in ASCII digits whichever the keyboard typed.
         QTest::newRow("add: Persian and Arabic-Indic digits")
-            << false << "POST" << "/api/InstituteBranches/add" << added
+            << false << "POST"
+            << "/api/InstituteBranches/add" << added
             << QStringList{QStringLiteral("  مرکزی "), QStringLiteral(" خیابان یک"), QStringLiteral("۰۲1-٥٥ "),
                            QStringLiteral("\t١۲٣4")};
     }
@@ -124,8 +129,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("edit");
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("add: true as text") << false << QByteArray(R"({"isSuccess": "true"})")
-                                           << QStringLiteral("خطا در ثبت شعبه");
+        QTest::newRow("add: true as text")
+            << false << QByteArray(R"({"isSuccess": "true"})") << QStringLiteral("خطا در ثبت شعبه");
         QTest::newRow("edit: refused") << true << QByteArray(R"({"isSuccess": false})")
                                        << QStringLiteral("خطا در ویرایش شعبه");
         QTest::newRow("add: message") << false << QByteArray(R"({"isSuccess": false, "message": "تکراری"})")
@@ -138,8 +143,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, answer);
         QFETCH(QString, toast);
         BranchesEnvironment env;
-        env.server->on(edit ? "PUT" : "POST",
-                       edit ? "/api/InstituteBranches/update" : "/api/InstituteBranches/add",
+        env.server->on(edit ? "PUT" : "POST", edit ? "/api/InstituteBranches/update" : "/api/InstituteBranches/add",
                        FakeResponse::text(answer, 200, "application/json"));
         QWidget *page = openForm(env, edit);
         fill(page, {"n", "a", "p", "c"});

@@ -16,7 +16,10 @@ ShowAllBranchesPage *openList(BranchesEnvironment &env, const Json &branches, in
     return env.push(new ShowAllBranchesPage(instituteId));
 }
 
-QStringList titles(QWidget *page) { return cardTexts(page, "branchName"); }
+QStringList titles(QWidget *page)
+{
+    return cardTexts(page, "branchName");
+}
 } // namespace
 
 class BranchListTest : public QObject
@@ -148,8 +151,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("reloads");
         QTest::newRow("deleted") << QByteArray(R"({"isSuccess": true})") << 200 << QStringLiteral("شعبه حذف شد")
                                  << QString() << true;
-        QTest::newRow("refused without message") << QByteArray(R"({"isSuccess": false})") << 200 << QString()
-                                                 << QStringLiteral("خطا در حذف شعبه") << false;
+        QTest::newRow("refused without message")
+            << QByteArray(R"({"isSuccess": false})") << 200 << QString() << QStringLiteral("خطا در حذف شعبه") << false;
         QTest::newRow("true as text") << QByteArray(R"({"isSuccess": "true", "message": "کلاس دارد"})") << 200
                                       << QString() << QStringLiteral("کلاس دارد") << false;
         QTest::newRow("server error") << QByteArray(R"({"message": "خطای سرور"})") << 500 << QString()
@@ -164,7 +167,8 @@ private Q_SLOTS:
         QFETCH(QString, errorToast);
         QFETCH(bool, reloads);
         BranchesEnvironment env;
-        env.server->on("DELETE", "/api/InstituteBranches/Delete", FakeResponse::text(answer, status, "application/json"));
+        env.server->on("DELETE", "/api/InstituteBranches/Delete",
+                       FakeResponse::text(answer, status, "application/json"));
         auto *page = openList(env, Json::array({branchJson(4, "<i>الف</i>"), branchJson(8, "ب")}));
         QTRY_COMPARE(titles(page).size(), 2);
 
@@ -210,10 +214,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("form");
         QTest::addColumn<bool>("saved");
-        QTest::newRow("add saved") << "addBranchButton" << "AddInstituteBranchPage" << true;
-        QTest::newRow("add left") << "addBranchButton" << "AddInstituteBranchPage" << false;
-        QTest::newRow("edit saved") << "editButton" << "EditInstituteBranchPage" << true;
-        QTest::newRow("edit left") << "editButton" << "EditInstituteBranchPage" << false;
+        QTest::newRow("add saved") << "addBranchButton"
+                                   << "AddInstituteBranchPage" << true;
+        QTest::newRow("add left") << "addBranchButton"
+                                  << "AddInstituteBranchPage" << false;
+        QTest::newRow("edit saved") << "editButton"
+                                    << "EditInstituteBranchPage" << true;
+        QTest::newRow("edit left") << "editButton"
+                                   << "EditInstituteBranchPage" << false;
     }
 
     void formsReloadOnTrueOnly()

@@ -18,7 +18,10 @@ BranchEmployeesPage *openStaff(BranchesEnvironment &env, const Json &answer, int
     return env.push(new BranchEmployeesPage(branchId, QStringLiteral("مرکزی")));
 }
 
-QStringList titles(QWidget *page) { return cardTexts(page, "employeeTitle"); }
+QStringList titles(QWidget *page)
+{
+    return cardTexts(page, "employeeTitle");
+}
 
 // Opens the card's menu and picks the entry whose value is `value`.
 void pickFromMenu(BranchEmployeesPage *page, int card, const QString &value)
@@ -85,14 +88,16 @@ private Q_SLOTS:
             << 3 << QByteArray(R"([{"instituteBranchId": "3", "employeeId": 1, "name": "الف", "lastName": "ب"},
                                    {"instituteBranchId": 3, "employeeId": 2, "name": "<b>ج</b>", "lastName": "د"}])")
             << QStringList{"<b>ج</b> د"} << 3;
-        QTest::newRow("another branch only") << 3 << QByteArray(R"([{"instituteBranchId": 4, "employeeId": 1}])")
-                                             << QStringList{} << 3;
+        QTest::newRow("another branch only")
+            << 3 << QByteArray(R"([{"instituteBranchId": 4, "employeeId": 1}])") << QStringList{} << 3;
         QTest::newRow("opened with 0, first id a fraction")
             << 0 << QByteArray(R"([{"instituteBranchId": 5.7, "employeeId": 1, "name": "الف", "lastName": "ب"},
                                    {"instituteBranchId": 5, "employeeId": 2, "name": "ج", "lastName": "د"}])")
             << QStringList{"ج د"} << 5;
         QTest::newRow("opened with 0, first id out of range")
-            << 0 << QByteArray(R"([{"instituteBranchId": 1e300, "employeeId": 1}, {"instituteBranchId": 0, "employeeId": 2, "name": "ج", "lastName": "د"}])")
+            << 0
+            << QByteArray(
+                   R"([{"instituteBranchId": 1e300, "employeeId": 1}, {"instituteBranchId": 0, "employeeId": 2, "name": "ج", "lastName": "د"}])")
             << QStringList{"ج د"} << 0;
         QTest::newRow("an object answer is an empty list") << 3 << QByteArray(R"({"items": []})") << QStringList{} << 3;
     }
@@ -159,8 +164,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("toast");
         QTest::newRow("403 with message") << 403 << QByteArray(R"({"message": "دسترسی ندارید"})")
                                           << QByteArray("application/json") << QStringLiteral("دسترسی ندارید");
-        QTest::newRow("403 without message") << 403 << QByteArray("{}") << QByteArray("application/json")
-                                             << QStringLiteral("خطا در دریافت کارمندان");
+        QTest::newRow("403 without message")
+            << 403 << QByteArray("{}") << QByteArray("application/json") << QStringLiteral("خطا در دریافت کارمندان");
         QTest::newRow("502 HTML") << 502 << QByteArray("<html><body>Bad Gateway</body></html>")
                                   << QByteArray("text/html") << QStringLiteral("خطا در دریافت کارمندان");
         QTest::newRow("200 not JSON") << 200 << QByteArray("<html>") << QByteArray("text/html")

@@ -80,9 +80,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("branchAdmin");
         QTest::addColumn<QString>("path");
-        QTest::newRow("institute administrator") << "false" << "/api/branch-admin/create";
+        QTest::newRow("institute administrator") << "false"
+                                                 << "/api/branch-admin/create";
         QTest::newRow("flag absent") << QString() << "/api/branch-admin/create";
-        QTest::newRow("branch administrator") << "true" << "/api/branch-admin/employees";
+        QTest::newRow("branch administrator") << "true"
+                                              << "/api/branch-admin/employees";
     }
 
     void accountBody()
@@ -102,8 +104,9 @@ private Q_SLOTS:
         findButton(page, "saveButton")->click();
         QTRY_COMPARE(requestsTo(*env.server, "POST", path).size(), 1);
         const FakeRequest request = env.server->lastRequest();
-        QCOMPARE(request.body, QByteArray(R"({"instituteBranchId":3,"name":"سارا","lastName":"کریمی","userName":"sara",)"
-                                          R"("password":" pass 1 ","mobile":"","codemeli":"","code":1})"));
+        QCOMPARE(request.body,
+                 QByteArray(R"({"instituteBranchId":3,"name":"سارا","lastName":"کریمی","userName":"sara",)"
+                            R"("password":" pass 1 ","mobile":"","codemeli":"","code":1})"));
         QCOMPARE(request.header("Content-Type"), QByteArray("application/json"));
         QCOMPARE(request.header("Authorization"), QByteArray("Bearer tok-1"));
         // Accepted: closes without a toast.
@@ -130,8 +133,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("401 with message") << 401 << QByteArray(R"({"message": "اجازه ندارید"})")
-                                          << QStringLiteral("اجازه ندارید");
+        QTest::newRow("401 with message")
+            << 401 << QByteArray(R"({"message": "اجازه ندارید"})") << QStringLiteral("اجازه ندارید");
         QTest::newRow("400 without message") << 400 << QByteArray("{}") << QStringLiteral("ثبت کارمند انجام نشد");
         QTest::newRow("500 HTML") << 500 << QByteArray("<html>oops</html>") << QStringLiteral("ثبت کارمند انجام نشد");
         QTest::newRow("200 empty body") << 200 << QByteArray() << QString::fromUtf8(FormatFailure::Text);
@@ -188,12 +191,15 @@ private Q_SLOTS:
         QTest::newRow("no last name") << QStringList{"a", "", "ccc", ""}
                                       << QStringLiteral("لطفاً نام خانوادگی را وارد کنید") << "employeeLastNameField"
                                       << QStringLiteral("نام خانوادگی را وارد کنید");
-        QTest::newRow("no user name") << QStringList{"a", "b", " ", ""} << QStringLiteral("لطفاً نام کاربری را وارد کنید")
-                                      << "employeeUserNameField" << QStringLiteral("نام کاربری را وارد کنید");
+        QTest::newRow("no user name") << QStringList{"a", "b", " ", ""}
+                                      << QStringLiteral("لطفاً نام کاربری را وارد کنید") << "employeeUserNameField"
+                                      << QStringLiteral("نام کاربری را وارد کنید");
         QTest::newRow("user name of 2") << QStringList{"a", "b", " cc ", ""}
-                                        << QStringLiteral("نام کاربری باید حداقل 3 کاراکتر باشد") << QString() << QString();
+                                        << QStringLiteral("نام کاربری باید حداقل 3 کاراکتر باشد") << QString()
+                                        << QString();
         QTest::newRow("password of 5") << QStringList{"a", "b", "ccc", " 12345 "}
-                                       << QStringLiteral("رمز عبور باید حداقل ۶ کاراکتر باشد") << QString() << QString();
+                                       << QStringLiteral("رمز عبور باید حداقل ۶ کاراکتر باشد") << QString()
+                                       << QString();
     }
 
     void editChecks()

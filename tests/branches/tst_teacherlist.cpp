@@ -22,7 +22,10 @@ ShowAllTeachersPage *openList(BranchesEnvironment &env, const Json &teachers, in
     return env.push(new ShowAllTeachersPage(12, branchId));
 }
 
-int loads(BranchesEnvironment &env) { return int(requestsTo(*env.server, "GET", EmployeesFilterPath).size()); }
+int loads(BranchesEnvironment &env)
+{
+    return int(requestsTo(*env.server, "GET", EmployeesFilterPath).size());
+}
 } // namespace
 
 class TeacherListTest : public QObject
@@ -156,14 +159,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("successToast");
         QTest::addColumn<QString>("errorToast");
         QTest::addColumn<bool>("reloads");
-        QTest::newRow("deleted") << QByteArray(R"({"isSuccess": true})") << 200 << "کارمند با موفقیت حذف شد" << ""
-                                 << true;
+        QTest::newRow("deleted") << QByteArray(R"({"isSuccess": true})") << 200 << "کارمند با موفقیت حذف شد"
+                                 << "" << true;
         QTest::newRow("refused without message") << QByteArray(R"({"isSuccess": false})") << 200 << ""
                                                  << "خطا در حذف کارمند" << false;
         QTest::newRow("true as text") << QByteArray(R"({"isSuccess": "true", "message": "کلاس دارد"})") << 200 << ""
                                       << "کلاس دارد" << false;
-        QTest::newRow("server error") << QByteArray(R"({"message": "خطای سرور"})") << 500 << "" << "خطای سرور"
-                                      << false;
+        QTest::newRow("server error") << QByteArray(R"({"message": "خطای سرور"})") << 500 << ""
+                                      << "خطای سرور" << false;
     }
 
     // Made while searching: the reloaded list is filtered by the same text.
@@ -232,7 +235,8 @@ private Q_SLOTS:
                                     << "answer: expected a list";
         QTest::newRow("bad element") << 200 << QByteArray(R"([{"employeeId": "x"}])")
                                      << QString::fromUtf8(FormatFailure::Text) << "answer[0]: ";
-        QTest::newRow("server error") << 500 << QByteArray(R"({"message": "نشد"})") << "نشد" << "";
+        QTest::newRow("server error") << 500 << QByteArray(R"({"message": "نشد"})") << "نشد"
+                                      << "";
     }
 
     void failedLoadIsLoggedAndToasted()

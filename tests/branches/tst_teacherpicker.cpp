@@ -140,8 +140,7 @@ private Q_SLOTS:
         QTest::newRow("an object") << 200 << QByteArray(R"({"items": [{"instituteBranchId": 1}]})") << QStringList{};
         QTest::newRow("a bad element") << 200 << QByteArray(R"([{"instituteBranchId": "1"}])")
                                        << QStringList{QString::fromUtf8(FormatFailure::Text)};
-        QTest::newRow("server error") << 500 << QByteArray(R"({"message": "خطای سرور"})")
-                                      << QStringList{"خطای سرور"};
+        QTest::newRow("server error") << 500 << QByteArray(R"({"message": "خطای سرور"})") << QStringList{"خطای سرور"};
     }
 
     void noBranches()

@@ -16,7 +16,10 @@ Json demoSeed()
     return JsonText::parse(file.readAll());
 }
 
-QWidget *top(BranchesEnvironment &env) { return env.app->navigator()->topPage(); }
+QWidget *top(BranchesEnvironment &env)
+{
+    return env.app->navigator()->topPage();
+}
 
 void registerDemo(FakeServer &server, DemoStore &store)
 {

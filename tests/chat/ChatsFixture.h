@@ -55,12 +55,15 @@ protected:
 
     void stubAllConversations()
     {
-        server->onMatch("GET", QRegularExpression(QStringLiteral("/api/chat/.*/messages")),
-                        [](const FakeRequest &) { return FakeResponse::json({{"items", Json::array()}}); });
+        server->onMatch("GET", QRegularExpression(QStringLiteral("/api/chat/.*/messages")), [](const FakeRequest &) {
+            return FakeResponse::json({{"items", Json::array()}});
+        });
         server->onMatch("POST", QRegularExpression(QStringLiteral("/api/chat/classes/[0-9]+/read")),
                         [](const FakeRequest &) { return FakeResponse::empty(204); });
         server->onMatch("GET", QRegularExpression(QStringLiteral("/api/chat/classes/[0-9]+/members")),
-                        [](const FakeRequest &) { return FakeResponse::json({{"items", Json::array()}}); });
+                        [](const FakeRequest &) {
+                            return FakeResponse::json({{"items", Json::array()}});
+                        });
     }
 
     void stopFixture()

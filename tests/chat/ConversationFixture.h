@@ -134,13 +134,16 @@ protected:
         conversation = std::make_shared<Conversation>();
         const std::shared_ptr<Conversation> shared = conversation;
         const FakeHandler messages = [shared](const FakeRequest &r) { return shared->answer(r); };
-        server->onMatch("GET", QRegularExpression(QStringLiteral("/api/chat/(classes/5|direct/teacher/9)/messages")), messages);
-        server->onMatch("POST", QRegularExpression(QStringLiteral("/api/chat/classes/5/read")), [shared](const FakeRequest &) {
-            std::lock_guard lock(shared->mutex);
-            return shared->readAnswer.value_or(FakeResponse::empty(204));
-        });
-        server->on("GET", "/api/chat/classes/5/members",
-                   FakeResponse::json({{"items", Json::array({{{"name", "علی"}, {"role", "استاد"}}, {{"name", "سارا"}}})}}));
+        server->onMatch("GET", QRegularExpression(QStringLiteral("/api/chat/(classes/5|direct/teacher/9)/messages")),
+                        messages);
+        server->onMatch("POST", QRegularExpression(QStringLiteral("/api/chat/classes/5/read")),
+                        [shared](const FakeRequest &) {
+                            std::lock_guard lock(shared->mutex);
+                            return shared->readAnswer.value_or(FakeResponse::empty(204));
+                        });
+        server->on(
+            "GET", "/api/chat/classes/5/members",
+            FakeResponse::json({{"items", Json::array({{{"name", "علی"}, {"role", "استاد"}}, {{"name", "سارا"}}})}}));
     }
 
     void stopFixture()
@@ -181,8 +184,7 @@ protected:
         QTRY_VERIFY(page.isNull());
     }
 
-    template <class T = QWidget>
-    T *named(const char *name) const
+    template <class T = QWidget> T *named(const char *name) const
     {
         return page ? page->findChild<T *>(QString::fromLatin1(name)) : nullptr;
     }

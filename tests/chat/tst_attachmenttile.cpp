@@ -71,10 +71,7 @@ private:
     {
         return tile->findChild<QAbstractButton *>(QStringLiteral("attachmentButton"));
     }
-    QStringList copies() const
-    {
-        return QDir(PrivateFiles::temporaryFolder()).entryList(QDir::Files);
-    }
+    QStringList copies() const { return QDir(PrivateFiles::temporaryFolder()).entryList(QDir::Files); }
 
     std::optional<TuningScope> timing;
 
@@ -125,9 +122,11 @@ private Q_SLOTS:
         QFETCH(qint64, size);
         QFETCH(bool, pending);
         QFETCH(QString, line);
-        AttachmentTile *made = tile(QStringLiteral("جزوه.pdf"), QStringLiteral("application/pdf"), std::make_shared<FakeLoader>(), size, pending);
+        AttachmentTile *made = tile(QStringLiteral("جزوه.pdf"), QStringLiteral("application/pdf"),
+                                    std::make_shared<FakeLoader>(), size, pending);
         QCOMPARE(made->findChild<QLabel *>(QStringLiteral("attachmentSize"))->text(), line);
-        QCOMPARE(made->findChild<ClampedLabel *>(QStringLiteral("attachmentTitle"))->text(), QStringLiteral("جزوه.pdf"));
+        QCOMPARE(made->findChild<ClampedLabel *>(QStringLiteral("attachmentTitle"))->text(),
+                 QStringLiteral("جزوه.pdf"));
         QCOMPARE(button(made)->toolTip(), QStringLiteral("دریافت فایل"));
         QCOMPARE(AttachmentTile::timeText(7000), QStringLiteral("۰:۰۷"));
         QCOMPARE(AttachmentTile::timeText(185000), QStringLiteral("۳:۰۵"));
@@ -138,7 +137,8 @@ private Q_SLOTS:
     {
         auto loader = std::make_shared<FakeLoader>();
         AttachmentTile *made = tile(QStringLiteral("voice-1.wav"), QStringLiteral("audio/wav"), loader);
-        QCOMPARE(made->findChild<ClampedLabel *>(QStringLiteral("attachmentTitle"))->text(), QStringLiteral("پیام صوتی"));
+        QCOMPARE(made->findChild<ClampedLabel *>(QStringLiteral("attachmentTitle"))->text(),
+                 QStringLiteral("پیام صوتی"));
         QCOMPARE(button(made)->toolTip(), QStringLiteral("پخش ویس"));
         QVERIFY(!made->findChild<QWidget *>(QStringLiteral("attachmentSeekRow"))->isVisible());
 
@@ -179,7 +179,8 @@ private Q_SLOTS:
 
     void zeroDuration()
     {
-        AttachmentTile *made = tile(QStringLiteral("v.wav"), QStringLiteral("audio/wav"), std::make_shared<FakeLoader>());
+        AttachmentTile *made =
+            tile(QStringLiteral("v.wav"), QStringLiteral("audio/wav"), std::make_shared<FakeLoader>());
         button(made)->click();
         QTRY_VERIFY(made->prepared());
         Q_EMIT players[0]->durationChanged(0);
@@ -243,17 +244,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         const QString noApplication = QString::fromUtf8(PrivateFiles::NoApplicationText);
         const QString chatPath = QStringLiteral("/api/chat/attachments/7/download");
-        QTest::newRow("installer") << "setup.exe" << "application/octet-stream" << chatPath << noApplication
-                                   << "setup.exe";
+        QTest::newRow("installer") << "setup.exe"
+                                   << "application/octet-stream" << chatPath << noApplication << "setup.exe";
         // Shown as what it is, and refused as what it is.
         QTest::newRow("installer disguised by an override")
             << QStringLiteral("report\u202Efdp.exe") << "application/pdf" << chatPath << noApplication
             << "reportfdp.exe";
         // The address first: nothing would fetch it, whatever its type.
         QTest::newRow("installer at an address not the chat's")
-            << "setup.exe" << "application/octet-stream" << QStringLiteral("/api/auth/login")
-            << ChatApi::InvalidFileAddressText << "setup.exe";
-        QTest::newRow("player fails") << "v.wav" << "audio/wav" << chatPath << AttachmentTile::PlaybackFailedText
+            << "setup.exe"
+            << "application/octet-stream" << QStringLiteral("/api/auth/login") << ChatApi::InvalidFileAddressText
+            << "setup.exe";
+        QTest::newRow("player fails") << "v.wav"
+                                      << "audio/wav" << chatPath << AttachmentTile::PlaybackFailedText
                                       << AttachmentTile::VoiceTitle;
     }
     void localFailures()
@@ -287,7 +290,8 @@ private Q_SLOTS:
     void noOutputDevice()
     {
         noOutput = true;
-        AttachmentTile *made = tile(QStringLiteral("v.wav"), QStringLiteral("audio/wav"), std::make_shared<FakeLoader>());
+        AttachmentTile *made =
+            tile(QStringLiteral("v.wav"), QStringLiteral("audio/wav"), std::make_shared<FakeLoader>());
         button(made)->click();
         QTRY_COMPARE(app->errorToasts(), QStringList{QStringLiteral("دستگاه پخش صدا پیدا نشد.")});
         QTRY_VERIFY(!made->busy());

@@ -28,8 +28,7 @@ struct ChatOutcome {
     QString text;
 };
 
-template <class Start>
-QCoro::Task<> runJson(Start start, std::shared_ptr<ChatOutcome> outcome)
+template <class Start> QCoro::Task<> runJson(Start start, std::shared_ptr<ChatOutcome> outcome)
 {
     try {
         auto task = start();
@@ -46,8 +45,7 @@ QCoro::Task<> runJson(Start start, std::shared_ptr<ChatOutcome> outcome)
     outcome->done = true;
 }
 
-template <class Start>
-QCoro::Task<> runVoid(Start start, std::shared_ptr<ChatOutcome> outcome)
+template <class Start> QCoro::Task<> runVoid(Start start, std::shared_ptr<ChatOutcome> outcome)
 {
     try {
         auto task = start();
@@ -64,8 +62,7 @@ QCoro::Task<> runVoid(Start start, std::shared_ptr<ChatOutcome> outcome)
 }
 
 // A download: the bytes of the file it answers.
-template <class Start>
-QCoro::Task<> runBytes(Start start, std::shared_ptr<ChatOutcome> outcome)
+template <class Start> QCoro::Task<> runBytes(Start start, std::shared_ptr<ChatOutcome> outcome)
 {
     try {
         auto task = start();
@@ -141,7 +138,8 @@ private Q_SLOTS:
 
     void exactRequests()
     {
-        server->on("GET", "/api/chat/classes/7/messages", FakeResponse::json({{"items", Json::array({{{"messageId", 1}}})}}));
+        server->on("GET", "/api/chat/classes/7/messages",
+                   FakeResponse::json({{"items", Json::array({{{"messageId", 1}}})}}));
         server->on("POST", "/api/chat/classes/7/read", FakeResponse::empty(204));
         server->on("POST", "/api/chat/classes/7/messages", FakeResponse::json({{"messageId", 2}}));
         server->on("POST", "/api/chat/classes/7/messages/attachment", FakeResponse::json(Json::object()));
@@ -161,7 +159,12 @@ private Q_SLOTS:
         auto uploaded = std::make_shared<ChatOutcome>();
         QList<std::pair<qint64, qint64>> progress;
         const ChatApi::Progress onProgress = [&progress](qint64 done, qint64 total) { progress.append({done, total}); };
-        runVoid([road, onProgress] { return road->upload(ChatApi::classPath(7), QByteArray("RIFF1234"), QStringLiteral("voice-1.WAV"), onProgress); }, uploaded);
+        runVoid(
+            [road, onProgress] {
+                return road->upload(ChatApi::classPath(7), QByteArray("RIFF1234"), QStringLiteral("voice-1.WAV"),
+                                    onProgress);
+            },
+            uploaded);
         QTRY_VERIFY(uploaded->done);
         QCOMPARE(read->kind + sent->kind + uploaded->kind, QString());
 
@@ -196,7 +199,8 @@ private Q_SLOTS:
         QTest::newRow("pdf") << "a.pdf" << QByteArray("application/pdf");
         QTest::newRow("wav") << "a.wav" << QByteArray("audio/wav");
         QTest::newRow("upper case") << "A.JPG" << QByteArray("image/jpeg");
-        QTest::newRow("docx") << "r.docx" << QByteArray("application/vnd.openxmlformats-officedocument.wordprocessingml.document");
+        QTest::newRow("docx") << "r.docx"
+                              << QByteArray("application/vnd.openxmlformats-officedocument.wordprocessingml.document");
         QTest::newRow("unknown") << "setup.exe" << QByteArray("application/octet-stream");
         QTest::newRow("no extension") << "README" << QByteArray("application/octet-stream");
     }
@@ -219,17 +223,20 @@ private Q_SLOTS:
         QTest::newRow("500 numeric message") << 500 << QByteArray(R"({"message": 7})") << json << "7";
         QTest::newRow("500 null message") << 500 << QByteArray(R"({"message": null, "title": "T"})") << json << "T";
         QTest::newRow("500 empty object") << 500 << QByteArray("{}") << json << ChatApi::FailedText;
-        QTest::newRow("413 text") << 413 << QByteArray("Request Entity Too Large") << QByteArray("text/plain") << ChatApi::TooLargeText;
+        QTest::newRow("413 text") << 413 << QByteArray("Request Entity Too Large") << QByteArray("text/plain")
+                                  << ChatApi::TooLargeText;
         QTest::newRow("413 empty") << 413 << QByteArray() << QByteArray() << ChatApi::TooLargeText;
         QTest::newRow("413 message") << 413 << QByteArray(R"({"message": "M"})") << json << "M";
         QTest::newRow("403 list") << 403 << QByteArray("[1]") << json << ChatApi::ForbiddenText;
-        QTest::newRow("404 html") << 404 << QByteArray("<html>x</html>") << QByteArray("text/html") << ChatApi::NotReceivedText;
+        QTest::newRow("404 html") << 404 << QByteArray("<html>x</html>") << QByteArray("text/html")
+                                  << ChatApi::NotReceivedText;
         // JSON only when typed so: text that looks like it never speaks for the server.
-        QTest::newRow("500 JSON-looking text") << 500 << QByteArray(R"({"message":"PLAIN"})") << QByteArray("text/plain")
-                                               << ChatApi::NotReceivedText;
-        QTest::newRow("413 JSON-looking text") << 413 << QByteArray(R"({"message":"PLAIN"})") << QByteArray("text/plain")
-                                               << ChatApi::TooLargeText;
-        QTest::newRow("500 untyped JSON") << 500 << QByteArray(R"({"message":"PLAIN"})") << QByteArray() << ChatApi::NotReceivedText;
+        QTest::newRow("500 JSON-looking text")
+            << 500 << QByteArray(R"({"message":"PLAIN"})") << QByteArray("text/plain") << ChatApi::NotReceivedText;
+        QTest::newRow("413 JSON-looking text")
+            << 413 << QByteArray(R"({"message":"PLAIN"})") << QByteArray("text/plain") << ChatApi::TooLargeText;
+        QTest::newRow("500 untyped JSON")
+            << 500 << QByteArray(R"({"message":"PLAIN"})") << QByteArray() << ChatApi::NotReceivedText;
     }
     void failures()
     {
@@ -298,11 +305,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("path");
-        QTest::newRow("plain") << "teacher" << "/api/chat/direct/teacher/5/messages";
-        QTest::newRow("slash encoded") << "a/b" << "/api/chat/direct/a%2Fb/5/messages";
-        QTest::newRow("dot dot refused") << ".." << "";
-        QTest::newRow("dot refused") << "." << "";
-        QTest::newRow("empty refused") << "" << "";
+        QTest::newRow("plain") << "teacher"
+                               << "/api/chat/direct/teacher/5/messages";
+        QTest::newRow("slash encoded") << "a/b"
+                                       << "/api/chat/direct/a%2Fb/5/messages";
+        QTest::newRow("dot dot refused") << ".."
+                                         << "";
+        QTest::newRow("dot refused") << "."
+                                     << "";
+        QTest::newRow("empty refused") << ""
+                                       << "";
     }
     void directPaths()
     {

@@ -29,9 +29,13 @@ private Q_SLOTS:
             reply->deleteLater();
         } else {
             Json items = messageRange(1, 12);
-            items[10]["attachment"] = {{"fileName", "جزوه جلسه اول.pdf"}, {"contentType", "application/pdf"},
-                                       {"size", 120000}, {"downloadPath", "/api/chat/attachments/1"}};
-            items[11]["attachment"] = {{"fileName", "voice.wav"}, {"contentType", "audio/wav"}, {"size", 64044},
+            items[10]["attachment"] = {{"fileName", "جزوه جلسه اول.pdf"},
+                                       {"contentType", "application/pdf"},
+                                       {"size", 120000},
+                                       {"downloadPath", "/api/chat/attachments/1"}};
+            items[11]["attachment"] = {{"fileName", "voice.wav"},
+                                       {"contentType", "audio/wav"},
+                                       {"size", 64044},
                                        {"downloadPath", "/api/chat/attachments/2"}};
             items[11]["isMine"] = true;
             conversation->set(items);

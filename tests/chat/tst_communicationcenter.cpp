@@ -83,7 +83,7 @@ class CommunicationCenterTest : public ChatsFixture
         auto *pull = qobject_cast<PullToRefresh *>(view);
         auto *content = qobject_cast<QStackedWidget *>(pull->content());
         return content->currentWidget()->objectName() == QLatin1String("tabEmpty") ? QStringLiteral("empty")
-                                                                                  : QStringLiteral("list");
+                                                                                   : QStringLiteral("list");
     }
     static ChatListCard *cardOf(CommunicationCenterPage *page, int index, int entry)
     {
@@ -244,7 +244,8 @@ private Q_SLOTS:
             << "<b>x</b>"
             << "\n12"
             << "۴" << true;
-        QTest::newRow("no class id") << 2 << Json{{"className", "بی‌شناسه"}, {"unreadCount", nullptr}} << "بی‌شناسه"
+        QTest::newRow("no class id") << 2 << Json{{"className", "بی‌شناسه"}, {"unreadCount", nullptr}}
+                                     << "بی‌شناسه"
                                      << "\nشروع گفتگو"
                                      << "" << false;
         QTest::newRow("class id out of range")
@@ -263,7 +264,9 @@ private Q_SLOTS:
         QFETCH(QString, subtitle);
         QFETCH(QString, badge);
         QFETCH(bool, opens);
-        answers->set(tab == 0 ? "false" : tab == 1 ? "true" : "chat",
+        answers->set(tab == 0   ? "false"
+                     : tab == 1 ? "true"
+                                : "chat",
                      FakeResponse::json({{"items", Json::array({entry})}}));
         CommunicationCenterPage *page = open();
         page->setCurrentTab(tab);
@@ -295,9 +298,10 @@ private Q_SLOTS:
     void subtitleKeepsToThreeLines()
     {
         const QString longMessage = QString(QStringLiteral("پیامی بلند ")).repeated(40);
-        answers->set("chat", FakeResponse::json({{"items", Json::array({{{"classId", 1},
-                                                                          {"branchName", "شعبه"},
-                                                                          {"lastMessage", longMessage.toStdString()}}})}}));
+        answers->set("chat",
+                     FakeResponse::json({{"items", Json::array({{{"classId", 1},
+                                                                 {"branchName", "شعبه"},
+                                                                 {"lastMessage", longMessage.toStdString()}}})}}));
         CommunicationCenterPage *page = open();
         page->setCurrentTab(2);
         QTRY_COMPARE(shownState(page, 2), QStringLiteral("list"));
@@ -350,7 +354,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, gesture);
         const bool empty = gesture == QLatin1String("drag empty");
-        answers->set("false", FakeResponse::json({{"items", empty ? Json::array() : Json::array({portalEntry(1, "الف")})}}));
+        answers->set("false",
+                     FakeResponse::json({{"items", empty ? Json::array() : Json::array({portalEntry(1, "الف")})}}));
         CommunicationCenterPage *page = open();
         QTRY_COMPARE(shownState(page, 0), empty ? QStringLiteral("empty") : QStringLiteral("list"));
         answers->set("false", FakeResponse::json({{"items", Json::array({portalEntry(1, "الف")})}}).withDelay(300));
@@ -367,7 +372,8 @@ private Q_SLOTS:
         } else if (gesture == QLatin1String("wheel")) {
             for (int turn = 0; turn < 2; ++turn) {
                 const QPoint at = target->mapToGlobal(start);
-                QWheelEvent wheel(start, at, {}, QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QWheelEvent wheel(start, at, {}, QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                                  false);
                 wheel.setTimestamp(ulong(1000 + turn));
                 QApplication::sendEvent(target, &wheel);
                 if (turn == 0)

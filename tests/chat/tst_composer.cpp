@@ -110,7 +110,9 @@ private Q_SLOTS:
     void failedSendKeepsText()
     {
         server->onMatch("POST", QRegularExpression(QStringLiteral("/api/chat/classes/5/messages")),
-                        [](const FakeRequest &) { return FakeResponse::json({{"message", "ارسال نشد"}}, 500); });
+                        [](const FakeRequest &) {
+                            return FakeResponse::json({{"message", "ارسال نشد"}}, 500);
+                        });
         conversation->set(messageRange(1, 3));
         openClass();
         QTRY_COMPARE(page->messages().size(), 3);
@@ -188,8 +190,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("type");
-        QTest::newRow(".wav") << "note.wav" << "audio/wav";
-        QTest::newRow(".WAV") << "note.WAV" << "application/octet-stream";
+        QTest::newRow(".wav") << "note.wav"
+                              << "audio/wav";
+        QTest::newRow(".WAV") << "note.WAV"
+                              << "application/octet-stream";
     }
     void pendingVoiceByName()
     {
@@ -279,7 +283,8 @@ private Q_SLOTS:
         recorderSetup->permission = false;
         openReady();
         button("recordButton")->click();
-        QTRY_COMPARE(app->errorToasts(), QStringList{QStringLiteral("برای ضبط ویس، اجازه استفاده از میکروفن را بدهید.")});
+        QTRY_COMPARE(app->errorToasts(),
+                     QStringList{QStringLiteral("برای ضبط ویس، اجازه استفاده از میکروفن را بدهید.")});
         QTRY_VERIFY(shown("micSettings"));
         QVERIFY(!page->recording());
         QCOMPARE(recorderLog->starts, 0);
@@ -292,7 +297,8 @@ private Q_SLOTS:
         recorderSetup->startFails = true;
         openReady();
         button("recordButton")->click();
-        QTRY_COMPARE(app->errorToasts(), QStringList{QStringLiteral("ضبط شروع نشد. اتصال و دسترسی میکروفن را بررسی کنید.")});
+        QTRY_COMPARE(app->errorToasts(),
+                     QStringList{QStringLiteral("ضبط شروع نشد. اتصال و دسترسی میکروفن را بررسی کنید.")});
         QTRY_VERIFY(!page->recorderBusy());
         QVERIFY(shown("micSettings"));
         QVERIFY(!page->recordingFile());
@@ -425,7 +431,9 @@ private Q_SLOTS:
                         });
         server->on("GET", "/api/chat/attachments/1", FakeResponse::bytes("%PDF-1.4 handout", 200, "application/pdf"));
         Json items = messageRange(1, 250);
-        items[249]["attachment"] = {{"fileName", "جزوه.pdf"}, {"contentType", "application/pdf"}, {"size", 16},
+        items[249]["attachment"] = {{"fileName", "جزوه.pdf"},
+                                    {"contentType", "application/pdf"},
+                                    {"size", 16},
                                     {"downloadPath", "/api/chat/attachments/1"}};
         conversation->set(items);
         openClass();
@@ -453,7 +461,8 @@ private Q_SLOTS:
         button("sendButton")->click();
         QTRY_COMPARE(page->messages().size(), 253);
         QTRY_VERIFY(!page->sending());
-        QVERIFY(ChatAttachment::fileName(*ChatMessage::attachment(page->messages().last())).endsWith(QStringLiteral(".wav")));
+        QVERIFY(ChatAttachment::fileName(*ChatMessage::attachment(page->messages().last()))
+                    .endsWith(QStringLiteral(".wav")));
 
         // The PDF of message 250 opens in the default application.
         MessageList *list = page->messageList();
@@ -485,7 +494,9 @@ private Q_SLOTS:
                         [](const FakeRequest &) { return FakeResponse::never(); });
         server->on("GET", "/api/chat/attachments/1", FakeResponse::never());
         Json items = messageRange(1, 2);
-        items[1]["attachment"] = {{"fileName", "a.pdf"}, {"contentType", "application/pdf"}, {"size", 10},
+        items[1]["attachment"] = {{"fileName", "a.pdf"},
+                                  {"contentType", "application/pdf"},
+                                  {"size", 10},
                                   {"downloadPath", "/api/chat/attachments/1"}};
         conversation->set(items);
         openClass();
@@ -508,7 +519,11 @@ private Q_SLOTS:
             QTRY_COMPARE(recorderLog->starts, 1);
         } else {
             QTRY_VERIFY(page->messageList()->bubble(2));
-            page->messageList()->bubble(2)->tile()->findChild<QAbstractButton *>(QStringLiteral("attachmentButton"))->click();
+            page->messageList()
+                ->bubble(2)
+                ->tile()
+                ->findChild<QAbstractButton *>(QStringLiteral("attachmentButton"))
+                ->click();
             QTRY_VERIFY(server->waitForRequests(1) && requestsTo(QStringLiteral("/attachments/1")) == 1);
         }
         leave();

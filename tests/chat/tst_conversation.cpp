@@ -268,10 +268,16 @@ private Q_SLOTS:
         auto *tile = page->messageList()->bubble(1)->findChild<AttachmentTile *>(QStringLiteral("attachment-1"));
         QVERIFY(tile);
         QCOMPARE(tile->inputs().contentType, QStringLiteral("application/octet-stream"));
-        QVERIFY(!page->messageList()->bubble(1)->findChild<MessageText *>(QStringLiteral("messageText"))->isVisibleTo(page->messageList()->bubble(1)));
+        QVERIFY(!page->messageList()
+                     ->bubble(1)
+                     ->findChild<MessageText *>(QStringLiteral("messageText"))
+                     ->isVisibleTo(page->messageList()->bubble(1)));
         QVERIFY(!page->messageList()->bubble(2)->findChild<AttachmentTile *>());
         // The sender's name shows in class conversations only.
-        QVERIFY(!page->messageList()->bubble(1)->findChild<QLabel *>(QStringLiteral("messageSender"))->isVisibleTo(page->messageList()->bubble(1)));
+        QVERIFY(!page->messageList()
+                     ->bubble(1)
+                     ->findChild<QLabel *>(QStringLiteral("messageSender"))
+                     ->isVisibleTo(page->messageList()->bubble(1)));
     }
 
     void bubbleWidths_data()
@@ -477,12 +483,11 @@ private Q_SLOTS:
         };
         const auto dateSpan = span(dateAt, date.size());
         const auto clockSpan = span(clockAt, clock.size());
-        QVERIFY2(dateSpan.first >= clockSpan.second,
-                 qPrintable(QStringLiteral("date %1..%2, time %3..%4")
-                                .arg(dateSpan.first)
-                                .arg(dateSpan.second)
-                                .arg(clockSpan.first)
-                                .arg(clockSpan.second)));
+        QVERIFY2(dateSpan.first >= clockSpan.second, qPrintable(QStringLiteral("date %1..%2, time %3..%4")
+                                                                    .arg(dateSpan.first)
+                                                                    .arg(dateSpan.second)
+                                                                    .arg(clockSpan.first)
+                                                                    .arg(clockSpan.second)));
         // Inside each, its digits run left to right: the year at the date's left, the minutes at
         // the time's right (positions inside the runs, away from where the directions meet).
         QVERIFY(line.cursorToX(int(dateAt + 1)) < line.cursorToX(int(dateAt + date.size() - 1)));
@@ -643,7 +648,8 @@ private Q_SLOTS:
         Json items = messageRange(from, to);
         for (Json &item : items) {
             const int words = int(ChatMessage::id(item) * 37 % mostWords);
-            item["text"] = (QString(QStringLiteral("کلمه‌ای ")).repeated(words) + QStringLiteral("پایان")).toStdString();
+            item["text"] =
+                (QString(QStringLiteral("کلمه‌ای ")).repeated(words) + QStringLiteral("پایان")).toStdString();
         }
         return items;
     }

@@ -62,7 +62,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("role");
         QTest::addColumn<QString>("rawPath"); // "" = the row opens nothing
         QTest::addColumn<QString>("title");
-        QTest::newRow("named") << Json{{"name", "سارا کریمی"}, {"role", "هنرجو"}, {"recipientType", "student"}, {"recipientId", 12}}
+        QTest::newRow("named") << Json{{"name", "سارا کریمی"},
+                                       {"role", "هنرجو"},
+                                       {"recipientType", "student"},
+                                       {"recipientId", 12}}
                                << "سارا کریمی"
                                << "هنرجو"
                                << "/api/chat/direct/student/12/messages"
@@ -90,9 +93,13 @@ private Q_SLOTS:
             << "7"
             << "/api/chat/direct/t/1/messages"
             << "<b>x</b>";
-        for (const auto &[label, kind] : std::initializer_list<std::pair<const char *, Json>>{
-                 {"kind ..", ".."}, {"kind .", "."}, {"kind empty", ""}, {"kind null", nullptr},
-                 {"kind an object", {{"a", 1}}}, {"kind a list", Json::array({"a"})}}) {
+        for (const auto &[label, kind] :
+             std::initializer_list<std::pair<const char *, Json>>{{"kind ..", ".."},
+                                                                  {"kind .", "."},
+                                                                  {"kind empty", ""},
+                                                                  {"kind null", nullptr},
+                                                                  {"kind an object", {{"a", 1}}},
+                                                                  {"kind a list", Json::array({"a"})}}) {
             QTest::newRow(label) << Json{{"name", "y"}, {"recipientType", kind}, {"recipientId", 1}} << "y"
                                  << ""
                                  << ""
@@ -152,7 +159,8 @@ private Q_SLOTS:
         QTRY_COMPARE(app->errorToasts(), QStringList{"فهرست در دسترس نیست"});
 
         server->on("GET", RecipientsPath,
-                   FakeResponse::json({{"items", Json::array({{{"name", "علی"}, {"recipientType", "t"}, {"recipientId", 1}}})}})
+                   FakeResponse::json(
+                       {{"items", Json::array({{{"name", "علی"}, {"recipientType", "t"}, {"recipientId", 1}}})}})
                        .withDelay(200));
         findButton(shown(page), "retryButton")->click();
         QCOMPARE(page->state(), DirectChatsPage::State::Loading);

@@ -27,24 +27,39 @@
 #include "UiHelpers.h"
 
 // 18:00 on 1403/07/01.
-inline QDateTime hubTestNow() { return QDateTime(QDate(2024, 9, 22), QTime(18, 0, 40)); }
+inline QDateTime hubTestNow()
+{
+    return QDateTime(QDate(2024, 9, 22), QTime(18, 0, 40));
+}
 
 inline Json classFileJson(int id, const QString &title, int type, const QString &file = QStringLiteral("uploads/a.pdf"))
 {
-    return Json{{"classFileId", id}, {"classId", 9}, {"file", file.toStdString()}, {"classFileType", type},
-                {"title", title.toStdString()}, {"description", ("درباره " + title).toStdString()},
-                {"createDate", "2024-09-10T10:00:00"}, {"updateDate", "2024-09-10T10:00:00"}};
+    return Json{{"classFileId", id},
+                {"classId", 9},
+                {"file", file.toStdString()},
+                {"classFileType", type},
+                {"title", title.toStdString()},
+                {"description", ("درباره " + title).toStdString()},
+                {"createDate", "2024-09-10T10:00:00"},
+                {"updateDate", "2024-09-10T10:00:00"}};
 }
 
 inline Json classStudentJson(int classStudentId, int studentId, const QString &name, const QString &lastName,
                              const QString &quiz = {})
 {
-    Json row{{"classStudentId", classStudentId}, {"classId", 9}, {"studentId", studentId}, {"mark", ""},
-             {"final", ""}, {"quiz", quiz.toStdString()}, {"homework", ""}, {"activity", ""},
-             {"createDate", "2024-09-02T10:00:00"}, {"updateDate", "2024-09-02T10:00:00"}};
+    Json row{{"classStudentId", classStudentId},
+             {"classId", 9},
+             {"studentId", studentId},
+             {"mark", ""},
+             {"final", ""},
+             {"quiz", quiz.toStdString()},
+             {"homework", ""},
+             {"activity", ""},
+             {"createDate", "2024-09-02T10:00:00"},
+             {"updateDate", "2024-09-02T10:00:00"}};
     if (!name.isNull())
-        row["student"] = Json{{"studentId", studentId}, {"name", name.toStdString()},
-                              {"lastName", lastName.toStdString()}};
+        row["student"] =
+            Json{{"studentId", studentId}, {"name", name.toStdString()}, {"lastName", lastName.toStdString()}};
     return row;
 }
 
@@ -52,16 +67,30 @@ inline Json classStudentJson(int classStudentId, int studentId, const QString &n
 inline std::shared_ptr<ClassList> hubClass(Json files = Json::array(), Json students = Json::array(),
                                            bool withLevel = true)
 {
-    Json json{{"classId", 9}, {"instituteBranchId", 1}, {"levelId", 2}, {"name", "مکالمه <b>۱</b>"},
-              {"employeeId", 3}, {"classStatus", 0}, {"startDate", "1403/07/01"}, {"endDate", "1403/10/30"},
-              {"createDate", "2024-09-01T10:00:00"}, {"updateDate", "2024-09-01T10:00:00"},
-              {"classTimes", Json::array({Json{{"classTimeId", 1}, {"classId", 9}, {"day", "شنبه"},
-                                               {"fromTime", "10:00"}, {"toTime", "12:00"},
+    Json json{{"classId", 9},
+              {"instituteBranchId", 1},
+              {"levelId", 2},
+              {"name", "مکالمه <b>۱</b>"},
+              {"employeeId", 3},
+              {"classStatus", 0},
+              {"startDate", "1403/07/01"},
+              {"endDate", "1403/10/30"},
+              {"createDate", "2024-09-01T10:00:00"},
+              {"updateDate", "2024-09-01T10:00:00"},
+              {"classTimes", Json::array({Json{{"classTimeId", 1},
+                                               {"classId", 9},
+                                               {"day", "شنبه"},
+                                               {"fromTime", "10:00"},
+                                               {"toTime", "12:00"},
                                                {"createDate", "2024-09-01T10:00:00"},
                                                {"updateDate", "2024-09-01T10:00:00"}}})},
-              {"classStudents", std::move(students)}, {"classFiles", std::move(files)}};
+              {"classStudents", std::move(students)},
+              {"classFiles", std::move(files)}};
     if (withLevel)
-        json["level"] = Json{{"levelId", 2}, {"instituteId", 1}, {"name", "مقدماتی"}, {"createDate", "2024-01-10T09:00:00"},
+        json["level"] = Json{{"levelId", 2},
+                             {"instituteId", 1},
+                             {"name", "مقدماتی"},
+                             {"createDate", "2024-01-10T09:00:00"},
                              {"updateDate", "2024-01-10T09:00:00"}};
     return std::make_shared<ClassList>(ClassList::fromJson(json));
 }
@@ -91,10 +120,7 @@ struct HubEnvironment : ServerApp {
         picker = TestFilePicker::install();
         launcher = TestLauncher::install();
     }
-    ~HubEnvironment()
-    {
-        stop();
-    }
+    ~HubEnvironment() { stop(); }
 
     // The page on top of a placeholder, so it can close.
     QFuture<QVariant> push(QWidget *page)
@@ -114,7 +140,10 @@ struct HubEnvironment : ServerApp {
     }
 };
 
-inline QLabel *label(QWidget *root, const char *name) { return findNamed<QLabel>(root, name); }
+inline QLabel *label(QWidget *root, const char *name)
+{
+    return findNamed<QLabel>(root, name);
+}
 
 // Counts the road's answer lines that hold `line`, to know when an answer nobody waits for came.
 class RoadLog

@@ -36,31 +36,51 @@
 #include "UiHelpers.h"
 
 // 18:00 on 1403/07/01.
-inline QDateTime classTestNow() { return QDateTime(QDate(2024, 9, 22), QTime(18, 0, 40)); }
+inline QDateTime classTestNow()
+{
+    return QDateTime(QDate(2024, 9, 22), QTime(18, 0, 40));
+}
 
 inline Json branchJson(int id, const QString &name)
 {
-    return Json{{"instituteBranchId", id}, {"instituteId", 12}, {"name", name.toStdString()}, {"address", ""},
-                {"phone", ""}, {"codePosti", ""}, {"createDate", "2024-01-10T09:00:00"}, {"updateDate", "2024-01-10T09:00:00"}};
+    return Json{{"instituteBranchId", id},
+                {"instituteId", 12},
+                {"name", name.toStdString()},
+                {"address", ""},
+                {"phone", ""},
+                {"codePosti", ""},
+                {"createDate", "2024-01-10T09:00:00"},
+                {"updateDate", "2024-01-10T09:00:00"}};
 }
 
 inline Json levelJson(int id, const QString &name)
 {
-    return Json{{"levelId", id}, {"instituteId", 12}, {"name", name.toStdString()},
-                {"createDate", "2024-01-10T09:00:00"}, {"updateDate", "2024-01-10T09:00:00"}};
+    return Json{{"levelId", id},
+                {"instituteId", 12},
+                {"name", name.toStdString()},
+                {"createDate", "2024-01-10T09:00:00"},
+                {"updateDate", "2024-01-10T09:00:00"}};
 }
 
 inline Json teacherJson(int id, const QString &name, const QString &lastName)
 {
-    return Json{{"employeeId", id}, {"instituteId", 12}, {"name", name.toStdString()},
-                {"lastName", lastName.toStdString()}, {"password", "secret-never-shown"}, {"typeEmployee", 0},
-                {"createDate", "2024-01-10T09:00:00"}, {"updateDate", "2024-01-10T09:00:00"}};
+    return Json{{"employeeId", id},
+                {"instituteId", 12},
+                {"name", name.toStdString()},
+                {"lastName", lastName.toStdString()},
+                {"password", "secret-never-shown"},
+                {"typeEmployee", 0},
+                {"createDate", "2024-01-10T09:00:00"},
+                {"updateDate", "2024-01-10T09:00:00"}};
 }
 
 inline Json studentJson(int id, int branch, const QString &name, const QString &lastName, const QString &userName)
 {
-    return Json{{"studentId", id}, {"instituteBranchId", branch}, {"name", name.toStdString()},
-                {"lastName", lastName.toStdString()}, {"userName", userName.toStdString()},
+    return Json{{"studentId", id},
+                {"instituteBranchId", branch},
+                {"name", name.toStdString()},
+                {"lastName", lastName.toStdString()},
+                {"userName", userName.toStdString()},
                 {"password", "secret-never-shown"}};
 }
 
@@ -70,23 +90,35 @@ inline Json branchFiveStudents()
     Json list = Json::array();
     const QStringList names = {"رضا", "سارا", "Ali", "مینا", "رضا", "نگار", "Omid", "لیلا", "رضا", "ترانه"};
     for (int i = 0; i < names.size(); ++i)
-        list.push_back(studentJson(i + 1, 5, names[i], QStringLiteral("نام%1").arg(i + 1), QStringLiteral("user%1").arg(i + 1)));
+        list.push_back(
+            studentJson(i + 1, 5, names[i], QStringLiteral("نام%1").arg(i + 1), QStringLiteral("user%1").arg(i + 1)));
     return list;
 }
 
 inline Json classTimeJson(int id, int classId, const QString &day, const QString &from, const QString &to)
 {
-    return Json{{"classTimeId", id},     {"classId", classId},   {"day", day.toStdString()},
-                {"fromTime", from.toStdString()}, {"toTime", to.toStdString()}, {"createDate", "2024-09-01T10:00:00"},
+    return Json{{"classTimeId", id},
+                {"classId", classId},
+                {"day", day.toStdString()},
+                {"fromTime", from.toStdString()},
+                {"toTime", to.toStdString()},
+                {"createDate", "2024-09-01T10:00:00"},
                 {"updateDate", "2024-09-01T10:00:00"}};
 }
 
 // A membership; `student` null leaves the nested student out.
 inline Json classStudentJson(int id, int classId, int studentId, const Json &student = Json())
 {
-    Json member{{"classStudentId", id}, {"classId", classId}, {"studentId", studentId}, {"mark", ""},
-                {"final", ""},          {"quiz", ""},         {"homework", ""},       {"activity", ""},
-                {"createDate", "2024-09-02T10:00:00"}, {"updateDate", "2024-09-02T10:00:00"}};
+    Json member{{"classStudentId", id},
+                {"classId", classId},
+                {"studentId", studentId},
+                {"mark", ""},
+                {"final", ""},
+                {"quiz", ""},
+                {"homework", ""},
+                {"activity", ""},
+                {"createDate", "2024-09-02T10:00:00"},
+                {"updateDate", "2024-09-02T10:00:00"}};
     if (!student.is_null())
         member["student"] = student;
     return member;
@@ -114,7 +146,10 @@ inline Json classJson(int id = 21, const QString &name = QStringLiteral("کلا�
                 {"classStudents", Json::array({classStudentJson(11, id, 1), classStudentJson(12, id, 2)})}};
 }
 
-inline ClassList classRecord(const Json &json = classJson()) { return ClassList::fromJson(json); }
+inline ClassList classRecord(const Json &json = classJson())
+{
+    return ClassList::fromJson(json);
+}
 
 // A window over a FakeServer with two branches, two levels, two teachers and the students of
 // branch 5 (branch 6 has none).
@@ -128,17 +163,16 @@ struct ClassesEnvironment : ServerApp {
                    FakeResponse::json(Json::array({branchJson(5, "مرکزی"), branchJson(6, "غرب")})));
         server->on("GET", "/api/Levels/filter",
                    FakeResponse::json(Json::array({levelJson(7, "مقدماتی"), levelJson(8, "<b>پیشرفته</b>")})));
-        server->on("GET", "/api/Employees/filter",
-                   FakeResponse::json(Json::array({teacherJson(3, "علی", "رضایی"), teacherJson(4, "نیما", "کامرانی")})));
+        server->on(
+            "GET", "/api/Employees/filter",
+            FakeResponse::json(Json::array({teacherJson(3, "علی", "رضایی"), teacherJson(4, "نیما", "کامرانی")})));
         server->on("GET", "/api/Students/Filter", [](const FakeRequest &request) {
-            return FakeResponse::json(request.queryValue("instituteBranchId") == "5" ? branchFiveStudents() : Json::array());
+            return FakeResponse::json(request.queryValue("instituteBranchId") == "5" ? branchFiveStudents()
+                                                                                     : Json::array());
         });
         openWindow(QSize(800, 900));
     }
-    ~ClassesEnvironment()
-    {
-        stop();
-    }
+    ~ClassesEnvironment() { stop(); }
 
     // The page on top of a placeholder, so it can close. Waits for its lists unless told not
     // to: a load still running when the test ends would fail against the next test's window.
@@ -165,7 +199,10 @@ struct ClassesEnvironment : ServerApp {
     }
 };
 
-inline LabeledDropdown *dropdown(QWidget *root, const char *name) { return findNamed<LabeledDropdown>(root, name); }
+inline LabeledDropdown *dropdown(QWidget *root, const char *name)
+{
+    return findNamed<LabeledDropdown>(root, name);
+}
 
 // The user opens the drop-down and picks entry `index`.
 inline void choose(LabeledDropdown *box, int index)
@@ -204,7 +241,10 @@ inline void pickDate(TestApp &app, QWidget *page, const char *button, int year, 
     QTRY_COMPARE(findButton(page, button)->text(), DateHelper::persianDigits(text));
 }
 
-inline QList<QWidget *> timeRows(QWidget *page) { return page->findChildren<QWidget *>("timeRow"); }
+inline QList<QWidget *> timeRows(QWidget *page)
+{
+    return page->findChildren<QWidget *>("timeRow");
+}
 
 // Picks a time for row `row` of the page; waits until the row holds it.
 inline void pickTime(TestApp &app, AddClassPage *page, int row, bool isFrom, int hour, int minute)
@@ -224,7 +264,6 @@ inline void pickTime(TestApp &app, AddClassPage *page, int row, bool isFrom, int
     };
     QTRY_COMPARE(held(), std::optional<QTime>(QTime(hour, minute)));
 }
-
 
 // A press on row `index` of the picker's list, as the user clicks it.
 inline void clickStudentRow(StudentPickList *list, int index)
@@ -281,8 +320,8 @@ inline QStringList selectedIds(AddClassPage *page)
 // test and read by the server's threads.
 struct ClassRoster {
     std::mutex mutex;
-    Json students = Json::array({classStudentJson(11, 21, 1, studentJson(1, 5, "رضا", "نام1", "user1")),
-                                 classStudentJson(12, 21, 42)});
+    Json students = Json::array(
+        {classStudentJson(11, 21, 1, studentJson(1, 5, "رضا", "نام1", "user1")), classStudentJson(12, 21, 42)});
     Json times = Json::array({classTimeJson(31, 21, "شنبه", "16:00", "17:30"),
                               classTimeJson(32, 21, QStringLiteral("سه\u200cشنبه"), "18:00:00", "19:30:00")});
 

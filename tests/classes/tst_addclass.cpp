@@ -18,7 +18,8 @@ void fill(ClassesEnvironment &env, AddClassPage *page, int upTo, const QString &
     const bool equalTimes = variant == "equalTimes";
     const QList<std::function<void()>> steps = {
         [&] {
-            typeInto(page, "classNameField", variant == "blankName" ? QStringLiteral("   ") : QStringLiteral("  کلاس الف  "));
+            typeInto(page, "classNameField",
+                     variant == "blankName" ? QStringLiteral("   ") : QStringLiteral("  کلاس الف  "));
         },
         [&] {
             if (page->branchId != 0)
@@ -35,7 +36,9 @@ void fill(ClassesEnvironment &env, AddClassPage *page, int upTo, const QString &
             QTRY_COMPARE(dropdown(page, "teacherDropdown")->items().size(), 2);
             choose(dropdown(page, "teacherDropdown"), 1);
         },
-        [&] { selectStudents(app, page, {2, 0}); },
+        [&] {
+            selectStudents(app, page, {2, 0});
+        },
         [&] { pickDate(app, page, "startDateButton", 1403, reversed ? 12 : 7, reversed ? 29 : 1); },
         [&] { pickDate(app, page, "endDateButton", 1403, reversed ? 1 : 7, 1); },
         [&] { choose(dropdown(timeRows(page).value(0), "dayDropdown"), 3); },
@@ -118,22 +121,37 @@ private Q_SLOTS:
         QTest::addColumn<int>("upTo");
         QTest::addColumn<QString>("variant");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("1 nothing entered") << 0 << "" << "لطفاً نام کلاس را وارد کنید";
-        QTest::newRow("1 blanks for a name") << int(To) << "blankName" << "لطفاً نام کلاس را وارد کنید";
-        QTest::newRow("2 no branch") << int(Name) << "" << "لطفاً شعبه را انتخاب کنید";
-        QTest::newRow("3 no level") << int(Branch) << "" << "لطفاً مقطع را انتخاب کنید";
-        QTest::newRow("4 no teacher") << int(Level) << "" << "لطفاً استاد را انتخاب کنید";
-        QTest::newRow("5 no student") << int(Teacher) << "" << "لطفاً حداقل یک دانش\u200Cآموز را انتخاب کنید";
-        QTest::newRow("6 no start") << int(Students) << "" << "لطفاً تاریخ شروع را انتخاب کنید";
-        QTest::newRow("7 no end") << int(Start) << "" << "لطفاً تاریخ پایان را انتخاب کنید";
-        QTest::newRow("9 end before start") << int(To) << "datesReversed" << "تاریخ پایان نمی\u200Cتواند قبل از تاریخ شروع باشد";
-        QTest::newRow("11 no day") << int(End) << "" << "لطفاً روز کلاس را انتخاب کنید";
-        QTest::newRow("12 no start time") << int(Day) << "" << "لطفاً ساعت شروع کلاس را انتخاب کنید";
-        QTest::newRow("13 no end time") << int(From) << "" << "لطفاً ساعت پایان کلاس را انتخاب کنید";
-        QTest::newRow("end not after start") << int(To) << "equalTimes" << "ساعت پایان باید بعد از ساعت شروع باشد";
-        QTest::newRow("second row unfilled") << int(To) << "secondRowEmpty" << "لطفاً روز کلاس را انتخاب کنید";
+        QTest::newRow("1 nothing entered") << 0 << ""
+                                           << "لطفاً نام کلاس را وارد کنید";
+        QTest::newRow("1 blanks for a name") << int(To) << "blankName"
+                                             << "لطفاً نام کلاس را وارد کنید";
+        QTest::newRow("2 no branch") << int(Name) << ""
+                                     << "لطفاً شعبه را انتخاب کنید";
+        QTest::newRow("3 no level") << int(Branch) << ""
+                                    << "لطفاً مقطع را انتخاب کنید";
+        QTest::newRow("4 no teacher") << int(Level) << ""
+                                      << "لطفاً استاد را انتخاب کنید";
+        QTest::newRow("5 no student") << int(Teacher) << ""
+                                      << "لطفاً حداقل یک دانش\u200Cآموز را انتخاب کنید";
+        QTest::newRow("6 no start") << int(Students) << ""
+                                    << "لطفاً تاریخ شروع را انتخاب کنید";
+        QTest::newRow("7 no end") << int(Start) << ""
+                                  << "لطفاً تاریخ پایان را انتخاب کنید";
+        QTest::newRow("9 end before start") << int(To) << "datesReversed"
+                                            << "تاریخ پایان نمی\u200Cتواند قبل از تاریخ شروع باشد";
+        QTest::newRow("11 no day") << int(End) << ""
+                                   << "لطفاً روز کلاس را انتخاب کنید";
+        QTest::newRow("12 no start time") << int(Day) << ""
+                                          << "لطفاً ساعت شروع کلاس را انتخاب کنید";
+        QTest::newRow("13 no end time") << int(From) << ""
+                                        << "لطفاً ساعت پایان کلاس را انتخاب کنید";
+        QTest::newRow("end not after start") << int(To) << "equalTimes"
+                                             << "ساعت پایان باید بعد از ساعت شروع باشد";
+        QTest::newRow("second row unfilled") << int(To) << "secondRowEmpty"
+                                             << "لطفاً روز کلاس را انتخاب کنید";
         // Row by row: the first row's missing end comes before the second row's missing day.
-        QTest::newRow("row by row") << int(To) << "firstRowNoEnd" << "لطفاً ساعت پایان کلاس را انتخاب کنید";
+        QTest::newRow("row by row") << int(To) << "firstRowNoEnd"
+                                    << "لطفاً ساعت پایان کلاس را انتخاب کنید";
     }
 
     void checks()

@@ -56,13 +56,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("collection");
         QTest::addColumn<QString>("key");
-        QTest::newRow("branches") << "InstituteBranches" << "instituteBranchId";
-        QTest::newRow("staff") << "Employees" << "employeeId";
-        QTest::newRow("students") << "Students" << "studentId";
-        QTest::newRow("levels") << "Levels" << "levelId";
-        QTest::newRow("classes") << "Classes" << "classId";
-        QTest::newRow("members") << "ClassStudents" << "classStudentId";
-        QTest::newRow("times") << "ClassTimes" << "classTimeId";
+        QTest::newRow("branches") << "InstituteBranches"
+                                  << "instituteBranchId";
+        QTest::newRow("staff") << "Employees"
+                               << "employeeId";
+        QTest::newRow("students") << "Students"
+                                  << "studentId";
+        QTest::newRow("levels") << "Levels"
+                                << "levelId";
+        QTest::newRow("classes") << "Classes"
+                                 << "classId";
+        QTest::newRow("members") << "ClassStudents"
+                                 << "classStudentId";
+        QTest::newRow("times") << "ClassTimes"
+                               << "classTimeId";
     }
     void everySeedRecordHasAnIdOfItsOwn()
     {

@@ -23,7 +23,10 @@ void typeTitle(QWidget *page, const QString &text)
     Q_EMIT field->textEdited(text);
 }
 
-void typeDescription(QWidget *page, const QString &text) { findNamed<QPlainTextEdit>(page, "descriptionField")->setPlainText(text); }
+void typeDescription(QWidget *page, const QString &text)
+{
+    findNamed<QPlainTextEdit>(page, "descriptionField")->setPlainText(text);
+}
 
 void chooseType(QWidget *page, int index)
 {
@@ -75,8 +78,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("parts");
         QTest::addColumn<QString>("changeFile");
         const QStringList four{"Items[0].ClassId", "Items[0].ClassFileType", "Items[0].Title", "Items[0].Description"};
-        QTest::newRow("add a homework") << false << 0 << true << "POST" << (four + QStringList{"Items[0].File"}) << "<none>";
-        QTest::newRow("add an exercise") << false << 1 << true << "POST" << (four + QStringList{"Items[0].File"}) << "<none>";
+        QTest::newRow("add a homework") << false << 0 << true << "POST" << (four + QStringList{"Items[0].File"})
+                                        << "<none>";
+        QTest::newRow("add an exercise") << false << 1 << true << "POST" << (four + QStringList{"Items[0].File"})
+                                         << "<none>";
         QTest::newRow("edit, file kept") << true << 0 << false << "PUT"
                                          << (four + QStringList{"Items[0].ClassFileId", "Items[0].ChangeFile"})
                                          << "false";
@@ -97,7 +102,8 @@ private Q_SLOTS:
         env->server->on(method, path, FakeResponse::json({{"isSuccess", true}}));
         QFuture<QVariant> closed;
         auto *page = open(editing ? std::optional(editedFile()) : std::nullopt, &closed);
-        QCOMPARE(findButton(page, "submitButton")->text(), editing ? ClassFileFormPage::EditText : ClassFileFormPage::AddText);
+        QCOMPARE(findButton(page, "submitButton")->text(),
+                 editing ? ClassFileFormPage::EditText : ClassFileFormPage::AddText);
         typeTitle(page, QStringLiteral("  تمرین <i>دو</i>  "));
         typeDescription(page, QStringLiteral("\n بخوانید \n"));
         chooseType(page, type);
@@ -107,7 +113,8 @@ private Q_SLOTS:
         findButton(page, "submitButton")->click();
         QTRY_VERIFY(closed.isFinished());
         QCOMPARE(closed.result(), QVariant(true));
-        QCOMPARE(env->app->successToasts(), QStringList{editing ? ClassFileFormPage::EditedText : ClassFileFormPage::AddedText});
+        QCOMPARE(env->app->successToasts(),
+                 QStringList{editing ? ClassFileFormPage::EditedText : ClassFileFormPage::AddedText});
 
         const QList<FakeRequest> sent = requestsTo(*env->server, method, path);
         QCOMPARE(sent.size(), 1);
@@ -134,10 +141,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("titleError");
         QTest::addColumn<bool>("descriptionError");
         QTest::addColumn<QStringList>("toasts");
-        QTest::newRow("both empty") << "" << "" << true << true << QStringList{};
-        QTest::newRow("blanks only") << "   " << " \n " << true << true << QStringList{};
-        QTest::newRow("no description") << "نام" << "" << false << true << QStringList{};
-        QTest::newRow("no file") << "نام" << "متن" << false << false << QStringList{ClassFileFormPage::NoFileText};
+        QTest::newRow("both empty") << ""
+                                    << "" << true << true << QStringList{};
+        QTest::newRow("blanks only") << "   "
+                                     << " \n " << true << true << QStringList{};
+        QTest::newRow("no description") << "نام"
+                                        << "" << false << true << QStringList{};
+        QTest::newRow("no file") << "نام"
+                                 << "متن" << false << false << QStringList{ClassFileFormPage::NoFileText};
     }
 
     void checksStopTheSaveBeforeAnythingIsSent()
@@ -170,7 +181,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<FakeResponse>("answer");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("isSuccess as text") << FakeResponse::json({{"isSuccess", "true"}}) << ClassFileFormPage::FailedText;
+        QTest::newRow("isSuccess as text")
+            << FakeResponse::json({{"isSuccess", "true"}}) << ClassFileFormPage::FailedText;
         QTest::newRow("refused with a message")
             << FakeResponse::json({{"isSuccess", false}, {"message", "حجم زیاد است"}}) << "حجم زیاد است";
         QTest::newRow("refused, empty message")
@@ -251,7 +263,8 @@ private Q_SLOTS:
         findButton(page, "pickFileButton")->click();
         QTRY_COMPARE(env->picker->picks(), 1);
         QCOMPARE(env->picker->requests().value(0).extensions,
-                 (QStringList{"pdf", "doc", "docx", "ppt", "pptx", "xls", "xlsx", "zip", "rar", "jpg", "jpeg", "png", "mp4"}));
+                 (QStringList{"pdf", "doc", "docx", "ppt", "pptx", "xls", "xlsx", "zip", "rar", "jpg", "jpeg", "png",
+                              "mp4"}));
         // Cancelled: nothing changes.
         QCoreApplication::processEvents();
         QVERIFY(!page->pickedFile());

@@ -14,7 +14,10 @@ namespace {
 const QString FilterPath = QStringLiteral("/api/ClassFiles/filter");
 const QString DeletePath = QStringLiteral("/api/ClassFiles/delete");
 
-Json threeFiles() { return Json::array({classFileJson(1, "اول", 0), classFileJson(2, "دوم", 1), classFileJson(3, "سوم", 0)}); }
+Json threeFiles()
+{
+    return Json::array({classFileJson(1, "اول", 0), classFileJson(2, "دوم", 1), classFileJson(3, "سوم", 0)});
+}
 
 QStringList titles(ShowClassFilesPage *page)
 {
@@ -32,7 +35,10 @@ QStringList recordTitles(const ClassList &record)
     return shown;
 }
 
-void tapHead(ClassFileCard *card) { QTest::mouseClick(card->headRow(), Qt::LeftButton, {}, QPoint(30, 20)); }
+void tapHead(ClassFileCard *card)
+{
+    QTest::mouseClick(card->headRow(), Qt::LeftButton, {}, QPoint(30, 20));
+}
 } // namespace
 
 class ClassFilesTest : public QObject
@@ -53,9 +59,8 @@ class ClassFilesTest : public QObject
     {
         env->server->on("GET", FilterPath, FakeResponse::json(threeFiles()));
         auto *page = open(std::move(record));
-        const bool loaded = QTest::qWaitFor([&] {
-            return requestsTo(*env->server, "GET", FilterPath).size() == 1 && !page->isLoading();
-        });
+        const bool loaded = QTest::qWaitFor(
+            [&] { return requestsTo(*env->server, "GET", FilterPath).size() == 1 && !page->isLoading(); });
         return loaded ? page : nullptr;
     }
 
@@ -81,9 +86,9 @@ private Q_SLOTS:
     void theRecordsFilesShowAtOnceThenTheLoadedOnes()
     {
         const auto record = hubClass(threeFiles());
-        env->server->on("GET", FilterPath,
-                        FakeResponse::json(Json::array({classFileJson(2, "دوم", 1), classFileJson(7, "تازه", 1)}))
-                            .withDelay(300));
+        env->server->on(
+            "GET", FilterPath,
+            FakeResponse::json(Json::array({classFileJson(2, "دوم", 1), classFileJson(7, "تازه", 1)})).withDelay(300));
         auto *page = open(record);
         QCOMPARE(titles(page), (QStringList{"اول", "دوم", "سوم"}));
         QVERIFY(page->findChild<QStackedWidget *>()->currentWidget()->objectName() == "filesScroll");
@@ -126,18 +131,19 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QString>("toast");
         QTest::newRow("non-objects skipped")
-            << FakeResponse::json(Json::array({1, "x", classFileJson(5, "پنجم", 1), nullptr})) << QStringList{"پنجم"} << "";
-        QTest::newRow("object with a message")
-            << FakeResponse::json({{"message", "دسترسی ندارید"}}) << QStringList{"اول", "دوم", "سوم"} << "دسترسی ندارید";
+            << FakeResponse::json(Json::array({1, "x", classFileJson(5, "پنجم", 1), nullptr})) << QStringList{"پنجم"}
+            << "";
+        QTest::newRow("object with a message") << FakeResponse::json({{"message", "دسترسی ندارید"}})
+                                               << QStringList{"اول", "دوم", "سوم"} << "دسترسی ندارید";
         QTest::newRow("empty message") << FakeResponse::json({{"message", ""}}) << QStringList{"اول", "دوم", "سوم"}
                                        << ShowClassFilesPage::LoadFailedText;
         QTest::newRow("empty body") << FakeResponse::text("", 200, "application/json")
                                     << QStringList{"اول", "دوم", "سوم"} << ShowClassFilesPage::LoadFailedText;
         QTest::newRow("scalar") << FakeResponse::json(42) << QStringList{"اول", "دوم", "سوم"}
                                 << ShowClassFilesPage::LoadFailedText;
-        QTest::newRow("a bad object")
-            << FakeResponse::json(Json::array({classFileJson(5, "پنجم", 1), Json{{"title", 12}}}))
-            << QStringList{"اول", "دوم", "سوم"} << FormatFailure::Text;
+        QTest::newRow("a bad object") << FakeResponse::json(
+                                             Json::array({classFileJson(5, "پنجم", 1), Json{{"title", 12}}}))
+                                      << QStringList{"اول", "دوم", "سوم"} << FormatFailure::Text;
     }
 
     void answersWithoutAListKeepTheFiles()
@@ -173,11 +179,11 @@ private Q_SLOTS:
         QTest::newRow("refused") << 0 << 0 << QByteArray("confirmAccept")
                                  << FakeResponse::json({{"isSuccess", false}, {"message", "اجازه ندارید"}}) << all << 0
                                  << "اجازه ندارید";
-        QTest::newRow("refused without message") << 0 << 0 << QByteArray("confirmAccept")
-                                                 << FakeResponse::json({{"isSuccess", false}, {"message", nullptr}})
-                                                 << all << 0 << ShowClassFilesPage::DeleteFailedText;
-        QTest::newRow("the last one, open") << 2 << 2 << QByteArray("confirmAccept") << yes
-                                            << QStringList{"اول", "دوم"} << -1 << ShowClassFilesPage::DeletedText;
+        QTest::newRow("refused without message")
+            << 0 << 0 << QByteArray("confirmAccept") << FakeResponse::json({{"isSuccess", false}, {"message", nullptr}})
+            << all << 0 << ShowClassFilesPage::DeleteFailedText;
+        QTest::newRow("the last one, open") << 2 << 2 << QByteArray("confirmAccept") << yes << QStringList{"اول", "دوم"}
+                                            << -1 << ShowClassFilesPage::DeletedText;
         QTest::newRow("one above the open one") << 1 << 0 << QByteArray("confirmAccept") << yes
                                                 << QStringList{"دوم", "سوم"} << 1 << ShowClassFilesPage::DeletedText;
     }
@@ -210,7 +216,8 @@ private Q_SLOTS:
         QTRY_COMPARE(env->app->toasts(), toast.isEmpty() ? QStringList{} : QStringList{toast});
         QVERIFY(waitForRoadsIdle());
         if (answer == "confirmAccept")
-            QCOMPARE(requestsTo(*env->server, "DELETE", DeletePath).value(0).json(), (Json{{"classFileIds", {deleted + 1}}}));
+            QCOMPARE(requestsTo(*env->server, "DELETE", DeletePath).value(0).json(),
+                     (Json{{"classFileIds", {deleted + 1}}}));
         else
             QCOMPARE(requestsTo(*env->server, "DELETE", DeletePath).size(), 0);
         // Deleting never reloads.

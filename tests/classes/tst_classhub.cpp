@@ -31,9 +31,15 @@ Json demoSeed()
     return JsonText::parse(file.readAll());
 }
 
-template <class T> T *topPage(HubEnvironment &env) { return qobject_cast<T *>(env.app->navigator()->topPage()); }
+template <class T> T *topPage(HubEnvironment &env)
+{
+    return qobject_cast<T *>(env.app->navigator()->topPage());
+}
 
-QString hubTitle(QWidget *page) { return page->findChild<QLabel *>("appBarTitle")->text(); }
+QString hubTitle(QWidget *page)
+{
+    return page->findChild<QLabel *>("appBarTitle")->text();
+}
 } // namespace
 
 class ClassHubTest : public QObject
@@ -67,13 +73,20 @@ private Q_SLOTS:
         QTest::addColumn<int>("classTeacher");
         QTest::addColumn<bool>("failReads");
         QTest::addColumn<bool>("editable");
-        QTest::newRow("the class's teacher") << "true" << "3" << 3 << false << true;
-        QTest::newRow("another teacher") << "true" << "4" << 3 << false << false;
-        QTest::newRow("an administrator, same id") << "false" << "3" << 3 << false << false;
-        QTest::newRow("no role stored") << "" << "3" << 3 << false << false;
-        QTest::newRow("no ids on either side") << "true" << "" << 0 << false << false;
-        QTest::newRow("ids of 0") << "true" << "0" << 0 << false << false;
-        QTest::newRow("a store that fails") << "true" << "3" << 3 << true << false;
+        QTest::newRow("the class's teacher") << "true"
+                                             << "3" << 3 << false << true;
+        QTest::newRow("another teacher") << "true"
+                                         << "4" << 3 << false << false;
+        QTest::newRow("an administrator, same id") << "false"
+                                                   << "3" << 3 << false << false;
+        QTest::newRow("no role stored") << ""
+                                        << "3" << 3 << false << false;
+        QTest::newRow("no ids on either side") << "true"
+                                               << "" << 0 << false << false;
+        QTest::newRow("ids of 0") << "true"
+                                  << "0" << 0 << false << false;
+        QTest::newRow("a store that fails") << "true"
+                                            << "3" << 3 << true << false;
     }
 
     void onlyTheClasssOwnTeacherEdits()
@@ -218,7 +231,8 @@ private Q_SLOTS:
         const Json teacher = store.accounts().at(2)["user"];
         QCOMPARE(teacher.value("employeeId", 0), 1);
         env->app->credentials().values = {{"access_token", QString::fromStdString(store.issueToken(teacher))}};
-        env->app->preferences().values = {{"isLogin", "true"}, {"instituteId", "1"}, {"isTeacher", "true"}, {"employeeId", "1"}};
+        env->app->preferences().values = {
+            {"isLogin", "true"}, {"instituteId", "1"}, {"isTeacher", "true"}, {"employeeId", "1"}};
 
         auto *home = new ShowTeacherMenuPage(1, 1);
         env->app->setPage(home);

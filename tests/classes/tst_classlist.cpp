@@ -42,14 +42,18 @@ QAbstractButton *emptyAction(ShowAllClassesPage *page)
     return empty ? empty->findChild<QAbstractButton *>("emptyAction") : nullptr;
 }
 
-QToolButton *barButton(QWidget *page, const char *name) { return page->findChild<QToolButton *>(QString::fromLatin1(name)); }
+QToolButton *barButton(QWidget *page, const char *name)
+{
+    return page->findChild<QToolButton *>(QString::fromLatin1(name));
+}
 
 // Three classes: a whole one, a bare one (no level, teacher, branch, times or members) and one
 // whose level name is blank and whose teacher has a last name only.
 Json threeClasses()
 {
     Json bare = classJson(22, "کلاس ب");
-    for (const char *key : {"level", "employee", "instituteBranch", "classTimes", "classStudents", "levelId", "employeeId"})
+    for (const char *key :
+         {"level", "employee", "instituteBranch", "classTimes", "classStudents", "levelId", "employeeId"})
         bare.erase(key);
     Json odd = classJson(23, "Grammar");
     odd["level"] = levelJson(9, "   ");
@@ -59,7 +63,10 @@ Json threeClasses()
     return Json::array({classJson(), bare, odd});
 }
 
-int deleteCount(const FakeServer &server) { return int(requestsTo(server, "DELETE", "/api/Classes/delete").size()); }
+int deleteCount(const FakeServer &server)
+{
+    return int(requestsTo(server, "DELETE", "/api/Classes/delete").size());
+}
 
 } // namespace
 
@@ -129,12 +136,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("teacher");
         QTest::addColumn<QString>("students");
         QTest::addColumn<QString>("times");
-        QTest::newRow("whole") << 0 << "کلاس الف - مقدماتی" << "شعبه مرکزی" << "استاد علی رضایی" << "۲ دانشجو"
+        QTest::newRow("whole") << 0 << "کلاس الف - مقدماتی"
+                               << "شعبه مرکزی"
+                               << "استاد علی رضایی"
+                               << "۲ دانشجو"
                                << QStringLiteral("شنبه ها  16:00 تا 17:30\u2028دوشنبه ها  18:00 تا 19:30");
-        QTest::newRow("bare") << 1 << "کلاس ب" << "شعبه " << "استاد مشخص نشده" << "۰ دانشجو" << "زمان کلاس مشخص نشده";
-        QTest::newRow("blank level, last name only, stored texts") << 2 << "Grammar" << "شعبه مرکزی" << "استاد کریمی"
-                                                                   << "۰ دانشجو"
-                                                                   << QStringLiteral("سه\u200cشنبه ها  18:00:00 تا 19:30:00");
+        QTest::newRow("bare") << 1 << "کلاس ب"
+                              << "شعبه "
+                              << "استاد مشخص نشده"
+                              << "۰ دانشجو"
+                              << "زمان کلاس مشخص نشده";
+        QTest::newRow("blank level, last name only, stored texts")
+            << 2 << "Grammar"
+            << "شعبه مرکزی"
+            << "استاد کریمی"
+            << "۰ دانشجو" << QStringLiteral("سه\u200cشنبه ها  18:00:00 تا 19:30:00");
     }
     void cardTexts()
     {
@@ -239,11 +255,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("toast");
         QTest::addColumn<bool>("reloads");
         QTest::newRow("done") << 200 << QByteArray(R"({"isSuccess": true})") << "کلاس با موفقیت حذف شد" << true;
-        QTest::newRow("refused with a message") << 200 << QByteArray(R"({"isSuccess": false, "message": "<b>کلاس جلسه دارد</b>"})")
-                                                << "<b>کلاس جلسه دارد</b>" << false;
-        QTest::newRow("refused without one") << 200 << QByteArray(R"({"isSuccess": false})") << "خطا در حذف کلاس" << false;
-        QTest::newRow("a text true is no success") << 200 << QByteArray(R"({"isSuccess": "true"})") << "خطا در حذف کلاس" << false;
-        QTest::newRow("server error") << 500 << QByteArray("{}") << "انجام درخواست ممکن نشد. دوباره تلاش کنید." << false;
+        QTest::newRow("refused with a message")
+            << 200 << QByteArray(R"({"isSuccess": false, "message": "<b>کلاس جلسه دارد</b>"})")
+            << "<b>کلاس جلسه دارد</b>" << false;
+        QTest::newRow("refused without one")
+            << 200 << QByteArray(R"({"isSuccess": false})") << "خطا در حذف کلاس" << false;
+        QTest::newRow("a text true is no success")
+            << 200 << QByteArray(R"({"isSuccess": "true"})") << "خطا در حذف کلاس" << false;
+        QTest::newRow("server error") << 500 << QByteArray("{}") << "انجام درخواست ممکن نشد. دوباره تلاش کنید."
+                                      << false;
     }
     void deleteOutcomes()
     {
@@ -270,7 +290,8 @@ private Q_SLOTS:
         QTRY_VERIFY(overlayButton(*env.app, "confirmAccept"));
         overlayButton(*env.app, "confirmAccept")->click();
         QTRY_COMPARE(deleteCount(*env.server), 1);
-        QCOMPARE(requestsTo(*env.server, "DELETE", "/api/Classes/delete")[0].json(), (Json{{"classIds", Json::array({21})}}));
+        QCOMPARE(requestsTo(*env.server, "DELETE", "/api/Classes/delete")[0].json(),
+                 (Json{{"classIds", Json::array({21})}}));
         QTRY_VERIFY(!page->isLoading());
         QTRY_COMPARE(env.app->successToasts().size() + env.app->errorToasts().size(), 1);
         QCOMPARE(reloads ? env.app->successToasts() : env.app->errorToasts(), QStringList{toast});
@@ -320,7 +341,8 @@ private Q_SLOTS:
         findButton(hub->findChild<QWidget *>("classesCard"), "viewButton")->click();
         QTRY_COMPARE(topPageName(env.app->navigator()), QStringLiteral("ShowAllClassesPage"));
         QTRY_COMPARE(requestsTo(*env.server, "GET", FilterPath).size(), 1);
-        QCOMPARE(requestsTo(*env.server, "GET", FilterPath)[0].rawQuery, QStringLiteral("instituteBranchIds=5&instituteId=12"));
+        QCOMPARE(requestsTo(*env.server, "GET", FilterPath)[0].rawQuery,
+                 QStringLiteral("instituteBranchIds=5&instituteId=12"));
     }
 };
 

@@ -56,10 +56,14 @@ private Q_SLOTS:
         QTest::addColumn<QTime>("time");
         QTest::addColumn<QString>("sent");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("morning") << QTime(9, 5) << "09:05" << "9:05 AM";
-        QTest::newRow("afternoon") << QTime(14, 30) << "14:30" << "2:30 PM";
-        QTest::newRow("midnight") << QTime(0, 0) << "00:00" << "12:00 AM";
-        QTest::newRow("evening") << QTime(18, 0) << "18:00" << "6:00 PM";
+        QTest::newRow("morning") << QTime(9, 5) << "09:05"
+                                 << "9:05 AM";
+        QTest::newRow("afternoon") << QTime(14, 30) << "14:30"
+                                   << "2:30 PM";
+        QTest::newRow("midnight") << QTime(0, 0) << "00:00"
+                                  << "12:00 AM";
+        QTest::newRow("evening") << QTime(18, 0) << "18:00"
+                                 << "6:00 PM";
     }
 
     void timeTexts()
@@ -76,7 +80,8 @@ private Q_SLOTS:
     void dropdownReportsOnlyTheUsersChoice()
     {
         QList<int> chosen;
-        LabeledDropdown box({QStringLiteral("مقطع"), QStringLiteral("school"), [&chosen](int index) { chosen << index; }});
+        LabeledDropdown box(
+            {QStringLiteral("مقطع"), QStringLiteral("school"), [&chosen](int index) { chosen << index; }});
         QVERIFY(!box.comboBox()->isEnabled());
         QCOMPARE(box.comboBox()->placeholderText(), QStringLiteral("مقطع"));
         box.setItems({QStringLiteral("<b>الف</b>"), QStringLiteral("ب")}, -1);

@@ -7,9 +7,15 @@ namespace {
 
 const QString UpdatePath = QStringLiteral("/api/Classes/update");
 
-int updates(const FakeServer &server) { return int(requestsTo(server, "PUT", UpdatePath).size()); }
+int updates(const FakeServer &server)
+{
+    return int(requestsTo(server, "PUT", UpdatePath).size());
+}
 
-QString sentPathAndQuery(const FakeRequest &request) { return request.path + "?" + request.rawQuery; }
+QString sentPathAndQuery(const FakeRequest &request)
+{
+    return request.path + "?" + request.rawQuery;
+}
 
 } // namespace
 
@@ -30,8 +36,8 @@ private Q_SLOTS:
             {"/api/ClassStudents/filter", env.roster->read(&ClassRoster::students)},
             {"/api/ClassTimes/filter", env.roster->read(&ClassRoster::times)}};
         for (const auto &[path, answer] : answers)
-            env.server->on("GET", path, FakeResponse::held(QByteArray::fromStdString(answer.dump()), 0, true,
-                                                           "application/json"));
+            env.server->on("GET", path,
+                           FakeResponse::held(QByteArray::fromStdString(answer.dump()), 0, true, "application/json"));
         EditClassPage *page = env.openEditor(classRecord(), nullptr, false);
         QVERIFY(page->isLoading());
         QTRY_COMPARE(env.server->requestCount(), 5);
@@ -66,8 +72,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("dropdownName");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("level") << "levelId" << "levelDropdown" << "لطفاً مقطع را انتخاب کنید";
-        QTest::newRow("teacher") << "employeeId" << "teacherDropdown" << "لطفاً استاد را انتخاب کنید";
+        QTest::newRow("level") << "levelId"
+                               << "levelDropdown"
+                               << "لطفاً مقطع را انتخاب کنید";
+        QTest::newRow("teacher") << "employeeId"
+                                 << "teacherDropdown"
+                                 << "لطفاً استاد را انتخاب کنید";
     }
     void aLevelOrTeacherNotLoadedStopsTheSave()
     {
@@ -96,15 +106,37 @@ private Q_SLOTS:
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("end");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("blank name") << "   " << "1403/07/01" << "1403/10/30" << "لطفاً نام کلاس را وارد کنید";
-        QTest::newRow("no start") << "الف" << "" << "1403/10/30" << "لطفاً تاریخ شروع را انتخاب کنید";
-        QTest::newRow("blank start") << "الف" << "  " << "1403/10/30" << "لطفاً تاریخ شروع را انتخاب کنید";
-        QTest::newRow("no end") << "الف" << "1403/07/01" << "" << "لطفاً تاریخ پایان را انتخاب کنید";
-        QTest::newRow("ISO start") << "الف" << "2024-09-22T00:00:00" << "1403/10/30" << "فرمت تاریخ صحیح نیست";
-        QTest::newRow("Persian digits") << "الف" << "1403/07/01" << "۱۴۰۳/۱۰/۳۰" << "فرمت تاریخ صحیح نیست";
-        QTest::newRow("end before start") << "الف" << "1403/07/01" << "1403/06/31"
+        QTest::newRow("blank name") << "   "
+                                    << "1403/07/01"
+                                    << "1403/10/30"
+                                    << "لطفاً نام کلاس را وارد کنید";
+        QTest::newRow("no start") << "الف"
+                                  << ""
+                                  << "1403/10/30"
+                                  << "لطفاً تاریخ شروع را انتخاب کنید";
+        QTest::newRow("blank start") << "الف"
+                                     << "  "
+                                     << "1403/10/30"
+                                     << "لطفاً تاریخ شروع را انتخاب کنید";
+        QTest::newRow("no end") << "الف"
+                                << "1403/07/01"
+                                << ""
+                                << "لطفاً تاریخ پایان را انتخاب کنید";
+        QTest::newRow("ISO start") << "الف"
+                                   << "2024-09-22T00:00:00"
+                                   << "1403/10/30"
+                                   << "فرمت تاریخ صحیح نیست";
+        QTest::newRow("Persian digits") << "الف"
+                                        << "1403/07/01"
+                                        << "۱۴۰۳/۱۰/۳۰"
+                                        << "فرمت تاریخ صحیح نیست";
+        QTest::newRow("end before start") << "الف"
+                                          << "1403/07/01"
+                                          << "1403/06/31"
                                           << "تاریخ پایان نمی\u200Cتواند قبل از تاریخ شروع باشد";
-        QTest::newRow("a year of six digits") << "الف" << "140300/07/01" << "1403/10/30"
+        QTest::newRow("a year of six digits") << "الف"
+                                              << "140300/07/01"
+                                              << "1403/10/30"
                                               << "تاریخ پایان نمی\u200Cتواند قبل از تاریخ شروع باشد";
     }
     void checks()
@@ -155,7 +187,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("toast");
         QTest::newRow("empty body") << QByteArray() << "خطا در ویرایش کلاس";
-        QTest::newRow("refused") << QByteArray(R"({"isSuccess": false, "message": "نام تکراری است"})") << "نام تکراری است";
+        QTest::newRow("refused") << QByteArray(R"({"isSuccess": false, "message": "نام تکراری است"})")
+                                 << "نام تکراری است";
     }
     void aRefusedSaveStays()
     {

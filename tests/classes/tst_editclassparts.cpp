@@ -58,7 +58,10 @@ StudentSelectorDialog *openSelector(TestApp &app, EditClassPage *page)
     return dialog;
 }
 
-ClassTimeDialog *timeDialog(TestApp &app) { return overlay<ClassTimeDialog>(app); }
+ClassTimeDialog *timeDialog(TestApp &app)
+{
+    return overlay<ClassTimeDialog>(app);
+}
 
 // Picks a time with the dialog's start or end button; waits until the dialog holds it.
 void pickDialogTime(TestApp &app, ClassTimeDialog *dialog, bool isFrom, int hour, int minute)
@@ -114,7 +117,8 @@ private Q_SLOTS:
         const int reads = sent(*env.server, "GET", StudentsFilter);
         findButton(rowAt(page, "classStudentRow", row), "deleteClassStudentButton")->click();
         QTRY_VERIFY(overlayButton(*env.app, "confirmCancel"));
-        QCOMPARE(env.app->navigator()->topOverlay()->findChild<QLabel *>("confirmTitle")->text(), QStringLiteral("حذف دانش\u200Cآموز"));
+        QCOMPARE(env.app->navigator()->topOverlay()->findChild<QLabel *>("confirmTitle")->text(),
+                 QStringLiteral("حذف دانش\u200Cآموز"));
         QCOMPARE(BidiText::withoutIsolates(
                      env.app->navigator()->topOverlay()->findChild<QLabel *>("confirmMessage")->text()),
                  message);
@@ -156,8 +160,10 @@ private Q_SLOTS:
         clickStudentRow(dialog->list(), 2);
         QTRY_VERIFY(!env.app->navigator()->topOverlay());
         QTRY_COMPARE(sent(*env.server, "POST", "/api/ClassStudents/add"), 1);
-        QCOMPARE(requestsTo(*env.server, "POST", "/api/ClassStudents/add")[0].body,
-                 QByteArray(R"({"items":[{"classId":21,"studentId":3,"mark":"","final":"","quiz":"","homework":"","activity":""}]})"));
+        QCOMPARE(
+            requestsTo(*env.server, "POST", "/api/ClassStudents/add")[0].body,
+            QByteArray(
+                R"({"items":[{"classId":21,"studentId":3,"mark":"","final":"","quiz":"","homework":"","activity":""}]})"));
         QTRY_COMPARE(sent(*env.server, "GET", StudentsFilter), reads + 1);
         QTRY_COMPARE(page->classStudents().size(), 3);
         QCOMPARE(findNamed<QLabel>(page, "studentCountChip")->text(), QStringLiteral("۳ نفر"));
@@ -199,8 +205,8 @@ private Q_SLOTS:
         EditClassPage *page = env.openEditor();
         const int reads = sent(*env.server, "GET", StudentsFilter);
         env.server->on("GET", StudentsFilter,
-                       FakeResponse::held(QByteArray::fromStdString(Json::array({classStudentJson(11, 21, 1)}).dump()), 0,
-                                          true, "application/json"));
+                       FakeResponse::held(QByteArray::fromStdString(Json::array({classStudentJson(11, 21, 1)}).dump()),
+                                          0, true, "application/json"));
         StudentSelectorDialog *dialog = openSelector(*env.app, page);
         QVERIFY(dialog);
         clickStudentRow(dialog->list(), 2);
@@ -247,14 +253,16 @@ private Q_SLOTS:
         EditClassPage *page = env.openEditor();
         QCOMPARE(findNamed<QLabel>(page, "classTimeCountChip")->text(), QStringLiteral("۲ زمان"));
         QCOMPARE(texts(page, "classTimeRow", "classTimeDay"), (QStringList{"شنبه", QStringLiteral("سه\u200cشنبه")}));
-        QCOMPARE(texts(page, "classTimeRow", "classTimeRange"), (QStringList{"16:00 تا 17:30", "18:00:00 تا 19:30:00"}));
+        QCOMPARE(texts(page, "classTimeRow", "classTimeRange"),
+                 (QStringList{"16:00 تا 17:30", "18:00:00 تا 19:30:00"}));
         QVERIFY(!findNamed<QWidget>(page, "noClassTimes"));
 
         EditClassEnvironment none;
         none.roster->write(&ClassRoster::times, Json::array());
         page = none.openEditor();
         QCOMPARE(findNamed<QLabel>(page, "classTimeCountChip")->text(), QStringLiteral("۰ زمان"));
-        QCOMPARE(findNamed<QLabel>(page, "noClassTimesText")->text(), QStringLiteral("هنوز زمانی برای کلاس ثبت نشده است"));
+        QCOMPARE(findNamed<QLabel>(page, "noClassTimesText")->text(),
+                 QStringLiteral("هنوز زمانی برای کلاس ثبت نشده است"));
     }
 
     // The add dialog's checks, shown as toasts while it stays open.
@@ -361,7 +369,8 @@ private Q_SLOTS:
         const int reads = sent(*env.server, "GET", TimesFilter);
         findButton(rowAt(page, "classTimeRow", 0), "deleteClassTimeButton")->click();
         QTRY_VERIFY(overlayButton(*env.app, "confirmAccept"));
-        QCOMPARE(env.app->navigator()->topOverlay()->findChild<QLabel *>("confirmTitle")->text(), QStringLiteral("حذف زمان کلاس"));
+        QCOMPARE(env.app->navigator()->topOverlay()->findChild<QLabel *>("confirmTitle")->text(),
+                 QStringLiteral("حذف زمان کلاس"));
         QCOMPARE(BidiText::withoutIsolates(
                      env.app->navigator()->topOverlay()->findChild<QLabel *>("confirmMessage")->text()),
                  QStringLiteral("آیا از حذف زمان شنبه، 16:00 تا 17:30 اطمینان دارید؟"));

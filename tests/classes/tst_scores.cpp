@@ -14,10 +14,14 @@ const QString FilterPath = QStringLiteral("/api/ClassStudents/filter");
 
 Json twoStudents()
 {
-    return Json::array({classStudentJson(11, 1, "  سارا ", " کریمی", "17"), classStudentJson(12, 5, QString(), QString())});
+    return Json::array(
+        {classStudentJson(11, 1, "  سارا ", " کریمی", "17"), classStudentJson(12, 5, QString(), QString())});
 }
 
-QWidget *section(EditStudentScorePage *page, int index) { return page->findChildren<QWidget *>("scoreSection").value(index); }
+QWidget *section(EditStudentScorePage *page, int index)
+{
+    return page->findChildren<QWidget *>("scoreSection").value(index);
+}
 
 QStringList shownScores(EditStudentScorePage *page, int index)
 {
@@ -51,7 +55,8 @@ class ScoresTest : public QObject
     QLineEdit *openSheet(EditStudentScorePage *page, int index, int row)
     {
         if (page->openSection() != index)
-            QTest::mouseClick(section(page, index)->findChild<QWidget *>("sectionHead"), Qt::LeftButton, {}, QPoint(20, 20));
+            QTest::mouseClick(section(page, index)->findChild<QWidget *>("sectionHead"), Qt::LeftButton, {},
+                              QPoint(20, 20));
         if (page->openSection() != index)
             return nullptr;
         section(page, index)->findChildren<QAbstractButton *>("editScoreButton").value(row)->click();
@@ -70,10 +75,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("section");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("title");
-        QTest::newRow("total") << 0 << "mark" << "نمره کل";
-        QTest::newRow("final exam") << 1 << "final" << "نمره امتحان پایانی";
-        QTest::newRow("quiz") << 2 << "quiz" << "نمره کوییز";
-        QTest::newRow("activity") << 4 << "activity" << "نمره فعالیت";
+        QTest::newRow("total") << 0 << "mark"
+                               << "نمره کل";
+        QTest::newRow("final exam") << 1 << "final"
+                                    << "نمره امتحان پایانی";
+        QTest::newRow("quiz") << 2 << "quiz"
+                              << "نمره کوییز";
+        QTest::newRow("activity") << 4 << "activity"
+                                  << "نمره فعالیت";
     }
 
     void eachSectionSavesUnderItsKey()
@@ -87,7 +96,8 @@ private Q_SLOTS:
         QLineEdit *field = openSheet(page, section, 1);
         QVERIFY(field);
         QCOMPARE(label(env->app->navigator()->topOverlay(), "sheetTitle")->text(), QStringLiteral("ویرایش ") + title);
-        QCOMPARE(label(env->app->navigator()->topOverlay(), "sheetStudent")->text(), QStringLiteral("بدون نام (شمارهٔ ۵)"));
+        QCOMPARE(label(env->app->navigator()->topOverlay(), "sheetStudent")->text(),
+                 QStringLiteral("بدون نام (شمارهٔ ۵)"));
         field->selectAll();
         typeKey(field, QStringLiteral("15"));
         sheetButton("sheetSave")->click();
@@ -101,7 +111,10 @@ private Q_SLOTS:
         QCOMPARE(shownScores(page, section).value(1), QStringLiteral("نمره: ۱۵"));
         // The hub's record holds the saved score too.
         const ClassStudentList &saved = record->classStudents.at(1);
-        const QString stored = key == "mark" ? saved.mark : key == "final" ? saved.final : key == "quiz" ? saved.quiz : saved.activity;
+        const QString stored = key == "mark"    ? saved.mark
+                               : key == "final" ? saved.final
+                               : key == "quiz"  ? saved.quiz
+                                                : saved.activity;
         QCOMPARE(stored, QStringLiteral("15"));
     }
 
@@ -109,15 +122,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("sent");
-        QTest::newRow("Persian digits and separator") << "۱۸٫۵" << "۱۸٫۵";
+        QTest::newRow("Persian digits and separator") << "۱۸٫۵"
+                                                      << "۱۸٫۵";
         // Several Persian keyboards type Arabic-Indic digits: they are the Persian digits of the same value.
-        QTest::newRow("Arabic-Indic digits") << "١٧.٥" << "۱۷.۵";
-        QTest::newRow("every digit form mixed") << "۱٧.5" << "۱۷.5";
-        QTest::newRow("out of range") << "99" << "99";
+        QTest::newRow("Arabic-Indic digits") << "١٧.٥"
+                                             << "۱۷.۵";
+        QTest::newRow("every digit form mixed") << "۱٧.5"
+                                                << "۱۷.5";
+        QTest::newRow("out of range") << "99"
+                                      << "99";
         // A slash after a digit is the decimal sign in the digits' own script, never dropped.
-        QTest::newRow("a slash after a Persian digit") << "۱/۵" << "۱٫۵";
-        QTest::newRow("a slash after an ASCII digit") << "18/25" << "18.25";
-        QTest::newRow("a slash after an Arabic-Indic digit") << "١/٥" << "۱٫۵";
+        QTest::newRow("a slash after a Persian digit") << "۱/۵"
+                                                       << "۱٫۵";
+        QTest::newRow("a slash after an ASCII digit") << "18/25"
+                                                      << "18.25";
+        QTest::newRow("a slash after an Arabic-Indic digit") << "١/٥"
+                                                             << "۱٫۵";
     }
 
     void scoresTravelAsTyped()
@@ -144,11 +164,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("a letter") << "1a2" << "12";
-        QTest::newRow("a second separator") << "1.2.3" << "1.23";
-        QTest::newRow("a second slash") << "۱/۲/۳" << "۱٫۲۳";
-        QTest::newRow("a comma") << "18,5" << "185";
-        QTest::newRow("a leading slash") << "/5" << "5";
+        QTest::newRow("a letter") << "1a2"
+                                  << "12";
+        QTest::newRow("a second separator") << "1.2.3"
+                                            << "1.23";
+        QTest::newRow("a second slash") << "۱/۲/۳"
+                                        << "۱٫۲۳";
+        QTest::newRow("a comma") << "18,5"
+                                 << "185";
+        QTest::newRow("a leading slash") << "/5"
+                                         << "5";
     }
     void aRefusedKeyHoldsTheSave()
     {
@@ -220,7 +245,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<FakeResponse>("answer");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("with a message") << FakeResponse::json({{"isSuccess", false}, {"message", "مجاز نیست"}}) << "مجاز نیست";
+        QTest::newRow("with a message") << FakeResponse::json({{"isSuccess", false}, {"message", "مجاز نیست"}})
+                                        << "مجاز نیست";
         QTest::newRow("without") << FakeResponse::json({{"isSuccess", false}}) << EditStudentScorePage::SaveFailedText;
         QTest::newRow("server error") << FakeResponse::json({{"title", "خطای سرور"}}, 500) << "خطای سرور";
     }
@@ -296,10 +322,11 @@ private Q_SLOTS:
         const QStringList old{"سارا کریمی", "بدون نام (شمارهٔ ۵)"};
         QTest::newRow("bare list") << FakeResponse::json(rows) << QStringList{"مینا نوری"} << "";
         QTest::newRow("items") << FakeResponse::json({{"items", rows}}) << QStringList{"مینا نوری"} << "";
-        QTest::newRow("value") << FakeResponse::json({{"items", nullptr}, {"value", rows}}) << QStringList{"مینا نوری"} << "";
+        QTest::newRow("value") << FakeResponse::json({{"items", nullptr}, {"value", rows}}) << QStringList{"مینا نوری"}
+                               << "";
         QTest::newRow("message") << FakeResponse::json({{"message", "نشد"}}) << old << "نشد";
-        QTest::newRow("items not a list") << FakeResponse::json({{"items", 3}, {"value", rows}}) << old
-                                          << EditStudentScorePage::LoadFailedText;
+        QTest::newRow("items not a list")
+            << FakeResponse::json({{"items", 3}, {"value", rows}}) << old << EditStudentScorePage::LoadFailedText;
         QTest::newRow("scalar") << FakeResponse::json("x") << old << EditStudentScorePage::LoadFailedText;
         QTest::newRow("a bad row") << FakeResponse::json(Json::array({Json{{"classStudentId", "x"}}})) << old
                                    << FormatFailure::Text;
@@ -337,13 +364,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<FakeResponse>("overview");
         QTest::addColumn<QString>("toast");
-        const Json summary{{"studentId", 5}, {"name", ""}, {"lastName", ""}, {"finalScore", nullptr},
-                           {"suggestedAverage", nullptr}};
+        const Json summary{
+            {"studentId", 5}, {"name", ""}, {"lastName", ""}, {"finalScore", nullptr}, {"suggestedAverage", nullptr}};
         QTest::newRow("saved") << FakeResponse::json({{"canEdit", true}, {"studentSummaries", {summary}}}) << "";
-        QTest::newRow("not the teacher")
-            << FakeResponse::json({{"canEdit", false}, {"studentSummaries", {summary}}}) << FinalGradeDialog::NotTeacherText;
-        QTest::newRow("student missing")
-            << FakeResponse::json({{"canEdit", true}, {"studentSummaries", Json::array()}}) << FinalGradeDialog::NoStudentText;
+        QTest::newRow("not the teacher") << FakeResponse::json({{"canEdit", false}, {"studentSummaries", {summary}}})
+                                         << FinalGradeDialog::NotTeacherText;
+        QTest::newRow("student missing") << FakeResponse::json({{"canEdit", true}, {"studentSummaries", Json::array()}})
+                                         << FinalGradeDialog::NoStudentText;
         QTest::newRow("overview refused") << FakeResponse::json({{"message", "کلاس بسته است"}}, 403) << "کلاس بسته است";
     }
 

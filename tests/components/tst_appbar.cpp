@@ -121,12 +121,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("badge");
-        QTest::newRow("three classes") << QByteArray(R"({"items":[{"unreadCount":3},{"unreadCount":0},{"unreadCount":4}]})") << "۷";
-        QTest::newRow("absent and null add nothing") << QByteArray(R"({"items":[{"classId":1},{"unreadCount":null},{"unreadCount":5}]})") << "۵";
-        QTest::newRow("fractions truncated") << QByteArray(R"({"items":[{"unreadCount":2.7},{"unreadCount":1}]})") << "۳";
+        QTest::newRow("three classes") << QByteArray(
+                                              R"({"items":[{"unreadCount":3},{"unreadCount":0},{"unreadCount":4}]})")
+                                       << "۷";
+        QTest::newRow("absent and null add nothing")
+            << QByteArray(R"({"items":[{"classId":1},{"unreadCount":null},{"unreadCount":5}]})") << "۵";
+        QTest::newRow("fractions truncated")
+            << QByteArray(R"({"items":[{"unreadCount":2.7},{"unreadCount":1}]})") << "۳";
         QTest::newRow("99 in digits") << QByteArray(R"({"items":[{"unreadCount":90},{"unreadCount":9}]})") << "۹۹";
         QTest::newRow("100 capped") << QByteArray(R"({"items":[{"unreadCount":100}]})") << "+۹۹";
-        QTest::newRow("huge capped") << QByteArray(R"({"items":[{"unreadCount":1e300},{"unreadCount":18446744073709551615}]})") << "+۹۹";
+        QTest::newRow("huge capped") << QByteArray(
+                                            R"({"items":[{"unreadCount":1e300},{"unreadCount":18446744073709551615}]})")
+                                     << "+۹۹";
         QTest::newRow("empty list hides") << QByteArray(R"({"items":[]})") << "";
         QTest::newRow("empty object hides") << QByteArray(R"({})") << "";
         QTest::newRow("null items hide") << QByteArray(R"({"items":null,"other":[1]})") << "";
@@ -153,7 +159,8 @@ private Q_SLOTS:
         QTest::newRow("401") << FakeResponse::json({{"message", "expired"}}, 401);
         QTest::newRow("201 is not 200") << FakeResponse::json({{"items", {{{"unreadCount", 1}}}}}, 201);
         QTest::newRow("not json") << FakeResponse::text("<html>oops</html>");
-        QTest::newRow("not utf-8") << FakeResponse::bytes(QByteArray("{\"items\":[],\"x\":\"\xff\"}"), 200, "application/json");
+        QTest::newRow("not utf-8") << FakeResponse::bytes(QByteArray("{\"items\":[],\"x\":\"\xff\"}"), 200,
+                                                          "application/json");
         QTest::newRow("array answer") << FakeResponse::json(Json::array({1, 2}));
         QTest::newRow("items not a list") << FakeResponse::json({{"items", {{"unreadCount", 1}}}});
         QTest::newRow("entry not an object") << FakeResponse::json({{"items", {1}}});

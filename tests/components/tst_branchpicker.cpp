@@ -59,10 +59,10 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("clicks"); // cards pressed, in turn
         QTest::addColumn<QString>("form");
         QTest::addColumn<QList<int>>("branchIds");
-        QTest::newRow("one") << false << "branchCard" << "آماده ثبت هنرجو" << QList<int>{1} << "AddStudentPage"
-                             << QList<int>{9};
-        QTest::newRow("many") << true << "branchTile" << "بدون آدرس" << QList<int>{1, 0, 1, 1} << "AddEmployeePage"
-                              << QList<int>{5, 9};
+        QTest::newRow("one") << false << "branchCard"
+                             << "آماده ثبت هنرجو" << QList<int>{1} << "AddStudentPage" << QList<int>{9};
+        QTest::newRow("many") << true << "branchTile"
+                              << "بدون آدرس" << QList<int>{1, 0, 1, 1} << "AddEmployeePage" << QList<int>{5, 9};
     }
 
     void chooseOpenAndClose()
@@ -76,8 +76,8 @@ private Q_SLOTS:
         ServerApp env;
         env.openWindow(QSize(700, 900));
         env.server->on("GET", "/api/InstituteBranches/filter",
-                       FakeResponse::json(Json::array({pickerBranch(5, "شعبه <b>الف</b>", "خیابان یک"),
-                                                       pickerBranch(9, "B & C", "")})));
+                       FakeResponse::json(Json::array(
+                           {pickerBranch(5, "شعبه <b>الف</b>", "خیابان یک"), pickerBranch(9, "B & C", "")})));
         env.app->setPage(new QWidget);
         QWidget *page = pickerPage(many);
         const QFuture<QVariant> closed = env.app->navigator()->push(page);

@@ -140,7 +140,8 @@ private Q_SLOTS:
     void sectionOpensAndCloses()
     {
         auto *content = new QLabel(QStringLiteral("متن"));
-        ExpandableSection section({QStringLiteral("نظر استاد • اختیاری"), QString(), false, std::nullopt, QString()}, content);
+        ExpandableSection section({QStringLiteral("نظر استاد • اختیاری"), QString(), false, std::nullopt, QString()},
+                                  content);
         section.show();
         QSignalSpy changed(&section, &ExpandableSection::expandedChanged);
         QVERIFY(!content->isVisible());
@@ -154,7 +155,8 @@ private Q_SLOTS:
         QTest::mouseClick(section.header(), Qt::LeftButton);
         QVERIFY(!content->isVisible());
 
-        ExpandableSection open({QStringLiteral("هشدارها"), QStringLiteral("info"), true, std::nullopt, QString()}, new QLabel);
+        ExpandableSection open({QStringLiteral("هشدارها"), QStringLiteral("info"), true, std::nullopt, QString()},
+                               new QLabel);
         open.show();
         QVERIFY(open.content()->isVisible());
     }

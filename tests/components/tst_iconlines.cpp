@@ -28,7 +28,8 @@ private Q_SLOTS:
         QCOMPARE(lines.heightForWidth(400), 8);
 
         // A line is as high as its icon box at least, with room above and below.
-        lines.setLines({line(QStringLiteral("سارا")), line(QStringLiteral("رضا"), QString(), QStringLiteral("۴ غیبت"))});
+        lines.setLines(
+            {line(QStringLiteral("سارا")), line(QStringLiteral("رضا"), QString(), QStringLiteral("۴ غیبت"))});
         const int one = lines.heightForWidth(400);
         const int titleHeight = QFontMetrics(styles().title.font).height();
         const int endHeight = QFontMetrics(styles().end.font).height();

@@ -25,7 +25,10 @@ QCoro::Task<> pick(QWidget *context, QString current, std::shared_ptr<Picked> pi
 }
 
 // 1404/03/15 in the Jalali calendar.
-QDateTime fixedToday() { return QDateTime(QDate(2025, 6, 5), QTime(10, 0)); }
+QDateTime fixedToday()
+{
+    return QDateTime(QDate(2025, 6, 5), QTime(10, 0));
+}
 
 } // namespace
 
@@ -64,20 +67,34 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("current");
         QTest::addColumn<QString>("start");
-        QTest::newRow("persian digits") << "۱۴۰۳/۰۱/۰۹" << "1403/01/09";
-        QTest::newRow("arabic-indic digits, dashes") << "١٤٠٣-١-٩" << "1403/01/09";
-        QTest::newRow("unpadded") << " 1403-1-9 " << "1403/01/09";
-        QTest::newRow("iso date") << "2024-03-20" << "1403/01/01";
-        QTest::newRow("iso with slashes") << "2024/03/19" << "1402/12/29";
-        QTest::newRow("iso date-time") << "2024-03-20T23:59:00" << "1403/01/01";
-        QTest::newRow("iso utc") << "2024-03-20T10:00:00Z" << "1403/01/01";
-        QTest::newRow("two parts") << "1403/1" << "1404/03/15";
-        QTest::newRow("empty") << "" << "1404/03/15";
-        QTest::newRow("month 13") << "1403/13/01" << "1404/03/15";
-        QTest::newRow("day 30 of a short esfand") << "1404/12/30" << "1404/03/15";
-        QTest::newRow("not a number") << "1403/ab/01" << "1404/03/15";
-        QTest::newRow("garbage") << "tomorrow" << "1404/03/15";
-        QTest::newRow("gregorian out of range") << "0100-01-01" << "1404/03/15";
+        QTest::newRow("persian digits") << "۱۴۰۳/۰۱/۰۹"
+                                        << "1403/01/09";
+        QTest::newRow("arabic-indic digits, dashes") << "١٤٠٣-١-٩"
+                                                     << "1403/01/09";
+        QTest::newRow("unpadded") << " 1403-1-9 "
+                                  << "1403/01/09";
+        QTest::newRow("iso date") << "2024-03-20"
+                                  << "1403/01/01";
+        QTest::newRow("iso with slashes") << "2024/03/19"
+                                          << "1402/12/29";
+        QTest::newRow("iso date-time") << "2024-03-20T23:59:00"
+                                       << "1403/01/01";
+        QTest::newRow("iso utc") << "2024-03-20T10:00:00Z"
+                                 << "1403/01/01";
+        QTest::newRow("two parts") << "1403/1"
+                                   << "1404/03/15";
+        QTest::newRow("empty") << ""
+                               << "1404/03/15";
+        QTest::newRow("month 13") << "1403/13/01"
+                                  << "1404/03/15";
+        QTest::newRow("day 30 of a short esfand") << "1404/12/30"
+                                                  << "1404/03/15";
+        QTest::newRow("not a number") << "1403/ab/01"
+                                      << "1404/03/15";
+        QTest::newRow("garbage") << "tomorrow"
+                                 << "1404/03/15";
+        QTest::newRow("gregorian out of range") << "0100-01-01"
+                                                << "1404/03/15";
     }
     void startsAtTheGivenDate()
     {

@@ -23,8 +23,11 @@ const QString CoursePath = QStringLiteral("/api/portal/courses/12/files/7/downlo
 
 LearningFileEntry entry(const QString &path, Json fileName = "notes.pdf")
 {
-    LearningFileEntry file = {{"title", "جزوه"}, {"description", "فصل اول"}, {"createDate", "2024-03-20T09:00:00"},
-                              {"file", path.toStdString()}, {"instituteBranchCourseFileId", 7}};
+    LearningFileEntry file = {{"title", "جزوه"},
+                              {"description", "فصل اول"},
+                              {"createDate", "2024-03-20T09:00:00"},
+                              {"file", path.toStdString()},
+                              {"instituteBranchCourseFileId", 7}};
     if (!fileName.is_null())
         file["fileName"] = fileName;
     return file;
@@ -69,7 +72,10 @@ class LearningFileTileTest : public QObject
         app->setPage(page);
         return tile;
     }
-    static void tap(LearningFileTile *tile) { QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(tile->width() / 2, 10)); }
+    static void tap(LearningFileTile *tile)
+    {
+        QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(tile->width() / 2, 10));
+    }
 
 private Q_SLOTS:
     void init()
@@ -172,7 +178,8 @@ private Q_SLOTS:
         QTest::newRow("html") << FakeResponse::text("<html>down</html>", 500, "text/html") << "دریافت فایل ممکن نشد.";
         QTest::newRow("empty") << FakeResponse::empty(502) << "دریافت فایل ممکن نشد.";
         QTest::newRow("json list") << FakeResponse::json(Json::array({"message"}), 500) << "دریافت فایل ممکن نشد.";
-        QTest::newRow("cut off") << FakeResponse::cutOff("%PDF-1.4 cut in the middle") << "دریافت فایل کامل نشد؛ دوباره تلاش کنید.";
+        QTest::newRow("cut off") << FakeResponse::cutOff("%PDF-1.4 cut in the middle")
+                                 << "دریافت فایل کامل نشد؛ دوباره تلاش کنید.";
     }
     void refusedAnswersToastTheirText()
     {

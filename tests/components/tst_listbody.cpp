@@ -313,8 +313,8 @@ private Q_SLOTS:
     {
         Window w;
         QStringList changes;
-        auto *search = new SearchBox({.hint = QStringLiteral("جستجو"),
-                                      .onChanged = [&changes](const QString &text) { changes << text; }});
+        auto *search = new SearchBox(
+            {.hint = QStringLiteral("جستجو"), .onChanged = [&changes](const QString &text) { changes << text; }});
         w.body->setTop(search);
         w.body->setCards(4, w.factory());
         QLineEdit *field = search->lineEdit();

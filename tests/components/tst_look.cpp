@@ -33,7 +33,8 @@ private Q_SLOTS:
     void componentsTogether()
     {
         FakeServer server;
-        server.on("GET", "/api/chat/classes", FakeResponse::json({{"items", {{{"unreadCount", 4}}, {{"unreadCount", 3}}}}}));
+        server.on("GET", "/api/chat/classes",
+                  FakeResponse::json({{"items", {{{"unreadCount", 4}}, {{"unreadCount", 3}}}}}));
         Addresses::setBaseUrlForTests(server.baseUrl());
         TestApp app(QSize(1000, 720));
         app.credentials().values[AccessTokenKey] = "tok";

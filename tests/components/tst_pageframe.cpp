@@ -49,15 +49,22 @@ struct PageRow {
 
 std::shared_ptr<ClassList> classRecord()
 {
-    return std::make_shared<ClassList>(ClassList::fromJson(
-        Json{{"classId", 9}, {"instituteBranchId", 1}, {"name", "مکالمه"}, {"employeeId", 3}, {"classStatus", 0},
-             {"startDate", "1403/07/01"}, {"endDate", "1403/10/30"}, {"createDate", Stamp}, {"updateDate", Stamp}}));
+    return std::make_shared<ClassList>(ClassList::fromJson(Json{{"classId", 9},
+                                                                {"instituteBranchId", 1},
+                                                                {"name", "مکالمه"},
+                                                                {"employeeId", 3},
+                                                                {"classStatus", 0},
+                                                                {"startDate", "1403/07/01"},
+                                                                {"endDate", "1403/10/30"},
+                                                                {"createDate", Stamp},
+                                                                {"updateDate", Stamp}}));
 }
 
 Json classFile()
 {
-    return Json{{"classFileId", 1}, {"classId", 9}, {"file", "uploads/a.pdf"}, {"classFileType", 0},
-                {"title", "اول"}, {"description", "درباره"}, {"createDate", Stamp}, {"updateDate", Stamp}};
+    return Json{{"classFileId", 1},    {"classId", 9},       {"file", "uploads/a.pdf"},
+                {"classFileType", 0},  {"title", "اول"},     {"description", "درباره"},
+                {"createDate", Stamp}, {"updateDate", Stamp}};
 }
 
 QMap<QString, PageRow> pageRows()
@@ -76,21 +83,20 @@ QMap<QString, PageRow> pageRows()
                       .routes = {{"/api/portal/courses/9", {{"title", "مکالمه"}, {"files", Json::array()}}}},
                       .title = QStringLiteral("دوره کارت"),
                       .refreshes = true};
-    rows["teacher hub"] = {.make = [] { return new ShowTeacherMenuPage(12, 7); },
-                           .routes = {{"/api/Classes/filter", Json::array()},
-                                      {"/api/InstituteBranchCourses/filter", Json::array()}},
-                           .title = AppTitle,
-                           .asksToSignOut = true,
-                           .pageBackground = false,
-                           .refreshes = true};
+    rows["teacher hub"] = {
+        .make = [] { return new ShowTeacherMenuPage(12, 7); },
+        .routes = {{"/api/Classes/filter", Json::array()}, {"/api/InstituteBranchCourses/filter", Json::array()}},
+        .title = AppTitle,
+        .asksToSignOut = true,
+        .pageBackground = false,
+        .refreshes = true};
     rows["administrators' hub"] = {.make = [] { return new ShowMenuListPage(12); },
                                    .title = AppTitle,
                                    .asksToSignOut = true,
                                    .pageBackground = false};
     rows["account centre"] = {.make = [] { return new AccountCenterPage; }, .title = AccountCenterPage::Title};
     rows["password change"] = {.make = [] { return new ChangePasswordPage; }, .title = ChangePasswordPage::Title};
-    rows["institute profile"] = {.make = [] { return new InstituteProfilePage; },
-                                 .title = InstituteProfilePage::Title};
+    rows["institute profile"] = {.make = [] { return new InstituteProfilePage; }, .title = InstituteProfilePage::Title};
     rows["communication centre"] = {.make = [] { return new CommunicationCenterPage; },
                                     .title = CommunicationCenterPage::Title};
     rows["usage guide"] = {.make = [] { return new UsageGuidePage; }, .title = UsageGuidePage::titleOf(QString())};

@@ -142,7 +142,9 @@ std::pair<int, int> inkSpan(const QImage &picture, QRect area, QRectF skip = {})
             continue;
         for (int y = area.top(); y <= area.bottom(); ++y) {
             const QColor c = picture.pixelColor(x, y);
-            if (std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) + std::abs(c.blue() - ground.blue()) > 120) {
+            if (std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) +
+                    std::abs(c.blue() - ground.blue()) >
+                120) {
                 if (left < 0)
                     left = x;
                 right = x;
@@ -234,7 +236,8 @@ private Q_SLOTS:
             return button;
         }) << true;
         QTest::newRow("styled button") << Factory([] {
-            return ButtonStyles().addRightIcon(QStringLiteral("ادامه و افزودن استاد"), QStringLiteral("person-add"), {});
+            return ButtonStyles().addRightIcon(QStringLiteral("ادامه و افزودن استاد"), QStringLiteral("person-add"),
+                                               {});
         }) << false;
     }
 
@@ -250,13 +253,17 @@ private Q_SLOTS:
         QVERIFY(!drawn->texts.isEmpty());
         const QRectF icon = drawn->images.first();
         const QImage picture = button->grab().toImage();
-        const auto [textLeft, textRight] = inkSpan(picture, QRect(6, 8, button->width() - 12, button->height() - 16), icon);
+        const auto [textLeft, textRight] =
+            inkSpan(picture, QRect(6, 8, button->width() - 12, button->height() - 16), icon);
         QVERIFY(textLeft >= 0);
         const QRectF text(QPointF(textLeft, 0), QPointF(textRight, button->height()));
         // Right to left: the start is the right.
         const qreal gap = iconAtStart ? icon.left() - text.right() : text.left() - icon.right();
         QVERIFY2(gap >= 0 && gap <= 10, qPrintable(QStringLiteral("icon %1..%2, label %3..%4")
-                                                       .arg(icon.left()).arg(icon.right()).arg(text.left()).arg(text.right())));
+                                                       .arg(icon.left())
+                                                       .arg(icon.right())
+                                                       .arg(text.left())
+                                                       .arg(text.right())));
         const QRectF group = icon.united(text);
         QVERIFY2(std::abs(group.left() - (button->width() - group.right())) <= 8,
                  qPrintable(QStringLiteral("%1..%2 of %3").arg(group.left()).arg(group.right()).arg(button->width())));
@@ -267,8 +274,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label");
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("icon");
-        QTest::newRow("registration code step") << QStringLiteral("ویرایش شماره موبایل و اطلاعات") << int(BusyButton::Kind::text)
-                                                << QStringLiteral("pencil");
+        QTest::newRow("registration code step") << QStringLiteral("ویرایش شماره موبایل و اطلاعات")
+                                                << int(BusyButton::Kind::text) << QStringLiteral("pencil");
         QTest::newRow("grades dialog") << QStringLiteral("ذخیره نمرات") << int(BusyButton::Kind::filled)
                                        << QStringLiteral("save");
     }
@@ -299,7 +306,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<Factory>("make");
         QTest::newRow("continue and add a teacher") << Factory([] {
-            return ButtonStyles().addRightIcon(QStringLiteral("ادامه و افزودن استاد"), QStringLiteral("person-add"), {});
+            return ButtonStyles().addRightIcon(QStringLiteral("ادامه و افزودن استاد"), QStringLiteral("person-add"),
+                                               {});
         });
         QTest::newRow("remove all (flat, coloured)") << Factory([] {
             auto *button = new QPushButton(QStringLiteral("حذف همه"));
@@ -314,12 +322,10 @@ private Q_SLOTS:
             button->setIcon(Icons::icon(QStringLiteral("eye"), 20, Palette::Teal));
             return button;
         });
-        QTest::newRow("busy button, filled") << Factory([] {
-            return new BusyButton(QStringLiteral("ارسال کد تأیید"), BusyButton::Kind::filled);
-        });
-        QTest::newRow("busy button, outlined") << Factory([] {
-            return new BusyButton(QStringLiteral("ارسال مجدد کد"), BusyButton::Kind::outlined);
-        });
+        QTest::newRow("busy button, filled")
+            << Factory([] { return new BusyButton(QStringLiteral("ارسال کد تأیید"), BusyButton::Kind::filled); });
+        QTest::newRow("busy button, outlined")
+            << Factory([] { return new BusyButton(QStringLiteral("ارسال مجدد کد"), BusyButton::Kind::outlined); });
         QTest::newRow("filled page button") << Factory([] {
             return PageParts::filledButton(QStringLiteral("ثبت / ویرایش حضور و غیاب"), "checklist", nullptr, "b");
         });
@@ -350,8 +356,8 @@ private Q_SLOTS:
         // Above the label, inside the box.
         const QRect box = button->geometry().adjusted(4, 4, -4, -4);
         const QColor ground = picture.pixelColor(box.center().x(), box.top() + 1);
-        QVERIFY2(contrast(ink, ground) >= 3.0, qPrintable(QStringLiteral("%1 on %2: %3").arg(ink.name(), ground.name())
-                                                             .arg(contrast(ink, ground))));
+        QVERIFY2(contrast(ink, ground) >= 3.0,
+                 qPrintable(QStringLiteral("%1 on %2: %3").arg(ink.name(), ground.name()).arg(contrast(ink, ground))));
     }
 
     void aBusyButtonsCircleShowsOnTheDisabledGrey()
@@ -449,8 +455,10 @@ private Q_SLOTS:
         QTest::addColumn<QLocale>("system");
         QTest::addColumn<QString>("shown");
         QTest::newRow("no locale set") << QLocale::c() << QStringLiteral("6:05\u202FPM");
-        QTest::newRow("United States") << QLocale(QLocale::English, QLocale::UnitedStates) << QStringLiteral("6:05\u202FPM");
-        QTest::newRow("Britain, 24 hours") << QLocale(QLocale::English, QLocale::UnitedKingdom) << QStringLiteral("۱۸:۰۵");
+        QTest::newRow("United States") << QLocale(QLocale::English, QLocale::UnitedStates)
+                                       << QStringLiteral("6:05\u202FPM");
+        QTest::newRow("Britain, 24 hours")
+            << QLocale(QLocale::English, QLocale::UnitedKingdom) << QStringLiteral("۱۸:۰۵");
         QTest::newRow("Germany, 24 hours") << QLocale(QLocale::German, QLocale::Germany) << QStringLiteral("۱۸:۰۵");
     }
 

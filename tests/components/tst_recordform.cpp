@@ -62,9 +62,9 @@ QWidget *formPage(const QString &name)
     return new EditInstituteBranchCoursePage(course);
 }
 
-const QStringList StudentTexts{"nameField",     "سارا ", "lastNameField", "کریمی",  "mobileField",    "0912",
-                               "codeMeliField", "0011111111", "userNameField", " sara", "passwordField", "secret1",
-                               "codePostiField", "", "addressField", "تهران"};
+const QStringList StudentTexts{"nameField",      "سارا ",      "lastNameField", "کریمی", "mobileField",   "0912",
+                               "codeMeliField",  "0011111111", "userNameField", " sara", "passwordField", "secret1",
+                               "codePostiField", "",           "addressField",  "تهران"};
 } // namespace
 
 // Every form page on the one form: a bad value is refused with its toast (and its line under the
@@ -82,78 +82,106 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("bad");
         QTest::addColumn<QString>("toast");
-        QTest::addColumn<QString>("line"); // under the field; "" where the page shows none
+        QTest::addColumn<QString>("line");  // under the field; "" where the page shows none
         QTest::addColumn<QString>("write"); // method and path
         QTest::addColumn<QByteArray>("body");
 
         const QStringList level{"levelNameField", " مقطع یک "};
-        QTest::newRow("add level") << "AddLevelPage" << level << "levelNameField" << " \t"
-                                   << "لطفاً نام مقطع را وارد کنید" << "نام مقطع را وارد کنید" << "POST /api/Levels/add"
+        QTest::newRow("add level") << "AddLevelPage" << level << "levelNameField"
+                                   << " \t"
+                                   << "لطفاً نام مقطع را وارد کنید"
+                                   << "نام مقطع را وارد کنید"
+                                   << "POST /api/Levels/add"
                                    << QByteArray(R"({"items":[{"instituteId":12,"name":"مقطع یک"}]})");
-        QTest::newRow("edit level") << "EditLevelPage" << level << "levelNameField" << ""
-                                    << "لطفاً نام مقطع را وارد کنید" << "نام مقطع را وارد کنید"
+        QTest::newRow("edit level") << "EditLevelPage" << level << "levelNameField"
+                                    << ""
+                                    << "لطفاً نام مقطع را وارد کنید"
+                                    << "نام مقطع را وارد کنید"
                                     << "PUT /api/Levels/update"
                                     << QByteArray(R"({"items":[{"levelId":5,"instituteId":12,"name":"مقطع یک"}]})");
 
         const QStringList branch{"branchNameField",  " مرکزی ", "branchAddressField",    "خیابان",
                                  "branchPhoneField", "021",     "branchPostalCodeField", "99"};
-        QTest::newRow("add branch") << "AddInstituteBranchPage" << branch << "branchPhoneField" << " "
-                                    << "لطفاً شماره تلفن را وارد کنید" << "شماره تلفن را وارد کنید"
+        QTest::newRow("add branch") << "AddInstituteBranchPage" << branch << "branchPhoneField"
+                                    << " "
+                                    << "لطفاً شماره تلفن را وارد کنید"
+                                    << "شماره تلفن را وارد کنید"
                                     << "POST /api/InstituteBranches/add"
                                     << QByteArray(R"({"items":[{"InstituteId":12,"name":"مرکزی","address":"خیابان",)"
                                                   R"("phone":"021","codePosti":"99"}]})");
-        QTest::newRow("edit branch") << "EditInstituteBranchPage" << branch << "branchPhoneField" << ""
-                                     << "لطفاً تلفن را وارد کنید" << "تلفن را وارد کنید"
+        QTest::newRow("edit branch") << "EditInstituteBranchPage" << branch << "branchPhoneField"
+                                     << ""
+                                     << "لطفاً تلفن را وارد کنید"
+                                     << "تلفن را وارد کنید"
                                      << "PUT /api/InstituteBranches/update"
                                      << QByteArray(R"({"items":[{"instituteBranchId":5,"name":"مرکزی",)"
                                                    R"("address":"خیابان","phone":"021","codePosti":"99"}]})");
 
-        QTest::newRow("add student") << "AddStudentPage" << StudentTexts << "codeMeliField" << "123"
-                                     << "کد ملی باید ۱۰ رقم باشد" << "" << "POST /api/Students/add"
+        QTest::newRow("add student") << "AddStudentPage" << StudentTexts << "codeMeliField"
+                                     << "123"
+                                     << "کد ملی باید ۱۰ رقم باشد"
+                                     << ""
+                                     << "POST /api/Students/add"
                                      << QByteArray(R"({"items":[{"instituteBranchId":4,"name":"سارا",)"
                                                    R"("lastName":"کریمی","userName":"sara","password":"secret1",)"
                                                    R"("mobile":"0912","codePosti":"","codemeli":"0011111111",)"
                                                    R"("code":1,"address":"تهران"}]})");
         QStringList student = StudentTexts;
         student[11] = QString(); // no new password: the old one stays
-        QTest::newRow("edit student, national code") << "EditStudentPage" << student << "codeMeliField" << "123"
-                                                     << "کد ملی باید ۱۰ رقم باشد" << "کد ملی را وارد کنید"
-                                                     << "PUT /api/Students/update"
-                                                     << QByteArray(R"({"items":[{"studentId":7,"instituteBranchId":4,)"
-                                                                   R"("name":"سارا","lastName":"کریمی","userName":"sara",)"
-                                                                   R"("password":null,"mobile":"0912","codePosti":"",)"
-                                                                   R"("codeMeli":"0011111111","code":3,"address":"تهران"}]})");
+        QTest::newRow("edit student, national code")
+            << "EditStudentPage" << student << "codeMeliField"
+            << "123"
+            << "کد ملی باید ۱۰ رقم باشد"
+            << "کد ملی را وارد کنید"
+            << "PUT /api/Students/update"
+            << QByteArray(R"({"items":[{"studentId":7,"instituteBranchId":4,)"
+                          R"("name":"سارا","lastName":"کریمی","userName":"sara",)"
+                          R"("password":null,"mobile":"0912","codePosti":"",)"
+                          R"("codeMeli":"0011111111","code":3,"address":"تهران"}]})");
         student[11] = QStringLiteral(" secret1 ");
-        QTest::newRow("edit student, password") << "EditStudentPage" << student << "passwordField" << "abc"
-                                                << "رمز عبور باید حداقل ۶ کاراکتر باشد" << ""
-                                                << "PUT /api/Students/update"
-                                                << QByteArray(R"({"items":[{"studentId":7,"instituteBranchId":4,)"
-                                                              R"("name":"سارا","lastName":"کریمی","userName":"sara",)"
-                                                              R"("password":"secret1","mobile":"0912","codePosti":"",)"
-                                                              R"("codeMeli":"0011111111","code":3,"address":"تهران"}]})");
+        QTest::newRow("edit student, password")
+            << "EditStudentPage" << student << "passwordField"
+            << "abc"
+            << "رمز عبور باید حداقل ۶ کاراکتر باشد"
+            << ""
+            << "PUT /api/Students/update"
+            << QByteArray(R"({"items":[{"studentId":7,"instituteBranchId":4,)"
+                          R"("name":"سارا","lastName":"کریمی","userName":"sara",)"
+                          R"("password":"secret1","mobile":"0912","codePosti":"",)"
+                          R"("codeMeli":"0011111111","code":3,"address":"تهران"}]})");
 
         QTest::newRow("add teacher") << "AddEmployeePage"
                                      << QStringList{"employeeNameField",     " علی ", "employeeLastNameField", "رضایی",
                                                     "employeeMobileField",   "0912 ", "employeeCodeMeliField", "1",
                                                     "employeeUserNameField", "Ali ",  "employeePasswordField", "12345 "}
-                                     << "employeeUserNameField" << "ab" << "نام کاربری باید حداقل 3 کاراکتر باشد" << ""
+                                     << "employeeUserNameField"
+                                     << "ab"
+                                     << "نام کاربری باید حداقل 3 کاراکتر باشد"
+                                     << ""
                                      << "POST /api/Employees/Add"
                                      << QByteArray(R"({"items":[{"instituteId":12,"name":" علی ","lastName":"رضایی",)"
                                                    R"("userName":"Ali ","password":"12345 ","code":1,"codeMeli":"1",)"
                                                    R"("mobile":"0912 ","typeEmployee":0}]})");
-        QTest::newRow("edit employee") << "EditEmployeePage"
-                                       << QStringList{"employeeNameField", " علی ", "employeeLastNameField", "رضایی",
-                                                      "employeeUserNameField", " ali ", "employeePasswordField", ""}
-                                       << "employeeLastNameField" << " " << "لطفاً نام خانوادگی را وارد کنید"
-                                       << "نام خانوادگی را وارد کنید" << "PUT /api/Employees/update"
+        QTest::newRow("edit employee") << "EditEmployeePage" << QStringList{"employeeNameField",     " علی ",
+                                                                            "employeeLastNameField", "رضایی",
+                                                                            "employeeUserNameField", " ali ",
+                                                                            "employeePasswordField", ""}
+                                       << "employeeLastNameField"
+                                       << " "
+                                       << "لطفاً نام خانوادگی را وارد کنید"
+                                       << "نام خانوادگی را وارد کنید"
+                                       << "PUT /api/Employees/update"
                                        << QByteArray(R"({"items":[{"employeeId":8,"instituteId":12,"name":"علی",)"
                                                      R"("lastName":"رضایی","userName":"ali","password":null,)"
                                                      R"("typeEmployee":1}]})");
         QTest::newRow("edit course") << "EditInstituteBranchCoursePage"
                                      << QStringList{"courseTitleField", " ریاضی ", "courseDescriptionField", "جبر",
                                                     "coursePriceField", "015"}
-                                     << "coursePriceField" << "12a" << "هزینه دوره باید عدد باشد"
-                                     << "هزینه دوره را وارد کنید" << "PUT /api/InstituteBranchCourses/update"
+                                     << "coursePriceField"
+                                     << "12a"
+                                     << "هزینه دوره باید عدد باشد"
+                                     << "هزینه دوره را وارد کنید"
+                                     << "PUT /api/InstituteBranchCourses/update"
                                      << QByteArray(R"({"items":[{"instituteBranchCourseId":9,"employeeId":8,)"
                                                    R"("title":"ریاضی","description":"جبر","priceTotal":15}]})");
     }

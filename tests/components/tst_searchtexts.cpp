@@ -16,7 +16,8 @@ class SearchTextsTest : public QObject
     {
         Hits hits;
         for (qsizetype i = 0; i < records.size(); ++i)
-            if (std::any_of(records[i].cbegin(), records[i].cend(), [&](const QString &one) { return one.contains(needle); }))
+            if (std::any_of(records[i].cbegin(), records[i].cend(),
+                            [&](const QString &one) { return one.contains(needle); }))
                 hits.push_back(i);
         return hits;
     }

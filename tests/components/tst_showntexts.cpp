@@ -42,8 +42,9 @@ QString nonJoiners()
 QList<Rule> rules()
 {
     // A Persian letter (not a digit, sign or comma of the script).
-    const QString l = QStringLiteral("[\\x{0621}-\\x{064A}\\x{0660}-\\x{0669}\\x{067E}\\x{0686}\\x{0698}\\x{06A9}\\x{06AF}"
-                                     "\\x{06C0}\\x{06CC}\\x{0654}]");
+    const QString l =
+        QStringLiteral("[\\x{0621}-\\x{064A}\\x{0660}-\\x{0669}\\x{067E}\\x{0686}\\x{0698}\\x{06A9}\\x{06AF}"
+                       "\\x{06C0}\\x{06CC}\\x{0654}]");
     const QString notL = QStringLiteral("(?!") + l + QStringLiteral(")");
     const QString never = QStringLiteral("[") + nonJoiners() + QStringLiteral("]");
     return {
@@ -65,7 +66,8 @@ QString decoded(QString literal)
     QRegularExpressionMatch match;
     qsizetype from = 0;
     while ((match = escape.match(literal, from)).hasMatch()) {
-        literal.replace(match.capturedStart(), match.capturedLength(), QChar(char16_t(match.captured(1).toUShort(nullptr, 16))));
+        literal.replace(match.capturedStart(), match.capturedLength(),
+                        QChar(char16_t(match.captured(1).toUShort(nullptr, 16))));
         from = match.capturedStart() + 1;
     }
     return literal;
@@ -131,7 +133,8 @@ private Q_SLOTS:
         QTest::newRow("joined plural") << QStringLiteral("کلاس\u200Cها و دوره\u200Cهای من") << false;
         QTest::newRow("plural after a letter that never joins")
             << QStringLiteral("رمزها، گفتگوها، صداها، روزهای کلاس و مجوزهای دستگاه") << false;
-        QTest::newRow("non-joiner after letters that join") << QStringLiteral("سه\u200Cشنبه، دوره\u200Cای و کلاس\u200Cها") << false;
+        QTest::newRow("non-joiner after letters that join")
+            << QStringLiteral("سه\u200Cشنبه، دوره\u200Cای و کلاس\u200Cها") << false;
         QTest::newRow("joined verb") << QStringLiteral("ذخیره می\u200Cشود") << false;
         QTest::newRow("alone, final") << QStringLiteral("تنها و نهایی") << false;
         QTest::newRow("a noun beginning with می") << QStringLiteral("میانگین نمره") << false;

@@ -122,7 +122,8 @@ private Q_SLOTS:
         QVERIFY(form.error()->isVisible());
         QCOMPARE(form.error()->text(), QStringLiteral("نام را وارد کنید"));
         QCOMPARE(form.error()->textFormat(), Qt::PlainText);
-        QVERIFY(form.error()->geometry().top() >= form.field->findChild<QWidget *>("inputOutline")->geometry().bottom());
+        QVERIFY(form.error()->geometry().top() >=
+                form.field->findChild<QWidget *>("inputOutline")->geometry().bottom());
 
         form.type("م");
         QCOMPARE(form.changes, QStringList{QStringLiteral("م")});
@@ -197,10 +198,13 @@ private Q_SLOTS:
             << "line" << QStringLiteral("a\u001B[31mb\u007F\u0085c") << QStringLiteral("a[31mbc");
         QTest::newRow("a tab and invisible joiners stay")
             << "line" << QStringLiteral("a\tb\u200C") << QStringLiteral("a\tb\u200C");
-        QTest::newRow("several lines") << "multiline" << QStringLiteral("یک\u0000\nدو\u0007") << QStringLiteral("یک\nدو");
+        QTest::newRow("several lines") << "multiline" << QStringLiteral("یک\u0000\nدو\u0007")
+                                       << QStringLiteral("یک\nدو");
         QTest::newRow("Windows line ends") << "multiline" << QStringLiteral("a\r\nb\u0008") << QStringLiteral("a\nb");
-        QTest::newRow("a password keeps its blanks") << "password" << QStringLiteral("  pa\u0000ss  ") << QStringLiteral("  pass  ");
-        QTest::newRow("a secret outlined field") << "secret" << QStringLiteral(" se\u0001cret ") << QStringLiteral(" secret ");
+        QTest::newRow("a password keeps its blanks")
+            << "password" << QStringLiteral("  pa\u0000ss  ") << QStringLiteral("  pass  ");
+        QTest::newRow("a secret outlined field")
+            << "secret" << QStringLiteral(" se\u0001cret ") << QStringLiteral(" secret ");
     }
     void pastedControlsAreDropped()
     {

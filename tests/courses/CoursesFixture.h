@@ -29,12 +29,9 @@
 
 inline Json employeeJson(int employeeId, const QString &name, const QString &lastName, int typeEmployee = 0)
 {
-    return Json{{"employeeId", employeeId},
-                {"instituteId", 12},
-                {"name", name.toStdString()},
-                {"lastName", lastName.toStdString()},
-                {"typeEmployee", typeEmployee},
-                {"createDate", "2024-03-01T10:00:00"},
+    return Json{{"employeeId", employeeId},           {"instituteId", 12},
+                {"name", name.toStdString()},         {"lastName", lastName.toStdString()},
+                {"typeEmployee", typeEmployee},       {"createDate", "2024-03-01T10:00:00"},
                 {"updateDate", "2024-03-02T10:00:00"}};
 }
 

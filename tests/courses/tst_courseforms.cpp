@@ -5,8 +5,9 @@
 namespace {
 AddInstituteBranchCoursePage *openAdd(CoursesEnvironment &env, int branchId)
 {
-    env.server->on("GET", "/api/Employees/filter",
-                   FakeResponse::json(Json::array({employeeJson(5, "مریم", "کریمی"), employeeJson(6, "رضا", "نوری", 1)})));
+    env.server->on(
+        "GET", "/api/Employees/filter",
+        FakeResponse::json(Json::array({employeeJson(5, "مریم", "کریمی"), employeeJson(6, "رضا", "نوری", 1)})));
     env.server->on("GET", "/api/InstituteBranches/filter",
                    FakeResponse::json(Json::array({branchJson(3, "مرکزی"), branchJson(4, "غرب")})));
     auto *page = new AddInstituteBranchCoursePage(branchId, 12);
@@ -77,14 +78,22 @@ private Q_SLOTS:
         QTest::addColumn<int>("failAt");
         QTest::addColumn<QString>("toast");
         QTest::addColumn<QString>("marked"); // the field showing its error, "" = none
-        QTest::newRow("branch") << 1 << "شعبه را انتخاب کنید" << "";
-        QTest::newRow("teacher") << 2 << "مدرس را انتخاب کنید" << "";
-        QTest::newRow("title blank") << 3 << "لطفاً عنوان دوره را وارد کنید" << "courseTitleField";
-        QTest::newRow("description") << 4 << "لطفاً توضیحات دوره را وارد کنید" << "courseDescriptionField";
-        QTest::newRow("price") << 5 << "لطفاً هزینه دوره را وارد کنید" << "coursePriceField";
-        QTest::newRow("price not whole") << 6 << "هزینه دوره صحیح نیست" << "coursePriceField";
-        QTest::newRow("no files") << 7 << "حداقل یک فایل برای دوره انتخاب کنید" << "";
-        QTest::newRow("file 2 description") << 9 << "توضیحات فایل شماره ۲ را وارد کنید" << "row2";
+        QTest::newRow("branch") << 1 << "شعبه را انتخاب کنید"
+                                << "";
+        QTest::newRow("teacher") << 2 << "مدرس را انتخاب کنید"
+                                 << "";
+        QTest::newRow("title blank") << 3 << "لطفاً عنوان دوره را وارد کنید"
+                                     << "courseTitleField";
+        QTest::newRow("description") << 4 << "لطفاً توضیحات دوره را وارد کنید"
+                                     << "courseDescriptionField";
+        QTest::newRow("price") << 5 << "لطفاً هزینه دوره را وارد کنید"
+                               << "coursePriceField";
+        QTest::newRow("price not whole") << 6 << "هزینه دوره صحیح نیست"
+                                         << "coursePriceField";
+        QTest::newRow("no files") << 7 << "حداقل یک فایل برای دوره انتخاب کنید"
+                                  << "";
+        QTest::newRow("file 2 description") << 9 << "توضیحات فایل شماره ۲ را وارد کنید"
+                                            << "row2";
     }
     void validationStopsAtTheFirstFailure()
     {
@@ -111,7 +120,7 @@ private Q_SLOTS:
         }
         findButton(page, "saveButton")->click();
         QTRY_COMPARE(env.app->errorToasts(), QStringList{toast});
-        InputStyles *field = marked == "row2" ? page->files().at(1)->descriptionKey.data()
+        InputStyles *field = marked == "row2"   ? page->files().at(1)->descriptionKey.data()
                              : marked.isEmpty() ? nullptr
                                                 : findField(page, marked.toLatin1().constData());
         for (InputStyles *each : page->findChildren<InputStyles *>())
@@ -199,7 +208,8 @@ private Q_SLOTS:
         QVERIFY(!page->findChild<QComboBox *>("branchChoice"));
         QVERIFY(waitForRoadsIdle());
         QTRY_COMPARE(requestsTo(*env.server, "GET", "/api/InstituteBranches/filter").size(), 0);
-        QCOMPARE(requestsTo(*env.server, "GET", "/api/Employees/filter").first().rawQuery, QStringLiteral("instituteId=12"));
+        QCOMPARE(requestsTo(*env.server, "GET", "/api/Employees/filter").first().rawQuery,
+                 QStringLiteral("instituteId=12"));
         choose(page, "teacherChoice", 0);
         typeText(findField(page, "courseTitleField"), QStringLiteral("دوره"));
         typeText(findField(page, "courseDescriptionField"), QStringLiteral("توضیح"));
@@ -257,14 +267,16 @@ private Q_SLOTS:
         QFETCH(QStringList, offered);
         QFETCH(int, chosen);
         CoursesEnvironment env;
-        env.server->on("GET", "/api/Employees/filter", FakeResponse::json(Json::array({employeeJson(6, "رضا", "نوری")})));
+        env.server->on("GET", "/api/Employees/filter",
+                       FakeResponse::json(Json::array({employeeJson(6, "رضا", "نوری")})));
         Json record = courseJson(9, "مکالمه");
         if (nested)
             record["employee"] = employeeJson(5, "مدیر", "شعبه", 1);
         auto *page = new EditInstituteBranchCoursePage(InstituteBranchCourseList::fromJson(record));
         env.app->setPage(page);
         QTRY_COMPARE(requestsTo(*env.server, "GET", "/api/Employees/filter").size(), 1);
-        QCOMPARE(requestsTo(*env.server, "GET", "/api/Employees/filter").first().rawQuery, QStringLiteral("typeEmployee=0"));
+        QCOMPARE(requestsTo(*env.server, "GET", "/api/Employees/filter").first().rawQuery,
+                 QStringLiteral("typeEmployee=0"));
         QTRY_COMPARE(choices(page, "teacherChoice"), offered);
         QCOMPARE(page->findChild<QComboBox *>("teacherChoice")->currentIndex(), chosen);
         if (chosen < 0) {
@@ -279,8 +291,9 @@ private Q_SLOTS:
     void editSendsTheExactBody()
     {
         CoursesEnvironment env;
-        env.server->on("GET", "/api/Employees/filter",
-                       FakeResponse::json(Json::array({employeeJson(6, "رضا", "نوری"), employeeJson(5, "مریم", "کریمی")})));
+        env.server->on(
+            "GET", "/api/Employees/filter",
+            FakeResponse::json(Json::array({employeeJson(6, "رضا", "نوری"), employeeJson(5, "مریم", "کریمی")})));
         env.server->on("PUT", "/api/InstituteBranchCourses/update", FakeResponse::json({{"isSuccess", true}}));
         auto *page = new EditInstituteBranchCoursePage(InstituteBranchCourseList::fromJson(courseJson(9, "مکالمه")));
         env.open(page);
@@ -299,8 +312,10 @@ private Q_SLOTS:
         choose(page, "teacherChoice", 0);
         findButton(page, "saveButton")->click();
         QTRY_COMPARE(requestsTo(*env.server, "PUT", "/api/InstituteBranchCourses/update").size(), 1);
-        QCOMPARE(requestsTo(*env.server, "PUT", "/api/InstituteBranchCourses/update").first().body,
-                 QByteArray(R"({"items":[{"instituteBranchCourseId":9,"employeeId":6,"title":"گرامر","description":"توضیح","priceTotal":6000000000}]})"));
+        QCOMPARE(
+            requestsTo(*env.server, "PUT", "/api/InstituteBranchCourses/update").first().body,
+            QByteArray(
+                R"({"items":[{"instituteBranchCourseId":9,"employeeId":6,"title":"گرامر","description":"توضیح","priceTotal":6000000000}]})"));
         QTRY_COMPARE(env.app->successToasts(), QStringList{"دوره با موفقیت ویرایش شد"});
         QTRY_VERIFY(!env.top<EditInstituteBranchCoursePage>());
     }

@@ -86,7 +86,8 @@ private Q_SLOTS:
         QCOMPARE(bool(emptyAction(page)), manages);
         QCOMPARE(findButton(page, "addCourseButton")->isVisible(), manages);
 
-        env.server->on("GET", "/api/InstituteBranchCourses/filter", FakeResponse::json(Json::array({courseJson(1, "الف")})));
+        env.server->on("GET", "/api/InstituteBranchCourses/filter",
+                       FakeResponse::json(Json::array({courseJson(1, "الف")})));
         page->_loadCourses();
         QTRY_COMPARE(cardTitles(page), QStringList{"دوره الف"});
         QWidget *card = page->findChild<ListBody *>()->card(0);
@@ -176,7 +177,8 @@ private Q_SLOTS:
         QFETCH(int, lists);
         CoursesEnvironment env;
         env.app->preferences().values.insert("isTeacher", "false");
-        env.server->on("DELETE", "/api/InstituteBranchCourses/delete", FakeResponse::text(answer, 200, "application/json"));
+        env.server->on("DELETE", "/api/InstituteBranchCourses/delete",
+                       FakeResponse::text(answer, 200, "application/json"));
         auto *page = openList(env, Json::array({courseJson(41, "مکالمه")}));
         QTRY_VERIFY(findButton(page->findChild<ListBody *>()->card(0), "deleteButton"));
 

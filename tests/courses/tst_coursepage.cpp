@@ -66,15 +66,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("heading");
         QTest::addColumn<QString>("teacher");
         QTest::addColumn<QStringList>("tiles");
-        QTest::newRow("empty body") << QByteArray() << "عنوان کارت" << "استاد: —" << QStringList{};
-        QTest::newRow("empty object") << QByteArray("{}") << "عنوان کارت" << "استاد: —" << QStringList{};
-        QTest::newRow("files null") << QByteArray(R"({"title": "<i>دوره</i>", "teacherName": "مریم کریمی", "files": null})")
-                                    << "<i>دوره</i>" << "استاد: مریم کریمی" << QStringList{};
-        QTest::newRow("files empty") << QByteArray(R"({"title": null, "files": []})") << "عنوان کارت" << "استاد: —"
-                                     << QStringList{};
+        QTest::newRow("empty body") << QByteArray() << "عنوان کارت"
+                                    << "استاد: —" << QStringList{};
+        QTest::newRow("empty object") << QByteArray("{}") << "عنوان کارت"
+                                      << "استاد: —" << QStringList{};
+        QTest::newRow("files null") << QByteArray(
+                                           R"({"title": "<i>دوره</i>", "teacherName": "مریم کریمی", "files": null})")
+                                    << "<i>دوره</i>"
+                                    << "استاد: مریم کریمی" << QStringList{};
+        QTest::newRow("files empty") << QByteArray(R"({"title": null, "files": []})") << "عنوان کارت"
+                                     << "استاد: —" << QStringList{};
         QTest::newRow("two files")
-            << QByteArray(R"({"title": "مکالمه", "files": [{"instituteBranchCourseFileId": 1, "title": "یک"}, {"title": "دو"}]})")
-            << "مکالمه" << "استاد: —" << QStringList{"یک", "دو"};
+            << QByteArray(
+                   R"({"title": "مکالمه", "files": [{"instituteBranchCourseFileId": 1, "title": "یک"}, {"title": "دو"}]})")
+            << "مکالمه"
+            << "استاد: —" << QStringList{"یک", "دو"};
     }
     void showsTheAnswerOrItsDefaults()
     {
@@ -108,7 +114,8 @@ private Q_SLOTS:
         QCOMPARE(env.app->errorToasts(), QStringList{"خطای سرور"});
         QVERIFY(findButton(page, "retryButton")->isVisible());
 
-        env.server->on("GET", CoursePath, FakeResponse::json({{"title", "مکالمه"}, {"files", Json::array({fileJson(1, "یک")})}}));
+        env.server->on("GET", CoursePath,
+                       FakeResponse::json({{"title", "مکالمه"}, {"files", Json::array({fileJson(1, "یک")})}}));
         findButton(page, "retryButton")->click();
         QTRY_COMPARE(tileTitles(page), QStringList{"یک"});
 
@@ -129,12 +136,14 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("successes");
         QTest::addColumn<int>("loads");
         QTest::newRow("cancelled") << false << QByteArray() << QStringList{} << QStringList{} << 1;
-        QTest::newRow("done without isSuccess") << true << QByteArray("{}") << QStringList{} << QStringList{"فایل حذف شد"} << 2;
-        QTest::newRow("done") << true << QByteArray(R"({"isSuccess": true})") << QStringList{} << QStringList{"فایل حذف شد"} << 2;
+        QTest::newRow("done without isSuccess")
+            << true << QByteArray("{}") << QStringList{} << QStringList{"فایل حذف شد"} << 2;
+        QTest::newRow("done") << true << QByteArray(R"({"isSuccess": true})") << QStringList{}
+                              << QStringList{"فایل حذف شد"} << 2;
         QTest::newRow("refused") << true << QByteArray(R"({"isSuccess": false})") << QStringList{"خطا در حذف فایل"}
                                  << QStringList{} << 1;
-        QTest::newRow("refused with message") << true << QByteArray(R"({"isSuccess": false, "message": "x"})")
-                                              << QStringList{"x"} << QStringList{} << 1;
+        QTest::newRow("refused with message")
+            << true << QByteArray(R"({"isSuccess": false, "message": "x"})") << QStringList{"x"} << QStringList{} << 1;
     }
     // The id goes back as received; the busy flag holds from the confirmation to the end of the
     // reload and keeps the add and remove buttons away meanwhile.

@@ -27,7 +27,8 @@ public:
         });
         server.on("POST", "/api/InstituteBranchCourses/add", [this](const FakeRequest &request) {
             std::lock_guard lock(_mutex);
-            Json course = courseJson(++_lastCourse, text(request, "Items[0].Title"), text(request, "Items[0].Description"));
+            Json course =
+                courseJson(++_lastCourse, text(request, "Items[0].Title"), text(request, "Items[0].Description"));
             course["instituteBranchId"] = text(request, "Items[0].InstituteBranchId").toInt();
             _courses.push_back(course);
             for (int i = 0; request.part(QStringLiteral("Items[0].InstituteBranchCourseFiles[%1].File").arg(i)); ++i) {
@@ -72,7 +73,8 @@ public:
                                return FakeResponse::json({{"message", "no"}}, 401);
                            for (const Json &file : _files)
                                if (file["id"] == request.captures.value(0).toInt())
-                                   return FakeResponse::bytes(QByteArray::fromStdString(file["content"].get<std::string>()));
+                                   return FakeResponse::bytes(
+                                       QByteArray::fromStdString(file["content"].get<std::string>()));
                            return FakeResponse::json({{"message", "none"}}, 404);
                        });
         server.on("POST", "/api/instituteBranchCourseFiles/add", [this](const FakeRequest &request) {

@@ -24,16 +24,11 @@ inline const QString CheckPath = QStringLiteral("/api/app-updates/check");
 // An answer of the check for this app, with an update from 57 to `latest`.
 inline Json updateAnswer(int latest = 60, int minimum = 55)
 {
-    return Json{{"app", "institute"},
-                {"platform", "windows"},
-                {"channel", "website"},
-                {"hasUpdate", true},
-                {"latestBuildNumber", latest},
-                {"minSupportedBuildNumber", minimum},
-                {"latestVersion", "2.4.0"},
-                {"title", "نسخهٔ تازه"},
-                {"message", "رفع چند خطا"},
-                {"downloadUrl", "https://vesk.example/download"}};
+    return Json{{"app", "institute"},          {"platform", "windows"},
+                {"channel", "website"},        {"hasUpdate", true},
+                {"latestBuildNumber", latest}, {"minSupportedBuildNumber", minimum},
+                {"latestVersion", "2.4.0"},    {"title", "نسخهٔ تازه"},
+                {"message", "رفع چند خطا"},    {"downloadUrl", "https://vesk.example/download"}};
 }
 
 inline Json noUpdateAnswer()
@@ -43,7 +38,10 @@ inline Json noUpdateAnswer()
     return answer;
 }
 
-inline QString jsonText(const Json &value) { return QString::fromUtf8(JsonText::dump(value)); }
+inline QString jsonText(const Json &value)
+{
+    return QString::fromUtf8(JsonText::dump(value));
+}
 
 // A page with a field and a button under a gate, in a window of its own, over memory stores
 // and a loopback server. The host answers build 57 of this package unless the test says else.

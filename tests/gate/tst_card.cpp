@@ -43,7 +43,10 @@ ProbeLauncher *installProbe()
     return raw;
 }
 
-QString labelText(const GateFixture &f, const char *name) { return f.find<QLabel>(name)->text(); }
+QString labelText(const GateFixture &f, const char *name)
+{
+    return f.find<QLabel>(name)->text();
+}
 } // namespace
 
 // What the gate shows and what its card's buttons do.
@@ -112,17 +115,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("version"); // "" = no version line
         QTest::addColumn<QString>("message"); // "" = no message line
-        QTest::newRow("all given") << QByteArray("{}") << "نسخهٔ تازه" << "نسخهٔ 2.4.0" << "رفع چند خطا";
+        QTest::newRow("all given") << QByteArray("{}") << "نسخهٔ تازه"
+                                   << "نسخهٔ 2.4.0"
+                                   << "رفع چند خطا";
         QTest::newRow("no title") << QByteArray(R"({"title": null})") << "نسخهٔ جدید وِسک آماده است"
-                                  << "نسخهٔ 2.4.0" << "رفع چند خطا";
+                                  << "نسخهٔ 2.4.0"
+                                  << "رفع چند خطا";
         QTest::newRow("blank title") << QByteArray(R"({"title": "   "})") << "نسخهٔ جدید وِسک آماده است"
-                                     << "نسخهٔ 2.4.0" << "رفع چند خطا";
+                                     << "نسخهٔ 2.4.0"
+                                     << "رفع چند خطا";
         QTest::newRow("padded texts") << QByteArray(R"({"title": "  تازه  ", "message": "\n خبر \n"})") << "تازه"
-                                      << "نسخهٔ 2.4.0" << "خبر";
+                                      << "نسخهٔ 2.4.0"
+                                      << "خبر";
         QTest::newRow("no version, no message")
-            << QByteArray(R"({"latestVersion": "", "message": "  "})") << "نسخهٔ تازه" << "" << "";
-        QTest::newRow("markup stays text") << QByteArray(R"({"title": "<b>x</b>", "message": "<img src=a>"})")
-                                           << "<b>x</b>" << "نسخهٔ 2.4.0" << "<img src=a>";
+            << QByteArray(R"({"latestVersion": "", "message": "  "})") << "نسخهٔ تازه"
+            << ""
+            << "";
+        QTest::newRow("markup stays text")
+            << QByteArray(R"({"title": "<b>x</b>", "message": "<img src=a>"})") << "<b>x</b>"
+            << "نسخهٔ 2.4.0"
+            << "<img src=a>";
     }
     void cardTexts()
     {
@@ -222,7 +234,7 @@ private Q_SLOTS:
     void download_data()
     {
         QTest::addColumn<QVariant>("downloadUrl"); // an invalid QVariant stands for no key
-        QTest::addColumn<int>("launcher");          // 1 opens, 0 opens nothing, -1 fails
+        QTest::addColumn<int>("launcher");         // 1 opens, 0 opens nothing, -1 fails
         QTest::addColumn<bool>("launched");
         QTest::addColumn<QString>("error");
         const QString noAddress = QStringLiteral("نشانی دریافت نسخه در دسترس نیست؛ با پشتیبانی تماس بگیرید.");

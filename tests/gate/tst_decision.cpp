@@ -64,10 +64,10 @@ private Q_SLOTS:
         QTest::newRow("latest equal to the build")
             << 57 << QByteArray(R"({"hasUpdate": true, "latestBuildNumber": 57, "minSupportedBuildNumber": 60})") << -1
             << false << false << false;
-        QTest::newRow("latest as text")
-            << 57 << QByteArray(R"({"hasUpdate": true, "latestBuildNumber": "60"})") << -1 << true << false << true;
-        QTest::newRow("latest as real")
-            << 57 << QByteArray(R"({"hasUpdate": true, "latestBuildNumber": 60.0})") << -1 << false << false << false;
+        QTest::newRow("latest as text") << 57 << QByteArray(R"({"hasUpdate": true, "latestBuildNumber": "60"})") << -1
+                                        << true << false << true;
+        QTest::newRow("latest as real") << 57 << QByteArray(R"({"hasUpdate": true, "latestBuildNumber": 60.0})") << -1
+                                        << false << false << false;
         QTest::newRow("minimum as text")
             << 57 << QByteArray(R"({"hasUpdate": true, "latestBuildNumber": 60, "minSupportedBuildNumber": "58"})")
             << -1 << true << true << true;
@@ -75,8 +75,8 @@ private Q_SLOTS:
             << 57 << QByteArray(R"({"hasUpdate": true, "latestBuildNumber": 60, "minSupportedBuildNumber": null})")
             << -1 << true << false << true;
         QTest::newRow("hasUpdate false")
-            << 57 << QByteArray(R"({"hasUpdate": false, "latestBuildNumber": 60, "minSupportedBuildNumber": 58})")
-            << -1 << false << false << false;
+            << 57 << QByteArray(R"({"hasUpdate": false, "latestBuildNumber": 60, "minSupportedBuildNumber": 58})") << -1
+            << false << false << false;
         QTest::newRow("hasUpdate as text")
             << 57 << QByteArray(R"({"hasUpdate": "true", "latestBuildNumber": 60, "minSupportedBuildNumber": 58})")
             << -1 << false << false << false;
@@ -111,15 +111,13 @@ private Q_SLOTS:
         QTest::newRow("other channel") << QByteArray(R"({"app":"institute","platform":"windows","channel":"beta"})")
                                        << false;
         QTest::newRow("channel absent") << QByteArray(R"({"app":"institute","platform":"windows"})") << false;
-        QTest::newRow("app not a text") << QByteArray(R"({"app":1,"platform":"windows","channel":"website"})")
-                                        << false;
+        QTest::newRow("app not a text") << QByteArray(R"({"app":1,"platform":"windows","channel":"website"})") << false;
         QTest::newRow("not an object") << QByteArray(R"(["institute","windows","website"])") << false;
     }
     void matchesNeedsExactlyThisApp()
     {
         QFETCH(QByteArray, answer);
-        QTEST(AppUpdateGate::_matches(Json::parse(answer.toStdString()), "institute", "windows", "website"),
-              "matches");
+        QTEST(AppUpdateGate::_matches(Json::parse(answer.toStdString()), "institute", "windows", "website"), "matches");
     }
 };
 

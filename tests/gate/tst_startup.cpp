@@ -29,16 +29,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<QVariantMap>("answer");
         QTest::addColumn<int>("mode");
-        QTest::newRow("other package") << TestAppMetadata::info("ir.vesk.student", 57) << int(TestAppMetadata::Mode::Answer);
+        QTest::newRow("other package") << TestAppMetadata::info("ir.vesk.student", 57)
+                                       << int(TestAppMetadata::Mode::Answer);
         QTest::newRow("build 0") << TestAppMetadata::info(Package, 0) << int(TestAppMetadata::Mode::Answer);
         QTest::newRow("negative build") << TestAppMetadata::info(Package, -4) << int(TestAppMetadata::Mode::Answer);
-        QTest::newRow("build not a number") << TestAppMetadata::info(Package, "x57") << int(TestAppMetadata::Mode::Answer);
+        QTest::newRow("build not a number")
+            << TestAppMetadata::info(Package, "x57") << int(TestAppMetadata::Mode::Answer);
         QTest::newRow("build as real") << TestAppMetadata::info(Package, 57.0) << int(TestAppMetadata::Mode::Answer);
         QTest::newRow("package not a text") << TestAppMetadata::info(7, 57) << int(TestAppMetadata::Mode::Answer);
         QTest::newRow("empty answer") << QVariantMap() << int(TestAppMetadata::Mode::Answer);
         QTest::newRow("host fails") << TestAppMetadata::info(Package, 57) << int(TestAppMetadata::Mode::Fail);
         QTest::newRow("host never answers") << TestAppMetadata::info(Package, 57) << int(TestAppMetadata::Mode::Never);
-        QTest::newRow("host answers too late") << TestAppMetadata::info(Package, 57) << int(TestAppMetadata::Mode::Late);
+        QTest::newRow("host answers too late")
+            << TestAppMetadata::info(Package, 57) << int(TestAppMetadata::Mode::Late);
     }
     void hostThatDoesNotQualifySwitchesTheGateOff()
     {
@@ -177,13 +180,13 @@ private Q_SLOTS:
             other["app"] = "student";
         if (how == "platform")
             other["platform"] = "linux";
-        FakeResponse response = how == "500"      ? FakeResponse::json(updateAnswer(70, 65), 500)
-                                : how == "204"    ? FakeResponse::empty(204)
-                                : how == "text"   ? FakeResponse::text("<html>upgrade</html>")
-                                : how == "array"  ? FakeResponse::json(Json::array({updateAnswer(70, 65)}))
-                                : how == "cut"    ? FakeResponse::cutOff(JsonText::dump(updateAnswer(70, 65)))
-                                : how == "never"  ? FakeResponse::never()
-                                                  : FakeResponse::json(other);
+        FakeResponse response = how == "500"     ? FakeResponse::json(updateAnswer(70, 65), 500)
+                                : how == "204"   ? FakeResponse::empty(204)
+                                : how == "text"  ? FakeResponse::text("<html>upgrade</html>")
+                                : how == "array" ? FakeResponse::json(Json::array({updateAnswer(70, 65)}))
+                                : how == "cut"   ? FakeResponse::cutOff(JsonText::dump(updateAnswer(70, 65)))
+                                : how == "never" ? FakeResponse::never()
+                                                 : FakeResponse::json(other);
         f.server.on("GET", CheckPath, response);
         QString base = f.server.baseUrl();
         if (how == "closed") {

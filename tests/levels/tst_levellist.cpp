@@ -109,7 +109,8 @@ private Q_SLOTS:
         });
         env.server->on("POST", "/api/Levels/add", [&](const FakeRequest &request) {
             std::lock_guard lock(mutex);
-            stored.push_back(levelJson(2, QString::fromStdString(request.json()["items"][0]["name"].get<std::string>())));
+            stored.push_back(
+                levelJson(2, QString::fromStdString(request.json()["items"][0]["name"].get<std::string>())));
             return FakeResponse::json({{"isSuccess", true}});
         });
         int listAnswers = 0;
@@ -155,7 +156,8 @@ private Q_SLOTS:
         QTest::newRow("not UTF-8") << QByteArray("[{\"name\": \"s3cr3t-pass\xff\"}]")
                                    << QStringLiteral("not JSON: stopped at byte ");
         QTest::newRow("a field of another type")
-            << QByteArray(R"([{"levelId": 1, "instituteId": 12, "name": "x", "createDate": "2024-03-01T10:00:00", "updateDate": "2024-03-01T10:00:00"}, {"levelId": "s3cr3t-pass", "name": "y"}])")
+            << QByteArray(
+                   R"([{"levelId": 1, "instituteId": 12, "name": "x", "createDate": "2024-03-01T10:00:00", "updateDate": "2024-03-01T10:00:00"}, {"levelId": "s3cr3t-pass", "name": "y"}])")
             << QStringLiteral("answer[1]: field \"levelId\"");
     }
 

@@ -127,8 +127,8 @@ private Q_SLOTS:
             << QString(95, QLatin1Char('d')) + ".png";
         // A name shows and saves the type it really has.
         QTest::newRow("right-to-left override") << QString::fromUtf8("report\u202Efdp.exe") << "reportfdp.exe";
-        QTest::newRow("isolates and marks") << QString::fromUtf8("\u2067گزارش\u2069.pdf\u200F")
-                                            << QString::fromUtf8("گزارش.pdf");
+        QTest::newRow("isolates and marks")
+            << QString::fromUtf8("\u2067گزارش\u2069.pdf\u200F") << QString::fromUtf8("گزارش.pdf");
         QTest::newRow("embeddings and the Arabic letter mark")
             << QString::fromUtf8("a\u202Bb\u202C\u061C\u200E.pdf") << "ab.pdf";
         QTest::newRow("a device name behind a control") << QString::fromUtf8("CON\u202E") << "_CON";

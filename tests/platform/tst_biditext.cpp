@@ -198,7 +198,8 @@ private Q_SLOTS:
         QTest::newRow("an unmatched closer keeps the positions")
             << QStringLiteral("a\u2069b\u2067c\u2069\u2069d") << QStringLiteral("a\u2060b\u2067c\u2069\u2060d");
         QTest::newRow("embeddings and overrides do nothing")
-            << QStringLiteral("a\u202Eb\u202Cc\u202C\u202Ad\u202B\u202D") << QStringLiteral("a\u2060b\u2060c\u2060\u2060d\u2060\u2060");
+            << QStringLiteral("a\u202Eb\u202Cc\u202C\u202Ad\u202B\u202D")
+            << QStringLiteral("a\u2060b\u2060c\u2060\u2060d\u2060\u2060");
         QTest::newRow("a line ends what it opened")
             << QStringLiteral("a\u2067b\nc\u2069") << QStringLiteral("a\u2067b\u2069\nc\u2060");
     }

@@ -83,9 +83,10 @@ private Q_SLOTS:
         const QString label = QStringLiteral("فایل\u200Cهای مجاز");
         QTest::newRow("windows: wildcards only, matched there in any case")
             << Patterns::Wildcards << QStringList{"csv", "MP4", "DocX"} << QStringList{label + " (*.csv *.mp4 *.docx)"};
-        QTest::newRow("elsewhere: every letter both ways")
-            << Patterns::CharacterClasses << QStringList{"csv", "mp4"} << QStringList{label + " (*.[cC][sS][vV] *.[mM][pP]4)"};
-        QTest::newRow("windows: any file, no filter") << Patterns::Wildcards << QStringList{} << QFileDialog().nameFilters();
+        QTest::newRow("elsewhere: every letter both ways") << Patterns::CharacterClasses << QStringList{"csv", "mp4"}
+                                                           << QStringList{label + " (*.[cC][sS][vV] *.[mM][pP]4)"};
+        QTest::newRow("windows: any file, no filter")
+            << Patterns::Wildcards << QStringList{} << QFileDialog().nameFilters();
         QTest::newRow("elsewhere: any file, no filter")
             << Patterns::CharacterClasses << QStringList{} << QFileDialog().nameFilters();
     }

@@ -71,7 +71,8 @@ private Q_SLOTS:
         // A mnemonic inside a word would shape its letter apart ("ب رش"): the texts carry none.
         for (const QString &text : texts)
             QVERIFY2(!text.contains(QLatin1Char('&')), qPrintable(text));
-        QVERIFY2(texts.join(QLatin1Char('|')).contains(QStringLiteral("برش")), qPrintable(texts.join(QLatin1Char('|'))));
+        QVERIFY2(texts.join(QLatin1Char('|')).contains(QStringLiteral("برش")),
+                 qPrintable(texts.join(QLatin1Char('|'))));
     }
 
     // Qt's list reads the system's locale and the MIME types' default language: its columns are
@@ -104,11 +105,13 @@ private Q_SLOTS:
         const QStringList file = rows.value(QStringLiteral("students.csv"));
         const QStringList older = rows.value(QStringLiteral("older"));
         QVERIFY2(file.size() == 4 && older.size() == 4, qPrintable(rows.keys().join(QLatin1Char('|'))));
-        QVERIFY2(file[1].contains(QStringLiteral("۲")) && file[1].contains(QStringLiteral("کیلوبایت")), qPrintable(file[1]));
+        QVERIFY2(file[1].contains(QStringLiteral("۲")) && file[1].contains(QStringLiteral("کیلوبایت")),
+                 qPrintable(file[1]));
         QVERIFY2(file[2].contains(QStringLiteral("csv")) && startsPersian(file[2]), qPrintable(file[2]));
         QCOMPARE(older[2], QStringLiteral("پوشه"));
         const QString today = DateHelper::persianDateOf(QDate::currentDate());
-        QVERIFY2(file[3].startsWith(today) || file[3].startsWith(DateHelper::persianDateOf(QDate::currentDate().addDays(-1))),
+        QVERIFY2(file[3].startsWith(today) ||
+                     file[3].startsWith(DateHelper::persianDateOf(QDate::currentDate().addDays(-1))),
                  qPrintable(file[3]));
         QCOMPARE(QLocale().language(), QLocale::English);
     }

@@ -102,9 +102,8 @@ private Q_SLOTS:
         const std::pair<Qt::LayoutDirection, int> draws[] = {{Qt::LeftToRight, Qt::AlignLeft | Qt::AlignVCenter},
                                                              {Qt::RightToLeft, Qt::AlignRight | Qt::AlignVCenter}};
         for (const auto &[direction, flags] : draws) {
-            const QImage expected = drawn(box, direction, 13, [&](QPainter &painter, const QRect &rect) {
-                painter.drawText(rect, flags, text);
-            });
+            const QImage expected = drawn(
+                box, direction, 13, [&](QPainter &painter, const QRect &rect) { painter.drawText(rect, flags, text); });
             const QImage seen = drawn(box, direction, 13, [&](QPainter &painter, const QRect &rect) {
                 ShapedText::draw(painter, rect, flags, text);
             });

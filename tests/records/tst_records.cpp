@@ -218,8 +218,8 @@ private Q_SLOTS:
         row("level without levelId", "LevelList", "levelId", Remove, Fails);
         row("level name null", "LevelList", "name", nullptr, Fails);
         row("level instituteId null", "LevelList", "instituteId", nullptr, Fails);
-        row("level createDate past year 9999 by its offset", "LevelList", "createDate",
-            "9999-12-31T23:30:00-01:00", Fails);
+        row("level createDate past year 9999 by its offset", "LevelList", "createDate", "9999-12-31T23:30:00-01:00",
+            Fails);
         row("level createDate at the last instant by its offset", "LevelList", "createDate",
             "9999-12-31T22:59:59.999999-01:00", "9999-12-31T23:59:59.999999Z");
 

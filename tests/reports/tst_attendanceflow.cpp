@@ -25,7 +25,10 @@ Json demoSeed()
     return JsonText::parse(file.readAll());
 }
 
-int classIndex(QComboBox *box, const QString &name) { return box->findText(name); }
+int classIndex(QComboBox *box, const QString &name)
+{
+    return box->findText(name);
+}
 } // namespace
 
 class AttendanceFlowTest : public QObject
@@ -105,7 +108,8 @@ private Q_SLOTS:
         classes->setCurrentIndex(conversation);
         auto *chips = findNamed<ChipRow>(report, "dateChips");
         // The seed's days of that class, latest first; a day sent with a time is cut.
-        QCOMPARE(chips->texts(), (QStringList{"همهٔ تاریخ\u200Cها", "۱۴۰۴/۰۱/۰۹", "۱۴۰۴/۰۱/۰۶", "۱۴۰۴/۰۱/۰۴", "۱۴۰۴/۰۱/۰۲"}));
+        QCOMPARE(chips->texts(),
+                 (QStringList{"همهٔ تاریخ\u200Cها", "۱۴۰۴/۰۱/۰۹", "۱۴۰۴/۰۱/۰۶", "۱۴۰۴/۰۱/۰۴", "۱۴۰۴/۰۱/۰۲"}));
         QTest::mouseClick(chips->chip(3), Qt::LeftButton); // 2025-03-24, sent as "2025-03-24T10:00:00"
         auto *list = findNamed<ListBody>(report, "reportRecords");
         QTRY_COMPARE(list->count(), 1);

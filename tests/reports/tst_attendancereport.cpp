@@ -30,21 +30,15 @@ const QString ReportPath = QStringLiteral("/api/attendance/report");
 Json record(Json classId, std::string className, std::string student, Json date, std::string status = "Present",
             Json lateMinutes = nullptr)
 {
-    return {{"classId", classId},
-            {"className", className},
-            {"studentName", student},
-            {"sessionDate", date},
-            {"status", status},
-            {"lateMinutes", lateMinutes}};
+    return {{"classId", classId},  {"className", className}, {"studentName", student},
+            {"sessionDate", date}, {"status", status},       {"lateMinutes", lateMinutes}};
 }
 
 // Two classes over three days, one day with a time part, class 1 renamed by its last record.
 QList<Json> twoClasses()
 {
-    return {record(1, "مکالمه", "سارا", "2024-05-04T10:00:00", "Absent"),
-            record(2, "گرامر", "نگار", "2024-05-06"),
-            record(1, "مکالمه ۱", "رضا", "2024-05-04", "Late", 5),
-            record(1, "مکالمه ۱", "سارا", "2024-05-01")};
+    return {record(1, "مکالمه", "سارا", "2024-05-04T10:00:00", "Absent"), record(2, "گرامر", "نگار", "2024-05-06"),
+            record(1, "مکالمه ۱", "رضا", "2024-05-04", "Late", 5), record(1, "مکالمه ۱", "سارا", "2024-05-01")};
 }
 
 // What a read report holds, as one value to compare: every record's fields, the other two
@@ -57,7 +51,9 @@ Json described(const std::function<AttendanceReport()> &read)
     } catch (const FormatFailure &) {
         return "fails";
     }
-    const auto optional = [](const auto &value) { return value ? Json(JsonText::toStd(QVariant(*value).toString())) : Json(); };
+    const auto optional = [](const auto &value) {
+        return value ? Json(JsonText::toStd(QVariant(*value).toString())) : Json();
+    };
     Json items = Json::array();
     for (const AttendanceRecord &r : report.items)
         items.push_back({optional(r.classId), JsonText::toStd(r.className), JsonText::toStd(r.studentName),
@@ -76,9 +72,15 @@ Json described(const std::function<AttendanceReport()> &read)
     return {items, list(report.summaries), list(report.alerts), choices, lines};
 }
 
-QList<int> ints(std::initializer_list<int> values) { return QList<int>(values); }
+QList<int> ints(std::initializer_list<int> values)
+{
+    return QList<int>(values);
+}
 
-QStringList chipTexts(AttendanceReportPage *page) { return findNamed<ChipRow>(page, "dateChips")->texts(); }
+QStringList chipTexts(AttendanceReportPage *page)
+{
+    return findNamed<ChipRow>(page, "dateChips")->texts();
+}
 
 QStringList classTexts(AttendanceReportPage *page)
 {
@@ -133,9 +135,9 @@ QStringList shownReport(AttendanceReportPage *page)
     };
     QStringList shown{classTexts(page).join(";"), classes->currentText(), chipTexts(page).join(";"),
                       QString::number(chips->selected()), QVariant(visible(page, "emptyText")).toString()};
-    shown << (visible(page, "alertsCard") ? alerts->title() + "|" + QVariant(alerts->isExpanded()).toString() + "|" +
-                                                lines(alerts)
-                                          : QStringLiteral("no alerts"));
+    shown << (visible(page, "alertsCard")
+                  ? alerts->title() + "|" + QVariant(alerts->isExpanded()).toString() + "|" + lines(alerts)
+                  : QStringLiteral("no alerts"));
     shown << (visible(page, "summarySection") ? QVariant(summary->isExpanded()).toString() + "|" + lines(summary)
                                               : QStringLiteral("no summary"));
     return shown + shownRecords(page);
@@ -174,7 +176,8 @@ class AttendanceReportTest : public QObject
                                        {"items", Json::array({{{"sessionDate", "2024-05-04"}}})},
                                        {"studentSummaries", Json::array()}}));
         server->on("GET", "/api/learning/classes/7/sessions/2024-05-04",
-                   FakeResponse::json({{"sessionDate", "2024-05-04"}, {"tasks", Json::array()}, {"attendance", Json::array()}}));
+                   FakeResponse::json(
+                       {{"sessionDate", "2024-05-04"}, {"tasks", Json::array()}, {"attendance", Json::array()}}));
     }
     static void tapChip(AttendanceReportPage *page, int index)
     {
@@ -217,16 +220,18 @@ private Q_SLOTS:
                                    << QStringList{"2024-05-06", "2024-05-04", "2024-05-01"} << ints({1});
         QTest::newRow("a date that prefixes another")
             << QList<Json>{record(1, "a", "x", "2024-5-1"), record(1, "a", "y", "2024-5-12T08:00:00")} << qint64(0)
-            << "2024-5-1" << "1:a" << QStringList{"2024-5-12", "2024-5-1"} << ints({0});
+            << "2024-5-1"
+            << "1:a" << QStringList{"2024-5-12", "2024-5-1"} << ints({0});
         QTest::newRow("a record without a date: no chip, listed under all")
-            << QList<Json>{record(1, "a", "x", nullptr), record(1, "a", "y", "T10:00"), record(1, "a", "z", "2024-01-02")}
+            << QList<Json>{record(1, "a", "x", nullptr), record(1, "a", "y", "T10:00"),
+                           record(1, "a", "z", "2024-01-02")}
             << qint64(0) << all << "1:a" << QStringList{"2024-01-02"} << ints({0, 1, 2});
         QTest::newRow("a class id that is no whole number stands under no class")
             << QList<Json>{record("7", "متن", "x", "2024-01-02"), record(2.0, "دو", "y", "2024-01-03"),
                            record(2.5, "نیم", "z", "2024-01-04")}
             << qint64(0) << all << "2:دو" << QStringList{"2024-01-04", "2024-01-03", "2024-01-02"} << ints({0, 1, 2});
-        QTest::newRow("a class no record has") << twoClasses() << qint64(9) << all << choices << QStringList{}
-                                               << ints({});
+        QTest::newRow("a class no record has")
+            << twoClasses() << qint64(9) << all << choices << QStringList{} << ints({});
     }
 
     void derivedLists()
@@ -237,9 +242,9 @@ private Q_SLOTS:
         QFETCH(QString, choices);
         QFETCH(QStringList, chips);
         QFETCH(QList<int>, shown);
-        const AttendanceReportLists lists = attendanceReportLists(
-            items, classId ? std::optional<qint64>(classId) : std::nullopt,
-            date.isNull() ? std::nullopt : std::optional<QString>(date));
+        const AttendanceReportLists lists =
+            attendanceReportLists(items, classId ? std::optional<qint64>(classId) : std::nullopt,
+                                  date.isNull() ? std::nullopt : std::optional<QString>(date));
         QStringList named;
         for (const auto &[id, name] : lists.classChoices)
             named << QString::number(id) + ":" + name;
@@ -252,21 +257,24 @@ private Q_SLOTS:
     void aBodyReadsAsItsTree_data()
     {
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("usual") << QByteArray(R"({"items":[{"classId":1,"className":"مکالمه","studentName":"سارا",)"
-                                             R"("sessionDate":"2024-05-04T10:00:00","status":"Late","lateMinutes":5},)"
-                                             R"({"classId":2.0,"className":"گرامر","studentName":"نگار","sessionDate":"2024-05-06",)"
-                                             R"("status":"Absent","lateMinutes":"7"}],)"
-                                             R"("summaries":[{"classId":1,"studentName":"سارا","absentCount":4,"lateCount":1,"lateMinutes":5}],)"
-                                             R"("alerts":[{"studentName":"سارا","absentCount":4}]})");
+        QTest::newRow("usual") << QByteArray(
+            R"({"items":[{"classId":1,"className":"مکالمه","studentName":"سارا",)"
+            R"("sessionDate":"2024-05-04T10:00:00","status":"Late","lateMinutes":5},)"
+            R"({"classId":2.0,"className":"گرامر","studentName":"نگار","sessionDate":"2024-05-06",)"
+            R"("status":"Absent","lateMinutes":"7"}],)"
+            R"("summaries":[{"classId":1,"studentName":"سارا","absentCount":4,"lateCount":1,"lateMinutes":5}],)"
+            R"("alerts":[{"studentName":"سارا","absentCount":4}]})");
         QTest::newRow("odd members") << QByteArray(R"({"items":[{"classId":"7","className":12,"studentName":true,)"
                                                    R"("sessionDate":null,"status":"\u0633","extra":[1,{"a":2}]},)"
                                                    R"({"classId":2.5},{},{"classId":-3,"sessionDate":"T10:00"}]})");
-        QTest::newRow("other keys around the lists")
-            << QByteArray(R"({"meta":{"items":[1,2],"alerts":{"x":[]}},"summaries":[],"items":[{"classId":1}],"total":3,"x":[[{}]]})");
+        QTest::newRow("other keys around the lists") << QByteArray(
+            R"({"meta":{"items":[1,2],"alerts":{"x":[]}},"summaries":[],"items":[{"classId":1}],"total":3,"x":[[{}]]})");
         QTest::newRow("null lists") << QByteArray(R"({"items":null,"summaries":null,"alerts":[]})");
         QTest::newRow("empty") << QByteArray("{}");
-        QTest::newRow("a member twice") << QByteArray(R"({"items":[{"classId":1,"className":"a","className":"b","classId":2}]})");
-        QTest::newRow("a list twice") << QByteArray(R"({"items":[{"classId":1}],"items":[{"classId":2},{"classId":3}]})");
+        QTest::newRow("a member twice") << QByteArray(
+            R"({"items":[{"classId":1,"className":"a","className":"b","classId":2}]})");
+        QTest::newRow("a list twice") << QByteArray(
+            R"({"items":[{"classId":1}],"items":[{"classId":2},{"classId":3}]})");
         QTest::newRow("a list after its null") << QByteArray(R"({"items":null,"items":[{"classId":2}]})");
         QTest::newRow("a member that is an object") << QByteArray(R"({"items":[{"classId":1,"className":{"a":1}}]})");
         QTest::newRow("a summary with a list") << QByteArray(R"({"summaries":[{"classId":1,"studentName":["a"]}]})");
@@ -297,7 +305,7 @@ private Q_SLOTS:
     void showsTheAnswer_data()
     {
         QTest::addColumn<Json>("answer");
-        QTest::addColumn<int>("classIndex"); // chosen after the load; 0 = all
+        QTest::addColumn<int>("classIndex");      // chosen after the load; 0 = all
         QTest::addColumn<QString>("alertsTitle"); // "": no alerts card
         QTest::addColumn<QStringList>("classes");
         QTest::addColumn<QStringList>("chips");
@@ -316,13 +324,13 @@ private Q_SLOTS:
         const Json alerts = Json::array({{{"studentName", "الف"}, {"absentCount", 4}},
                                          {{"studentName", "ب"}, {"absentCount", 5}},
                                          {{"studentName", "پ"}, {"absentCount", 6}}});
-        const Json summaries = Json::array({{{"classId", 1}, {"studentName", "سارا"}, {"absentCount", 4}, {"lateCount", 0}, {"lateMinutes", 0}},
-                                            {{"classId", 2}, {"studentName", "نگار"}, {"absentCount", 9}, {"lateCount", 0}, {"lateMinutes", 0}},
-                                            {{"classId", 1}, {"studentName", "رضا"}, {"absentCount", 3}, {"lateCount", 2}, {"lateMinutes", 15}}});
-        const Json statuses = Json::array({record(1, "مکالمه", "سارا", "2024-05-04", "Present"),
-                                           record(1, "مکالمه", "رضا", "2024-05-04", "Unmarked"),
-                                           record(1, "مکالمه", "مینا", nullptr, "Late"),
-                                           record(1, "مکالمه", "نیما", "2024-05-04", "Late", "ده")});
+        const Json summaries = Json::array(
+            {{{"classId", 1}, {"studentName", "سارا"}, {"absentCount", 4}, {"lateCount", 0}, {"lateMinutes", 0}},
+             {{"classId", 2}, {"studentName", "نگار"}, {"absentCount", 9}, {"lateCount", 0}, {"lateMinutes", 0}},
+             {{"classId", 1}, {"studentName", "رضا"}, {"absentCount", 3}, {"lateCount", 2}, {"lateMinutes", 15}}});
+        const Json statuses = Json::array(
+            {record(1, "مکالمه", "سارا", "2024-05-04", "Present"), record(1, "مکالمه", "رضا", "2024-05-04", "Unmarked"),
+             record(1, "مکالمه", "مینا", nullptr, "Late"), record(1, "مکالمه", "نیما", "2024-05-04", "Late", "ده")});
         QTest::newRow("alerts, summaries, status forms")
             << Json{{"items", statuses}, {"summaries", summaries}, {"alerts", alerts}} << 1
             << "۳ هنرجو با بیش از سه جلسه غیبت" << QStringList{"همهٔ کلاس\u200Cها", "مکالمه"}
@@ -472,12 +480,11 @@ private Q_SLOTS:
                                               {{"studentName", "ب"}, {"absentCount", 5}},
                                               {{"studentName", "پ"}, {"absentCount", 6}}});
         const Json oneAlert = Json::array({{{"studentName", "ب"}, {"absentCount", 7}}});
-        const Json summaries = Json::array({{{"classId", 1}, {"studentName", "سارا"}, {"absentCount", 4},
-                                             {"lateCount", 0}, {"lateMinutes", 0}},
-                                            {{"classId", 2}, {"studentName", "نگار"}, {"absentCount", 1},
-                                             {"lateCount", 1}, {"lateMinutes", 5}}});
-        const Json otherSummaries = Json::array({{{"classId", 1}, {"studentName", "رضا"}, {"absentCount", 2},
-                                                  {"lateCount", 3}, {"lateMinutes", 20}}});
+        const Json summaries = Json::array(
+            {{{"classId", 1}, {"studentName", "سارا"}, {"absentCount", 4}, {"lateCount", 0}, {"lateMinutes", 0}},
+             {{"classId", 2}, {"studentName", "نگار"}, {"absentCount", 1}, {"lateCount", 1}, {"lateMinutes", 5}}});
+        const Json otherSummaries = Json::array(
+            {{{"classId", 1}, {"studentName", "رضا"}, {"absentCount", 2}, {"lateCount", 3}, {"lateMinutes", 20}}});
         QList<Json> newClassFirst = two;
         newClassFirst.prepend(record(3, "نگارش", "مینا", "2024-05-07"));
         QList<Json> renamed = two;
@@ -490,12 +497,12 @@ private Q_SLOTS:
         QTest::newRow("the chosen class renamed, with a new day")
             << answer(two, Json::array(), summaries) << answer(renamed, Json::array(), summaries) << 2 << 1
             << "گرامر پیشرفته";
-        QTest::newRow("other alerts and summaries") << answer(two, threeAlerts, summaries)
-                                                    << answer(two, oneAlert, otherSummaries) << 1 << 2 << "مکالمه ۱";
+        QTest::newRow("other alerts and summaries")
+            << answer(two, threeAlerts, summaries) << answer(two, oneAlert, otherSummaries) << 1 << 2 << "مکالمه ۱";
         QTest::newRow("alerts that come") << answer(two) << answer(two, oneAlert) << 0 << 1 << "همهٔ کلاس\u200Cها";
         QTest::newRow("alerts that go") << answer(two, threeAlerts) << answer(two) << 0 << 0 << "همهٔ کلاس\u200Cها";
-        QTest::newRow("every record gone") << answer(two, threeAlerts, summaries) << answer({}) << 0 << 0
-                                           << "همهٔ کلاس\u200Cها";
+        QTest::newRow("every record gone")
+            << answer(two, threeAlerts, summaries) << answer({}) << 0 << 0 << "همهٔ کلاس\u200Cها";
     }
 
     void aReloadShowsWhatANewPageShows()
@@ -594,12 +601,14 @@ private Q_SLOTS:
     void onlyTheNewestLoadIsShown()
     {
         // The first load's answer comes after the second's.
-        server->on("GET", ReportPath,
-                   FakeResponse::json({{"items", Json::array({record(1, "قدیم", "الف", "2024-05-04")})}}).withDelay(400));
+        server->on(
+            "GET", ReportPath,
+            FakeResponse::json({{"items", Json::array({record(1, "قدیم", "الف", "2024-05-04")})}}).withDelay(400));
         auto *page = new AttendanceReportPage;
         app->navigator()->push(page);
         QTRY_COMPARE(server->requestCount(), 1);
-        server->on("GET", ReportPath, FakeResponse::json({{"items", Json::array({record(2, "جدید", "ب", "2024-05-05")})}}));
+        server->on("GET", ReportPath,
+                   FakeResponse::json({{"items", Json::array({record(2, "جدید", "ب", "2024-05-05")})}}));
         page->load();
         QTRY_VERIFY(!page->isLoading());
         QCOMPARE(classTexts(page), (QStringList{"همهٔ کلاس\u200Cها", "جدید"}));
@@ -616,14 +625,15 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("error");
-        QTest::newRow("500 with a message") << 0 << 500 << QByteArray(R"({"message":"سرور در دسترس نیست"})")
-                                            << "سرور در دسترس نیست";
-        QTest::newRow("500 with HTML") << 0 << 500 << QByteArray("<html><b>oops</b></html>") << "انجام درخواست ممکن نشد.";
+        QTest::newRow("500 with a message")
+            << 0 << 500 << QByteArray(R"({"message":"سرور در دسترس نیست"})") << "سرور در دسترس نیست";
+        QTest::newRow("500 with HTML") << 0 << 500 << QByteArray("<html><b>oops</b></html>")
+                                       << "انجام درخواست ممکن نشد.";
         QTest::newRow("a list") << 0 << 200 << QByteArray("[]") << "دریافت گزارش انجام نشد.";
         QTest::newRow("an element that is no object")
             << 0 << 200 << QByteArray(R"({"items":[],"alerts":[3]})") << "دریافت گزارش انجام نشد.";
-        QTest::newRow("items that are no list") << 0 << 200 << QByteArray(R"({"items":{"a":1}})")
-                                                << "دریافت گزارش انجام نشد.";
+        QTest::newRow("items that are no list")
+            << 0 << 200 << QByteArray(R"({"items":{"a":1}})") << "دریافت گزارش انجام نشد.";
         QTest::newRow("refused connection") << 1 << 0 << QByteArray() << "ارتباط با سرور کامل نشد؛ دوباره تلاش کنید.";
     }
 
@@ -650,7 +660,8 @@ private Q_SLOTS:
         QVERIFY(!page->findChild<QToolButton *>("appBarRefresh")->isVisible());
 
         Addresses::setBaseUrlForTests(server->baseUrl());
-        server->on("GET", ReportPath, FakeResponse::json({{"items", Json::array({record(1, "مکالمه", "سارا", "2024-05-04")})}}));
+        server->on("GET", ReportPath,
+                   FakeResponse::json({{"items", Json::array({record(1, "مکالمه", "سارا", "2024-05-04")})}}));
         retry->click();
         QTRY_VERIFY(!page->isLoading());
         QCOMPARE(page->error(), std::nullopt);
@@ -716,7 +727,8 @@ private Q_SLOTS:
     void aRefilledCardTakesItsRecordsHeight()
     {
         app->window()->resize(620, 1000);
-        const std::string longName = "نام بسیار بلند هنرجویی که در پنجره‌ای باریک در چند سطر می‌شکند و باز هم ادامه دارد";
+        const std::string longName =
+            "نام بسیار بلند هنرجویی که در پنجره‌ای باریک در چند سطر می‌شکند و باز هم ادامه دارد";
         const Json answer = {{"items", Json::array({record(1, "مکالمه", "سارا", "2024-05-04"),
                                                     record(2, "گرامر", longName, "2024-05-06")})}};
         AttendanceReportPage *page = open(answer);

@@ -65,13 +65,15 @@ FakeResponse deflated(const QByteArray &body, QByteArray type, bool whole)
 {
     QByteArray stream = qCompress(body).mid(4);
     const qsizetype sent = stream.size() - (whole ? 0 : 1);
-    return FakeResponse::held(std::move(stream), sent, false, std::move(type)).withHeader("Content-Encoding", "deflate");
+    return FakeResponse::held(std::move(stream), sent, false, std::move(type))
+        .withHeader("Content-Encoding", "deflate");
 }
 
 // A body that says it is compressed and is not, half of it sent, then held.
 FakeResponse undecodable(QByteArray type)
 {
-    return FakeResponse::held(QByteArray(4096, '#'), 2048, false, std::move(type)).withHeader("Content-Encoding", "deflate");
+    return FakeResponse::held(QByteArray(4096, '#'), 2048, false, std::move(type))
+        .withHeader("Content-Encoding", "deflate");
 }
 
 // A JSON type the server compresses for a client that accepts it (Qt's does), and one it sends
@@ -101,8 +103,8 @@ FakeResponse answerOf(const QString &kind, QByteArray body)
 
 struct Ending {
     bool done = false;
-    QString failure;       // empty on success
-    QByteArray body;       // of the branch-admin road's answer
+    QString failure; // empty on success
+    QByteArray body; // of the branch-admin road's answer
 };
 
 // One request of the named road; its failure's text, whatever type each road throws.
@@ -190,7 +192,10 @@ public:
             }
         });
     }
-    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(_server.serverPort()); }
+    QString baseUrl() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/").arg(_server.serverPort());
+    }
 
 private:
     QTcpServer _server;
@@ -214,8 +219,8 @@ struct DownloadRoad {
 const QList<DownloadRoad> &downloadRoads()
 {
     static const QList<DownloadRoad> roads = {
-        {"task file", QStringLiteral("/api/learning/classes/3/tasks/9/download"), LearningFileTile::TaskFileTooLargeText,
-         LearningFileTile::IncompleteText},
+        {"task file", QStringLiteral("/api/learning/classes/3/tasks/9/download"),
+         LearningFileTile::TaskFileTooLargeText, LearningFileTile::IncompleteText},
         {"class file", QStringLiteral("/api/portal/classes/3/files/9/download"), LearningFileTile::TooLargeText,
          LearningFileTile::IncompleteText},
         {"chat attachment", QStringLiteral("/api/chat/attachments/9"), ChatApi::TooLargeText, ChatApi::ConnectionText},
@@ -277,7 +282,8 @@ class AnswerBoundsTest : public QObject
             attachment->_handleTap();
             return attachment;
         }
-        const LearningFileEntry entry = {{"title", "تمرین"}, {"file", road.path.toStdString()}, {"fileName", fileName.toStdString()}};
+        const LearningFileEntry entry = {
+            {"title", "تمرین"}, {"file", road.path.toStdString()}, {"fileName", fileName.toStdString()}};
         auto *learning = new LearningFileTile(entry, page);
         page->layout()->addWidget(learning);
         learning->show();
@@ -373,11 +379,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("past");
         for (const char *road : Roads) {
             for (const char *kind : {"compressed", "held compressed"})
-                QTest::addRow("%s, %s, past", road, kind) << QString::fromLatin1(road) << QString::fromLatin1(kind) << true;
+                QTest::addRow("%s, %s, past", road, kind)
+                    << QString::fromLatin1(road) << QString::fromLatin1(kind) << true;
         }
         // Read whole, without a JSON decoder that would take long under the sanitizers.
         for (const char *kind : {"compressed", "streamed compressed", "announced"})
-            QTest::addRow("branch admin, %s, at", kind) << QStringLiteral("branch admin") << QString::fromLatin1(kind) << false;
+            QTest::addRow("branch admin, %s, at", kind)
+                << QStringLiteral("branch admin") << QString::fromLatin1(kind) << false;
     }
     void compressedAnswerPastQtsOwnCheck()
     {
@@ -385,7 +393,8 @@ private Q_SLOTS:
         QFETCH(QString, road);
         QFETCH(QString, kind);
         QFETCH(bool, past);
-        for (const qint64 limit : {LearningFileTile::FileLimit, LearningFileTile::TaskFileLimit, ChatApi::AttachmentLimit})
+        for (const qint64 limit :
+             {LearningFileTile::FileLimit, LearningFileTile::TaskFileLimit, ChatApi::AttachmentLimit})
             QVERIFY(limit <= AnswerReader::LargestDownload);
         static_assert(PastQtsCheck > AnswerReader::InMemory);
 
@@ -436,7 +445,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("road");
         QTest::addColumn<QString>("failure");
         QTest::newRow("main") << "main" << JsonHttpClient::ConnectionText;
-        QTest::newRow("verification") << "verification" << "connection";
+        QTest::newRow("verification") << "verification"
+                                      << "connection";
         QTest::newRow("branch admin") << "branch admin" << JsonHttpClient::ConnectionText;
         QTest::newRow("learning") << "learning" << LearningApi::ConnectionText;
         QTest::newRow("chat") << "chat" << ChatApi::ConnectionText;
@@ -458,9 +468,9 @@ private Q_SLOTS:
         for (const DownloadRoad &road : downloadRoads()) {
             for (const char *answer : {"at the limit", "at the limit, streamed", "at the limit, compressed",
                                        "past, announced", "past, held", "past, held compressed",
-                                       "past Qt's own check, compressed", "stalled", "cut half way",
-                                       "not decodable"})
-                QTest::addRow("%s %s", road.name, answer) << QString::fromLatin1(road.name) << QString::fromLatin1(answer);
+                                       "past Qt's own check, compressed", "stalled", "cut half way", "not decodable"})
+                QTest::addRow("%s %s", road.name, answer)
+                    << QString::fromLatin1(road.name) << QString::fromLatin1(answer);
         }
     }
     void downloadBounds()
@@ -531,12 +541,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("road");
         QTest::addColumn<qint64>("size");
         QTest::addColumn<int>("window");
-        const std::pair<qint64, int> cases[] = {{4LL * 1024 * 1024 + 1, 22}, {5LL * 1024 * 1024 + 1, 22},
-                                                {512 * 1024 + 1, 19}, {16LL * 1024 * 1024 + 7, 22},
+        const std::pair<qint64, int> cases[] = {{4LL * 1024 * 1024 + 1, 22},
+                                                {5LL * 1024 * 1024 + 1, 22},
+                                                {512 * 1024 + 1, 19},
+                                                {16LL * 1024 * 1024 + 7, 22},
                                                 {16LL * 1024 * 1024 + 7, 19}};
         for (const char *road : {"branch admin", "task file", "class file", "chat attachment"}) {
             for (const auto &[size, window] : cases)
-                QTest::addRow("%s, %lld bytes, window %d", road, size, window) << QString::fromLatin1(road) << size << window;
+                QTest::addRow("%s, %lld bytes, window %d", road, size, window)
+                    << QString::fromLatin1(road) << size << window;
         }
     }
     void brotliBodyArrivesWhole()
@@ -550,9 +563,10 @@ private Q_SLOTS:
         QFETCH(int, window);
         tuning->answerLimit = 0;
         const QByteArray body = jsonOfSize(size);
-        const FakeResponse answer = FakeResponse::bytes(brotli(body, window), 200,
-                                                        road == "branch admin" ? PlainType : QByteArray("application/pdf"))
-                                        .withHeader("Content-Encoding", "br");
+        const FakeResponse answer =
+            FakeResponse::bytes(brotli(body, window), 200,
+                                road == "branch admin" ? PlainType : QByteArray("application/pdf"))
+                .withHeader("Content-Encoding", "br");
         server->setFallback([answer](const FakeRequest &) { return answer; });
 
         if (road == "branch admin") {
@@ -624,14 +638,14 @@ private Q_SLOTS:
                     << false << false;
             QTest::addRow("%s, an HTML page", road)
                 << road
-                << "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
-                       + QByteArray::number(page.size()) + "\r\n\r\n" + page
+                << "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                       QByteArray::number(page.size()) + "\r\n\r\n" + page
                 << false << false;
         }
         QTest::newRow("chat attachment, not its stated size")
             << "chat attachment" << head + "Content-Length: 1000\r\n\r\n" + file.left(1000) << false << false;
-        QTest::newRow("chat attachment, its stated size") << "chat attachment"
-                                                          << head + "Content-Length: 3000\r\n\r\n" + file << false << true;
+        QTest::newRow("chat attachment, its stated size")
+            << "chat attachment" << head + "Content-Length: 3000\r\n\r\n" + file << false << true;
     }
     void downloadNotProvenWholeIsRefused()
     {

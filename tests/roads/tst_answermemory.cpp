@@ -21,7 +21,10 @@
 
 // Freed memory that the address sanitizer holds back to catch a late use stays resident; held
 // back at its default (256 MiB) it would hide what the reader keeps.
-extern "C" const char *__asan_default_options() { return "quarantine_size_mb=16"; }
+extern "C" const char *__asan_default_options()
+{
+    return "quarantine_size_mb=16";
+}
 
 namespace {
 
@@ -122,10 +125,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("road");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("failure"); // empty: the answer is taken whole
-        QTest::newRow("1 GB file") << "file" << "1 GB" << QString();
-        QTest::newRow("endless list") << "list" << "endless list" << AnswerReader::TooLargeText;
-        QTest::newRow("gzip bomb on a list") << "list" << "gzip bomb" << AnswerReader::TooLargeText;
-        QTest::newRow("gzip bomb on a file") << "file" << "gzip bomb" << LearningFileTile::TooLargeText;
+        QTest::newRow("1 GB file") << "file"
+                                   << "1 GB" << QString();
+        QTest::newRow("endless list") << "list"
+                                      << "endless list" << AnswerReader::TooLargeText;
+        QTest::newRow("gzip bomb on a list") << "list"
+                                             << "gzip bomb" << AnswerReader::TooLargeText;
+        QTest::newRow("gzip bomb on a file") << "file"
+                                             << "gzip bomb" << LearningFileTile::TooLargeText;
     }
     void residentMemoryStaysBounded()
     {
@@ -139,7 +146,8 @@ private Q_SLOTS:
         else if (answer == "endless list")
             response = FakeResponse::endlessList({{"studentId", 1}, {"name", "دانشجو"}, {"mobile", "09120000000"}});
         else // 10 GiB from about 10 MB
-            response = FakeResponse::gzipBomb(10LL * 1024 * 1024 * 1024, road == "list" ? "application/hal+json" : "application/pdf");
+            response = FakeResponse::gzipBomb(10LL * 1024 * 1024 * 1024,
+                                              road == "list" ? "application/hal+json" : "application/pdf");
         server->setFallback([response](const FakeRequest &) { return response; });
 
         QVERIFY(resetPeak());
@@ -149,7 +157,8 @@ private Q_SLOTS:
         if (road == "list") {
             askList(page, outcome);
         } else {
-            const LearningFileEntry entry = {{"title", "جزوه"}, {"file", ClassFilePath.toStdString()}, {"fileName", "notes.pdf"}};
+            const LearningFileEntry entry = {
+                {"title", "جزوه"}, {"file", ClassFilePath.toStdString()}, {"fileName", "notes.pdf"}};
             tile = std::make_unique<LearningFileTile>(entry, page);
             page->layout()->addWidget(tile.get());
             tile->show();
@@ -171,7 +180,8 @@ private Q_SLOTS:
         const qint64 peak = statusField("VmHWM:");
         const qint64 after = statusField("VmRSS:");
         qInfo("resident: %lld MB before, %lld MB at the peak, %lld MB after", before >> 20, peak >> 20, after >> 20);
-        QVERIFY2(peak - before < Bound, qPrintable(QStringLiteral("%1 MB above the size before").arg((peak - before) >> 20)));
+        QVERIFY2(peak - before < Bound,
+                 qPrintable(QStringLiteral("%1 MB above the size before").arg((peak - before) >> 20)));
         // Nothing of a refused answer stays on disk.
         if (!failure.isEmpty())
             QCOMPARE(privateFiles(), QStringList());

@@ -68,8 +68,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("road");
         QTest::addColumn<int>("levels");
         for (const int levels : {10000, 200000}) {
-            for (const char *road : {"main road failed answer", "learning road failed answer", "2xx envelope",
-                                     "update check"})
+            for (const char *road :
+                 {"main road failed answer", "learning road failed answer", "2xx envelope", "update check"})
                 QTest::addRow("%s, %d levels", road, levels) << QString::fromLatin1(road) << levels;
         }
     }

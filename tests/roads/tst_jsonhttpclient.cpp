@@ -116,7 +116,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected"); // key, value, key, value...
 
         QTest::newRow("list repeats, null skipped")
-            << "api/Classes/filter" << QByteArray(R"({"instituteBranchIds": [3, 4], "instituteId": 9, "employeeIds": null})")
+            << "api/Classes/filter"
+            << QByteArray(R"({"instituteBranchIds": [3, 4], "instituteId": 9, "employeeIds": null})")
             << QStringList{"instituteBranchIds", "3", "instituteBranchIds", "4", "instituteId", "9"};
         QTest::newRow("empty list adds nothing")
             << "api/Classes/filter" << QByteArray(R"({"instituteBranchIds": []})") << QStringList{};
@@ -129,8 +130,7 @@ private Q_SLOTS:
             << "api/Classes/filter?a=1" << QByteArray(R"({"a": null, "c": true})")
             << QStringList{"a", "1", "c", "true"};
         QTest::newRow("reserved characters, blanks and Persian")
-            << "api/Students/Filter"
-            << QByteArray(R"({"q": "a+b&c=d e%", "نام": "علی رضا", "n": 1.5, "f": false})")
+            << "api/Students/Filter" << QByteArray(R"({"q": "a+b&c=d e%", "نام": "علی رضا", "n": 1.5, "f": false})")
             << QStringList{"q", "a+b&c=d e%", "نام", "علی رضا", "n", "1.5", "f", "false"};
     }
 
@@ -170,7 +170,8 @@ private Q_SLOTS:
         record["name"] = "سطح یک";
         record["instituteId"] = 5;
         record["ratio"] = 2.0;
-        const Json body = method == "DELETE" ? DeleteIdsBody::of(DeleteIdsBody::LevelIds, 7) : ItemsEnvelope::of(record);
+        const Json body =
+            method == "DELETE" ? DeleteIdsBody::of(DeleteIdsBody::LevelIds, 7) : ItemsEnvelope::of(record);
         const auto outcome = start([&]() -> QCoro::Task<Json> {
             if (method == "POST")
                 return client.sendJsonRequest(body, page, false);
@@ -186,8 +187,8 @@ private Q_SLOTS:
         QCOMPARE(request.method, method);
         QCOMPARE(request.header("Content-Type"), QByteArray("application/json"));
         const QByteArray expected = method == "DELETE"
-            ? QByteArray(R"({"levelIds":[7]})")
-            : QByteArray(R"({"items":[{"name":"سطح یک","instituteId":5,"ratio":2.0}]})");
+                                        ? QByteArray(R"({"levelIds":[7]})")
+                                        : QByteArray(R"({"items":[{"name":"سطح یک","instituteId":5,"ratio":2.0}]})");
         QCOMPARE(request.body, expected);
     }
 
@@ -299,7 +300,8 @@ private Q_SLOTS:
         const TextFields fields{{"Items[0].Title", "t"}};
         const std::optional<QString> file = filePath;
         const std::optional<QString> noName;
-        const auto outcome = start([&] { return client.sendMultipartRequestPut(page, fields, file, fieldName, noName); });
+        const auto outcome =
+            start([&] { return client.sendMultipartRequestPut(page, fields, file, fieldName, noName); });
         QTRY_VERIFY(outcome->done);
         QCOMPARE(outcome->failureKind, QString());
         const FakeRequest request = server->lastRequest();
@@ -313,7 +315,8 @@ private Q_SLOTS:
     void vanishedFileFailsAsSuch()
     {
         JsonHttpClient client(server->url("api/ClassFiles/add"), recordLoading());
-        const QList<MultipartFileData> files{{"Items[0].File", QStringLiteral("/nonexistent/x.pdf"), std::nullopt, std::nullopt}};
+        const QList<MultipartFileData> files{
+            {"Items[0].File", QStringLiteral("/nonexistent/x.pdf"), std::nullopt, std::nullopt}};
         const auto outcome = start([&] { return client.sendMultipartRequest(page, {}, files, true); });
         QTRY_VERIFY(outcome->done);
         QCOMPARE(outcome->failureKind, QStringLiteral("RequestFailure"));
@@ -340,11 +343,14 @@ private Q_SLOTS:
             << "api/auth/login" << 401 << QByteArray(R"({"message": "کاربر یافت نشد"})") << "کاربر یافت نشد" << false;
         QTest::newRow("401 sign-in without text")
             << "api/auth/login" << 401 << QByteArray() << JsonHttpClient::WrongCredentialsText << false;
-        QTest::newRow("401 /Login") << "api/auth/Login" << 401 << QByteArray() << JsonHttpClient::WrongCredentialsText << false;
-        QTest::newRow("401 /LOGIN") << "api/LOGIN" << 401 << QByteArray() << JsonHttpClient::WrongCredentialsText << false;
+        QTest::newRow("401 /Login") << "api/auth/Login" << 401 << QByteArray() << JsonHttpClient::WrongCredentialsText
+                                    << false;
+        QTest::newRow("401 /LOGIN") << "api/LOGIN" << 401 << QByteArray() << JsonHttpClient::WrongCredentialsText
+                                    << false;
         QTest::newRow("401 /login/x") << "api/login/x" << 401 << QByteArray() << session << true;
         QTest::newRow("401 query ending /login") << "api/x?next=/login" << 401 << QByteArray() << session << true;
-        QTest::newRow("401 levels") << "api/Levels/filter" << 401 << QByteArray(R"({"message": "m"})") << session << true;
+        QTest::newRow("401 levels") << "api/Levels/filter" << 401 << QByteArray(R"({"message": "m"})") << session
+                                    << true;
         QTest::newRow("403 empty") << "api/x" << 403 << QByteArray() << JsonHttpClient::ForbiddenText << false;
         QTest::newRow("413") << "api/x" << 413 << QByteArray("too big") << JsonHttpClient::TooLargeText << false;
         QTest::newRow("502 text") << "api/x" << 502 << QByteArray("Bad gateway") << JsonHttpClient::FailedText << false;
@@ -410,8 +416,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message");
-        QTest::newRow("value.message first") << 400 << QByteArray(R"({"value": {"message": "A"}, "message": "B"})") << "A";
-        QTest::newRow("value.message null") << 400 << QByteArray(R"({"value": {"message": null}, "message": "B"})") << "B";
+        QTest::newRow("value.message first")
+            << 400 << QByteArray(R"({"value": {"message": "A"}, "message": "B"})") << "A";
+        QTest::newRow("value.message null")
+            << 400 << QByteArray(R"({"value": {"message": null}, "message": "B"})") << "B";
         QTest::newRow("value not an object") << 400 << QByteArray(R"({"value": "x", "title": "T"})") << "T";
         QTest::newRow("number") << 400 << QByteArray(R"({"message": 5})") << "5";
         QTest::newRow("empty text kept") << 400 << QByteArray(R"({"message": ""})") << "";
@@ -419,7 +427,8 @@ private Q_SLOTS:
         QTest::newRow("plain text 502") << 502 << QByteArray("oops") << JsonHttpClient::FailedText;
         QTest::newRow("array 502") << 502 << QByteArray("[1]") << JsonHttpClient::FailedText;
         QTest::newRow("empty 403") << 403 << QByteArray() << JsonHttpClient::ForbiddenText;
-        QTest::newRow("invalid UTF-8 413") << 413 << QByteArray("{\"message\": \"\xff\"}") << JsonHttpClient::TooLargeText;
+        QTest::newRow("invalid UTF-8 413")
+            << 413 << QByteArray("{\"message\": \"\xff\"}") << JsonHttpClient::TooLargeText;
         QTest::newRow("no text 401") << 401 << QByteArray("{}") << JsonHttpClient::WrongCredentialsText;
     }
 
@@ -489,7 +498,8 @@ private Q_SLOTS:
     {
         server->on("GET", "/api/x", FakeResponse::empty(403));
         JsonHttpClient client(server->url("api/x"), {});
-        const auto outcome = start([&]() -> QCoro::Task<Json> { return client.sendJsonRequestGet(Json::object(), page, false); });
+        const auto outcome =
+            start([&]() -> QCoro::Task<Json> { return client.sendJsonRequestGet(Json::object(), page, false); });
         QTRY_VERIFY(outcome->done);
         RequestFailure again(outcome->failureText);
         again.shown = outcome->shown;
@@ -540,7 +550,8 @@ private Q_SLOTS:
             const auto outcome = start([&] { return client.sendJsonRequest(body, page, false); });
             QTRY_VERIFY(outcome->done);
         }
-        QCOMPARE(log.linesStartingWith("POST "), (QStringList{"POST /api/Levels/add: 200", "POST /api/Levels/bad: 400"}));
+        QCOMPARE(log.linesStartingWith("POST "),
+                 (QStringList{"POST /api/Levels/add: 200", "POST /api/Levels/bad: 400"}));
         QCOMPARE(log.linesStartingWith("Request failed: "), QStringList{"Request failed: bad"});
         const QString all = log.lines().join('\n');
         QVERIFY(!all.contains(Token));

@@ -120,7 +120,8 @@ private Q_SLOTS:
         if (road == Road::Main)
             outcome = start([&client, asking] { return client.sendJsonRequestGet(Json::object(), asking, false); });
         else if (road == Road::Learning)
-            outcome = start([asking] { return LearningApi::request(asking, "GET", "/api/learning/classes/1/sessions"); });
+            outcome =
+                start([asking] { return LearningApi::request(asking, "GET", "/api/learning/classes/1/sessions"); });
         else
             outcome = start([&chat] { return chat.messages(ChatApi::classPath(1)); });
         QVERIFY(server->waitForRequests(1));

@@ -21,7 +21,10 @@ class SilentServer : public QTcpServer
 {
 public:
     SilentServer() { listen(QHostAddress::LocalHost); }
-    QString url(const QString &scheme) const { return QStringLiteral("%1://127.0.0.1:%2/").arg(scheme).arg(serverPort()); }
+    QString url(const QString &scheme) const
+    {
+        return QStringLiteral("%1://127.0.0.1:%2/").arg(scheme).arg(serverPort());
+    }
 
 protected:
     void incomingConnection(qintptr descriptor) override
@@ -153,7 +156,8 @@ private Q_SLOTS:
     void expired()
     {
         QFETCH(bool, shown);
-        server->on("GET", "/api/learning/classes/1/sessions", FakeResponse::json({{"message", "x"}}, 401).withDelay(shown ? 0 : 300));
+        server->on("GET", "/api/learning/classes/1/sessions",
+                   FakeResponse::json({{"message", "x"}}, 401).withDelay(shown ? 0 : 300));
         const auto outcome = request("GET", "/api/learning/classes/1/sessions");
         if (!shown)
             leavePage();
@@ -173,9 +177,11 @@ private Q_SLOTS:
         const QByteArray json = "application/json";
         QTest::newRow("404 with message") << 404 << QByteArray(R"({"message": "یافت نشد"})") << json << "یافت نشد";
         QTest::newRow("403 title only") << 403 << QByteArray(R"({"title": "T"})") << json << LearningApi::ForbiddenText;
-        QTest::newRow("400 message null") << 400 << QByteArray(R"({"message": null})") << json << LearningApi::ForbiddenText;
+        QTest::newRow("400 message null")
+            << 400 << QByteArray(R"({"message": null})") << json << LearningApi::ForbiddenText;
         QTest::newRow("422 numeric message") << 422 << QByteArray(R"({"message": 7})") << json << "7";
-        QTest::newRow("500 HTML") << 500 << QByteArray("<html><body>error</body></html>") << QByteArray("text/html") << LearningApi::FailedText;
+        QTest::newRow("500 HTML") << 500 << QByteArray("<html><body>error</body></html>") << QByteArray("text/html")
+                                  << LearningApi::FailedText;
         QTest::newRow("400 array") << 400 << QByteArray("[1]") << json << LearningApi::FailedText;
         QTest::newRow("502 empty") << 502 << QByteArray() << QByteArray() << LearningApi::FailedText;
     }
@@ -208,7 +214,8 @@ private Q_SLOTS:
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        server->on("DELETE", "/api/x", FakeResponse::bytes(body, status, body.isEmpty() ? QByteArray() : "application/json"));
+        server->on("DELETE", "/api/x",
+                   FakeResponse::bytes(body, status, body.isEmpty() ? QByteArray() : "application/json"));
         const auto outcome = request("DELETE", "/api/x");
         QTRY_VERIFY(outcome->done);
         QCOMPARE(outcome->failureKind, QStringLiteral("FormatFailure"));

@@ -102,21 +102,21 @@ private Q_SLOTS:
         using N = RecordLoad::NotAList;
         QTest::newRow("bare array") << "[" + level(1) + "," + level(2) + "]" << A::Answer << N::Fails << true << 2
                                     << false << QString();
-        QTest::newRow("under items") << R"({"items": [)" + level(1) + "]}" << A::Items << N::Fails << true << 1
-                                     << false << QString();
+        QTest::newRow("under items") << R"({"items": [)" + level(1) + "]}" << A::Items << N::Fails << true << 1 << false
+                                     << QString();
         QTest::newRow("under value") << R"({"value": [)" + level(1) + "," + level(2) + R"(], "items": 5})" << A::Value
                                      << N::Fails << true << 2 << false << QString();
         QTest::newRow("items not a list") << QByteArray(R"({"items": {}})") << A::Items << N::Fails << true << -1
                                           << true << QStringLiteral("items: expected a list");
         QTest::newRow("array where items were due") << "[" + level(1) + "]" << A::Items << N::Fails << true << -1
                                                     << true << QStringLiteral("items: expected a list");
-        QTest::newRow("object kept quietly") << QByteArray(R"({"message": "x"})") << A::Answer << N::KeepsQuietly
-                                             << true << -1 << false << QString();
-        QTest::newRow("quiet only about the list") << QByteArray(R"({"items": [{"levelId": "x"}]})") << A::Items
-                                                   << N::KeepsQuietly << true << -1 << true
-                                                   << QStringLiteral("items[0]: field \"levelId\"");
-        QTest::newRow("no console line") << QByteArray(R"([{"levelId": "x"}])") << A::Answer << N::Fails << false
-                                         << -1 << true << QString();
+        QTest::newRow("object kept quietly")
+            << QByteArray(R"({"message": "x"})") << A::Answer << N::KeepsQuietly << true << -1 << false << QString();
+        QTest::newRow("quiet only about the list")
+            << QByteArray(R"({"items": [{"levelId": "x"}]})") << A::Items << N::KeepsQuietly << true << -1 << true
+            << QStringLiteral("items[0]: field \"levelId\"");
+        QTest::newRow("no console line") << QByteArray(R"([{"levelId": "x"}])") << A::Answer << N::Fails << false << -1
+                                         << true << QString();
     }
 
     void loadOptions()
@@ -210,25 +210,25 @@ private Q_SLOTS:
         using T = RecordWrite::SuccessToast;
         QTest::newRow("success") << 200 << QByteArray(R"({"isSuccess": true, "message": "m"})") << J::IsSuccess
                                  << T::Text << true << QStringList{"ثبت شد"} << QStringList{};
-        QTest::newRow("success, its message") << 200 << QByteArray(R"({"isSuccess": true, "message": "پیام"})")
-                                              << J::IsSuccess << T::MessageOrText << true << QStringList{"پیام"}
-                                              << QStringList{};
+        QTest::newRow("success, its message")
+            << 200 << QByteArray(R"({"isSuccess": true, "message": "پیام"})") << J::IsSuccess << T::MessageOrText
+            << true << QStringList{"پیام"} << QStringList{};
         QTest::newRow("success, no toast") << 200 << QByteArray(R"({"isSuccess": true})") << J::IsSuccess << T::None
                                            << true << QStringList{} << QStringList{};
         QTest::newRow("refused") << 200 << QByteArray(R"({"isSuccess": false, "message": "تکراری"})") << J::IsSuccess
                                  << T::Text << false << QStringList{} << QStringList{"تکراری"};
         QTest::newRow("empty answer") << 200 << QByteArray() << J::IsSuccess << T::Text << false << QStringList{}
                                       << QStringList{"نشد"};
-        QTest::newRow("status: isSuccess unread") << 200 << QByteArray(R"({"isSuccess": false, "message": "پیام"})")
-                                                  << J::Status << T::MessageOrText << true << QStringList{"پیام"}
-                                                  << QStringList{};
-        QTest::newRow("status: empty answer") << 200 << QByteArray() << J::Status << T::MessageOrText << true
-                                              << QStringList{"ثبت شد"} << QStringList{};
+        QTest::newRow("status: isSuccess unread")
+            << 200 << QByteArray(R"({"isSuccess": false, "message": "پیام"})") << J::Status << T::MessageOrText << true
+            << QStringList{"پیام"} << QStringList{};
+        QTest::newRow("status: empty answer")
+            << 200 << QByteArray() << J::Status << T::MessageOrText << true << QStringList{"ثبت شد"} << QStringList{};
         QTest::newRow("status: refused by status") << 500 << QByteArray(R"({"message": "خطای سرور"})") << J::Status
                                                    << T::Text << false << QStringList{} << QStringList{"خطای سرور"};
-        QTest::newRow("status: a list is no answer") << 200 << QByteArray("[1]") << J::Status << T::Text << false
-                                                     << QStringList{}
-                                                     << QStringList{QString::fromUtf8(FormatFailure::Text)};
+        QTest::newRow("status: a list is no answer")
+            << 200 << QByteArray("[1]") << J::Status << T::Text << false << QStringList{}
+            << QStringList{QString::fromUtf8(FormatFailure::Text)};
     }
 
     void writeOutcomes()
@@ -260,9 +260,10 @@ private Q_SLOTS:
     // The whole answer comes back: envelope, payloads, and fields beside them.
     void writeAnswersTheWholeResult()
     {
-        server->on("PUT", "/api/update",
-                   FakeResponse::json(Json::parse(
-                       R"({"isSuccess": true, "message": "ok", "data": [{"id": 4}], "value": {"code": 9}, "imported": 3})")));
+        server->on(
+            "PUT", "/api/update",
+            FakeResponse::json(Json::parse(
+                R"({"isSuccess": true, "message": "ok", "data": [{"id": 4}], "value": {"code": 9}, "imported": 3})")));
         RecordWrite write;
         write.url = server->url("api/update");
         write.verb = RecordWrite::Verb::Put;
@@ -288,8 +289,9 @@ private Q_SLOTS:
         RecordWrite write;
         write.url = server->url("api/files");
         write.verb = RecordWrite::Verb::Put;
-        write.multipart = MultipartBody{{{"Items[0].Title", "عنوان"}},
-                                        {{"Items[0].File", std::nullopt, QByteArray(300 * 1024, 'z'), QStringLiteral("a.pdf")}}};
+        write.multipart =
+            MultipartBody{{{"Items[0].Title", "عنوان"}},
+                          {{"Items[0].File", std::nullopt, QByteArray(300 * 1024, 'z'), QStringLiteral("a.pdf")}}};
         write.successText = QStringLiteral("ذخیره شد");
         write.onUploadProgress = [&progress](qint64 sent, qint64 total) { progress.append({sent, total}); };
         auto written = std::make_shared<Written>();

@@ -32,13 +32,13 @@ namespace {
 
 const QString ServerText = QStringLiteral("پیام سرور");
 constexpr int NoKind = -1;
-constexpr auto Stall = 700ms;  // the deadline of a stall row
+constexpr auto Stall = 700ms;   // the deadline of a stall row
 constexpr auto Ample = 20000ms; // every other row's, out of the way
 
 // What one road's call ended with.
 struct Ending {
     bool done = false;
-    QString text;    // the failure's message; "status N" for an answer the road hands over; "" for none
+    QString text; // the failure's message; "status N" for an answer the road hands over; "" for none
     int kind = NoKind;
 };
 
@@ -56,7 +56,10 @@ void keepLine(QtMsgType type, const QMessageLogContext &context, const QString &
         g_previousHandler(type, context, line);
 }
 
-QString statusText(int status) { return QStringLiteral("status %1").arg(status); }
+QString statusText(int status)
+{
+    return QStringLiteral("status %1").arg(status);
+}
 
 QCoro::Task<> runRoad(QString road, QPointer<QWidget> page, bool stall, QNetworkAccessManager *network,
                       std::shared_ptr<Ending> ending)
@@ -80,7 +83,8 @@ QCoro::Task<> runRoad(QString road, QPointer<QWidget> page, bool stall, QNetwork
             const Json body = Json::object();
             co_await Verification::post(verification, QStringLiteral("api/verify"), body);
         } else if (road == "update check") {
-            const std::optional<QUrl> url = UpdateCheck::address(Addresses::BaseUrl, "institute", "windows", "website", 5);
+            const std::optional<QUrl> url =
+                UpdateCheck::address(Addresses::BaseUrl, "institute", "windows", "website", 5);
             const std::optional<Json> answer =
                 co_await UpdateCheck::fetch(*url, "institute", "windows", "website", int(deadline.count()));
             ending->text = answer ? QStringLiteral("an answer") : QString();
@@ -143,8 +147,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("signsOut");
 
         const auto row = [](const char *road, const char *failure, const QString &text, int kind, bool signsOut) {
-            QTest::addRow("%s, %s", road, failure) << QString::fromLatin1(road) << QString::fromLatin1(failure)
-                                                   << text << kind << signsOut;
+            QTest::addRow("%s, %s", road, failure)
+                << QString::fromLatin1(road) << QString::fromLatin1(failure) << text << kind << signsOut;
         };
         const int refused = int(Kind::Refused);
         const int noAnswer = int(Kind::NoAnswer);
@@ -284,8 +288,8 @@ private Q_SLOTS:
         } else if (failure == "500 with JSON") {
             response = FakeResponse::bytes(message, 500, "application/json");
         } else if (failure == "500 with HTML") {
-            response = FakeResponse::text("<html><body><h1>500 Internal Server Error</h1></body></html>", 500,
-                                          "text/html");
+            response =
+                FakeResponse::text("<html><body><h1>500 Internal Server Error</h1></body></html>", 500, "text/html");
         } else if (failure == "cut body") {
             response = FakeResponse::cutOff(R"({"items": [{"classId": 1, "unreadCount": 2}, {"classId": 2}]})");
         }

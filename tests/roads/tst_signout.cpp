@@ -38,7 +38,8 @@ private Q_SLOTS:
             JsonHttpClient *client = clients.back().get();
             road.append(start([client, page] { return client->sendJsonRequestGet(Json::object(), page, true); }));
         }
-        const auto learning = start([page] { return LearningApi::request(page, "GET", "/api/learning/classes/1/sessions"); });
+        const auto learning =
+            start([page] { return LearningApi::request(page, "GET", "/api/learning/classes/1/sessions"); });
         QVERIFY(server.waitForRequests(4));
         app.credentials().delayMs = 300;
 

@@ -28,11 +28,11 @@ public:
     struct Pace {
         qint64 bytesPerTick = 0; // 0: read as fast as it comes
         int tickMs = 120;
-        qint64 stopAfter = -1;   // stop reading once this much body arrived (-1: never)
+        qint64 stopAfter = -1; // stop reading once this much body arrived (-1: never)
         // From here on read as fast as it comes, so that what the client's kernel still holds
         // after its last byte arrives at once (-1: paced to the end).
         qint64 freeAfter = -1;
-        int answerAfterMs = 0;   // after the whole body arrived; -1: never answer
+        int answerAfterMs = 0; // after the whole body arrived; -1: never answer
     };
 
     explicit PacedServer(Pace pace) : _pace(pace)
@@ -48,9 +48,18 @@ public:
         connect(&_tick, &QTimer::timeout, this, [this] { _read(); });
     }
 
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/api/upload").arg(_server.serverPort()); }
-    qint64 bodyReceived() const { return _received; }
-    bool bodyComplete() const { return _contentLength >= 0 && _received >= _contentLength; }
+    QString url() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/api/upload").arg(_server.serverPort());
+    }
+    qint64 bodyReceived() const
+    {
+        return _received;
+    }
+    bool bodyComplete() const
+    {
+        return _contentLength >= 0 && _received >= _contentLength;
+    }
 
 private:
     void _accept()
@@ -164,11 +173,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("succeeds");
         const qint64 large = 12 * 1024 * 1024; // far beyond what the kernel buffers hold
         // Several deadlines long in all, never one without progress; answered late after it.
-        const qint64 paced = 8 * 1024 * 1024;   // read at 256 KB a tick: over two deadlines
-        QTest::newRow("long upload that keeps moving") << large << qint64(256 * 1024) << qint64(-1) << paced
-                                                       << int(ShortDeadline.count() / 2) << true;
-        QTest::newRow("no answer after the last byte") << qint64(4096) << qint64(0) << qint64(-1) << qint64(-1) << -1
-                                                       << false;
+        const qint64 paced = 8 * 1024 * 1024; // read at 256 KB a tick: over two deadlines
+        QTest::newRow("long upload that keeps moving")
+            << large << qint64(256 * 1024) << qint64(-1) << paced << int(ShortDeadline.count() / 2) << true;
+        QTest::newRow("no answer after the last byte")
+            << qint64(4096) << qint64(0) << qint64(-1) << qint64(-1) << -1 << false;
         // Stops early enough that the rest cannot all wait in the client's kernel buffers.
         const qint64 stalled = 4 * 1024 * 1024;
         QTest::newRow("upload that stalls") << large << qint64(256 * 1024) << stalled << qint64(-1) << 0 << false;
@@ -192,7 +201,9 @@ private Q_SLOTS:
         QList<std::pair<qint64, qint64>> progress;
         QElapsedTimer clock;
         clock.start();
-        JsonHttpClient client(server.url(), {}, [&progress](qint64 sent, qint64 total) { progress.append({sent, total}); });
+        JsonHttpClient client(server.url(), {}, [&progress](qint64 sent, qint64 total) {
+            progress.append({sent, total});
+        });
         const QList<MultipartFileData> files{{"file", std::nullopt, QByteArray(size, 'x'), QStringLiteral("big.bin")}};
         const auto outcome = start([&] { return client.sendMultipart("POST", page, {}, files, false); });
         QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 20000);

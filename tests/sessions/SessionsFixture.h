@@ -136,8 +136,7 @@ inline QList<QWidget *> shownCards(ClassSessionsPage *page, const char *name)
 }
 
 // Whether the dialog on top is the one whose body is a `Body`.
-template <class Body>
-bool overlayHolds(Navigator *navigator)
+template <class Body> bool overlayHolds(Navigator *navigator)
 {
     QWidget *top = navigator->topOverlay();
     return top && top->findChild<Body *>();

@@ -159,9 +159,8 @@ private Q_SLOTS:
             QAbstractButton *button = card ? findButton(card, "gradeButton") : nullptr;
             return button ? button->text() : QString();
         };
-        QTRY_COMPARE(gradeText(),
-                 QStringLiteral("نمره\u200Cدهی این تکلیف (") + DateHelper::persianDigits(studentCount) +
-                     QStringLiteral(" نفر)"));
+        QTRY_COMPARE(gradeText(), QStringLiteral("نمره\u200Cدهی این تکلیف (") +
+                                      DateHelper::persianDigits(studentCount) + QStringLiteral(" نفر)"));
 
         // Her final grade, guided by the average of 17.5 and 19.5.
         QTest::mouseClick(findNamed<ChipRow>(page, "sectionChips")->chip(2), Qt::LeftButton);

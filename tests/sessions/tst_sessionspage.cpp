@@ -196,7 +196,8 @@ private Q_SLOTS:
             << FakeResponse::json({{"message", "سرور در دسترس نیست"}}, 500) << "سرور در دسترس نیست";
         QTest::newRow("HTML") << FakeResponse::text("<html>oops</html>", 502, "text/html") << "انجام درخواست ممکن نشد.";
         QTest::newRow("a list") << FakeResponse::json(Json::array()) << "دریافت جلسه\u200Cها ممکن نشد.";
-        QTest::newRow("items not a list") << FakeResponse::json({{"items", {{"a", 1}}}}) << "دریافت جلسه\u200Cها ممکن نشد.";
+        QTest::newRow("items not a list")
+            << FakeResponse::json({{"items", {{"a", 1}}}}) << "دریافت جلسه\u200Cها ممکن نشد.";
         QTest::newRow("a summary not an object")
             << FakeResponse::json({{"studentSummaries", Json::array({1})}}) << "دریافت جلسه\u200Cها ممکن نشد.";
     }

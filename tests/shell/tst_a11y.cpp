@@ -368,7 +368,7 @@ struct Findings {
     {
         QStringList each;
         const std::pair<const char *, const QStringList *> kinds[] = {
-            {"unnamed: ", &unnamed},   {"misnamed: ", &misnamed}, {"order: ", &misordered}, {"role: ", &misroled},
+            {"unnamed: ", &unnamed}, {"misnamed: ", &misnamed}, {"order: ", &misordered}, {"role: ", &misroled},
             {"name: ", &valueNamed}, {"covered: ", &covered},   {"unread: ", &unread}};
         for (const auto &[kind, list] : kinds)
             for (const QString &one : *list)
@@ -404,8 +404,8 @@ Findings inspect(QWidget *window)
     QWidget *root = shownRoot(window);
     const QPointer<QWidget> before = window->focusWidget();
     const QList<Stop> stops = tabStops(root);
-    Findings found{unnamed(root, stops), misnamed(root),          misordered(root, stops), misroled(root),
-                   valueNamed(root),     coveredShowing(window), unread(root)};
+    Findings found{unnamed(root, stops),   misnamed(root), misordered(root, stops), misroled(root), valueNamed(root),
+                   coveredShowing(window), unread(root)};
     if (before)
         before->setFocus(Qt::OtherFocusReason);
     return found;
@@ -496,7 +496,10 @@ struct LevelsServer {
     }
 };
 
-QWidget *focused(ServerApp &env) { return env.app->window()->focusWidget(); }
+QWidget *focused(ServerApp &env)
+{
+    return env.app->window()->focusWidget();
+}
 
 // The name on the card whose button has the focus.
 QString focusedCard(ServerApp &env)
@@ -525,10 +528,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QGuiApplication::setLayoutDirection(Qt::RightToLeft);
-        _tourProblems =
-            ScreenTour::walk([this](const QString &name, const QString &, QWidget *window) {
-                _screens.insert(name, inspect(window));
-            });
+        _tourProblems = ScreenTour::walk(
+            [this](const QString &name, const QString &, QWidget *window) { _screens.insert(name, inspect(window)); });
     }
 
     void theChecksSeeTheFaults()
@@ -775,7 +776,8 @@ private Q_SLOTS:
         auto *column = new QVBoxLayout(page);
         auto *before = new QPushButton(QStringLiteral("بازگشت"));
         column->addWidget(before);
-        BusyButton *busyButton = ownButton ? new BusyButton(QStringLiteral("ارسال"), BusyButton::Kind::filled) : nullptr;
+        BusyButton *busyButton =
+            ownButton ? new BusyButton(QStringLiteral("ارسال"), BusyButton::Kind::filled) : nullptr;
         QPushButton *button = ownButton ? busyButton : new QPushButton(QStringLiteral("ارسال"));
         column->addWidget(button);
         column->addWidget(new QPushButton(QStringLiteral("بعدی")));

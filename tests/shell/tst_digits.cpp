@@ -148,17 +148,20 @@ private Q_SLOTS:
     {
         QStringList screens;
         QStringList faults;
-        const QStringList problems = ScreenTour::walk([&](const QString &name, const QString &, QWidget *window) {
-            screens << name;
-            if (QWidget *root = inFront(window))
-                for (const QString &fault : asciiDigits(root))
-                    faults << name + QStringLiteral(": ") + fault;
-        }, QSize(1280, 800));
+        const QStringList problems = ScreenTour::walk(
+            [&](const QString &name, const QString &, QWidget *window) {
+                screens << name;
+                if (QWidget *root = inFront(window))
+                    for (const QString &fault : asciiDigits(root))
+                        faults << name + QStringLiteral(": ") + fault;
+            },
+            QSize(1280, 800));
         for (const QString &problem : problems)
             faults.prepend(QStringLiteral("tour: ") + problem);
         for (const QString &fault : std::as_const(faults))
             qWarning().noquote() << "ascii digits:" << fault;
-        QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) + QStringLiteral(" texts, each in a line above")));
+        QVERIFY2(faults.isEmpty(),
+                 qPrintable(QString::number(faults.size()) + QStringLiteral(" texts, each in a line above")));
         QVERIFY2(screens.size() >= 30, qPrintable(screens.join(QLatin1Char(' '))));
     }
 };

@@ -7,8 +7,14 @@
 using Kind = FirstPage::Kind;
 
 namespace {
-std::optional<bool> b(int v) { return v < 0 ? std::nullopt : std::optional<bool>(v == 1); }
-std::optional<int> i(int v, bool absent = false) { return absent ? std::nullopt : std::optional<int>(v); }
+std::optional<bool> b(int v)
+{
+    return v < 0 ? std::nullopt : std::optional<bool>(v == 1);
+}
+std::optional<int> i(int v, bool absent = false)
+{
+    return absent ? std::nullopt : std::optional<int>(v);
+}
 } // namespace
 
 class FirstPageTest : public QObject
@@ -36,12 +42,17 @@ private Q_SLOTS:
         QTest::newRow("institute 0") << 1 << true << 0 << 0 << 0 << A << int(Kind::Login) << 0 << 0;
         QTest::newRow("fallback branch admin") << 1 << true << 12 << -1 << -1 << 7 << int(Kind::BranchHome) << 12 << 0;
         QTest::newRow("fallback administrator") << 1 << true << 12 << -1 << -1 << A << int(Kind::MenuList) << 12 << 0;
-        QTest::newRow("fallback needs employee > 0") << 1 << true << 12 << -1 << -1 << -3 << int(Kind::MenuList) << 12 << 0;
+        QTest::newRow("fallback needs employee > 0")
+            << 1 << true << 12 << -1 << -1 << -3 << int(Kind::MenuList) << 12 << 0;
         QTest::newRow("teacher without employee") << 1 << true << 12 << 1 << -1 << 0 << int(Kind::Login) << 0 << 0;
-        QTest::newRow("teacher beats branch admin") << 1 << true << 12 << 1 << 1 << 7 << int(Kind::TeacherMenu) << 12 << 7;
-        QTest::newRow("teacher negative ids pass") << 1 << true << -4 << 1 << -1 << -9 << int(Kind::TeacherMenu) << -4 << -9;
-        QTest::newRow("branch admin false explicit") << 1 << true << 12 << 0 << 0 << 7 << int(Kind::MenuList) << 12 << 0;
-        QTest::newRow("branch admin true explicit") << 1 << true << 12 << 0 << 1 << A << int(Kind::BranchHome) << 12 << 0;
+        QTest::newRow("teacher beats branch admin")
+            << 1 << true << 12 << 1 << 1 << 7 << int(Kind::TeacherMenu) << 12 << 7;
+        QTest::newRow("teacher negative ids pass")
+            << 1 << true << -4 << 1 << -1 << -9 << int(Kind::TeacherMenu) << -4 << -9;
+        QTest::newRow("branch admin false explicit")
+            << 1 << true << 12 << 0 << 0 << 7 << int(Kind::MenuList) << 12 << 0;
+        QTest::newRow("branch admin true explicit")
+            << 1 << true << 12 << 0 << 1 << A << int(Kind::BranchHome) << 12 << 0;
     }
 
     void decision()
@@ -96,10 +107,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("page");
         QTest::addColumn<int>("adoptions");
         QTest::addColumn<QString>("formerAfter");
-        QTest::newRow("signed in, former name only") << "true" << "" << "secret" << false << "BranchHomePage" << 1 << "";
-        QTest::newRow("signed out") << "false" << "" << "theirs" << false << "LoginPage" << 0 << "theirs";
-        QTest::newRow("move refused, token under its name")
-            << "true" << "secret" << "theirs" << true << "BranchHomePage" << 1 << "theirs";
+        QTest::newRow("signed in, former name only") << "true"
+                                                     << ""
+                                                     << "secret" << false << "BranchHomePage" << 1 << "";
+        QTest::newRow("signed out") << "false"
+                                    << ""
+                                    << "theirs" << false << "LoginPage" << 0 << "theirs";
+        QTest::newRow("move refused, token under its name") << "true"
+                                                            << "secret"
+                                                            << "theirs" << true << "BranchHomePage" << 1 << "theirs";
     }
 
     void aTokenUnderItsFormerNameIsMovedForASignedInUser()

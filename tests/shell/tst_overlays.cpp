@@ -47,7 +47,10 @@ ConfirmDialogLook question(bool closeOnTapOutside = false)
     return look;
 }
 
-QWidget *focused(TestApp &app) { return app.window()->focusWidget(); }
+QWidget *focused(TestApp &app)
+{
+    return app.window()->focusWidget();
+}
 
 // A page with two buttons; the second holds the focus, as a user who tabbed there left it.
 QWidget *pageWithButtons(const char *name, QPushButton **second)
@@ -135,7 +138,10 @@ private Q_SLOTS:
     {
         TestApp app(QSize(700, 900));
         const auto level = [](int id, const char *name) {
-            return Json{{"levelId", id}, {"instituteId", 12}, {"name", name}, {"createDate", "2024-03-01T10:00:00"},
+            return Json{{"levelId", id},
+                        {"instituteId", 12},
+                        {"name", name},
+                        {"createDate", "2024-03-01T10:00:00"},
                         {"updateDate", "2024-03-02T10:00:00"}};
         };
         const Json levels = Json::array({level(1, "یک"), level(2, "دو")});
@@ -391,7 +397,8 @@ private Q_SLOTS:
     void savedFormClosesItselfUnderAnOverlay()
     {
         TestApp app(QSize(700, 900));
-        server->on("POST", "/api/Levels/add", FakeResponse::held(R"({"isSuccess": true})", 0, true, "application/json"));
+        server->on("POST", "/api/Levels/add",
+                   FakeResponse::held(R"({"isSuccess": true})", 0, true, "application/json"));
         app.setPage(makePlaceholderPage("Opener"));
         auto *form = new AddLevelPage(12);
         QVariant result = "unset";

@@ -39,12 +39,9 @@ private Q_SLOTS:
     void clearKeepsOnlyTheUpdateGatesKeys()
     {
         MemoryPreferences preferences;
-        preferences.values = {{"isLogin", "true"},
-                              {"employeeId", "3"},
-                              {"app_update_v1_a", "x"},
-                              {"app_update_v1_b_dismissed", "9"},
-                              {"app_update_v2_c", "y"},
-                              {"xapp_update_v1_", "z"}};
+        preferences.values = {{"isLogin", "true"},      {"employeeId", "3"},
+                              {"app_update_v1_a", "x"}, {"app_update_v1_b_dismissed", "9"},
+                              {"app_update_v2_c", "y"}, {"xapp_update_v1_", "z"}};
         clearAccountPreferences(preferences);
         QCOMPARE(preferences.values.keys(), (QStringList{"app_update_v1_a", "app_update_v1_b_dismissed"}));
     }

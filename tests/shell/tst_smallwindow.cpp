@@ -88,8 +88,10 @@ private Q_SLOTS:
         const QRect frame = geometry.adjusted(-MyApp::FrameAllowance.width() / 2,
                                               -(MyApp::FrameAllowance.height() - MyApp::FrameAllowance.width() / 2),
                                               MyApp::FrameAllowance.width() / 2, MyApp::FrameAllowance.width() / 2);
-        QVERIFY2(available.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y())
-                                                           .arg(frame.width()).arg(frame.height())));
+        QVERIFY2(
+            available.contains(frame),
+            qPrintable(
+                QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
         MyApp window;
         window.openWithin(available);
         QCOMPARE(window.size(), size);
@@ -128,7 +130,8 @@ private Q_SLOTS:
         body->form->show();
         QTRY_VERIFY(body->form->isVisible());
         QWidget *shell = app.window();
-        QTRY_VERIFY2(inside(body->form, shell), qPrintable(QStringLiteral("%1 in %2").arg(windowRect(body->form).height()).arg(shell->height())));
+        QTRY_VERIFY2(inside(body->form, shell),
+                     qPrintable(QStringLiteral("%1 in %2").arg(windowRect(body->form).height()).arg(shell->height())));
         QVERIFY(inside(body->form->findChild<QLabel *>(QStringLiteral("dialogTitle")), shell));
         QVERIFY(inside(body->form->saveButton(), shell));
         QVERIFY(inside(body->form->cancelButton(), shell));
@@ -140,7 +143,8 @@ private Q_SLOTS:
         scroll->ensureWidgetVisible(body->last);
         const QRect last(body->last->mapTo(scroll->viewport(), QPoint()), body->last->size());
         QVERIFY2(last.top() >= 0 && last.bottom() <= scroll->viewport()->height(),
-                 qPrintable(QStringLiteral("%1+%2 in %3").arg(last.y()).arg(last.height()).arg(scroll->viewport()->height())));
+                 qPrintable(
+                     QStringLiteral("%1+%2 in %3").arg(last.y()).arg(last.height()).arg(scroll->viewport()->height())));
     }
 
     // Any other overlay's content that is taller than the window scrolls in the layer.
@@ -184,7 +188,8 @@ private Q_SLOTS:
         QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         InputStyles *first = form->field(QStringLiteral("field0"));
-        QVERIFY(!scroll->viewport()->rect().intersects(QRect(first->mapTo(scroll->viewport(), QPoint()), first->size())));
+        QVERIFY(
+            !scroll->viewport()->rect().intersects(QRect(first->mapTo(scroll->viewport(), QPoint()), first->size())));
         QVERIFY(!form->passesChecks());
         QCOMPARE(app.errorToasts(), QStringList{"فیلد اول را پر کنید"});
         QVERIFY(scroll->viewport()->rect().contains(QRect(first->mapTo(scroll->viewport(), QPoint()), first->size())));

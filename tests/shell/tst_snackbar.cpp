@@ -71,7 +71,7 @@ private Q_SLOTS:
         tuning->snackBarDuration = Tuning().snackBarDuration;
         QPointer<SnackBar> bar = SnackBar::show(page, QStringLiteral("ذخیره شد"));
         QVERIFY(app.navigator()->pop());
-        QVERIFY(!SnackBar::show(page, QStringLiteral("دیر")));  // a page that went shows nothing
+        QVERIFY(!SnackBar::show(page, QStringLiteral("دیر"))); // a page that went shows nothing
         QTRY_VERIFY(bar.isNull());
         QVERIFY(!SnackBar::current(app.navigator()->topPage()));
     }

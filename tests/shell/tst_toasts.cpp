@@ -242,7 +242,8 @@ private Q_SLOTS:
         QVERIFY(under);
         under->setFocus();
         QTRY_VERIFY(!windowRect(under).intersects(toast->geometry()));
-        QVERIFY(toast->geometry().bottom() <= app.navigator()->mapTo(app.window(), QPoint(0, app.navigator()->height())).y());
+        QVERIFY(toast->geometry().bottom() <=
+                app.navigator()->mapTo(app.window(), QPoint(0, app.navigator()->height())).y());
     }
 
     void longTextIsCutToThreeLinesAndPlain()

@@ -119,7 +119,6 @@ QStringList misplaced(QWidget *root)
     return found;
 }
 
-
 // ---- What a widget paints ----------------------------------------------------------------------
 
 // A paint device that keeps where texts and pictures were drawn instead of drawing them: what a
@@ -216,8 +215,8 @@ Painted paintedBy(QAbstractButton *button)
 // How a fault names a widget: its object name (else its class) and the start of its text.
 QString described(const QWidget *widget)
 {
-    QString name = widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
-                                                  : widget->objectName();
+    QString name =
+        widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className()) : widget->objectName();
     QString text;
     if (auto *button = qobject_cast<const QAbstractButton *>(widget))
         text = button->text();
@@ -318,19 +317,20 @@ QStringList cutWidgets(QWidget *root)
         if (const QAbstractScrollArea *area = scrolledBy(widget)) {
             if (area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff &&
                 (box.left() < -1 || box.right() > parent->width() + 1))
-                found << described(widget) + QStringLiteral(" wider than ") + described(area) + QStringLiteral(", which does not scroll sideways: ") +
-                             QString::number(box.width()) + QStringLiteral(" in ") + QString::number(parent->width());
+                found << described(widget) + QStringLiteral(" wider than ") + described(area) +
+                             QStringLiteral(", which does not scroll sideways: ") + QString::number(box.width()) +
+                             QStringLiteral(" in ") + QString::number(parent->width());
             if (area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff &&
-                (box.top() < -1 || box.bottom() > parent->height() + 1) &&
-                qobject_cast<const QScrollArea *>(area))
-                found << described(widget) + QStringLiteral(" taller than ") + described(area) + QStringLiteral(", which does not scroll");
+                (box.top() < -1 || box.bottom() > parent->height() + 1) && qobject_cast<const QScrollArea *>(area))
+                found << described(widget) + QStringLiteral(" taller than ") + described(area) +
+                             QStringLiteral(", which does not scroll");
             continue;
         }
         if (scrolledByLayer(widget))
             continue;
         if (!parent->rect().adjusted(-1, -1, 1, 1).contains(box))
-            found << described(widget) + QStringLiteral(" cut by ") + described(parent) + QStringLiteral(": ") + sizeText(box) +
-                         QStringLiteral(" in ") + QString::number(parent->width()) + QLatin1Char('x') +
+            found << described(widget) + QStringLiteral(" cut by ") + described(parent) + QStringLiteral(": ") +
+                         sizeText(box) + QStringLiteral(" in ") + QString::number(parent->width()) + QLatin1Char('x') +
                          QString::number(parent->height());
     }
     return found;
@@ -369,7 +369,8 @@ QStringList overlappingControls(QWidget *root)
                 continue;
             const QRect common = controls[i].second.intersected(controls[j].second);
             if (common.width() > 2 && common.height() > 2)
-                found << described(a) + QStringLiteral(" over ") + described(b) + QStringLiteral(" at ") + sizeText(common);
+                found << described(a) + QStringLiteral(" over ") + described(b) + QStringLiteral(" at ") +
+                             sizeText(common);
         }
     }
     return found;
@@ -474,7 +475,8 @@ QStringList unreachableButtons(QWidget *root)
                 const bool down = area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
                 const QRect within = at->rect();
                 const QRect room(sideways ? within.left() : -at->x(), down ? within.top() : -at->y(),
-                                 sideways ? within.width() : parent->width(), down ? within.height() : parent->height());
+                                 sideways ? within.width() : parent->width(),
+                                 down ? within.height() : parent->height());
                 if (!room.adjusted(-1, -1, 1, 1).contains(box)) {
                     found << described(button) + QStringLiteral(" out of the reach of ") + described(area);
                     break;
@@ -490,7 +492,8 @@ QStringList unreachableButtons(QWidget *root)
             }
             box.translate(at->pos());
             if (!parent->rect().adjusted(-1, -1, 1, 1).contains(box)) {
-                found << described(button) + QStringLiteral(" out of ") + described(parent) + QStringLiteral(" at ") + sizeText(box);
+                found << described(button) + QStringLiteral(" out of ") + described(parent) + QStringLiteral(" at ") +
+                             sizeText(box);
                 break;
             }
             at = parent;
@@ -499,7 +502,10 @@ QStringList unreachableButtons(QWidget *root)
     return found;
 }
 
-QStringList persianAtTheLeft(QWidget *root) { return misplaced(root); }
+QStringList persianAtTheLeft(QWidget *root)
+{
+    return misplaced(root);
+}
 
 // A control that the floating button covers once its list is scrolled to the end: the list
 // leaves room under its last card for the button.
@@ -575,14 +581,9 @@ struct LayoutCheck {
 };
 
 const LayoutCheck Checks[] = {
-    {"cut", cutWidgets},
-    {"overlap", overlappingControls},
-    {"elided", elidedButtons},
-    {"icon apart", iconsApart},
-    {"unreachable", unreachableButtons},
-    {"persian at the left", persianAtTheLeft},
-    {"blank name", blankNames},
-    {"floating over", underTheFloatingButton},
+    {"cut", cutWidgets},        {"overlap", overlappingControls},          {"elided", elidedButtons},
+    {"icon apart", iconsApart}, {"unreachable", unreachableButtons},       {"persian at the left", persianAtTheLeft},
+    {"blank name", blankNames}, {"floating over", underTheFloatingButton},
 };
 
 QStringList checkScreen(QWidget *window)
@@ -647,10 +648,10 @@ private Q_SLOTS:
         (new QPushButton(persian, &root))->setStyleSheet(QStringLiteral("QPushButton { text-align: left; }"));
         new QPushButton(persian, &root);
         root.show();
-        QCOMPARE(misplaced(&root), (QStringList{"bare \"شعبه مرکزی\"", "latinName \"Sara Smith\"",
-                                                "isolatedName \"\u2068سارا کریمی\u2069\"", "search \"جستجو\"",
-                                                "clamped \"شعبه مرکزی\"", "description \"توضیحات\"",
-                                                "entry \"شعبه مرکزی\""}));
+        QCOMPARE(misplaced(&root),
+                 (QStringList{"bare \"شعبه مرکزی\"", "latinName \"Sara Smith\"",
+                              "isolatedName \"\u2068سارا کریمی\u2069\"", "search \"جستجو\"", "clamped \"شعبه مرکزی\"",
+                              "description \"توضیحات\"", "entry \"شعبه مرکزی\""}));
     }
 
     // Each check on a small screen made with one fault of its kind, beside widgets that are sound.
@@ -658,15 +659,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("check");
         QTest::addColumn<QStringList>("wanted");
-        QTest::newRow("cut") << 0 << QStringList{"cut \"ذخیره\" cut by box: 150,10 100x30 in 200x50",
-                                                 "content wider than list, which does not scroll sideways: 500 in "};
+        QTest::newRow("cut") << 0
+                             << QStringList{"cut \"ذخیره\" cut by box: 150,10 100x30 in 200x50",
+                                            "content wider than list, which does not scroll sideways: 500 in "};
         QTest::newRow("overlap") << 1 << QStringList{"first \"ذخیره\" over second \"انصراف\" at 40,100 20x30"};
-        QTest::newRow("elided") << 2 << QStringList{"narrow \"ذخیره و ادامهٔ ثبت‌نام\" 40 wide, its label needs "};
+        QTest::newRow("elided")
+            << 2 << QStringList{"narrow \"ذخیره و ادامهٔ ثبت‌نام\" 40 wide, its label needs "};
         QTest::newRow("icon apart") << 3 << QStringList{"wide \"انتخاب فایل\" icon ", "snug \"بازخوانی\" icon "};
-        QTest::newRow("unreachable") << 4 << QStringList{"far \"ادامه\" out of screen at 10,520 80x30",
-                                                         "inner \"حذف\" out of the reach of list"};
-        QTest::newRow("floating over") << 7 << QStringList{"lastEdit \"ویرایش\" under the floating button at the end of shelfList"};
-        QTest::newRow("blank name") << 6 << QStringList{"nameless \" \" reads nothing", "first \"ذخیره\" named \"ویرایش  \""};
+        QTest::newRow("unreachable") << 4
+                                     << QStringList{"far \"ادامه\" out of screen at 10,520 80x30",
+                                                    "inner \"حذف\" out of the reach of list"};
+        QTest::newRow("floating over") << 7
+                                       << QStringList{
+                                              "lastEdit \"ویرایش\" under the floating button at the end of shelfList"};
+        QTest::newRow("blank name") << 6
+                                    << QStringList{"nameless \" \" reads nothing",
+                                                   "first \"ذخیره\" named \"ویرایش  \""};
     }
 
     void eachCheckFindsItsFault()
@@ -734,7 +742,8 @@ private Q_SLOTS:
         lastEdit->setObjectName(QStringLiteral("lastEdit"));
         lastEdit->setGeometry(0, 360, 90, 36);
         shelfList->setWidget(cards);
-        new FloatingActionButton(QStringLiteral("person-add"), [] {}, shelf);
+        new FloatingActionButton(
+            QStringLiteral("person-add"), [] {}, shelf);
         auto *far = new QPushButton(QStringLiteral("ادامه"), &screen);
         far->setObjectName(QStringLiteral("far"));
         far->setGeometry(10, 520, 80, 30);
@@ -789,31 +798,34 @@ private Q_SLOTS:
         QStringList screens;
         QStringList faults;
         QStringList turned;
-        const QStringList problems = ScreenTour::walk([&](const QString &name, const QString &kind, QWidget *window) {
-            screens << name;
-            for (const QString &fault : checkScreen(window)) {
-                const QString line = where + QStringLiteral(" ") + name + QStringLiteral(" (") + kind + QStringLiteral("): ") + fault;
-                faults << line;
-            }
-            QWidget *root = inFront(window);
-            for (QComboBox *box : root->findChildren<QComboBox *>()) {
-                if (!box->isVisible() || !box->isEnabled() || box->hasFocus() || box->count() < 2)
-                    continue;
-                const int before = box->currentIndex();
-                wheelOver(box, before + 1 < box->count() ? 1 : -1);
-                if (box->currentIndex() != before) {
-                    turned << name + QStringLiteral(": ") + box->objectName();
-                    box->setCurrentIndex(before);
+        const QStringList problems = ScreenTour::walk(
+            [&](const QString &name, const QString &kind, QWidget *window) {
+                screens << name;
+                for (const QString &fault : checkScreen(window)) {
+                    const QString line = where + QStringLiteral(" ") + name + QStringLiteral(" (") + kind +
+                                         QStringLiteral("): ") + fault;
+                    faults << line;
                 }
-            }
-        }, size);
+                QWidget *root = inFront(window);
+                for (QComboBox *box : root->findChildren<QComboBox *>()) {
+                    if (!box->isVisible() || !box->isEnabled() || box->hasFocus() || box->count() < 2)
+                        continue;
+                    const int before = box->currentIndex();
+                    wheelOver(box, before + 1 < box->count() ? 1 : -1);
+                    if (box->currentIndex() != before) {
+                        turned << name + QStringLiteral(": ") + box->objectName();
+                        box->setCurrentIndex(before);
+                    }
+                }
+            },
+            size);
         for (const QString &problem : problems)
             faults.prepend(where + QStringLiteral(" tour: ") + problem);
         // One line each: a long failure message would be cut.
         for (const QString &fault : std::as_const(faults))
             qWarning().noquote() << "layout fault:" << fault;
-        QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) + QStringLiteral(" layout faults at ") + where +
-                                              QStringLiteral(", each in a line above")));
+        QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) + QStringLiteral(" layout faults at ") +
+                                              where + QStringLiteral(", each in a line above")));
         QVERIFY2(screens.size() >= 30, qPrintable(screens.join(QLatin1Char(' '))));
         QCOMPARE(turned, QStringList());
     }

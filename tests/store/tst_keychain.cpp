@@ -27,7 +27,10 @@ QCoro::Task<> roundTrip(QStringList *log)
 using Naming = KeychainCredentialStore::Naming;
 const QString TestService = QStringLiteral("ir.vesk.institute.test");
 
-QString shown(const std::optional<QString> &value) { return value ? *value : QStringLiteral("none"); }
+QString shown(const std::optional<QString> &value)
+{
+    return value ? *value : QStringLiteral("none");
+}
 
 // An earlier build's store (the key alone) beside this one's (the service in the key): what
 // each reads after a move, and under which key QtKeychain keeps the moved token.

@@ -22,12 +22,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("written"); // how the value was written: bool, int or text
         QTest::addColumn<QString>("value");
-        QTest::newRow("flag") << "bool" << "true";
-        QTest::newRow("number") << "int" << "-12";
-        QTest::newRow("number as text") << "text" << "5";
-        QTest::newRow("flag as text") << "text" << "false";
-        QTest::newRow("other text") << "text" << "yes";
-        QTest::newRow("empty text") << "text" << "";
+        QTest::newRow("flag") << "bool"
+                              << "true";
+        QTest::newRow("number") << "int"
+                                << "-12";
+        QTest::newRow("number as text") << "text"
+                                        << "5";
+        QTest::newRow("flag as text") << "text"
+                                      << "false";
+        QTest::newRow("other text") << "text"
+                                    << "yes";
+        QTest::newRow("empty text") << "text"
+                                    << "";
     }
 
     void preferencesReadAsTheIniFileDoes()

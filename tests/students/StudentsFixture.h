@@ -43,9 +43,14 @@ inline Json studentJson(int studentId, const QString &name, const QString &lastN
 
 inline Json branchJson(int branchId, const QString &name, const QString &address)
 {
-    return Json{{"instituteBranchId", branchId}, {"instituteId", 3},     {"name", name.toStdString()},
-                {"address", address.toStdString()}, {"phone", "021"}, {"codePosti", ""},
-                {"createDate", "2024-01-10T09:00:00"}, {"updateDate", "2024-01-10T09:00:00"}};
+    return Json{{"instituteBranchId", branchId},
+                {"instituteId", 3},
+                {"name", name.toStdString()},
+                {"address", address.toStdString()},
+                {"phone", "021"},
+                {"codePosti", ""},
+                {"createDate", "2024-01-10T09:00:00"},
+                {"updateDate", "2024-01-10T09:00:00"}};
 }
 
 // The names on the built cards, in list order.

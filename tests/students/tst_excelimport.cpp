@@ -113,12 +113,13 @@ private Q_SLOTS:
         QTest::newRow("UTF-8 with BOM") << "students.csv" << ("\xEF\xBB\xBF" + rows) << 200
                                         << QByteArray(R"({"imported": 12, "errors": [{}, {}, {}]})") << true << true
                                         << QStringLiteral("تعداد ثبت\u200Cشده: ۱۲ • ردیف\u200Cهای دارای خطا: ۳");
-        QTest::newRow("UTF-8 without BOM, no errors key") << "students.csv" << rows << 200
-                                                          << QByteArray(R"({"imported": 1})") << true << true
-                                                          << QStringLiteral("تعداد ثبت\u200Cشده: ۱ • ردیف\u200Cهای دارای خطا: ۰");
-        QTest::newRow("Persian file name") << "هنرجویان پاییز.CSV" << rows << 200
-                                           << QByteArray(R"({"isSuccess": true, "imported": 2, "errors": null})")
-                                           << true << true << QStringLiteral("تعداد ثبت\u200Cشده: ۲ • ردیف\u200Cهای دارای خطا: ۰");
+        QTest::newRow("UTF-8 without BOM, no errors key")
+            << "students.csv" << rows << 200 << QByteArray(R"({"imported": 1})") << true << true
+            << QStringLiteral("تعداد ثبت\u200Cشده: ۱ • ردیف\u200Cهای دارای خطا: ۰");
+        QTest::newRow("Persian file name")
+            << "هنرجویان پاییز.CSV" << rows << 200
+            << QByteArray(R"({"isSuccess": true, "imported": 2, "errors": null})") << true << true
+            << QStringLiteral("تعداد ثبت\u200Cشده: ۲ • ردیف\u200Cهای دارای خطا: ۰");
         QTest::newRow("11 MB") << "big.csv" << QByteArray(11 * 1024 * 1024, 'a') << 200 << QByteArray("{}") << false
                                << false << QStringLiteral("حجم فایل بیش از حد مجاز است.");
         QTest::newRow("413") << "students.csv" << rows << 413 << QByteArray("{}") << true << false
@@ -131,9 +132,9 @@ private Q_SLOTS:
         QTest::newRow("none imported, rows in error")
             << "students.csv" << rows << 200 << QByteArray(R"({"imported": 0, "errors": [{"row": 2}, {"row": 3}]})")
             << true << false << QStringLiteral("تعداد ثبت\u200Cشده: ۰ • ردیف\u200Cهای دارای خطا: ۲");
-        QTest::newRow("errors neither list nor null") << "students.csv" << rows << 200
-                                                      << QByteArray(R"({"imported": 3, "errors": "bad"})") << true
-                                                      << false << QString::fromUtf8(FormatFailure::Text);
+        QTest::newRow("errors neither list nor null")
+            << "students.csv" << rows << 200 << QByteArray(R"({"imported": 3, "errors": "bad"})") << true << false
+            << QString::fromUtf8(FormatFailure::Text);
     }
 
     void uploads()
@@ -194,16 +195,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("withBranches");
         QTest::addColumn<bool>("dropDown");
         QTest::addColumn<QString>("uploadedBranch");
-        QTest::newRow("branch administrator") << QStringList{"isBranchAdmin", "true", "branchId", "4"} << true << false
-                                              << QStringLiteral("4");
-        QTest::newRow("branch administrator without branch") << QStringList{"isBranchAdmin", "true"} << true << false
-                                                             << QString();
+        QTest::newRow("branch administrator")
+            << QStringList{"isBranchAdmin", "true", "branchId", "4"} << true << false << QStringLiteral("4");
+        QTest::newRow("branch administrator without branch")
+            << QStringList{"isBranchAdmin", "true"} << true << false << QString();
         QTest::newRow("branch administrator with branch 0")
             << QStringList{"isBranchAdmin", "true", "branchId", "0"} << true << false << QString();
         QTest::newRow("teacher") << QStringList{"isTeacher", "true", "branchId", "9"} << true << true
                                  << QStringLiteral("4");
-        QTest::newRow("institute without branches") << QStringList{"isBranchAdmin", "false"} << false << false
-                                                    << QString();
+        QTest::newRow("institute without branches")
+            << QStringList{"isBranchAdmin", "false"} << false << false << QString();
     }
 
     void roles()
@@ -275,7 +276,8 @@ private Q_SLOTS:
     {
         ImportEnvironment env;
         env.app->preferences().values = {{"instituteId", "3"}, {"isBranchAdmin", "true"}, {"branchId", "4"}};
-        env.server->on("GET", BranchesPath, FakeResponse::json(Json::array({{{"instituteBranchId", "4"}, {"name", "x"}}})));
+        env.server->on("GET", BranchesPath,
+                       FakeResponse::json(Json::array({{{"instituteBranchId", "4"}, {"name", "x"}}})));
         auto *page = new ExcelImportPage;
         env.app->setPage(page);
         QTRY_COMPARE(env.app->errorToasts(), QStringList{QString::fromUtf8(FormatFailure::Text)});

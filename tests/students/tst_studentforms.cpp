@@ -8,8 +8,8 @@ namespace {
 // "field=value" pairs, typed in this order over what the form holds.
 using Typed = QStringList;
 
-const Typed validAdd{"nameField=سارا",         "lastNameField=کریمی", "mobileField=0912",
-                     "codeMeliField=0011111111", "userNameField=sara", "passwordField=secret1"};
+const Typed validAdd{"nameField=سارا",           "lastNameField=کریمی", "mobileField=0912",
+                     "codeMeliField=0011111111", "userNameField=sara",  "passwordField=secret1"};
 
 const QByteArray validAddBody =
     R"({"items":[{"instituteBranchId":5,"name":"سارا","lastName":"کریمی","userName":"sara","password":"secret1","mobile":"0912","codePosti":"","codemeli":"0011111111","code":1,"address":""}]})";
@@ -55,8 +55,8 @@ private Q_SLOTS:
         const QString codeLength = QStringLiteral("کد ملی باید ۱۰ رقم باشد");
         const QString added = QStringLiteral("هنرجو با موفقیت اضافه شد");
         const QString edited = QStringLiteral("دانش\u200Cآموز با موفقیت ویرایش شد");
-        QTest::newRow("add: empty postal code and address") << false << validAdd << added << QString() << QString()
-                                                            << validAddBody;
+        QTest::newRow("add: empty postal code and address")
+            << false << validAdd << added << QString() << QString() << validAddBody;
         QTest::newRow("add: blank name") << false << (validAdd + Typed{"nameField=   "})
                                          << QStringLiteral("لطفاً نام را وارد کنید") << QString() << QString()
                                          << QByteArray();
@@ -73,8 +73,8 @@ private Q_SLOTS:
                                          << QString() << QString() << QByteArray();
         // The code before the phone, although the phone stands above it.
         QTest::newRow("add: no code, no phone")
-            << false << (validAdd + Typed{"codeMeliField=", "mobileField="}) << QStringLiteral("لطفاً کد ملی را وارد کنید")
-            << QString() << QString() << QByteArray();
+            << false << (validAdd + Typed{"codeMeliField=", "mobileField="})
+            << QStringLiteral("لطفاً کد ملی را وارد کنید") << QString() << QString() << QByteArray();
         QTest::newRow("add: ten letters") << false << (validAdd + Typed{"codeMeliField=abcdefghij"}) << added
                                           << QString() << QString() << addBodyWith("0011111111", "abcdefghij");
         QTest::newRow("add: padded code") << false << (validAdd + Typed{"codeMeliField=  0011111111 "}) << added
@@ -83,22 +83,21 @@ private Q_SLOTS:
         QTest::newRow("add: Persian and Arabic-Indic digits")
             << false
             << (validAdd + Typed{"mobileField=۰٩۱2", "codeMeliField=٠٠۱۱111111", "codePostiField= ۱٢٣4567890 "})
-            << added << QString() << QString()
-            << addBodyWith(R"("codePosti":"")", R"("codePosti":"1234567890")");
-        QTest::newRow("add: user name of 2") << false << (validAdd + Typed{"userNameField= ab "})
-                                             << QStringLiteral("نام کاربری باید حداقل ۳ کاراکتر باشد") << QString()
-                                             << QString() << QByteArray();
+            << added << QString() << QString() << addBodyWith(R"("codePosti":"")", R"("codePosti":"1234567890")");
+        QTest::newRow("add: user name of 2")
+            << false << (validAdd + Typed{"userNameField= ab "})
+            << QStringLiteral("نام کاربری باید حداقل ۳ کاراکتر باشد") << QString() << QString() << QByteArray();
         QTest::newRow("add: padded 6-character password")
             << false << (validAdd + Typed{"passwordField=  abc123  "}) << added << QString() << QString()
             << addBodyWith("secret1", "abc123");
-        QTest::newRow("add: password of 5") << false << (validAdd + Typed{"passwordField=abc12"})
-                                            << QStringLiteral("رمز عبور باید حداقل ۶ کاراکتر باشد") << QString()
-                                            << QString() << QByteArray();
+        QTest::newRow("add: password of 5")
+            << false << (validAdd + Typed{"passwordField=abc12"})
+            << QStringLiteral("رمز عبور باید حداقل ۶ کاراکتر باشد") << QString() << QString() << QByteArray();
 
-        QTest::newRow("edit: blank new password") << true << Typed{"passwordField=   "} << edited << QString()
-                                                  << QString() << editBody("null");
-        QTest::newRow("edit: new password padded") << true << Typed{"passwordField= abc123 "} << edited << QString()
-                                                   << QString() << editBody(R"("abc123")");
+        QTest::newRow("edit: blank new password")
+            << true << Typed{"passwordField=   "} << edited << QString() << QString() << editBody("null");
+        QTest::newRow("edit: new password padded")
+            << true << Typed{"passwordField= abc123 "} << edited << QString() << QString() << editBody(R"("abc123")");
         QTest::newRow("edit: Persian and Arabic-Indic digits")
             << true << Typed{"mobileField=٠٩۱۲0000000", "codeMeliField=۰۰11111111", "codePostiField=١٢٣۴۵67890"}
             << edited << QString() << QString() << editBody("null");
@@ -111,20 +110,18 @@ private Q_SLOTS:
         QTest::newRow("edit: code of 9") << true << Typed{"codeMeliField=001111111"} << codeLength
                                          << QStringLiteral("codeMeliField") << QStringLiteral("کد ملی را وارد کنید")
                                          << QByteArray();
-        QTest::newRow("edit: blank mobile") << true << Typed{"mobileField= "}
-                                            << QStringLiteral("لطفاً شماره تماس را وارد کنید")
-                                            << QStringLiteral("mobileField") << QStringLiteral("شماره تماس را وارد کنید")
-                                            << QByteArray();
-        QTest::newRow("edit: blank user name") << true << Typed{"userNameField=  "}
-                                               << QStringLiteral("لطفاً نام کاربری را وارد کنید")
-                                               << QStringLiteral("userNameField")
-                                               << QStringLiteral("نام کاربری را وارد کنید") << QByteArray();
-        QTest::newRow("edit: user name of 2") << true << Typed{"userNameField=ab"}
-                                              << QStringLiteral("نام کاربری باید حداقل ۳ کاراکتر باشد") << QString()
-                                              << QString() << QByteArray();
-        QTest::newRow("edit: new password of 3") << true << Typed{"passwordField=abc"}
-                                                 << QStringLiteral("رمز عبور باید حداقل ۶ کاراکتر باشد") << QString()
-                                                 << QString() << QByteArray();
+        QTest::newRow("edit: blank mobile")
+            << true << Typed{"mobileField= "} << QStringLiteral("لطفاً شماره تماس را وارد کنید")
+            << QStringLiteral("mobileField") << QStringLiteral("شماره تماس را وارد کنید") << QByteArray();
+        QTest::newRow("edit: blank user name")
+            << true << Typed{"userNameField=  "} << QStringLiteral("لطفاً نام کاربری را وارد کنید")
+            << QStringLiteral("userNameField") << QStringLiteral("نام کاربری را وارد کنید") << QByteArray();
+        QTest::newRow("edit: user name of 2")
+            << true << Typed{"userNameField=ab"} << QStringLiteral("نام کاربری باید حداقل ۳ کاراکتر باشد") << QString()
+            << QString() << QByteArray();
+        QTest::newRow("edit: new password of 3")
+            << true << Typed{"passwordField=abc"} << QStringLiteral("رمز عبور باید حداقل ۶ کاراکتر باشد") << QString()
+            << QString() << QByteArray();
     }
 
     void validatesAndSends()
@@ -139,8 +136,8 @@ private Q_SLOTS:
         env.server->on("POST", "/api/Students/add", FakeResponse::json({{"isSuccess", true}}));
         env.server->on("PUT", "/api/Students/update", FakeResponse::json({{"isSuccess", true}}));
         env.app->setPage(new QWidget);
-        QWidget *page = edit ? static_cast<QWidget *>(new EditStudentPage(
-                                   StudentList::fromJson(studentJson(2, "رضا", "محمدی", "reza"))))
+        QWidget *page = edit ? static_cast<QWidget *>(
+                                   new EditStudentPage(StudentList::fromJson(studentJson(2, "رضا", "محمدی", "reza"))))
                              : static_cast<QWidget *>(new AddStudentPage(5));
         const QFuture<QVariant> closed = env.app->navigator()->push(page);
         typeAll(page, typed);

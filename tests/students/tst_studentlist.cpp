@@ -26,10 +26,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("branchId");
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("addPage");
-        QTest::newRow("institute administrator") << 0 << QStringLiteral("instituteBranchId=0")
-                                                 << QStringLiteral("StudentBranchPickerPage");
-        QTest::newRow("branch administrator") << 5 << QStringLiteral("instituteBranchId=5")
-                                              << QStringLiteral("AddStudentPage");
+        QTest::newRow("institute administrator")
+            << 0 << QStringLiteral("instituteBranchId=0") << QStringLiteral("StudentBranchPickerPage");
+        QTest::newRow("branch administrator")
+            << 5 << QStringLiteral("instituteBranchId=5") << QStringLiteral("AddStudentPage");
     }
 
     void opensByBranch()
@@ -86,8 +86,8 @@ private Q_SLOTS:
     void aCardWithoutANameShowsWhatIdentifiesTheStudent()
     {
         StudentsEnvironment env;
-        const Json students = Json::array({studentJson(4, "", "", "ali_r"), studentJson(7, " ", "", ""),
-                                           studentJson(8, "", "رضایی", "x")});
+        const Json students = Json::array(
+            {studentJson(4, "", "", "ali_r"), studentJson(7, " ", "", ""), studentJson(8, "", "رضایی", "x")});
         auto *page = env.openList(students);
         QTRY_COMPARE(cardNames(page), (QStringList{"بدون نام (شمارهٔ ۴)", "بدون نام (شمارهٔ ۷)", "رضایی"}));
     }
@@ -97,8 +97,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<bool>("searching");
-        QTest::newRow("first name, blank, start of last name") << QStringLiteral("سارا ک") << QStringList{"سارا کریمی"}
-                                                                << true;
+        QTest::newRow("first name, blank, start of last name")
+            << QStringLiteral("سارا ک") << QStringList{"سارا کریمی"} << true;
         QTest::newRow("part of a user name") << QStringLiteral("ara_") << QStringList{"سارا کریمی"} << true;
         QTest::newRow("Latin capitals") << QStringLiteral("REZAm") << QStringList{"رضا محمدی"} << true;
         QTest::newRow("padded") << QStringLiteral("  negar ") << QStringList{"<b>نگار</b> احمدی"} << true;
@@ -153,8 +153,8 @@ private Q_SLOTS:
                                  << QStringLiteral("هنرجو با موفقیت حذف شد") << QString() << true;
         QTest::newRow("true as text") << QByteArray(R"({"isSuccess": "true"})") << 200 << QString()
                                       << QStringLiteral("خطا در حذف هنرجو") << false;
-        QTest::newRow("refused with message") << QByteArray(R"({"isSuccess": false, "message": "در کلاس است"})")
-                                              << 200 << QString() << QStringLiteral("در کلاس است") << false;
+        QTest::newRow("refused with message") << QByteArray(R"({"isSuccess": false, "message": "در کلاس است"})") << 200
+                                              << QString() << QStringLiteral("در کلاس است") << false;
         QTest::newRow("server error") << QByteArray(R"({"message": "خطای سرور"})") << 500 << QString()
                                       << QStringLiteral("خطای سرور") << false;
     }

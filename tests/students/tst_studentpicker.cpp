@@ -23,8 +23,8 @@ private Q_SLOTS:
     {
         StudentsEnvironment env;
         env.server->on("GET", "/api/InstituteBranches/filter",
-                       FakeResponse::json(Json::array({branchJson(4, "شعبه <b>مرکزی</b>", "تهران، انقلاب"),
-                                                       branchJson(9, "شعبه غرب", "")})));
+                       FakeResponse::json(Json::array(
+                           {branchJson(4, "شعبه <b>مرکزی</b>", "تهران، انقلاب"), branchJson(9, "شعبه غرب", "")})));
         auto *page = new StudentBranchPickerPage(3);
         env.app->setPage(page);
         QVERIFY(page->isLoading());
@@ -78,7 +78,8 @@ private Q_SLOTS:
     void addsThroughThePicker()
     {
         StudentsEnvironment env;
-        env.server->on("GET", "/api/InstituteBranches/filter", FakeResponse::json(Json::array({branchJson(4, "الف", "")})));
+        env.server->on("GET", "/api/InstituteBranches/filter",
+                       FakeResponse::json(Json::array({branchJson(4, "الف", "")})));
         env.server->on("POST", "/api/Students/add", FakeResponse::json({{"isSuccess", true}}));
         auto *list = env.openList(Json::array(), 0, 3);
         QTRY_COMPARE(bodyShown(list), ListBody::Shown::Empty);

@@ -9,9 +9,18 @@ constexpr int Count = 100000;
 const char *const Names[] = {"سارا", "علی", "مریم", "Reza", "زهرا", "Hossein", "NEDA"};
 const char *const LastNames[] = {"رضایی", "محمدی", "Karimi", "حسینی", "Ahmadi"};
 
-QString nameOf(int i) { return QString::fromUtf8(Names[i % 7]); }
-QString lastNameOf(int i) { return QString::fromUtf8(LastNames[i % 5]); }
-QString userNameOf(int i) { return QStringLiteral("Student%1").arg(i); }
+QString nameOf(int i)
+{
+    return QString::fromUtf8(Names[i % 7]);
+}
+QString lastNameOf(int i)
+{
+    return QString::fromUtf8(LastNames[i % 5]);
+}
+QString userNameOf(int i)
+{
+    return QStringLiteral("Student%1").arg(i);
+}
 
 // The ids the list found before its texts were prepared once per load: the full name or the
 // user name, lower-cased at each keystroke, holds the needle.
@@ -139,9 +148,9 @@ private Q_SLOTS:
         search(page, QString());
         QLineEdit *field = searchBox(page)->lineEdit();
         field->setFocus();
-        for (const QString &key : {QStringLiteral("s"), QStringLiteral("t"), QStringLiteral("u"), QStringLiteral("d"),
-                                  QStringLiteral("e"), QStringLiteral("n"), QStringLiteral("t"), QStringLiteral("7"),
-                                  QStringLiteral("7"), QStringLiteral("7")})
+        for (const QString &key :
+             {QStringLiteral("s"), QStringLiteral("t"), QStringLiteral("u"), QStringLiteral("d"), QStringLiteral("e"),
+              QStringLiteral("n"), QStringLiteral("t"), QStringLiteral("7"), QStringLiteral("7"), QStringLiteral("7")})
             QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, key));
         QTRY_COMPARE(field->text(), QStringLiteral("student777"));
         QTRY_COMPARE(idsOf(page->shownStudents()), foundBefore(QStringLiteral("student777")));

@@ -11,7 +11,8 @@ class StudentStore
 public:
     void install(FakeServer &server)
     {
-        server.on("GET", "/api/InstituteBranches/filter", FakeResponse::json(Json::array({branchJson(5, "مرکزی", "")})));
+        server.on("GET", "/api/InstituteBranches/filter",
+                  FakeResponse::json(Json::array({branchJson(5, "مرکزی", "")})));
         server.on("GET", "/api/Students/Filter", [this](const FakeRequest &) {
             std::lock_guard lock(_mutex);
             return FakeResponse::json(_students);
@@ -103,8 +104,9 @@ private Q_SLOTS:
         QTRY_VERIFY(overlayButton(*env.app, "confirmAccept"));
         overlayButton(*env.app, "confirmAccept")->click();
         QTRY_COMPARE(bodyShown(list), ListBody::Shown::Empty);
-        QCOMPARE(env.app->successToasts(), (QStringList{"هنرجو با موفقیت اضافه شد", "دانش\u200Cآموز با موفقیت ویرایش شد",
-                                                        "هنرجو با موفقیت حذف شد"}));
+        QCOMPARE(
+            env.app->successToasts(),
+            (QStringList{"هنرجو با موفقیت اضافه شد", "دانش\u200Cآموز با موفقیت ویرایش شد", "هنرجو با موفقیت حذف شد"}));
         QVERIFY(env.app->errorToasts().isEmpty());
     }
 

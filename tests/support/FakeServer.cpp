@@ -274,7 +274,10 @@ QString FakeRequest::queryValue(const QString &key) const
     return values.isEmpty() ? QString() : values.first();
 }
 
-bool FakeRequest::hasQuery(const QString &key) const { return !queryValues(key).isEmpty(); }
+bool FakeRequest::hasQuery(const QString &key) const
+{
+    return !queryValues(key).isEmpty();
+}
 
 const FakePart *FakeRequest::part(const QString &name) const
 {
@@ -285,7 +288,10 @@ const FakePart *FakeRequest::part(const QString &name) const
     return nullptr;
 }
 
-Json FakeRequest::json() const { return JsonText::parse(body); }
+Json FakeRequest::json() const
+{
+    return JsonText::parse(body);
+}
 
 bool FakeRequest::isUnreadPoll() const
 {
@@ -384,7 +390,8 @@ FakeResponse FakeResponse::endlessList(const Json &record, QByteArray contentTyp
 
 FakeResponse FakeResponse::gzipBomb(qint64 decodedSize, QByteArray contentType)
 {
-    const qint64 blocks = decodedSize < 0 ? -1 : std::max<qint64>(1, (decodedSize + ZeroBlocks::Decoded - 1) / ZeroBlocks::Decoded);
+    const qint64 blocks =
+        decodedSize < 0 ? -1 : std::max<qint64>(1, (decodedSize + ZeroBlocks::Decoded - 1) / ZeroBlocks::Decoded);
     return streamed(
                [blocks](qint64 index) {
                    const ZeroBlocks &zero = ZeroBlocks::get();
@@ -575,10 +582,9 @@ struct FakeServer::Impl {
             };
             const std::string type = response.contentType.toStdString();
             if (response.piecesLength >= 0) {
-                res.set_content_provider(size_t(response.piecesLength), type,
-                                         [next](size_t, size_t length, httplib::DataSink &sink) {
-                                             return next(sink, qint64(length));
-                                         });
+                res.set_content_provider(
+                    size_t(response.piecesLength), type,
+                    [next](size_t, size_t length, httplib::DataSink &sink) { return next(sink, qint64(length)); });
             } else {
                 res.set_chunked_content_provider(type, [next](size_t, httplib::DataSink &sink) {
                     return next(sink, std::numeric_limits<qint64>::max());
@@ -650,8 +656,8 @@ FakeServer::FakeServer(Transport transport, quint16 port) : _d(std::make_unique<
             if (file.open(QIODevice::WriteOnly))
                 file.write(text);
         }
-        _d->server = std::make_unique<httplib::SSLServer>(certPath.toLocal8Bit().constData(),
-                                                          keyPath.toLocal8Bit().constData());
+        _d->server =
+            std::make_unique<httplib::SSLServer>(certPath.toLocal8Bit().constData(), keyPath.toLocal8Bit().constData());
 #endif
     } else {
         _d->server = std::make_unique<httplib::Server>();
@@ -666,8 +672,8 @@ FakeServer::FakeServer(Transport transport, quint16 port) : _d(std::make_unique<
         // Not const in fact: httplib hands over its own request object.
         auto &request = const_cast<httplib::Request &>(req);
         const auto contentType = request.headers.find("Content-Type");
-        if (contentType != request.headers.end()
-            && QByteArray::fromStdString(contentType->second).toLower().startsWith("multipart/")) {
+        if (contentType != request.headers.end() &&
+            QByteArray::fromStdString(contentType->second).toLower().startsWith("multipart/")) {
             const std::string value = contentType->second;
             request.headers.erase(contentType);
             request.headers.emplace(ParkedContentType, value);
@@ -685,7 +691,8 @@ FakeServer::FakeServer(Transport transport, quint16 port) : _d(std::make_unique<
     server.Options(".*", handler);
 
     if (canListen)
-        _d->port = port == 0 ? server.bind_to_any_port("127.0.0.1") : (server.bind_to_port("127.0.0.1", port) ? port : -1);
+        _d->port =
+            port == 0 ? server.bind_to_any_port("127.0.0.1") : (server.bind_to_port("127.0.0.1", port) ? port : -1);
     if (_d->port > 0) {
         _d->thread = std::thread([&server] { server.listen_after_bind(); });
         // stop() is ignored until the loop runs, so a server destroyed at once must wait for it.
@@ -704,7 +711,10 @@ bool FakeServer::tlsAvailable()
 #endif
 }
 
-int FakeServer::connectionsOpen() const { return _d->open; }
+int FakeServer::connectionsOpen() const
+{
+    return _d->open;
+}
 
 void FakeServer::setDraining(bool on)
 {
@@ -715,7 +725,10 @@ void FakeServer::setDraining(bool on)
     _d->stopped.notify_all();
 }
 
-QList<FakeServer *> FakeServer::live() { return liveServers(); }
+QList<FakeServer *> FakeServer::live()
+{
+    return liveServers();
+}
 
 void FakeServer::releaseHeld()
 {
@@ -743,8 +756,14 @@ FakeServer::~FakeServer()
         _d->thread.join();
 }
 
-bool FakeServer::isListening() const { return _d->port > 0; }
-quint16 FakeServer::port() const { return _d->port > 0 ? quint16(_d->port) : 0; }
+bool FakeServer::isListening() const
+{
+    return _d->port > 0;
+}
+quint16 FakeServer::port() const
+{
+    return _d->port > 0 ? quint16(_d->port) : 0;
+}
 
 QString FakeServer::baseUrl() const
 {
@@ -799,7 +818,10 @@ FakeRequest FakeServer::lastRequest() const
     return checked.isEmpty() ? FakeRequest() : checked.last();
 }
 
-qsizetype FakeServer::requestCount() const { return requests().size(); }
+qsizetype FakeServer::requestCount() const
+{
+    return requests().size();
+}
 
 void FakeServer::clearRequests()
 {
@@ -821,9 +843,15 @@ QList<FakeRequest> requestsTo(const FakeServer &server, const QString &method, c
     return found;
 }
 
-QList<FakeRequest> requestsTo(const FakeServer &server, const QString &path) { return requestsTo(server, QString(), path); }
+QList<FakeRequest> requestsTo(const FakeServer &server, const QString &path)
+{
+    return requestsTo(server, QString(), path);
+}
 
-QSslCertificate FakeServer::certificate() { return QSslCertificate(QByteArray(FixtureCertificate), QSsl::Pem); }
+QSslCertificate FakeServer::certificate()
+{
+    return QSslCertificate(QByteArray(FixtureCertificate), QSsl::Pem);
+}
 
 void FakeServer::trustCertificate()
 {

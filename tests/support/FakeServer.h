@@ -32,9 +32,9 @@ struct FakePart {
 // A request as it arrived.
 struct FakeRequest {
     QString method;
-    QString path;     // decoded, without the query
-    QString rawPath;  // as sent, still encoded, without the query
-    QString rawQuery; // as sent, still encoded
+    QString path;                             // decoded, without the query
+    QString rawPath;                          // as sent, still encoded, without the query
+    QString rawQuery;                         // as sent, still encoded
     QList<std::pair<QString, QString>> query; // decoded as a form server reads it, in order
     FakeHeaders headers;
     QByteArray body;
@@ -116,7 +116,7 @@ public:
 
     bool isListening() const;
     quint16 port() const;
-    QString baseUrl() const; // "http://127.0.0.1:<port>/" (https for Tls), ending in "/"
+    QString baseUrl() const;                // "http://127.0.0.1:<port>/" (https for Tls), ending in "/"
     QString url(const QString &path) const; // baseUrl() + path without its leading "/"
 
     void on(const QString &method, const QString &path, FakeHandler handler);
@@ -158,10 +158,10 @@ private:
 };
 
 // In a test function that needs a TLS server: skips it, saying why, where none can run.
-#define FAKESERVER_SKIP_WITHOUT_TLS()                                                          \
-    do {                                                                                       \
-        if (!FakeServer::tlsAvailable())                                                       \
-            QSKIP("needs a TLS server: this cpp-httplib was built without OpenSSL");           \
+#define FAKESERVER_SKIP_WITHOUT_TLS()                                                                                  \
+    do {                                                                                                               \
+        if (!FakeServer::tlsAvailable())                                                                               \
+            QSKIP("needs a TLS server: this cpp-httplib was built without OpenSSL");                                   \
     } while (false)
 
 // The recorded requests (the unread poll left out) of one method and path, or of one path in

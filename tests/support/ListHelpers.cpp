@@ -8,9 +8,15 @@
 #include "Component/SearchBox.h"
 #include "UiHelpers.h"
 
-ListBody::Shown bodyShown(QWidget *page) { return page->findChild<ListBody *>()->shown(); }
+ListBody::Shown bodyShown(QWidget *page)
+{
+    return page->findChild<ListBody *>()->shown();
+}
 
-SearchBox *searchBox(QWidget *page) { return page->findChild<SearchBox *>(QStringLiteral("searchBox")); }
+SearchBox *searchBox(QWidget *page)
+{
+    return page->findChild<SearchBox *>(QStringLiteral("searchBox"));
+}
 
 void search(QWidget *page, const QString &text)
 {

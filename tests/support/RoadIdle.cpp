@@ -32,7 +32,10 @@ int serverConnections()
 
 } // namespace
 
-bool roadsAreIdle() { return roadsInFlight().isEmpty(); }
+bool roadsAreIdle()
+{
+    return roadsInFlight().isEmpty();
+}
 
 QString roadsInFlight()
 {
@@ -63,8 +66,10 @@ bool waitForRoadsIdle(int timeoutMs)
     // Idle on two checks with a pass of the event loop between: what was queued to start on
     // the next pass has started by the second.
     int idleChecks = 0;
-    return QTest::qWaitFor([&idleChecks] {
-        idleChecks = roadsAreIdle() ? idleChecks + 1 : 0;
-        return idleChecks >= 2;
-    }, timeoutMs);
+    return QTest::qWaitFor(
+        [&idleChecks] {
+            idleChecks = roadsAreIdle() ? idleChecks + 1 : 0;
+            return idleChecks >= 2;
+        },
+        timeoutMs);
 }

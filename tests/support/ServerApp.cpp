@@ -6,9 +6,15 @@
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
 
-ServerApp::ServerApp() { Addresses::setBaseUrlForTests(server->baseUrl()); }
+ServerApp::ServerApp()
+{
+    Addresses::setBaseUrlForTests(server->baseUrl());
+}
 
-void ServerApp::openWindow(QSize size) { app = std::make_unique<TestApp>(size); }
+void ServerApp::openWindow(QSize size)
+{
+    app = std::make_unique<TestApp>(size);
+}
 
 void ServerApp::stop()
 {

@@ -25,14 +25,20 @@ TestApp::TestApp(QSize size) : _stores(installMemoryStores())
                      });
 }
 
-TestApp::~TestApp() { close(); }
+TestApp::~TestApp()
+{
+    close();
+}
 
 QString TestApp::visibleToast() const
 {
     return _window && _window->toastHost() ? _window->toastHost()->currentText() : QString();
 }
 
-void TestApp::setPage(QWidget *page) { navigator()->pushAndRemoveUntil(page); }
+void TestApp::setPage(QWidget *page)
+{
+    navigator()->pushAndRemoveUntil(page);
+}
 
 void TestApp::close()
 {

@@ -35,7 +35,10 @@ QString fileNameHere(QString name)
     return name;
 }
 
-void TestFilePicker::cancelNext() { _answer = Answer::Cancel; }
+void TestFilePicker::cancelNext()
+{
+    _answer = Answer::Cancel;
+}
 
 void TestFilePicker::failNext(const QString &message)
 {

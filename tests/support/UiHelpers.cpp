@@ -13,14 +13,20 @@
 #include "Component/OutlinedTextField.h"
 #include "TestApp.h"
 
-QAbstractButton *findButton(QWidget *root, const char *name) { return findNamed<QAbstractButton>(root, name); }
+QAbstractButton *findButton(QWidget *root, const char *name)
+{
+    return findNamed<QAbstractButton>(root, name);
+}
 
 QAbstractButton *overlayButton(TestApp &app, const char *name)
 {
     return findButton(app.navigator()->topOverlay(), name);
 }
 
-InputStyles *findField(QWidget *root, const char *name) { return findNamed<InputStyles>(root, name); }
+InputStyles *findField(QWidget *root, const char *name)
+{
+    return findNamed<InputStyles>(root, name);
+}
 
 namespace {
 // Selecting everything and typing `text` over it: one edit, focus in the field.

@@ -11,8 +11,7 @@ class TestApp;
 // Typing and finding on a page as a user would, by the objectNames the pages give their widgets.
 
 // The named descendant of `root` of type T, or nothing (also for no root).
-template <class T = QWidget>
-T *findNamed(QWidget *root, const char *name)
+template <class T = QWidget> T *findNamed(QWidget *root, const char *name)
 {
     return root ? root->findChild<T *>(QString::fromLatin1(name)) : nullptr;
 }

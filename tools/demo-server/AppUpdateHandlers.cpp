@@ -7,12 +7,18 @@ namespace {
 
 Json offer(const Json &setting, qint64 running)
 {
-    const std::string mode = setting.is_string() ? setting.get<std::string>()
+    const std::string mode = setting.is_string()   ? setting.get<std::string>()
                              : setting.is_object() ? setting.value("mode", std::string("optional"))
                                                    : std::string("none");
-    Json answer = {{"app", "institute"},       {"platform", "windows"},     {"channel", "website"},
-                   {"hasUpdate", false},       {"latestBuildNumber", running}, {"minSupportedBuildNumber", 1},
-                   {"latestVersion", ""},      {"title", ""},               {"message", ""},
+    Json answer = {{"app", "institute"},
+                   {"platform", "windows"},
+                   {"channel", "website"},
+                   {"hasUpdate", false},
+                   {"latestBuildNumber", running},
+                   {"minSupportedBuildNumber", 1},
+                   {"latestVersion", ""},
+                   {"title", ""},
+                   {"message", ""},
                    {"downloadUrl", "https://example.com/download"}};
     if (mode == "optional" || mode == "required") {
         answer["hasUpdate"] = true;

@@ -28,7 +28,8 @@ std::map<qint64, Json> visibleClasses(const Json &data, const Json &user)
         if (role == "Admin")
             seen = true;
         else if (role == "BranchAdmin")
-            seen = ownBranches.is_array() && std::find(ownBranches.begin(), ownBranches.end(), Json(branch)) != ownBranches.end();
+            seen = ownBranches.is_array() &&
+                   std::find(ownBranches.begin(), ownBranches.end(), Json(branch)) != ownBranches.end();
         else if (role == "Teacher")
             seen = item.value("employeeId", Json()) == user.value("employeeId", Json());
         if (seen)
@@ -121,7 +122,8 @@ Json report(const Json &data, const Json &user)
     Json alerts = Json::array();
     for (const auto &[classId, studentId] : order) {
         const Totals &sum = totals[{classId, studentId.dump()}];
-        const Json minutes = sum.lateMinutes == qint64(sum.lateMinutes) ? Json(qint64(sum.lateMinutes)) : Json(sum.lateMinutes);
+        const Json minutes =
+            sum.lateMinutes == qint64(sum.lateMinutes) ? Json(qint64(sum.lateMinutes)) : Json(sum.lateMinutes);
         summaries.push_back({{"classId", classId},
                              {"studentId", studentId},
                              {"studentName", sum.name},
@@ -129,7 +131,10 @@ Json report(const Json &data, const Json &user)
                              {"lateCount", sum.late},
                              {"lateMinutes", minutes}});
         if (sum.absent > 3)
-            alerts.push_back({{"classId", classId}, {"studentId", studentId}, {"studentName", sum.name}, {"absentCount", sum.absent}});
+            alerts.push_back({{"classId", classId},
+                              {"studentId", studentId},
+                              {"studentName", sum.name},
+                              {"absentCount", sum.absent}});
     }
     return {{"items", items}, {"summaries", summaries}, {"alerts", alerts}};
 }

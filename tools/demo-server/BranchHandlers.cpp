@@ -76,10 +76,14 @@ QString textOf(const Json &value)
 bool hasText(const Json &body, const char *key)
 {
     const auto found = body.find(key);
-    return found != body.end() && found->is_string() && !QString::fromStdString(found->get<std::string>()).trimmed().isEmpty();
+    return found != body.end() && found->is_string() &&
+           !QString::fromStdString(found->get<std::string>()).trimmed().isEmpty();
 }
 
-FakeResponse refused(const char *message, int status = 400) { return FakeResponse::json({{"message", message}}, status); }
+FakeResponse refused(const char *message, int status = 400)
+{
+    return FakeResponse::json({{"message", message}}, status);
+}
 
 bool userNameTaken(const Json &data, const std::string &userName)
 {
@@ -115,7 +119,8 @@ FakeResponse createStaff(DemoStore &store, const FakeRequest &request, bool ownB
         const Json instituteId = user->value("instituteId", Json());
         bool branchFound = false;
         for (const Json &branch : listOf(data, "InstituteBranches")) {
-            if (branch.value("instituteBranchId", Json()) == branchId && branch.value("instituteId", Json()) == instituteId)
+            if (branch.value("instituteBranchId", Json()) == branchId &&
+                branch.value("instituteId", Json()) == instituteId)
                 branchFound = true;
         }
         if (!branchFound)
@@ -320,7 +325,8 @@ void registerBranchHandlers(FakeServer &server, DemoStore &store)
             };
             for (const Json &id : ids) {
                 if (inUse("Classes", id) || inUse("Students", id))
-                    return Demo::result(false, "این شعبه کلاس یا هنرجو دارد و حذف نمی‌شود.");
+                    return Demo::result(false,
+                                        "این شعبه کلاس یا هنرجو دارد و حذف نمی‌شود.");
             }
             const auto gone = [&](const Json &record) {
                 return std::find(ids.begin(), ids.end(), record.value("instituteBranchId", Json())) != ids.end();
@@ -411,7 +417,8 @@ void registerBranchHandlers(FakeServer &server, DemoStore &store)
         });
     });
 
-    server.on("POST", "/api/Employees/Add", [&store](const FakeRequest &request) { return addEmployees(store, request); });
+    server.on("POST", "/api/Employees/Add",
+              [&store](const FakeRequest &request) { return addEmployees(store, request); });
 
     // Links employees to branches of the caller's institute; the answer says nothing more.
     server.on("POST", "/api/instituteBranchEmployees/add", [&store](const FakeRequest &request) {

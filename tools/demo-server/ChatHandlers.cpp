@@ -49,7 +49,10 @@ struct ChatState {
     qint64 nextAttachmentId = 1;
 };
 
-qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+qint64 nowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
 
 std::string callerKey(const Json &user)
 {
@@ -59,13 +62,14 @@ std::string callerKey(const Json &user)
 
 QByteArray pdfBytes()
 {
-    return QByteArrayLiteral("%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
-                             "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
-                             "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 300 144]/Contents 4 0 R"
-                             "/Resources<</Font<</F1 5 0 R>>>>>>endobj\n"
-                             "4 0 obj<</Length 44>>stream\nBT /F1 24 Tf 40 70 Td (Demo handout) Tj ET\nendstream endobj\n"
-                             "5 0 obj<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>endobj\n"
-                             "trailer<</Root 1 0 R>>\n%%EOF\n");
+    return QByteArrayLiteral(
+        "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+        "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+        "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 300 144]/Contents 4 0 R"
+        "/Resources<</Font<</F1 5 0 R>>>>>>endobj\n"
+        "4 0 obj<</Length 44>>stream\nBT /F1 24 Tf 40 70 Td (Demo handout) Tj ET\nendstream endobj\n"
+        "5 0 obj<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>endobj\n"
+        "trailer<</Root 1 0 R>>\n%%EOF\n");
 }
 
 QByteArray pngBytes()
@@ -139,8 +143,11 @@ void seedHistory(ChatState &state)
     const std::vector<std::pair<std::string, std::string>> people = {
         {"student:1", "سارا کریمی"}, {"student:2", "رضا محمدی"}, {"student:3", "نگار حسینی"}};
     const std::vector<std::string> lines = {
-        "سلام، تمرین جلسه بعد چیست؟", "فایل درس را فرستادم.", "ممنون، دریافت شد.",
-        "کلاس فردا ساعت چهار برگزار می‌شود.", "من کمی دیرتر می‌رسم.",
+        "سلام، تمرین جلسه بعد چیست؟",
+        "فایل درس را فرستادم.",
+        "ممنون، دریافت شد.",
+        "کلاس فردا ساعت چهار برگزار می‌شود.",
+        "من کمی دیرتر می‌رسم.",
         "لطفاً صفحه ۱۲ تا ۱۵ را بخوانید و خلاصه‌ای بنویسید؛ در جلسه بعد درباره آن گفتگو می‌کنیم."};
     const auto add = [&state](Attachment attachment) {
         const qint64 id = state.nextAttachmentId++;
@@ -170,8 +177,7 @@ void seedHistory(ChatState &state)
         classChat.push_back(message(state, mine ? Anyone : person.first, mine ? "شما" : person.second,
                                     lines[size_t(i) % lines.size()], sent, attachment));
     }
-    state.conversations["class:2"].push_back(
-        message(state, "student:2", "رضا محمدی", "سلام به همه", start + 1000));
+    state.conversations["class:2"].push_back(message(state, "student:2", "رضا محمدی", "سلام به همه", start + 1000));
     // Class 1 opens with its last three messages from others unread; class 2 with its one.
     int others = 0;
     for (auto it = classChat.rbegin(); it != classChat.rend(); ++it) {
@@ -247,10 +253,9 @@ FakeResponse post(ChatState &state, const std::string &conversation, const FakeR
             return FakeResponse::text("Request Entity Too Large", 413);
         std::lock_guard lock(state.mutex);
         attachmentId = state.nextAttachmentId++;
-        state.attachments[*attachmentId] = {part->fileName->toStdString(),
-                                            part->contentType.isEmpty() ? "application/octet-stream"
-                                                                        : part->contentType.toStdString(),
-                                            part->content};
+        state.attachments[*attachmentId] = {
+            part->fileName->toStdString(),
+            part->contentType.isEmpty() ? "application/octet-stream" : part->contentType.toStdString(), part->content};
     } else {
         Json body;
         try {
@@ -267,7 +272,8 @@ FakeResponse post(ChatState &state, const std::string &conversation, const FakeR
     Json item = message(state, callerKey(user), name, text, nowMs(), attachmentId);
     state.conversations[conversation].push_back(item);
     if (conversation.rfind("direct:", 0) == 0)
-        state.replies.push_back({conversation, nowMs() + ReplyDelayMs, "پیام شما رسید؛ به‌زودی پاسخ می‌دهم."});
+        state.replies.push_back({conversation, nowMs() + ReplyDelayMs,
+                                 "پیام شما رسید؛ به‌زودی پاسخ می‌دهم."});
     item["isMine"] = true;
     item.erase("author");
     return FakeResponse::json(item);
@@ -307,8 +313,9 @@ std::optional<std::string> fullName(const Json &person)
     if (!name.is_string())
         return std::nullopt;
     const Json last = person.value("lastName", Json());
-    return last.is_string() && !last.get<std::string>().empty() ? name.get<std::string>() + " " + last.get<std::string>()
-                                                                 : name.get<std::string>();
+    return last.is_string() && !last.get<std::string>().empty()
+               ? name.get<std::string>() + " " + last.get<std::string>()
+               : name.get<std::string>();
 }
 
 std::optional<std::string> nameIn(const Json &data, const char *collection, const char *idKey, const Json &id)
@@ -451,7 +458,8 @@ void registerChatHandlers(FakeServer &server, DemoStore &store)
                        std::lock_guard lock(state.mutex);
                        deliverReplies(state);
                        const std::vector<Json> &all = state.conversations["class:" + std::to_string(classId)];
-                       state.readUpTo[callerKey(*user)][classId] = all.empty() ? 0 : all.back()["messageId"].get<qint64>();
+                       state.readUpTo[callerKey(*user)][classId] =
+                           all.empty() ? 0 : all.back()["messageId"].get<qint64>();
                        return FakeResponse::empty(204);
                    });
 
@@ -503,8 +511,8 @@ void registerChatHandlers(FakeServer &server, DemoStore &store)
                 Json entry = {{"classId", item.value("classId", Json())}, {"className", item.value("name", Json())}};
                 if (const auto teacher = nameIn(data, "Employees", "employeeId", item.value("employeeId", Json())))
                     entry["teacherName"] = *teacher;
-                if (const auto branch = nameIn(data, "InstituteBranches", "instituteBranchId",
-                                               item.value("instituteBranchId", Json())))
+                if (const auto branch =
+                        nameIn(data, "InstituteBranches", "instituteBranchId", item.value("instituteBranchId", Json())))
                     entry["branchName"] = *branch;
                 for (const char *key : {"startDate", "endDate"}) {
                     if (item.contains(key))
@@ -530,8 +538,8 @@ void registerChatHandlers(FakeServer &server, DemoStore &store)
         store.with([&](Json &data) {
             for (const Json &item : visibleClasses(data, *user)) {
                 Json entry = {{"classId", item.value("classId", Json())}, {"className", item.value("name", Json())}};
-                if (const auto branch = nameIn(data, "InstituteBranches", "instituteBranchId",
-                                               item.value("instituteBranchId", Json())))
+                if (const auto branch =
+                        nameIn(data, "InstituteBranches", "instituteBranchId", item.value("instituteBranchId", Json())))
                     entry["branchName"] = *branch;
                 items.push_back(std::move(entry));
             }
@@ -545,9 +553,8 @@ void registerChatHandlers(FakeServer &server, DemoStore &store)
             if (!all.empty()) {
                 const Json &newest = all.back();
                 const std::string text = newest.value("text", "");
-                entry["lastMessage"] = text.empty() && newest.contains("attachment")
-                                           ? newest["attachment"].value("fileName", "")
-                                           : text;
+                entry["lastMessage"] =
+                    text.empty() && newest.contains("attachment") ? newest["attachment"].value("fileName", "") : text;
             }
             entry["unreadCount"] = unreadOf(state, callerKey(*user), classId);
         }

@@ -70,14 +70,15 @@ FakeResponse addFile(const FakeRequest &request, DemoStore &store)
             return Demo::result(false, "کلاس پیدا نشد");
         Json &files = collection(data, Files);
         const qint64 id = DemoStore::nextId(files, "classFileId");
-        Json file = {{"classFileId", id},
-                     {"classId", classId},
-                     {"file", storedPath(classId, *part)},
-                     {"classFileType", partText(request, QStringLiteral("Items[0].ClassFileType")).toInt() == 1 ? 1 : 0},
-                     {"title", title.toStdString()},
-                     {"description", partText(request, QStringLiteral("Items[0].Description")).toStdString()},
-                     {"createDate", DemoStore::now()},
-                     {"updateDate", DemoStore::now()}};
+        Json file = {
+            {"classFileId", id},
+            {"classId", classId},
+            {"file", storedPath(classId, *part)},
+            {"classFileType", partText(request, QStringLiteral("Items[0].ClassFileType")).toInt() == 1 ? 1 : 0},
+            {"title", title.toStdString()},
+            {"description", partText(request, QStringLiteral("Items[0].Description")).toStdString()},
+            {"createDate", DemoStore::now()},
+            {"updateDate", DemoStore::now()}};
         files.push_back(file);
         keepContent(data, id, part->content);
         return Demo::result(true, "تمرین ثبت شد", file);
@@ -137,6 +138,7 @@ void registerClassFileHandlers(FakeServer &server, DemoStore &store)
               [&store](const FakeRequest &request) { return addFile(request, store); });
     server.on("PUT", QStringLiteral("/api/ClassFiles/update"),
               [&store](const FakeRequest &request) { return updateFile(request, store); });
-    server.onMatch("GET", QRegularExpression(QStringLiteral("\\A/api/portal/classes/([0-9]+)/files/([0-9]+)/download\\z")),
+    server.onMatch("GET",
+                   QRegularExpression(QStringLiteral("\\A/api/portal/classes/([0-9]+)/files/([0-9]+)/download\\z")),
                    [&store](const FakeRequest &request) { return download(request, store); });
 }

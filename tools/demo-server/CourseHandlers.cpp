@@ -131,7 +131,8 @@ FakeResponse portalCourse(const FakeRequest &request, DemoStore &store)
         Json answer = Json::object();
         answer["title"] = course->value("title", "");
         answer["teacherName"] = nullptr;
-        if (const Json *teacher = findById(collection(data, "Employees"), "employeeId", course->value("employeeId", qint64(0))))
+        if (const Json *teacher =
+                findById(collection(data, "Employees"), "employeeId", course->value("employeeId", qint64(0))))
             answer["teacherName"] = teacher->value("name", "") + " " + teacher->value("lastName", "");
         answer["description"] = course->value("description", "");
         Json files = Json::array();
@@ -140,7 +141,8 @@ FakeResponse portalCourse(const FakeRequest &request, DemoStore &store)
                 continue;
             Json shown = withoutContent(file);
             const qint64 fileId = file.value("instituteBranchCourseFileId", qint64(0));
-            shown["file"] = "/api/portal/courses/" + std::to_string(id) + "/files/" + std::to_string(fileId) + "/download";
+            shown["file"] =
+                "/api/portal/courses/" + std::to_string(id) + "/files/" + std::to_string(fileId) + "/download";
             files.push_back(shown);
         }
         answer["files"] = files;
@@ -213,7 +215,8 @@ void registerCourseHandlers(FakeServer &server, DemoStore &store)
               [&store](const FakeRequest &request) { return deleteCourses(request, store); });
     server.onMatch("GET", QRegularExpression(QStringLiteral("\\A/api/portal/courses/([0-9]+)\\z")),
                    [&store](const FakeRequest &request) { return portalCourse(request, store); });
-    server.onMatch("GET", QRegularExpression(QStringLiteral("\\A/api/portal/courses/([0-9]+)/files/([0-9]+)/download\\z")),
+    server.onMatch("GET",
+                   QRegularExpression(QStringLiteral("\\A/api/portal/courses/([0-9]+)/files/([0-9]+)/download\\z")),
                    [&store](const FakeRequest &request) { return download(request, store); });
     server.on("POST", QStringLiteral("/api/instituteBranchCourseFiles/add"),
               [&store](const FakeRequest &request) { return addFile(request, store); });

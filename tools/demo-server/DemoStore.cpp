@@ -24,7 +24,8 @@ std::string DemoStore::issueToken(const Json &user)
     std::lock_guard lock(_mutex);
     const quint64 a = QRandomGenerator::system()->generate64();
     const quint64 b = QRandomGenerator::system()->generate64();
-    const std::string token = "demo-" + QByteArray::number(a, 16).toStdString() + QByteArray::number(b, 16).toStdString();
+    const std::string token =
+        "demo-" + QByteArray::number(a, 16).toStdString() + QByteArray::number(b, 16).toStdString();
     _tokens[token] = user;
     return token;
 }

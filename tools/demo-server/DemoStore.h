@@ -15,8 +15,7 @@ class DemoStore
 public:
     explicit DemoStore(Json seed);
 
-    template <class F>
-    auto with(F &&change)
+    template <class F> auto with(F &&change)
     {
         std::lock_guard lock(_mutex);
         return change(_data);

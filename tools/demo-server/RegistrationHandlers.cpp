@@ -31,7 +31,10 @@ struct VerificationState {
     qint64 waitSeconds = 60;
 };
 
-FakeResponse problem(int status, const std::string &message) { return FakeResponse::json({{"message", message}}, status); }
+FakeResponse problem(int status, const std::string &message)
+{
+    return FakeResponse::json({{"message", message}}, status);
+}
 
 std::optional<Json> bodyOf(const FakeRequest &request)
 {
@@ -103,8 +106,9 @@ std::variant<std::string, qint64> startChallenge(VerificationState &state, Chall
 }
 
 // The challenge a request names, when its code, mobile and purpose fit and it is still valid.
-std::optional<FakeResponse> challengeProblem(VerificationState &state, const std::string &id, const std::string &purpose,
-                                             const std::string &mobile, const std::string &code, bool consume)
+std::optional<FakeResponse> challengeProblem(VerificationState &state, const std::string &id,
+                                             const std::string &purpose, const std::string &mobile,
+                                             const std::string &code, bool consume)
 {
     std::lock_guard lock(state.mutex);
     const auto found = state.challenges.find(id);
@@ -134,7 +138,8 @@ void registerInstituteHandlers(FakeServer &server, DemoStore &store, const std::
             return problem(400, "شماره موبایل معتبر نیست.");
         const bool taken = store.with([&](Json &data) {
             for (const Json &account : data.value("accounts", Json::array()))
-                if (account.value("mobile", "") == mobile && account.value("user", Json::object())["employeeId"].is_null())
+                if (account.value("mobile", "") == mobile &&
+                    account.value("user", Json::object())["employeeId"].is_null())
                     return true;
             return false;
         });
@@ -171,7 +176,8 @@ void registerInstituteHandlers(FakeServer &server, DemoStore &store, const std::
             for (const Json &account : data.value("accounts", Json::array())) {
                 if (account.value("userName", "") == userName)
                     return "این نام کاربری قبلاً گرفته شده است.";
-                if (account.value("mobile", "") == mobile && account.value("user", Json::object())["employeeId"].is_null())
+                if (account.value("mobile", "") == mobile &&
+                    account.value("user", Json::object())["employeeId"].is_null())
                     return "با این شماره موبایل قبلاً مؤسسه ثبت شده است.";
             }
             return {};
@@ -185,7 +191,8 @@ void registerInstituteHandlers(FakeServer &server, DemoStore &store, const std::
         const Json user = store.with([&](Json &data) {
             qint64 instituteId = 0;
             for (const Json &account : data.value("accounts", Json::array()))
-                instituteId = std::max<qint64>(instituteId, account.value("user", Json::object()).value("instituteId", 0));
+                instituteId =
+                    std::max<qint64>(instituteId, account.value("user", Json::object()).value("instituteId", 0));
             for (const Json &branch : data.value("InstituteBranches", Json::array()))
                 instituteId = std::max<qint64>(instituteId, branch.value("instituteId", 0));
             ++instituteId;

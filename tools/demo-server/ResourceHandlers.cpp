@@ -29,7 +29,13 @@ const QList<Resource> &resources()
         {"ClassStudents", "classStudentId", "classStudentIds", {"filter"}, "add", "update", "delete"},
         {"ClassTimes", "classTimeId", "classTimeIds", {"filter"}, "add", "update", "delete"},
         {"ClassFiles", "classFileId", "classFileIds", {"filter"}, "add", "update", "delete"},
-        {"InstituteBranchCourses", "instituteBranchCourseId", "instituteBranchCourseIds", {"filter"}, "add", "update", "delete"},
+        {"InstituteBranchCourses",
+         "instituteBranchCourseId",
+         "instituteBranchCourseIds",
+         {"filter"},
+         "add",
+         "update",
+         "delete"},
     };
     return all;
 }
@@ -54,7 +60,10 @@ Json normalisedKeys(const Json &item)
     return record;
 }
 
-QString textOf(const Json &value) { return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump()); }
+QString textOf(const Json &value)
+{
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump());
+}
 
 // A query key names a field ("instituteId") or a list of its values ("instituteBranchIds");
 // keys that name no field of the record are ignored.
@@ -119,7 +128,8 @@ Json decorated(const Json &data, const Resource &resource, Json record)
         children("classStudents", "ClassStudents");
         children("classFiles", "ClassFiles");
         for (Json &student : record["classStudents"]) {
-            if (const Json *found = findById(collectionOf(data, "Students"), "studentId", student.value("studentId", Json())))
+            if (const Json *found =
+                    findById(collectionOf(data, "Students"), "studentId", student.value("studentId", Json())))
                 student["student"] = *found;
         }
     } else if (resource.collection == "InstituteBranchCourses") {

@@ -159,7 +159,8 @@ void registerStudentHandlers(FakeServer &server, DemoStore &store)
                 const int row = int(index) + 1;
                 Json record = Json::object();
                 for (qsizetype column = 0; column < header.size(); ++column)
-                    record[header.at(column).toStdString()] = std8(column < fields.size() ? fields.at(column) : QString());
+                    record[header.at(column).toStdString()] =
+                        std8(column < fields.size() ? fields.at(column) : QString());
                 std::string missing;
                 for (const char *key : {"name", "lastName", "userName", "password"})
                     if (record.value(key, std::string()).empty() && missing.empty())

@@ -516,7 +516,8 @@ public:
             return;
         settle(name);
         see(name + QStringLiteral("-form-errors"));
-        if (type("mobileField", QStringLiteral("09351112233")) && type("instituteNameField", QStringLiteral("آموزشگاه نمونه")) &&
+        if (type("mobileField", QStringLiteral("09351112233")) &&
+            type("instituteNameField", QStringLiteral("آموزشگاه نمونه")) &&
             type("userNameField", QStringLiteral("sample")) && type("passwordField", QStringLiteral("sample1234")) &&
             type("nationalCodeField", QStringLiteral("0010350829")) && press(page, "sendCodeButton")) {
             settle(name);
@@ -552,12 +553,13 @@ public:
         classHub(prefix);
         classDialogs(prefix);
         for (const Links::PageLink &link :
-             {Links::editClassPage(classItem, 1), Links::excelImportPage(), Links::branchEmployeesPage(branchId, branchName),
-              Links::addBranchEmployeePage(branchId, branchName), Links::editEmployeePage(employee),
-              Links::legalDocumentPage(LegalDocument::terms(), false), Links::attendanceReportPage(),
-              Links::editLevelPage(LevelList::fromJson(_seed["Levels"][0])),
+             {Links::editClassPage(classItem, 1), Links::excelImportPage(),
+              Links::branchEmployeesPage(branchId, branchName), Links::addBranchEmployeePage(branchId, branchName),
+              Links::editEmployeePage(employee), Links::legalDocumentPage(LegalDocument::terms(), false),
+              Links::attendanceReportPage(), Links::editLevelPage(LevelList::fromJson(_seed["Levels"][0])),
               Links::editInstituteBranchPage(InstituteBranchList::fromJson(branch)),
-              Links::editInstituteBranchCoursePage(InstituteBranchCourseList::fromJson(_seed["InstituteBranchCourses"][0])),
+              Links::editInstituteBranchCoursePage(
+                  InstituteBranchCourseList::fromJson(_seed["InstituteBranchCourses"][0])),
               // The student without a name: the form and its title as such a record shows them.
               Links::editStudentPage(StudentList::fromJson(_seed["Students"].back()))})
             pushAndSee(prefix, link);

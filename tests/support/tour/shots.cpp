@@ -56,8 +56,8 @@ int main(int argc, char **argv)
     for (const QSize size : sizes) {
         const QString window = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
         const QString prefix = window + (scale == 1 ? QString() : QStringLiteral("@") + scaleText) + QLatin1Char('-');
-        const QStringList problems =
-            ScreenTour::walk([&](const QString &name, const QString &kind, QWidget *shown) {
+        const QStringList problems = ScreenTour::walk(
+            [&](const QString &name, const QString &kind, QWidget *shown) {
                 const QString file = prefix + name + QStringLiteral(".png");
                 if (shown->grab().toImage().save(folder.filePath(file), "PNG")) {
                     ++saved;
@@ -65,7 +65,8 @@ int main(int argc, char **argv)
                 } else {
                     std::fprintf(stderr, "screen-tour: %s not saved\n", qPrintable(file));
                 }
-            }, size);
+            },
+            size);
         for (const QString &problem : problems)
             std::fprintf(stderr, "screen-tour: %s: %s\n", qPrintable(window), qPrintable(problem));
         failed = failed || !problems.isEmpty();
