@@ -244,7 +244,7 @@ void EditClassPage::_refreshStudentSection()
         row.line = classMemberLine(classStudent);
         row.lineName = QStringLiteral("classStudentName");
         if (classStudent.student && !classStudent.student->userName.isEmpty())
-            row.subLine = classStudent.student->userName;
+            row.subLine = BidiText::serverText(classStudent.student->userName);
         row.subLineName = QStringLiteral("classStudentUserName");
         row.actions << ClassSection::Action{QStringLiteral("delete"),
                                             Palette::ErrorRed,

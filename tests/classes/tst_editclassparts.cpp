@@ -92,7 +92,7 @@ private Q_SLOTS:
         QCOMPARE(findNamed<QLabel>(page, "studentCountChip")->text(), QStringLiteral("۲ نفر"));
         QCOMPARE(texts(page, "classStudentRow", "classStudentName"),
                  (QStringList{"\u2068رضا نام1\u2069", "دانش\u200Cآموز ۴۲"}));
-        QCOMPARE(texts(page, "classStudentRow", "classStudentUserName"), (QStringList{"user1", "-"}));
+        QCOMPARE(texts(page, "classStudentRow", "classStudentUserName"), (QStringList{"\u2068user1\u2069", "-"}));
         QVERIFY(findButton(page, "addStudentButton")->isEnabled());
     }
 
