@@ -3,6 +3,7 @@
 // What the benches share: this process's memory, a wall and CPU clock, and waiting for the event
 // loop to paint or to come to rest. Linux's (/proc, thread CPU clocks).
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -157,6 +158,28 @@ inline bool waitForFrame(QWidget *window, const std::function<bool()> &ready = {
     loop.exec();
     qApp->removeEventFilter(&watch);
     return watch.painted;
+}
+
+// Handles events until `done` holds, asked each time the event loop has nothing left to do and
+// is about to sleep: no polling timer wakes it, and nothing spins. False when `timeoutMs` passed
+// first.
+inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 120000)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    bool met = false;
+    const QMetaObject::Connection idle =
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop, [&] {
+            if (!met && done()) {
+                met = true;
+                loop.quit();
+            }
+        });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    QObject::disconnect(idle);
+    return met;
 }
 
 // Runs the event loop for `ms` (0: until what is queued now is handled, deferred deletes too).
