@@ -3,6 +3,7 @@
 // What the benches share: this process's memory, a wall and CPU clock, and waiting for the event
 // loop to paint or to come to rest. Linux's (/proc, thread CPU clocks).
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -12,13 +13,21 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Bench {
@@ -159,6 +168,28 @@ inline bool waitForFrame(QWidget *window, const std::function<bool()> &ready = {
     return watch.painted;
 }
 
+// Handles events until `done` holds, asked each time the event loop has nothing left to do and
+// is about to sleep: no polling timer wakes it, and nothing spins. False when `timeoutMs` passed
+// first.
+inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 120000)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    bool met = false;
+    const QMetaObject::Connection idle =
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop, [&] {
+            if (!met && done()) {
+                met = true;
+                loop.quit();
+            }
+        });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    QObject::disconnect(idle);
+    return met;
+}
+
 // Runs the event loop for `ms` (0: until what is queued now is handled, deferred deletes too).
 inline void runLoopFor(int ms = 0)
 {
@@ -179,49 +210,113 @@ inline int scaleArgument(int argc, char *argv[])
     return 1;
 }
 
-// The longest time the UI thread went without coming back to its event loop: a 1 ms timer
-// notes the gap between its turns and the thread's CPU time within the longest gap (the work
-// that blocked the window, against time the machine gave to others).
-class BlockProbe : public QObject
+// The longest time the UI thread went without coming back to its event loop, and the thread's
+// CPU time within it (the work that blocked the window, against time the machine gave to
+// others). The loop counts its own turns; a thread of the probe's own looks every millisecond
+// whether that count moved, and reads from /proc whether the UI thread sleeps in its wait. A
+// timer on the UI thread would wake it a thousand times a second instead, and on a virtual
+// machine those wake-ups alone cost it more CPU than many a step it measures. Made on the UI
+// thread; exits the bench when the thread's state cannot be read.
+class BlockProbe
 {
 public:
     BlockProbe()
     {
-        _timer.setTimerType(Qt::PreciseTimer);
-        _timer.setInterval(1);
-        QObject::connect(&_timer, &QTimer::timeout, this, [this] { turn(); });
+        pthread_getcpuclockid(pthread_self(), &_uiClock);
+        const std::string path = "/proc/self/task/" + std::to_string(gettid()) + "/status";
+        _status = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (_status < 0 || !sleeping()) {
+            std::fprintf(stderr, "bench: cannot measure UI blocks: %s cannot be read\n", path.c_str());
+            std::exit(1);
+        }
     }
+    ~BlockProbe()
+    {
+        stop();
+        ::close(_status);
+    }
+    BlockProbe(const BlockProbe &) = delete;
+    BlockProbe &operator=(const BlockProbe &) = delete;
+
     void start()
     {
+        stop();
         longestMs = 0;
         cpuInLongestMs = 0;
-        _lastWall.start();
-        _lastCpu = Clock::cpuMs();
-        _timer.start();
+        _turn = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                                 [this] { _turns.fetch_add(1, std::memory_order_relaxed); });
+        _watching = true;
+        _watcher = std::thread([this] { watch(); });
     }
     void stop()
     {
-        turn();
-        _timer.stop();
+        if (!_watcher.joinable())
+            return;
+        _watching = false;
+        _watcher.join();
+        QObject::disconnect(_turn);
     }
     double longestMs = 0;
     double cpuInLongestMs = 0;
 
 private:
-    void turn()
+    // Whether the UI thread sleeps now (waiting for events, mostly); nothing when unreadable.
+    std::optional<bool> sleeping() const
     {
-        const double gap = _lastWall.nsecsElapsed() / 1e6;
-        const double cpu = Clock::cpuMs();
-        if (gap > longestMs) {
-            longestMs = gap;
-            cpuInLongestMs = cpu - _lastCpu;
-        }
-        _lastWall.start();
-        _lastCpu = cpu;
+        char text[4096];
+        const ssize_t size = ::pread(_status, text, sizeof text - 1, 0);
+        if (size <= 0)
+            return std::nullopt;
+        text[size] = '\0';
+        const char *state = std::strstr(text, "State:");
+        if (!state)
+            return std::nullopt;
+        state += 6;
+        state += std::strspn(state, " \t");
+        return *state == 'S' || *state == 'D' || *state == 'I';
     }
-    QTimer _timer;
-    QElapsedTimer _lastWall;
-    double _lastCpu = 0;
+    double uiCpuMs() const
+    {
+        timespec now{};
+        clock_gettime(_uiClock, &now);
+        return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+    }
+    void watch()
+    {
+        QElapsedTimer wall;
+        wall.start();
+        double fromWall = 0;
+        double fromCpu = uiCpuMs();
+        unsigned long turns = _turns.load(std::memory_order_relaxed);
+        const auto ended = [&](double nowWall, double nowCpu) {
+            if (nowWall - fromWall > longestMs) {
+                longestMs = nowWall - fromWall;
+                cpuInLongestMs = nowCpu - fromCpu;
+            }
+            fromWall = nowWall;
+            fromCpu = nowCpu;
+        };
+        while (_watching.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const unsigned long now = _turns.load(std::memory_order_relaxed);
+            const double nowWall = wall.nsecsElapsed() / 1e6;
+            const double nowCpu = uiCpuMs();
+            // The loop turned since the last look, or waits now: a stretch ended, and the next
+            // one starts no earlier than now.
+            if (now != turns || sleeping().value_or(true))
+                ended(nowWall, nowCpu);
+            turns = now;
+        }
+        // The stretch the UI thread is in as it stops the probe.
+        ended(wall.nsecsElapsed() / 1e6, uiCpuMs());
+    }
+
+    clockid_t _uiClock{};
+    int _status = -1;
+    std::atomic<unsigned long> _turns{0};
+    QMetaObject::Connection _turn;
+    std::atomic<bool> _watching{false};
+    std::thread _watcher;
 };
 
 // The figures of one run at one scale, in the order they were taken.

@@ -9,14 +9,11 @@
 // runs first in the same process; both are printed side by side. A step that never ends within
 // its time is a failure: the bench then exits non-zero instead of printing what it could not
 // measure.
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QNetworkProxy>
-#include <QTimer>
 
 #include <sys/resource.h>
 #include <time.h>
@@ -78,27 +75,6 @@ qint64 threadNs()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-// Handles events until `done`, asked each time the event loop has nothing left to do and is
-// about to sleep: no polling timer wakes it, and nothing spins.
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 120000)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    bool met = false;
-    const QMetaObject::Connection idle =
-        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop, [&] {
-            if (!met && done()) {
-                met = true;
-                loop.quit();
-            }
-        });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    QObject::disconnect(idle);
-    return met;
 }
 
 // The UI thread's time and the wall time of one step.
@@ -209,7 +185,7 @@ Bench::Figures run(int scale)
     window.show();
     auto *opener = new QWidget;
     window.navigator()->pushAndRemoveUntil(opener);
-    if (!waitUntil([&] { return window.navigator()->topPage() == opener; }))
+    if (!Bench::waitUntil([&] { return window.navigator()->topPage() == opener; }))
         return cannotMeasure("the window never showed its first page");
 
     TuningScope tuning;
@@ -229,14 +205,14 @@ Bench::Figures run(int scale)
     for (int run = 0; run < 3; ++run) {
         if (page) {
             window.navigator()->pop();
-            if (!waitUntil([&] { return window.navigator()->topPage() == opener; }))
+            if (!Bench::waitUntil([&] { return window.navigator()->topPage() == opener; }))
                 return cannotMeasure("the conversation never closed");
         }
         Stopwatch first;
         page = new ChatConversationPage(inputs);
         window.navigator()->push(page);
         list = page->messageList();
-        if (!waitUntil([&] { return page->messages().size() == 1000 && atEnd() && !list->building(); }))
+        if (!Bench::waitUntil([&] { return page->messages().size() == 1000 && atEnd() && !list->building(); }))
             return cannotMeasure("the first page never arrived");
         window.repaint();
         firsts.push_back(first.read());
@@ -254,14 +230,15 @@ Bench::Figures run(int scale)
     double olderBlockCpu = 0;
     while (page->messages().size() < loadedGoal) {
         list->jumpTo(0);
-        if (!waitUntil([&] { return !list->building(); }))
+        if (!Bench::waitUntil([&] { return !list->building(); }))
             return cannotMeasure("the top of the conversation was never built");
         window.repaint();
         const qsizetype before = page->messages().size();
         probe.start();
         Stopwatch step;
         QCoro::Task<> paging = page->older();
-        if (!waitUntil([&] { return !page->loadingOlder() && page->messages().size() > before && !list->building(); }))
+        if (!Bench::waitUntil(
+                [&] { return !page->loadingOlder() && page->messages().size() > before && !list->building(); }))
             return cannotMeasure("an older page never arrived");
         window.repaint();
         olderPages.push_back(step.read());
@@ -293,7 +270,7 @@ Bench::Figures run(int scale)
     Bench::add(figures, "  ui cpu in that block", olderBlockCpu, 16);
 
     list->jumpTo(list->maximum());
-    if (!waitUntil([&] { return atEnd() && !list->building(); }))
+    if (!Bench::waitUntil([&] { return atEnd() && !list->building(); }))
         return cannotMeasure("the end of the conversation was never built");
     window.repaint();
 
@@ -304,7 +281,7 @@ Bench::Figures run(int scale)
         probe.start();
         Stopwatch step;
         QCoro::Task<> loading = page->load(true);
-        if (!waitUntil([&] { return !page->loadInFlight() && atEnd() && !list->building(); }))
+        if (!Bench::waitUntil([&] { return !page->loadInFlight() && atEnd() && !list->building(); }))
             return std::nullopt;
         window.repaint();
         const Measure took = step.read();
@@ -349,7 +326,7 @@ Bench::Figures run(int scale)
         for (const int width : {480, 1000}) {
             Stopwatch step;
             window.resize(width, 760);
-            if (!waitUntil([&] { return list->window()->width() == width && atEnd() && !list->building(); }))
+            if (!Bench::waitUntil([&] { return list->window()->width() == width && atEnd() && !list->building(); }))
                 return cannotMeasure("the resized window never showed the end");
             window.repaint();
             (width == 480 ? narrower : wider).push_back(step.read());
@@ -365,7 +342,7 @@ Bench::Figures run(int scale)
     // A bubble whose content changes its height (a voice note shows its seek row) asks the list
     // to place it anew, read in the middle of what is loaded: the list's share of that.
     list->jumpTo(list->maximum() / 2);
-    if (!waitUntil([&] { return !list->building(); }))
+    if (!Bench::waitUntil([&] { return !list->building(); }))
         return cannotMeasure("the middle of the conversation was never built");
     window.repaint();
     std::vector<Measure> bubbleResized;
@@ -376,7 +353,7 @@ Bench::Figures run(int scale)
             return cannotMeasure("no bubble stood in view");
         Stopwatch step;
         Q_EMIT bubble->resized();
-        if (!waitUntil([&] { return !list->building(); }))
+        if (!Bench::waitUntil([&] { return !list->building(); }))
             return cannotMeasure("a resized bubble's neighbours were never built");
         window.repaint();
         bubbleResized.push_back(step.read());
@@ -385,7 +362,7 @@ Bench::Figures run(int scale)
     print(what, bubbleResized, 16);
     Bench::add(figures, "a bubble resized in view, median ui cpu", medianCpu(bubbleResized), 16);
     list->jumpTo(list->maximum());
-    if (!waitUntil([&] { return atEnd() && !list->building(); }))
+    if (!Bench::waitUntil([&] { return atEnd() && !list->building(); }))
         return cannotMeasure("the end of the conversation was never built");
     window.repaint();
 
@@ -412,7 +389,7 @@ Bench::Figures run(int scale)
     Bench::add(figures, "resident memory per message paged back",
                double(pagedKb - firstKb) * 1024.0 / double(paged - firstCount), 1024, "B");
     window.navigator()->pop();
-    if (!waitUntil([&] { return window.navigator()->topPage() == opener; }))
+    if (!Bench::waitUntil([&] { return window.navigator()->topPage() == opener; }))
         return cannotMeasure("the conversation never closed");
     return figures;
 }

@@ -122,9 +122,7 @@ Bench::Figures run(int scale)
     QPointer<AttendanceReportPage> page = new AttendanceReportPage;
     app.navigator()->push(page);
     // The request and the bytes before the last one reach the client.
-    for (int waited = 0; waited < 30000 && server.requestCount() < 1; waited += 500)
-        Bench::runLoopFor(500);
-    if (server.requestCount() < 1) {
+    if (!Bench::waitUntil([&server] { return server.requestCount() >= 1; }, 30000)) {
         return Bench::cannotMeasure("bench_report", "the report was never asked for");
     }
     Bench::runLoopFor(500);

@@ -10,11 +10,9 @@
 // Goal: the road's UI cpu per request at most 110 % of the bare request's.
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
-#include <QTimer>
 
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroTask>
@@ -105,16 +103,13 @@ Bench::Figures measure(int scale)
     Run run;
     Bench::BlockProbe probe;
     probe.start();
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&run, &loop] {
-        if (run.done)
-            loop.quit();
-    });
-    check.start(5);
     pairs(url, &run);
-    loop.exec();
+    const bool ended = Bench::waitUntil([&run] { return run.done; });
     probe.stop();
+    if (!ended) {
+        std::printf("bench_roads %dx: cannot measure (the pairs never ended)\n", scale);
+        return {};
+    }
 
     const Bench::Lap bare = run.bare.median();
     const Bench::Lap road = run.road.median();

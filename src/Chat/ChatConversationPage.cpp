@@ -333,7 +333,7 @@ QCoro::Task<> ChatConversationPage::load(bool silent)
             _hasOlder = received.size() >= pageSize();
         const std::optional<std::pair<qint64, qint64>> span = ConversationMessages::idSpan(received);
         if (gap)
-            _messages = std::move(received);
+            _messages = ConversationMessages::Messages(std::move(received));
         else
             ConversationMessages::mergeInto(_messages, std::move(received), true);
         _initialLoading = false;
@@ -404,8 +404,13 @@ QCoro::Task<> ChatConversationPage::older()
         _hasOlder = receivedCount >= pageSize();
         _list->setMessages(_messages, span);
         rebuild();
-        if (anchor)
-            _list->jumpTo(_list->topOf(anchor->first) - anchor->second);
+        // The list kept the first message in view where it stood: a jump to where the view
+        // already is would build a second slice of bubbles in this same turn.
+        if (anchor) {
+            const int target = std::clamp(_list->topOf(anchor->first) - anchor->second, 0, _list->maximum());
+            if (target != _list->offset())
+                _list->jumpTo(target);
+        }
     } catch (...) {
         failure = std::current_exception();
     }

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "Chat/ChatMessage.h"
+#include "Chat/ConversationMessages.h"
 #include "Server/Json.h"
 
 class AttachmentTile;
@@ -78,7 +79,7 @@ public:
     void didChangeAppLifecycleState(Qt::ApplicationState state);
 
     // What tests and the screen read.
-    const QList<ChatMessage::Message> &messages() const { return _messages; }
+    const ConversationMessages::Messages &messages() const { return _messages; }
     const QList<Json> &members() const { return _members; }
     MessageList *messageList() const { return _list; }
     bool initialLoading() const { return _initialLoading; }
@@ -134,7 +135,7 @@ private:
     std::unique_ptr<AudioRecorder> _recorder;
     QTimer _pollTimer;
     QTimer _recordTimer;
-    QList<ChatMessage::Message> _messages;
+    ConversationMessages::Messages _messages;
     QList<Json> _members;
     bool _initialLoading = true;
     bool _sending = false;

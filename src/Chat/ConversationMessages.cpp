@@ -74,30 +74,31 @@ QList<Message> merged(QList<Message> winner, QList<Message> other)
 
 } // namespace
 
-void ConversationMessages::mergeInto(QList<Message> &kept, QList<Message> incoming, bool incomingWins)
+void ConversationMessages::mergeInto(Messages &kept, QList<Message> incoming, bool incomingWins)
 {
     if (incoming.isEmpty())
         return;
-    if (kept.isEmpty()) {
-        kept = std::move(incoming);
-        return;
-    }
-    // All older than what is there: in front.
-    if (incoming.last().id < kept.first().id) {
-        kept.insert(0, incoming.size(), Message());
-        std::move(incoming.begin(), incoming.end(), kept.begin());
+    std::deque<Message> &items = kept._items;
+    const auto moved = [](QList<Message> &list) {
+        return std::pair(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+    };
+    // All older than what is there, or nothing there: in front.
+    if (items.empty() || incoming.last().id < items.front().id) {
+        const auto [from, to] = moved(incoming);
+        items.insert(items.begin(), from, to);
         return;
     }
     // What stands before the incoming first id stays as it is.
-    const auto from = std::lower_bound(kept.begin(), kept.end(), incoming.first().id,
+    const auto from = std::lower_bound(items.begin(), items.end(), incoming.first().id,
                                        [](const Message &message, qint64 id) { return message.id < id; });
-    const qsizetype untouched = qsizetype(from - kept.begin());
     QList<Message> tail;
-    tail.reserve(kept.size() - untouched);
-    std::move(kept.begin() + untouched, kept.end(), std::back_inserter(tail));
-    kept.resize(untouched);
-    kept.append(incomingWins ? merged(std::move(incoming), std::move(tail))
-                             : merged(std::move(tail), std::move(incoming)));
+    tail.reserve(qsizetype(items.end() - from));
+    std::move(from, items.end(), std::back_inserter(tail));
+    items.erase(from, items.end());
+    QList<Message> joined =
+        incomingWins ? merged(std::move(incoming), std::move(tail)) : merged(std::move(tail), std::move(incoming));
+    const auto [begin, end] = moved(joined);
+    items.insert(items.end(), begin, end);
 }
 
 std::optional<std::pair<qint64, qint64>> ConversationMessages::idSpan(const QList<Message> &sorted)

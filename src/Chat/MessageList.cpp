@@ -687,7 +687,7 @@ int MessageList::currentMaxWidth() const
     return maxBubbleWidth(window()->width());
 }
 
-void MessageList::setMessages(const QList<ChatMessage::Message> &messages,
+void MessageList::setMessages(const ConversationMessages::Messages &messages,
                               std::optional<std::pair<qint64, qint64>> received)
 {
     const auto mayDiffer = [&received](qint64 id) {

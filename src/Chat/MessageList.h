@@ -15,6 +15,7 @@
 
 #include "Chat/AttachmentTile.h"
 #include "Chat/ChatMessage.h"
+#include "Chat/ConversationMessages.h"
 #include "Server/Json.h"
 
 class QLabel;
@@ -189,7 +190,7 @@ public:
     // The messages, sorted by id, without two of one id. `received`, when given, is the range of
     // ids of the answer just merged: a message outside it that was shown is the one shown. The
     // first message in view keeps its place in it.
-    void setMessages(const QList<ChatMessage::Message> &messages,
+    void setMessages(const ConversationMessages::Messages &messages,
                      std::optional<std::pair<qint64, qint64>> received = std::nullopt);
     qsizetype count() const { return qsizetype(_rows.size()); }
 
