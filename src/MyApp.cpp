@@ -1,6 +1,7 @@
 #include "MyApp.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <QCoro/QCoroTimer>
@@ -10,6 +11,7 @@
 #include "Component/FocusMark.h"
 #include "Component/ResponsiveLayout.h"
 #include "Message/CircularProgress.h"
+#include "Message/ShowToastError.h"
 #include "Message/ToastHost.h"
 #include "Platform/Accessibility.h"
 #include "Platform/AppFonts.h"
@@ -21,6 +23,7 @@
 #include "Server/AccountSession.h"
 #include "Server/Addresses.h"
 #include "Server/AppPreferences.h"
+#include "Server/WindowReports.h"
 
 FirstPage decideFirstPage(const StoredAccountState &state)
 {
@@ -55,6 +58,21 @@ QWidget *buildFirstPage(const FirstPage &choice)
     }
     return FirstPages::loginPage();
 }
+
+// Where a sign-out for `context` shows the sign-in page: the application's navigator, else the
+// one holding the page that asked while it is shown.
+Navigator *navigatorFor(QWidget *context)
+{
+    if (Navigator *navigator = navigatorKey())
+        return navigator;
+    if (!PageGuard::isShown(context))
+        return nullptr;
+    for (QWidget *w = context; w; w = w->parentWidget()) {
+        if (auto *navigator = qobject_cast<Navigator *>(w))
+            return navigator;
+    }
+    return nullptr;
+}
 } // namespace
 
 MyApp::MyApp(QWidget *parent) : QWidget(parent)
@@ -80,17 +98,27 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent)
     layout->addWidget(_gate);
     _toastHost = new ToastHost(this, _navigator);
 
+    WindowReports::Reports reports;
+    // A failure is shown only while the page that asked is; the end of the session is told on
+    // the sign-in page that replaced it.
+    reports.failed = [](const std::exception &failure, QWidget *context, bool sessionEnded) {
+        ShowToastError::showError(failure, sessionEnded && navigatorKey() ? navigatorKey() : context);
+    };
     // A sign-out, however it came, ends on the sign-in page.
-    AccountSession::setSignedOut([](Navigator *navigator) {
-        if (navigator)
-            navigator->pushAndRemoveUntil(FirstPages::loginPage());
-    });
+    reports.signingOut = [](QWidget *context) -> std::function<void()> {
+        const QPointer<Navigator> navigator = navigatorFor(context);
+        return [navigator] {
+            if (navigator)
+                navigator->pushAndRemoveUntil(FirstPages::loginPage());
+        };
+    };
+    WindowReports::install(std::move(reports));
     _navigator->push(new SplashScreen);
 }
 
 MyApp::~MyApp()
 {
-    AccountSession::setSignedOut({});
+    WindowReports::install({});
 }
 
 QRect MyApp::openingGeometry(const QRect &available)

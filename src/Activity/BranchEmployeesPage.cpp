@@ -124,8 +124,7 @@ QCoro::Task<std::optional<QList<EmployeeList>>> BranchEmployeesPage::_fetch()
             co_return std::nullopt;
         if (answer.status == 401) {
             // Signed out without a word: the sign-in page says enough.
-            JsonHttpClient road(Addresses::BaseUrl + path, {});
-            co_await road.handleUnauthorized(this, answer.session);
+            co_await AccountSession::expire(this, answer.session);
             co_return std::nullopt;
         }
         co_return BranchStaff::read(answer, _branchId, _storedInstituteId);

@@ -18,12 +18,12 @@
 #include "Component/PlainLabel.h"
 #include "Message/ShowToastError.h"
 #include "Platform/BidiText.h"
-#include "Platform/Clock.h"
 #include "Platform/Digits.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Platform/Palette.h"
 #include "Platform/StyleSheet.h"
+#include "Platform/Tuning.h"
 #include "Server/GetData.h"
 
 namespace {
@@ -38,17 +38,16 @@ QLabel *centredLine(const QString &text, int pixels, const QString &face, QWidge
 
 } // namespace
 
-const VerificationRoad &PasswordRecoveryPage::road()
+VerificationRoad PasswordRecoveryPage::road()
 {
-    static const VerificationRoad recovery{
-        std::chrono::milliseconds(30000),
+    return VerificationRoad{
+        Tuning::current().recoveryDeadline,
         QStringLiteral("پاسخ سرور طول کشید. دوباره تلاش کنید."),
         QStringLiteral("مشکل در ارتباط با سرور. اتصال اینترنت را بررسی کنید."),
         QStringLiteral("درخواست انجام نشد. دوباره تلاش کنید."),
         true,
         false,
     };
-    return recovery;
 }
 
 PasswordRecoveryPage::PasswordRecoveryPage(QString type, QWidget *parent)
@@ -100,7 +99,11 @@ PasswordRecoveryPage::PasswordRecoveryPage(QString type, QWidget *parent)
     column->addStretch(1);
     frame.addScrollBody(PageFrame::centred(body, 520, {20, 24, 20, 24}));
 
-    connect(&_timer, &QTimer::timeout, this, &PasswordRecoveryPage::onTick);
+    _codeChallenge.setShown([this] { return PageGuard::isShown(this); });
+    // The password step watches the code's expiry to go back to the code.
+    _codeChallenge.setNeedsTicks([this] { return _step == 2; });
+    connect(&_codeChallenge, &CodeChallenge::changed, this, &PasswordRecoveryPage::refresh);
+    connect(&_codeChallenge, &CodeChallenge::ticked, this, &PasswordRecoveryPage::onTick);
     refresh();
 }
 
@@ -219,24 +222,10 @@ QWidget *PasswordRecoveryPage::buildPasswordStep()
     return step;
 }
 
-qint64 PasswordRecoveryPage::_remaining(std::optional<qint64> moment)
-{
-    if (!moment)
-        return 0;
-    const qint64 left = *moment - Clock::monotonicMs();
-    return left <= 0 ? 0 : (left + 999) / 1000;
-}
-
-QString PasswordRecoveryPage::validity() const
-{
-    const qint64 seconds = validSeconds();
-    return Digits::persian(QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0')));
-}
-
 Json PasswordRecoveryPage::_challenge() const
 {
     Json object = Json::object();
-    object["challengeId"] = JsonText::toStd(_challengeId.value_or(QString()));
+    object["challengeId"] = JsonText::toStd(_codeChallenge.challengeId().value_or(QString()));
     object["accountType"] = JsonText::toStd(accountType);
     object["userName"] = JsonText::toStd(_userName->text().trimmed());
     object["mobile"] = JsonText::toStd(_digits(_mobile->text()));
@@ -256,10 +245,8 @@ QCoro::Task<Json> PasswordRecoveryPage::_request(QString operation, Json body)
         failure = std::current_exception();
     }
     if (failure) {
-        if (wait && *wait > 0 && guard) {
-            _resendTime = Clock::monotonicMs() + *wait * 1000;
-            _startTimer();
-        }
+        if (wait && *wait > 0 && guard)
+            _codeChallenge.waitBeforeResend(*wait);
         std::rethrow_exception(failure);
     }
     co_return answer;
@@ -268,7 +255,7 @@ QCoro::Task<Json> PasswordRecoveryPage::_request(QString operation, Json body)
 QCoro::Task<> PasswordRecoveryPage::sendCode()
 {
     const PageGuard guard(this);
-    if (_busy || resendSeconds() >= 1)
+    if (_busy || _codeChallenge.resendSeconds() >= 1)
         co_return;
     static const QRegularExpression mobilePattern(QStringLiteral("^09[0-9]{9}$"));
     const QString userName = _userName->text().trimmed();
@@ -300,17 +287,13 @@ QCoro::Task<> PasswordRecoveryPage::sendCode()
     if (failure) {
         ShowToastError::showUnSuccess(*failure, this);
     } else {
-        const qint64 now = Clock::monotonicMs();
-        _challengeId = challenge->challengeId;
         _maskedMobile = challenge->maskedMobile;
-        _codeExpiry = now + challenge->expiresInSeconds * 1000;
-        _resendTime = now + challenge->retryAfterSeconds * 1000;
         _verifiedCode.reset();
         _code->setText(QString());
         _newPassword->setText(QString());
         _repeat->setText(QString());
         _step = 1;
-        _startTimer();
+        _codeChallenge.issue(*challenge);
         ShowToastError::showSuccess(SentText, this);
     }
     setBusy(false);
@@ -319,9 +302,9 @@ QCoro::Task<> PasswordRecoveryPage::sendCode()
 QCoro::Task<> PasswordRecoveryPage::verifyCode()
 {
     const PageGuard guard(this);
-    if (_busy || !_challengeId)
+    if (_busy || !_codeChallenge.challengeId())
         co_return;
-    if (validSeconds() == 0) {
+    if (_codeChallenge.validSeconds() == 0) {
         ShowToastError::showUnSuccess(ExpiredText, this);
         co_return;
     }
@@ -351,7 +334,7 @@ QCoro::Task<> PasswordRecoveryPage::verifyCode()
         _step = 2;
         // The code is taken: an error about it goes with its step.
         ShowToastError::dismissFor(this);
-        _startTimer();
+        _codeChallenge.startTicking();
     }
     setBusy(false);
 }
@@ -359,9 +342,9 @@ QCoro::Task<> PasswordRecoveryPage::verifyCode()
 QCoro::Task<> PasswordRecoveryPage::resetPassword()
 {
     const PageGuard guard(this);
-    if (_busy || !_challengeId || !_verifiedCode)
+    if (_busy || !_codeChallenge.challengeId() || !_verifiedCode)
         co_return;
-    if (validSeconds() == 0) {
+    if (_codeChallenge.validSeconds() == 0) {
         goToCodeStep(false);
         ShowToastError::showUnSuccess(ExpiredText, this);
         co_return;
@@ -427,31 +410,17 @@ void PasswordRecoveryPage::_back()
     _repeat->setText(QString());
     if (_step == 0) {
         // The resend wait stays: the server keeps it for this account too.
-        _challengeId.reset();
-        _codeExpiry.reset();
+        _codeChallenge.dropCode();
         _code->setText(QString());
     }
     refresh();
 }
 
-void PasswordRecoveryPage::_startTimer()
-{
-    _timer.stop();
-    if (PageGuard::isShown(this))
-        _timer.start(Verification::tickInterval());
-}
-
 void PasswordRecoveryPage::onTick()
 {
-    if (!PageGuard::isShown(this)) {
-        _timer.stop();
-        return;
-    }
-    if (_step == 2 && validSeconds() == 0 && !_busy)
+    if (_step == 2 && _codeChallenge.validSeconds() == 0 && !_busy)
         goToCodeStep(true);
     refresh();
-    if (validSeconds() == 0 && resendSeconds() == 0 && _step != 2)
-        _timer.stop();
 }
 
 void PasswordRecoveryPage::setBusy(bool busy)
@@ -476,11 +445,11 @@ void PasswordRecoveryPage::refresh()
         _steps[i]->setVisible(i == _step);
     _codeHeader->setVisible(_step > 0);
 
-    const qint64 valid = validSeconds();
-    const qint64 resend = resendSeconds();
+    const qint64 valid = _codeChallenge.validSeconds();
+    const qint64 resend = _codeChallenge.resendSeconds();
     _sentTo->setText(QStringLiteral("کد ارسال\u200Cشده به ") +
                      (_maskedMobile ? BidiText::leftToRight(*_maskedMobile) : QStringLiteral("شماره ثبت\u200Cشده")));
-    _validity->setText(valid == 0 ? ExpiredText : QStringLiteral("اعتبار کد: ") + validity());
+    _validity->setText(valid == 0 ? ExpiredText : QStringLiteral("اعتبار کد: ") + _codeChallenge.validity());
 
     for (OutlinedTextField *each : {_userName, _mobile, _newPassword, _repeat})
         each->setEnabled(!_busy);

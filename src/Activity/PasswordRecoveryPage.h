@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
@@ -11,6 +10,7 @@
 
 #include "Server/Json.h"
 #include "Server/VerificationRequest.h"
+#include "State/CodeChallenge.h"
 
 class BusyButton;
 class OutlinedTextField;
@@ -35,22 +35,15 @@ public:
     QCoro::Task<> verifyCode();
     QCoro::Task<> resetPassword();
     void _back();
-    void _startTimer();
 
-    // Whole seconds until a moment of the monotonic clock, rounded up; 0 once it passed.
-    static qint64 _remaining(std::optional<qint64> moment);
-    qint64 validSeconds() const { return _remaining(_codeExpiry); }
-    qint64 resendSeconds() const { return _remaining(_resendTime); }
-    // "۵:۰۰": whole minutes unpadded, seconds in two digits; Persian digits, shown only.
-    QString validity() const;
     Json _challenge() const;
     static QString _digits(const QString &text) { return Verification::digits(text); }
 
     int step() const { return _step; }
     bool busy() const { return _busy; }
-    bool timerRunning() const { return _timer.isActive(); }
+    bool timerRunning() const { return _codeChallenge.ticking(); }
 
-    static const VerificationRoad &road();
+    static VerificationRoad road();
     static inline const QString BasePath = QStringLiteral("api/auth/password-recovery/");
 
     static inline const QString AccountText =
@@ -83,12 +76,10 @@ private:
     bool _busy = false;
     bool _obscure = true;
     int _step = 0;
-    std::optional<QString> _challengeId;
     std::optional<QString> _maskedMobile;
     std::optional<QString> _verifiedCode;
-    std::optional<qint64> _codeExpiry; // monotonic milliseconds
-    std::optional<qint64> _resendTime;
-    QTimer _timer;
+    // "۵:۰۰": whole minutes unpadded.
+    CodeChallenge _codeChallenge{CodeChallenge::Face{}};
 
     QLabel *_stepLine;
     QLabel *_stepTitle;

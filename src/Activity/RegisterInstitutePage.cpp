@@ -20,11 +20,11 @@
 #include "Component/PageParts.h"
 #include "Component/PlainLabel.h"
 #include "Message/ShowToastError.h"
-#include "Platform/Clock.h"
 #include "Platform/Digits.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Platform/Palette.h"
+#include "Platform/Tuning.h"
 #include "Server/SignInAnswer.h"
 #include "Platform/TypedText.h"
 
@@ -73,17 +73,16 @@ QLabel *noteLine(QWidget *parent)
 
 } // namespace
 
-const VerificationRoad &RegisterInstitutePage::road()
+VerificationRoad RegisterInstitutePage::road()
 {
-    static const VerificationRoad registration{
-        std::chrono::milliseconds(40000),
+    return VerificationRoad{
+        Tuning::current().registrationDeadline,
         QStringLiteral("پاسخ سرور طول کشید؛ کمی بعد دوباره تلاش کنید."),
         QStringLiteral("ارتباط با سرور برقرار نشد؛ اتصال اینترنت را بررسی کنید."),
         QStringLiteral("انجام درخواست ممکن نشد؛ دوباره تلاش کنید."),
         false,
         true,
     };
-    return registration;
 }
 
 RegisterInstitutePage::RegisterInstitutePage(QWidget *parent) : QWidget(parent)
@@ -97,7 +96,9 @@ RegisterInstitutePage::RegisterInstitutePage(QWidget *parent) : QWidget(parent)
     _gate = new RegistrationConsentPage([this] { acceptPolicies(); }, this);
     layout->addWidget(_gate);
 
-    connect(&_timer, &QTimer::timeout, this, &RegisterInstitutePage::onTick);
+    _codeChallenge.setShown([this] { return PageGuard::isShown(this); });
+    connect(&_codeChallenge, &CodeChallenge::changed, this, &RegisterInstitutePage::refresh);
+    connect(&_codeChallenge, &CodeChallenge::ticked, this, &RegisterInstitutePage::refresh);
     // Back from the background, both countdowns show the time that passed meanwhile at once.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive && PageGuard::isShown(this))
@@ -264,34 +265,18 @@ Json RegisterInstitutePage::consent() const
     return object;
 }
 
-int RegisterInstitutePage::secondsUntil(std::optional<qint64> moment)
-{
-    if (!moment)
-        return 0;
-    const qint64 left = *moment - Clock::monotonicMs();
-    if (left <= 0)
-        return 0;
-    return int(qMin<qint64>((left + 999) / 1000, 86400));
-}
-
-QString RegisterInstitutePage::clock(int seconds)
-{
-    return Digits::persian(
-        QStringLiteral("%1:%2").arg(seconds / 60, 2, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10, QLatin1Char('0')));
-}
-
 QCoro::Task<> RegisterInstitutePage::sendCode()
 {
     const PageGuard guard(this);
     if (_busy || !_acceptedPolicies || !validForm())
         co_return;
     const QString mobile = normalizedMobile();
-    if (_sentMobile == mobile && _challengeId && remaining() > 0) {
+    if (_sentMobile == mobile && _codeChallenge.challengeId() && _codeChallenge.validSeconds() > 0) {
         _codeStep = true;
         refresh();
         co_return;
     }
-    if (resendRemaining() > 0)
+    if (_codeChallenge.resendSeconds() > 0)
         co_return;
 
     if (QWidget *focused = window()->focusWidget())
@@ -315,21 +300,15 @@ QCoro::Task<> RegisterInstitutePage::sendCode()
     }
     if (!guard)
         co_return;
-    const qint64 now = Clock::monotonicMs();
     if (failure) {
-        if (wait) {
-            _resendTime = now + *wait * 1000;
-            startTimer();
-        }
+        if (wait)
+            _codeChallenge.waitBeforeResend(*wait);
         ShowToastError::showUnSuccess(*failure, this);
     } else {
-        _challengeId = challenge->challengeId;
         _sentMobile = mobile;
         _code->setText(QString());
-        _codeExpiry = now + challenge->expiresInSeconds * 1000;
-        _resendTime = now + challenge->retryAfterSeconds * 1000;
         _codeStep = true;
-        startTimer();
+        _codeChallenge.issue(*challenge);
     }
     setBusy(false);
 }
@@ -337,7 +316,8 @@ QCoro::Task<> RegisterInstitutePage::sendCode()
 QCoro::Task<> RegisterInstitutePage::registerInstitute()
 {
     const PageGuard guard(this);
-    if (_busy || !_acceptedPolicies || !_challengeId || remaining() == 0 || !validForm())
+    if (_busy || !_acceptedPolicies || !_codeChallenge.challengeId() || _codeChallenge.validSeconds() == 0 ||
+        !validForm())
         co_return;
     static const QRegularExpression codePattern(QStringLiteral("^[0-9]{6}$"));
     const QString code = Verification::digits(_code->text());
@@ -357,7 +337,7 @@ QCoro::Task<> RegisterInstitutePage::registerInstitute()
     body["branchName"] = JsonText::toStd(_branchName->text().trimmed());
     body["mobile"] = JsonText::toStd(normalizedMobile());
     body["nationalCode"] = JsonText::toStd(Verification::digits(_nationalCode->text()));
-    body["challengeId"] = JsonText::toStd(*_challengeId);
+    body["challengeId"] = JsonText::toStd(*_codeChallenge.challengeId());
     body["verificationCode"] = JsonText::toStd(code);
 
     std::optional<SignInAnswer> account;
@@ -391,32 +371,13 @@ QCoro::Task<> RegisterInstitutePage::registerInstitute()
         navigator->pushAndRemoveUntil(FirstPages::menuListPage(account->instituteId));
 }
 
-void RegisterInstitutePage::startTimer()
-{
-    _timer.stop();
-    _timer.start(Verification::tickInterval());
-}
-
-void RegisterInstitutePage::onTick()
-{
-    if (!PageGuard::isShown(this))
-        return;
-    refresh();
-    if (remaining() == 0 && resendRemaining() == 0)
-        _timer.stop();
-}
-
 void RegisterInstitutePage::onMobileEdited()
 {
     if (!_sentMobile || normalizedMobile() == *_sentMobile)
         return;
     // Another number: the code and its wait belong to the old one (the server keeps its own).
-    _challengeId.reset();
-    _codeExpiry.reset();
-    _resendTime.reset();
     _code->setText(QString());
-    _timer.stop();
-    refresh();
+    _codeChallenge.clear();
 }
 
 void RegisterInstitutePage::back()
@@ -458,17 +419,17 @@ void RegisterInstitutePage::refresh()
     _formStep->setVisible(!_codeStep);
     _codeStepWidget->setVisible(_codeStep);
 
-    const int left = remaining();
-    const int resend = resendRemaining();
+    const qint64 left = _codeChallenge.validSeconds();
+    const qint64 resend = _codeChallenge.resendSeconds();
     // An expired code counts as none: the button waits out the resend time with its clock.
-    const bool liveChallenge = _challengeId && left >= 1;
+    const bool liveChallenge = _codeChallenge.challengeId() && left >= 1;
     for (OutlinedTextField *each : {_mobile, _instituteName, _userName, _password, _nationalCode, _branchName})
         each->setEnabled(!_busy);
     const bool waiting = resend > 0 && !liveChallenge;
     _sendButton->setEnabled(!_busy && !waiting);
     _sendButton->setBusy(_busy && !_codeStep);
     if (waiting)
-        _sendButton->setLabel(QStringLiteral("ارسال مجدد در ") + clock(resend));
+        _sendButton->setLabel(QStringLiteral("ارسال مجدد در ") + _codeChallenge.clock(resend));
     else if (!liveChallenge)
         _sendButton->setLabel(QStringLiteral("ارسال کد تأیید"));
     else
@@ -478,11 +439,11 @@ void RegisterInstitutePage::refresh()
                      QStringLiteral(" ارسال شد."));
     _code->setEnabled(!_busy && left >= 1);
     _validity->setText(left < 1 ? QStringLiteral("اعتبار کد تمام شده است؛ کد جدید درخواست کنید.")
-                                : QStringLiteral("اعتبار کد: ") + clock(left));
+                                : QStringLiteral("اعتبار کد: ") + _codeChallenge.clock(left));
     _confirmButton->setEnabled(!_busy && left > 0);
     _confirmButton->setBusy(_busy && _codeStep);
     _resendButton->setEnabled(!_busy && resend == 0);
     _resendButton->setLabel(resend < 1 ? QStringLiteral("ارسال مجدد کد")
-                                       : QStringLiteral("ارسال مجدد در ") + clock(resend));
+                                       : QStringLiteral("ارسال مجدد در ") + _codeChallenge.clock(resend));
     _editButton->setEnabled(!_busy);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
@@ -10,6 +9,7 @@
 
 #include "Server/Json.h"
 #include "Server/VerificationRequest.h"
+#include "State/CodeChallenge.h"
 
 class AppBarWidget;
 class BusyButton;
@@ -37,18 +37,11 @@ public:
     QCoro::Task<> registerInstitute();
     Json consent() const;
 
-    // Whole seconds until a moment of the monotonic clock, rounded up, within 0..86400.
-    static int secondsUntil(std::optional<qint64> moment);
-    int remaining() const { return secondsUntil(_codeExpiry); }
-    int resendRemaining() const { return secondsUntil(_resendTime); }
-    // "۰۵:۰۰": minutes and seconds, each at least two Persian digits; shown only.
-    static QString clock(int seconds);
-
     bool codeStep() const { return _codeStep; }
     bool busy() const { return _busy; }
-    bool timerRunning() const { return _timer.isActive(); }
+    bool timerRunning() const { return _codeChallenge.ticking(); }
 
-    static const VerificationRoad &road();
+    static VerificationRoad road();
 
     static inline const QString SendCodePath = QStringLiteral("api/auth/register-institute/send-code");
     static inline const QString RegisterPath = QStringLiteral("api/auth/register-institute");
@@ -70,8 +63,6 @@ private:
     QWidget *buildCodeStep();
     OutlinedTextField *field(const QString &objectName, const QString &label, const QString &helper = {}, int limit = 0,
                              bool numeric = false, bool secret = false);
-    void startTimer();
-    void onTick();
     void onMobileEdited();
     void back();
     void leaveCodeStep();
@@ -93,12 +84,10 @@ private:
 
     bool _acceptedPolicies = false;
     bool _busy = false;
-    std::optional<QString> _challengeId;
     std::optional<QString> _sentMobile;
     bool _codeStep = false;
-    std::optional<qint64> _codeExpiry; // monotonic milliseconds
-    std::optional<qint64> _resendTime;
-    QTimer _timer;
+    // "۰۵:۰۰": minutes and seconds each in two digits at least, a day at most.
+    CodeChallenge _codeChallenge{CodeChallenge::Face{.paddedMinutes = true, .ceiling = 86400}};
 
     BusyButton *_sendButton = nullptr;
     QLabel *_sentTo = nullptr;

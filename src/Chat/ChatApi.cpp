@@ -125,7 +125,7 @@ using Kind = RequestFailure::Kind;
 
 QCoro::Task<> endSession(QPointer<QWidget> context, AccountSession::Session session)
 {
-    co_await expireChatSession(context.data(), session);
+    co_await AccountSession::expire(context.data(), session);
     throw ChatFailure(ChatApi::SessionExpiredText, Kind::SessionExpired);
 }
 

@@ -137,7 +137,10 @@ QCoro::Task<> DistributionActions::copyOrShow(QString text, QString noticeText)
     if (!guard || !navigator)
         co_return;
 
-    const auto [dialog, column] = dialogCard(QStringLiteral("copyDialog"));
+    const DialogCard made = dialogCard(QStringLiteral("copyDialog"));
+    // Named, not bound: a lambda below captures it.
+    QFrame *const dialog = made.card;
+    QVBoxLayout *const column = made.column;
     const FontStyles fonts;
     auto *title = new QLabel(CopyDialogTitle, dialog);
     title->setObjectName(QStringLiteral("copyDialogTitle"));

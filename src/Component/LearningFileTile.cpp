@@ -5,15 +5,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
-
-#include <QCoro/QCoroNetworkReply>
 
 #include <memory>
 #include <stdexcept>
@@ -78,7 +74,7 @@ LearningFileTile::SizeLimit LearningFileTile::sizeLimit(const QString &path)
 }
 
 LearningFileTile::LearningFileTile(LearningFileEntry entry, QWidget *parent)
-    : QFrame(parent), file(std::move(entry)), _client(new QNetworkAccessManager(this))
+    : QFrame(parent), file(std::move(entry)), _downloads(std::make_unique<QObject>())
 {
     setObjectName(QStringLiteral("learningFileTile"));
     setCursor(Qt::PointingHandCursor);
@@ -157,11 +153,7 @@ LearningFileTile::~LearningFileTile()
 {
     // Gone first: the cancelled download resumes its coroutine at once, which must stop there.
     PageGuard::markGone(this);
-    const auto replies = _client->findChildren<QNetworkReply *>();
-    for (QNetworkReply *reply : replies) {
-        if (!reply->isFinished())
-            reply->abort();
-    }
+    _downloads.reset();
 }
 
 void LearningFileTile::mouseReleaseEvent(QMouseEvent *event)
@@ -249,7 +241,7 @@ QCoro::Task<> LearningFileTile::open()
             if (self && PageGuard::isShown(self))
                 self->reportProgress(received, total);
         };
-        order.network = _client;
+        order.abortWith = _downloads.get();
         LearningDownload::Outcome outcome = co_await LearningDownload::fetch(this, std::move(order));
         if (!guard)
             co_return;

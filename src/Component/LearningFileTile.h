@@ -9,6 +9,7 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 #include "Server/Json.h"
@@ -16,7 +17,6 @@
 
 class CircularProgress;
 class QLabel;
-class QNetworkAccessManager;
 class QToolButton;
 
 // The plain JSON map a tile shows: "title", "description", "createDate", "file" (the server
@@ -92,8 +92,8 @@ private:
     qint64 _pendingTotal = -1;
     QElapsedTimer _lastReport;
     QTimer _trailingReport;
-    // The tile's own client: a tile removed during a download aborts it.
-    QNetworkAccessManager *_client;
+    // A tile removed during a download aborts it: the download ends with this object.
+    std::unique_ptr<QObject> _downloads;
     QToolButton *_download;
     CircularProgress *_ring;
 };

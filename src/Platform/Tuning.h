@@ -18,6 +18,9 @@ struct Tuning {
     // The verification road's own bound (none: each request's own) and the count-down's tick.
     std::optional<ms> verificationDeadline;
     ms verificationTick{1000};
+    // The bound of each request of the password recovery and of the institute registration.
+    ms recoveryDeadline{30000};
+    ms registrationDeadline{40000};
     // The learning road: connect, send, and the whole request, which an upload that still
     // moves starts again.
     ms learningConnect{20000};

@@ -9,33 +9,19 @@
 
 #include "Platform/CredentialStore.h"
 #include "Platform/Log.h"
-#include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Server/AppPreferences.h"
+#include "Server/WindowReports.h"
 
 namespace {
 std::optional<QFuture<void>> g_signOutInFlight;
-AccountSession::SignedOut g_signedOut;
 AccountSession::Session g_session = 1;
-
-Navigator *navigatorFor(QWidget *context)
-{
-    if (Navigator *navigator = navigatorKey())
-        return navigator;
-    if (!PageGuard::isShown(context))
-        return nullptr;
-    for (QWidget *w = context; w; w = w->parentWidget()) {
-        if (auto *navigator = qobject_cast<Navigator *>(w))
-            return navigator;
-    }
-    return nullptr;
-}
 
 // One sign-out. It fails closed: whatever a store does, the token is deleted if it can be and
 // the sign-in page is shown; a store's failure is then reported to every caller.
 QCoro::Task<> runLogout(QPointer<QWidget> context, std::shared_ptr<QPromise<void>> promise)
 {
-    QPointer<Navigator> navigator = navigatorFor(context.data());
+    const std::function<void()> signedOut = WindowReports::signingOut(context.data());
     std::exception_ptr failure;
     try {
         clearAccountPreferences(AppPreferences::instance());
@@ -48,10 +34,8 @@ QCoro::Task<> runLogout(QPointer<QWidget> context, std::shared_ptr<QPromise<void
         if (!failure)
             failure = std::current_exception();
     }
-    if (g_signedOut) {
-        const AccountSession::SignedOut signedOut = g_signedOut;
-        signedOut(navigator.data());
-    }
+    if (signedOut)
+        signedOut();
     // Whatever answers now was sent with the token just deleted: it must not sign out again.
     ++g_session;
     g_signOutInFlight.reset();
@@ -83,11 +67,6 @@ QCoro::Task<> signOut(QWidget *context)
     } catch (const std::exception &e) {
         qCDebug(lcAccount).noquote() << "Sign-out could not clear every store:" << e.what();
     }
-}
-
-void setSignedOut(SignedOut signedOut)
-{
-    g_signedOut = std::move(signedOut);
 }
 
 void began()

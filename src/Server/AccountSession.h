@@ -8,21 +8,14 @@
 #include <functional>
 #include <optional>
 
-class Navigator;
 class QWidget;
 
 // The one sign-out of the application. However many callers ask at once, the preferences are
-// cleared, the token deleted and the sign-in page shown once; every caller awaits the same
+// cleared, the token deleted and the window told once (WindowReports::signingOut); every caller awaits the same
 // future, which carries the failure of a store if there was one.
 namespace AccountSession {
 
 QFuture<void> logout(QWidget *context);
-
-// What the application does once the stores are cleared: show its sign-in page on `navigator`
-// (the application's, else the one holding the page that asked; null when there is none).
-// Installed by the window for as long as it exists.
-using SignedOut = std::function<void(Navigator *navigator)>;
-void setSignedOut(SignedOut signedOut);
 
 // The user's own sign-out from a hub or a menu: awaits the shared one and never throws; a store
 // that failed is only logged, since the sign-in page is shown whatever happened.

@@ -27,7 +27,7 @@ QCoro::Task<Answer> send(QByteArray method, QString path, std::optional<Json> bo
     request.method = method;
     request.url = QUrl(Addresses::BaseUrl + path);
     request.token = Transport::Token::WhenStored;
-    request.headers = headers(std::nullopt);
+    request.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
     if (body)
         request.body = JsonText::dump(*body);
     body.reset(); // a creation's holds a password
@@ -60,15 +60,6 @@ QCoro::Task<Answer> send(QByteArray method, QString path, std::optional<Json> bo
 }
 
 } // namespace
-
-RawHeaders headers(const std::optional<QString> &token)
-{
-    RawHeaders result;
-    result.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
-    if (token && !token->isEmpty())
-        result.append(std::pair<QByteArray, QByteArray>("Authorization", "Bearer " + token->toUtf8()));
-    return result;
-}
 
 QCoro::Task<Answer> get(QString path)
 {

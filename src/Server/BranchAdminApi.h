@@ -29,10 +29,6 @@ struct Answer {
 inline const QString EmployeesPath = QStringLiteral("api/branch-admin/employees");
 inline const QString CreatePath = QStringLiteral("api/branch-admin/create");
 
-// "Content-Type" and, only when the token is not empty, "Authorization"; the token is read
-// anew for every request.
-RawHeaders headers(const std::optional<QString> &token);
-
 // GET without a query.
 QCoro::Task<Answer> get(QString path);
 // POST with a JSON body.

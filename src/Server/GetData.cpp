@@ -4,15 +4,15 @@
 #include <QHttpMultiPart>
 #include <QPointer>
 #include <QUrl>
+#include <QWidget>
 
 #include "Message/RequestFailure.h"
-#include "Message/ShowToastError.h"
 #include "Platform/Log.h"
-#include "Platform/Navigator.h"
 #include "Platform/Tuning.h"
 #include "Server/AccountSession.h"
 #include "Server/AnswerReader.h"
 #include "Server/RoadActivity.h"
+#include "Server/WindowReports.h"
 
 namespace {
 
@@ -92,15 +92,6 @@ void JsonHttpClient::_setLoading(bool on) const
         onLoading(on);
 }
 
-RawHeaders JsonHttpClient::_headers(const std::optional<QString> &token)
-{
-    RawHeaders headers;
-    headers.append(std::pair<QByteArray, QByteArray>("Accept", "application/json"));
-    if (token && !token->isEmpty())
-        headers.append(std::pair<QByteArray, QByteArray>("Authorization", "Bearer " + token->toUtf8()));
-    return headers;
-}
-
 QCoro::Task<HttpAnswer> JsonHttpClient::_perform(Transport::Request request, QWidget *rawContext, bool showLoading)
 {
     const RoadActivity::Request counted;
@@ -109,8 +100,7 @@ QCoro::Task<HttpAnswer> JsonHttpClient::_perform(Transport::Request request, QWi
         _setLoading(true);
 
     request.token = Transport::Token::WhenStored;
-    for (const auto &header : _headers(std::nullopt))
-        request.headers.append(header);
+    request.headers.append(std::pair<QByteArray, QByteArray>("Accept", "application/json"));
     // An upload that still moves is not cut; after its last byte the answer gets the whole
     // deadline.
     const std::chrono::milliseconds deadline = Tuning::current().roadDeadline;
@@ -139,7 +129,7 @@ QCoro::Task<HttpAnswer> JsonHttpClient::_perform(Transport::Request request, QWi
             if (exchange.status == 401 && !signIn) {
                 sessionEnded = AccountSession::ends(context.data(), exchange.session);
                 try {
-                    co_await handleUnauthorized(context.data(), exchange.session);
+                    co_await AccountSession::expire(context.data(), exchange.session);
                     failure = SessionExpiredText;
                     expired = true;
                 } catch (...) {
@@ -175,17 +165,10 @@ QCoro::Task<HttpAnswer> JsonHttpClient::_perform(Transport::Request request, QWi
     qCDebug(lcRoadMain).noquote() << QStringLiteral("Request failed: ") + logged;
     // The failure belongs to the page that asked and is shown only while that page is; the end
     // of the session is told on the sign-in page that replaced it.
-    QWidget *toastContext = sessionEnded && navigatorKey() ? navigatorKey() : context.data();
-    ShowToastError::showError(reported, toastContext);
+    WindowReports::failed(reported, context.data(), sessionEnded);
     if (showLoading)
         _setLoading(false);
     throw reported;
-}
-
-QCoro::Task<> JsonHttpClient::handleUnauthorized(QWidget *context, AccountSession::Session session)
-{
-    // AccountSession::logout is the process-wide single flight: every caller shares one future.
-    co_await AccountSession::expire(context, session);
 }
 
 QString JsonHttpClient::_message(int status, const QByteArray &body)

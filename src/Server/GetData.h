@@ -59,17 +59,10 @@ public:
     QCoro::Task<Json> sendMultipart(QByteArray method, QWidget *context, TextFields fields,
                                     QList<MultipartFileData> files, bool showLoading);
 
-    // The 401 of a request sent in `session`: the shared sign-out while that sign-in is still
-    // the current one; every caller that asks while one runs awaits that one.
-    QCoro::Task<> handleUnauthorized(QWidget *context, AccountSession::Session session);
-
     // The error text of a failed answer.
     static QString _message(int status, const QByteArray &body);
     // The address a GET goes to: `url`'s own query merged with `query`, encoded by us.
     static QUrl mergedQueryUrl(const QString &url, const Json &query);
-
-    // The headers of every request, with the token read anew for it.
-    static RawHeaders _headers(const std::optional<QString> &token);
 
     // The road's network manager: replies belong to it, never to a page.
     static QNetworkAccessManager &network();

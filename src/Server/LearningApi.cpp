@@ -94,7 +94,7 @@ QCoro::Task<Json> LearningApi::exchange(QWidget *rawContext, QString method, QSt
     if (exchange.ending != Ending::NoToken && !exchange.answered())
         throw LearningFormatError(ConnectionText, Transport::failureKind(exchange.ending));
     if (exchange.ending == Ending::NoToken || exchange.status == 401) {
-        co_await expireChatSession(context.data(), exchange.session);
+        co_await AccountSession::expire(context.data(), exchange.session);
         throw LearningFormatError(SessionExpiredText, Kind::SessionExpired, exchange.status);
     }
 

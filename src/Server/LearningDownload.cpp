@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QUrl>
+#include <QWidget>
 
 #include "Platform/Log.h"
 #include "Server/AnswerReader.h"
@@ -27,7 +28,7 @@ QString refusalText(const QByteArray &body)
 QCoro::Task<> expire(QWidget *context, AccountSession::Session session)
 {
     try {
-        co_await Transport::expire(context, session);
+        co_await AccountSession::expire(context, session);
     } catch (const std::exception &e) {
         qCDebug(lcRoadLearning).noquote() << "Sign-out failed:" << e.what();
     }
@@ -44,8 +45,7 @@ QCoro::Task<Outcome> fetch(QWidget *context, Order order)
     request.deadlines = TransferDeadlines::Limits{order.connect, order.connect, order.total};
     request.download = Transport::FileTarget{std::move(order.createFile), order.limit, order.stall, std::nullopt};
     request.onReceived = std::move(order.onReceived);
-    QNetworkAccessManager *network = order.network;
-    request.network = [network] { return network; };
+    request.abortWith = order.abortWith;
     Transport::Exchange exchange = co_await Transport::exchange(std::move(request));
 
     Outcome outcome;

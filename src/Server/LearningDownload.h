@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -12,7 +13,6 @@
 #include "Server/Transport.h"
 
 class QFile;
-class QNetworkAccessManager;
 class QWidget;
 
 // The road of a learning file's download: GET of its absolute "/api/..." path with the bearer
@@ -30,7 +30,8 @@ struct Order {
     std::chrono::milliseconds stall;
     std::chrono::milliseconds total;
     Transport::Progress onReceived;
-    QNetworkAccessManager *network;
+    // The download is aborted when this object is destroyed.
+    QPointer<QObject> abortWith;
 };
 
 // The complete file, still open; or the text to show; or neither when the session was ended

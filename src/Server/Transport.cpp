@@ -122,6 +122,8 @@ QCoro::Task<Exchange> exchange(Request order)
 
     const bool hasBody = multipart || std::holds_alternative<QByteArray>(order.body);
     QNetworkReply *reply = send(*manager, request, order.method, order.body, multipart);
+    if (order.abortWith)
+        QObject::connect(order.abortWith, &QObject::destroyed, reply, &QNetworkReply::abort);
     // The body is on its way: no copy of it (a password, a file) stays here longer.
     order.body = NoBody();
 
@@ -188,12 +190,6 @@ RequestFailure::Kind failureKind(Ending ending)
         break;
     }
     return Kind::NoAnswer;
-}
-
-QCoro::Task<> expire(QWidget *context, AccountSession::Session session)
-{
-    // AccountSession::expire is the process-wide single flight: every caller shares one future.
-    co_await AccountSession::expire(context, session);
 }
 
 QNetworkAccessManager &network()

@@ -15,7 +15,7 @@
 // and answers an Exchange: how the transfer ended, the status, headers and body (or file), and
 // the session whose token it carried. It throws nothing, logs nothing and shows nothing: the
 // road turns an Exchange into its own texts, throws one RequestFailure, and hands a 401 to
-// Transport::expire with the exchange's session, so a late answer speaks only for its own
+// AccountSession::expire with the exchange's session, so a late answer speaks only for its own
 // sign-in. Transport::decodeAway reads a body with any decoder, off the UI thread from a size
 // on.
 
@@ -106,6 +106,8 @@ struct Request {
     // The road's own manager, asked for once the token is read: nothing is sent when it answers
     // null (the road was closed meanwhile). The application's shared one when not given.
     std::function<QNetworkAccessManager *()> network;
+    // The transfer is aborted when this object is destroyed (a download no one waits for).
+    QPointer<QObject> abortWith;
 };
 
 enum class Ending {
@@ -140,10 +142,6 @@ QCoro::Task<Exchange> exchange(Request request);
 
 // The kind of failure an ending other than an answer is.
 RequestFailure::Kind failureKind(Ending ending);
-
-// The 401 of a request sent in `session`: the shared single-flight sign-out while that sign-in
-// is still the current one (a running one joined). A store's failure reaches the caller.
-QCoro::Task<> expire(QWidget *context, AccountSession::Session session);
 
 // The application's network manager: replies belong to it, never to a page.
 QNetworkAccessManager &network();

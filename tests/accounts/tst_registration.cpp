@@ -7,6 +7,7 @@
 #include "Activity/ShowMenuListPage.h"
 #include "Component/AppBarWidget.h"
 #include "Component/BusyButton.h"
+#include "Platform/PageGuard.h"
 #include "Server/Json.h"
 
 namespace {
@@ -484,15 +485,12 @@ private Q_SLOTS:
         QVERIFY(!page->codeStep());
     }
 
-    void clockFormats()
+    void aTickOnAPageThatWentStops()
     {
-        QCOMPARE(RegisterInstitutePage::clock(300), QStringLiteral("۰۵:۰۰"));
-        QCOMPARE(RegisterInstitutePage::clock(59), QStringLiteral("۰۰:۵۹"));
-        QCOMPARE(RegisterInstitutePage::clock(86400), QStringLiteral("۱۴۴۰:۰۰"));
-        QCOMPARE(RegisterInstitutePage::secondsUntil(TestClock::now + 1), 1);
-        QCOMPARE(RegisterInstitutePage::secondsUntil(TestClock::now + 200'000'000), 86400);
-        QCOMPARE(RegisterInstitutePage::secondsUntil(TestClock::now - 5), 0);
-        QCOMPARE(RegisterInstitutePage::secondsUntil(std::nullopt), 0);
+        reachCodeStep();
+        QVERIFY(page->timerRunning());
+        PageGuard::markGone(page);
+        QTRY_VERIFY(!page->timerRunning());
     }
 };
 

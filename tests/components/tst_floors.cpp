@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -9,9 +10,9 @@
 namespace {
 
 // Lowest first.
-const QStringList Floors = {QStringLiteral("Platform"), QStringLiteral("Message"),     QStringLiteral("Server"),
-                            QStringLiteral("ListItem"), QStringLiteral("DateConvert"), QStringLiteral("Component"),
-                            QStringLiteral("Chat"),     QStringLiteral("Activity")};
+const QStringList Floors = {QStringLiteral("Platform"),  QStringLiteral("Message"),     QStringLiteral("Server"),
+                            QStringLiteral("ListItem"),  QStringLiteral("DateConvert"), QStringLiteral("State"),
+                            QStringLiteral("Component"), QStringLiteral("Chat"),        QStringLiteral("Activity")};
 
 QString folderOf(const QString &relativePath)
 {
@@ -60,6 +61,36 @@ private Q_SLOTS:
         }
         QVERIFY(checked > 100);
         QVERIFY2(upward.isEmpty(), qPrintable(upward.join(QLatin1Char('\n'))));
+    }
+
+    // Screen state is tested without a window: it names no widget, so a page binds to it and
+    // not the other way round.
+    void screenStateNamesNoWidget()
+    {
+        const QDir widgets(QLibraryInfo::path(QLibraryInfo::HeadersPath) + QStringLiteral("/QtWidgets"));
+        if (!widgets.exists(QStringLiteral("QWidget")))
+            QSKIP("the QtWidgets headers are not installed here");
+        static const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s*<([^>]+)>"),
+                                                QRegularExpression::MultilineOption);
+        static const QRegularExpression widgetName(QStringLiteral("\\bQ(Widget|Dialog|Abstract\\w*View)\\b"));
+        const QDir state(QStringLiteral(SOURCE_TREE "/State"));
+        const QStringList files = state.entryList({QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files);
+        QVERIFY(!files.isEmpty());
+        QStringList named;
+        for (const QString &name : files) {
+            QFile file(state.filePath(name));
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(name));
+            const QString text = QString::fromUtf8(file.readAll());
+            auto matches = include.globalMatch(text);
+            while (matches.hasNext()) {
+                const QString header = matches.next().captured(1);
+                if (header.startsWith(QStringLiteral("QtWidgets")) || widgets.exists(header))
+                    named << name + QStringLiteral(" -> ") + header;
+            }
+            if (text.contains(widgetName))
+                named << name + QStringLiteral(" names a widget");
+        }
+        QVERIFY2(named.isEmpty(), qPrintable(named.join(QLatin1Char('\n'))));
     }
 };
 

@@ -1,6 +1,5 @@
 #include <QtTest>
 
-#include <QNetworkAccessManager>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -61,8 +60,7 @@ QString statusText(int status)
     return QStringLiteral("status %1").arg(status);
 }
 
-QCoro::Task<> runRoad(QString road, QPointer<QWidget> page, bool stall, QNetworkAccessManager *network,
-                      std::shared_ptr<Ending> ending)
+QCoro::Task<> runRoad(QString road, QPointer<QWidget> page, bool stall, std::shared_ptr<Ending> ending)
 {
     const std::chrono::milliseconds deadline = stall ? std::chrono::milliseconds(Stall) : Ample;
     try {
@@ -99,7 +97,6 @@ QCoro::Task<> runRoad(QString road, QPointer<QWidget> page, bool stall, QNetwork
             order.tooLargeText = QStringLiteral("file too large");
             order.connect = deadline;
             order.stall = deadline;
-            order.network = network;
             const LearningDownload::Outcome outcome = co_await LearningDownload::fetch(page, std::move(order));
             ending->text = outcome.failure.value_or(QString());
         }
@@ -299,9 +296,8 @@ private Q_SLOTS:
         app.credentials().values[AccessTokenKey] = Token;
         AccountSession::began();
         app.setPage(makePlaceholderPage("Page"));
-        QNetworkAccessManager network;
         auto ending = std::make_shared<Ending>();
-        runRoad(road, app.navigator()->topPage(), stall, &network, ending);
+        runRoad(road, app.navigator()->topPage(), stall, ending);
 
         if (failure == "401 of an older session") {
             QTRY_COMPARE(server->allRequests().size(), 1);

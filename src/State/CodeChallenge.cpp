@@ -1,0 +1,90 @@
+#include "State/CodeChallenge.h"
+
+#include "Platform/Clock.h"
+#include "Platform/Digits.h"
+#include "Server/VerificationRequest.h"
+
+CodeChallenge::CodeChallenge(Face face, QObject *parent) : QObject(parent), _face(face)
+{
+    connect(&_timer, &QTimer::timeout, this, &CodeChallenge::tick);
+}
+
+void CodeChallenge::setShown(std::function<bool()> shown)
+{
+    _shown = std::move(shown);
+}
+
+void CodeChallenge::setNeedsTicks(std::function<bool()> needs)
+{
+    _needsTicks = std::move(needs);
+}
+
+void CodeChallenge::issue(const VerificationChallenge &challenge)
+{
+    const qint64 now = Clock::monotonicMs();
+    _challengeId = challenge.challengeId;
+    _codeExpiry = now + challenge.expiresInSeconds * 1000;
+    _resendTime = now + challenge.retryAfterSeconds * 1000;
+    startTicking();
+    Q_EMIT changed();
+}
+
+void CodeChallenge::waitBeforeResend(qint64 seconds)
+{
+    _resendTime = Clock::monotonicMs() + seconds * 1000;
+    startTicking();
+    Q_EMIT changed();
+}
+
+void CodeChallenge::dropCode()
+{
+    _challengeId.reset();
+    _codeExpiry.reset();
+    Q_EMIT changed();
+}
+
+void CodeChallenge::clear()
+{
+    _challengeId.reset();
+    _codeExpiry.reset();
+    _resendTime.reset();
+    _timer.stop();
+    Q_EMIT changed();
+}
+
+void CodeChallenge::startTicking()
+{
+    _timer.stop();
+    if (shown())
+        _timer.start(Verification::tickInterval());
+}
+
+void CodeChallenge::tick()
+{
+    if (!shown()) {
+        _timer.stop();
+        return;
+    }
+    Q_EMIT ticked();
+    if (validSeconds() == 0 && resendSeconds() == 0 && !(_needsTicks && _needsTicks()))
+        _timer.stop();
+}
+
+QString CodeChallenge::clock(qint64 seconds) const
+{
+    const int minuteWidth = _face.paddedMinutes ? 2 : 0;
+    return Digits::persian(QStringLiteral("%1:%2")
+                               .arg(seconds / 60, minuteWidth, 10, QLatin1Char('0'))
+                               .arg(seconds % 60, 2, 10, QLatin1Char('0')));
+}
+
+qint64 CodeChallenge::secondsUntil(std::optional<qint64> moment, std::optional<qint64> ceiling)
+{
+    if (!moment)
+        return 0;
+    const qint64 left = *moment - Clock::monotonicMs();
+    if (left <= 0)
+        return 0;
+    const qint64 seconds = (left + 999) / 1000;
+    return ceiling ? qMin(seconds, *ceiling) : seconds;
+}
