@@ -3,6 +3,7 @@
 #include <QNetworkAccessManager>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include "Platform/PrivateFiles.h"
@@ -57,9 +58,11 @@ void keepLine(QtMsgType type, const QMessageLogContext &context, const QString &
 }
 
 // A server whose answer never gets past its header: a status line, then one header line that
-// grows as fast as the client reads it. Qt shows nothing of a header until it ends, so to the
-// client this is a server that says nothing, however many bytes it sends. It counts the
-// connections it is asked on.
+// grows for as long as the client reads it. Qt shows nothing of a header until it ends, so to
+// the client this is a server that says nothing, however many bytes it sends. It sends a few
+// KiB every few milliseconds: Qt reads a header byte by byte, and a backlog as fast as the
+// loopback would keep the manager's thread reading it long after the request was aborted. It
+// counts the connections it is asked on.
 class EndlessHeaderServer : public QTcpServer
 {
 public:
@@ -70,28 +73,25 @@ public:
             while (QTcpSocket *socket = nextPendingConnection()) {
                 ++connections;
                 connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-                    socket->readAll();
-                    if (socket->property("begun").toBool())
-                        return;
-                    socket->setProperty("begun", true);
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nX-Padding: ");
-                    feed(socket);
+                auto *feed = new QTimer(socket);
+                feed->setInterval(5);
+                connect(feed, &QTimer::timeout, socket, [socket] {
+                    static const QByteArray piece(4 * 1024, 'a');
+                    if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * piece.size())
+                        socket->write(piece);
                 });
-                connect(socket, &QTcpSocket::bytesWritten, socket, [socket] { feed(socket); });
+                connect(socket, &QTcpSocket::readyRead, socket, [socket, feed] {
+                    socket->readAll();
+                    if (feed->isActive())
+                        return;
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nX-Padding: ");
+                    feed->start();
+                });
             }
         });
     }
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(serverPort()); }
     int connections = 0;
-
-private:
-    static void feed(QTcpSocket *socket)
-    {
-        static const QByteArray piece(16 * 1024, 'a');
-        if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * piece.size())
-            socket->write(piece);
-    }
 };
 
 QString statusText(int status)
