@@ -110,10 +110,10 @@ public:
     {
     }
 
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
-    {
-        return {option.rect.width(), RowHeight};
-    }
+    // No width of its own: the list makes every row as wide as its view. A row as wide as the
+    // view was when it was laid out stays that wide when the vertical bar comes, and scrolls
+    // sideways.
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {0, RowHeight}; }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {

@@ -81,7 +81,11 @@ StudentSelectorDialog::StudentSelectorDialog(Inputs inputs, QWidget *parent)
     if (many)
         list.onShownChanged = [this] { _rebuild(); };
     _list = new StudentPickList(list);
-    _list->setFixedSize(500, 500);
+    // 500 by 500, narrower only by the dialog's own scroll bar on a short window, so that the
+    // dialog never scrolls sideways.
+    _list->setFixedHeight(500);
+    _list->setMaximumWidth(500);
+    _list->setMinimumWidth(400);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

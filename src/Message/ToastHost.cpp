@@ -40,6 +40,13 @@ bool isControl(const QWidget *widget)
            qobject_cast<const QTabBar *>(widget);
 }
 
+// A focused page, list or scrolling body is no control to keep off: the toast could stand
+// nowhere over it, and keeps off the controls inside it instead.
+bool isBody(const QWidget *widget, const QRect &shown, const QRect &toast)
+{
+    return !isControl(widget) && shown.height() > 2 * toast.height();
+}
+
 } // namespace
 
 ToastHost::ToastHost(QWidget *window, QWidget *pages) : QObject(window), _window(window), _pages(pages)
@@ -222,7 +229,7 @@ void ToastHost::place()
         QList<QRect> inUse;
         for (QWidget *each : {QApplication::focusWidget(), _pressed.data()}) {
             if (each && each->isVisible() && each->window() == _window && !_toast->isAncestorOf(each))
-                if (const QRect shown = shownBox(each); !shown.isEmpty())
+                if (const QRect shown = shownBox(each); !shown.isEmpty() && !isBody(each, shown, box))
                     inUse << shown;
         }
         // The first place from `box` down that meets none of `avoid`, if one is within the pages.

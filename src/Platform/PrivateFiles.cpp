@@ -45,6 +45,13 @@ constexpr int CreateAttempts = 16;
 const QString UnusableFolderText =
     QStringLiteral("پوشهٔ فایل‌های موقت برنامه قابل استفاده نیست.");
 
+// A file that cannot be had: the user reads `text`, the log says which file and why.
+[[noreturn]] void failWithFile(const char *text, const char *what, const QString &path, const QString &why)
+{
+    qCWarning(lcApp).noquote() << what << path << "failed:" << why;
+    failWith(QString::fromUtf8(text));
+}
+
 [[noreturn]] void failWithFolder(const QString &path, const QString &why)
 {
     qCWarning(lcApp).noquote() << "The temporary folder" << path << "cannot be used:" << why;
@@ -167,11 +174,12 @@ std::unique_ptr<QFile> createNewFile(const QString &safeName)
         if (!file->open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             if (somethingAt(path))
                 continue;
-            failWith(QStringLiteral("Cannot create %1: %2").arg(path, file->errorString()));
+            failWithFile(PrivateFiles::CreateFailedText, "Creating", path, file->errorString());
         }
         return file;
     }
-    failWith(QStringLiteral("Cannot create a new file in %1").arg(folder));
+    failWithFile(PrivateFiles::CreateFailedText, "Creating a new file in", folder,
+                 QStringLiteral("every name was taken"));
 }
 
 // The file's bytes on disk and the file closed; a file that cannot be finished is removed.
@@ -182,7 +190,7 @@ QString finishFile(QFile &file)
         const QString why = file.errorString();
         file.close();
         QFile::remove(path);
-        failWith(QStringLiteral("Cannot write %1: %2").arg(path, why));
+        failWithFile(PrivateFiles::WriteFailedText, "Writing", path, why);
     }
     file.close();
     return path;
@@ -362,10 +370,10 @@ QByteArray readRecording(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        failWith(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+        failWithFile(ReadFailedText, "Reading", path, file.errorString());
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        failWith(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+        failWithFile(ReadFailedText, "Reading", path, file.errorString());
     return bytes;
 }
 
@@ -375,7 +383,7 @@ void removeRecording(const std::optional<QString> &path)
         return;
     QFile file(*path);
     if (!file.remove())
-        failWith(QStringLiteral("Cannot remove %1: %2").arg(*path, file.errorString()));
+        failWithFile(RemoveFailedText, "Removing", *path, file.errorString());
 }
 
 std::unique_ptr<QFile> createFile(const QString &fileName)
@@ -397,7 +405,7 @@ QString copyFile(const QString &source, const QString &fileName)
 {
     QFile from(source);
     if (!from.open(QIODevice::ReadOnly))
-        failWith(QStringLiteral("Cannot read %1: %2").arg(source, from.errorString()));
+        failWithFile(CopyFailedText, "Copying", source, from.errorString());
     const std::unique_ptr<QFile> file = createNewFile(_name(fileName));
     // In pieces: a file is never held whole in memory.
     constexpr qint64 Piece = 256 * 1024;
@@ -410,7 +418,7 @@ QString copyFile(const QString &source, const QString &fileName)
         const QString path = file->fileName();
         file->close();
         QFile::remove(path);
-        failWith(QStringLiteral("Cannot copy %1: %2").arg(source, from.errorString()));
+        failWithFile(CopyFailedText, "Copying", source, from.errorString());
     }
     return finishFile(*file);
 }

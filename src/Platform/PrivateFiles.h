@@ -17,6 +17,13 @@ class QFile;
 namespace PrivateFiles {
 
 inline constexpr const char *NoApplicationText = "برنامه\u200Cای برای بازکردن این نوع فایل پیدا نشد.";
+// What a user reads when a private file cannot be made, written, read, copied or removed; the
+// path and the system's reason go to the log.
+inline constexpr const char *CreateFailedText = "ساختن فایل موقت ممکن نشد.";
+inline constexpr const char *WriteFailedText = "نوشتن فایل روی دیسک کامل نشد؛ فضای خالی دیسک را بررسی کنید.";
+inline constexpr const char *ReadFailedText = "خواندن فایل ممکن نشد.";
+inline constexpr const char *CopyFailedText = "کپی کردن فایل ممکن نشد.";
+inline constexpr const char *RemoveFailedText = "پاک کردن فایل موقت ممکن نشد.";
 
 // A new path for a voice take ("voice-<microseconds>.wav" in the private folder); creates the
 // folder, not the file. Two calls never give the same path.

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "Platform/Log.h"
+#include "Platform/PrivateFiles.h"
 #include "Server/AnswerReader.h"
 #include "Server/GetData.h"
 
@@ -62,8 +63,12 @@ QCoro::Task<Outcome> fetch(QWidget *context, Order order)
             exchange.status >= 200 && exchange.status <= 299 ? order.tooLargeText : AnswerReader::TooLargeText;
         co_return outcome;
     case Ending::NotSaved:
-    case Ending::WriteFailed:
+        // The private file's own text: it could not be made.
         outcome.failure = exchange.detail;
+        co_return outcome;
+    case Ending::WriteFailed:
+        qCWarning(lcRoadLearning).noquote() << "The download could not be written:" << exchange.detail;
+        outcome.failure = QString::fromUtf8(PrivateFiles::WriteFailedText);
         co_return outcome;
     default:
         outcome.failure = IncompleteText;
@@ -79,7 +84,7 @@ QCoro::Task<Outcome> fetch(QWidget *context, Order order)
     }
     outcome.file = std::move(exchange.file);
     if (!outcome.file)
-        outcome.failure = QStringLiteral("the download left no file");
+        outcome.failure = DownloadFailedText;
     co_return outcome;
 }
 

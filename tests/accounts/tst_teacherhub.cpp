@@ -14,6 +14,8 @@
 #include "Component/ClampedLabel.h"
 #include "Activity/DesktopHomeFrame.h"
 #include "Component/HorizontalCardRow.h"
+#include "Message/ShowToastError.h"
+#include "Message/ToastHost.h"
 #include "Activity/HubFrame.h"
 #include "Platform/Clock.h"
 #include "Platform/TextScale.h"
@@ -257,6 +259,39 @@ private Q_SLOTS:
         QCOMPARE(rowTitles(page, "classRow", "classesEmpty"), (QStringList{"کلاس 1 - مقدماتی", "کلاس 2 - مقدماتی"}));
         QCOMPARE(rowTitles(page, "courseRow", "coursesEmpty"), (QStringList{"تازه 1", "تازه 2"}));
         QTRY_COMPARE(app->errorToasts().size(), errorToasts);
+    }
+
+    // On the smallest laptop window a toast keeps off the rows' see-all links, whether one of
+    // them has the focus or the page's scrolling body has it.
+    void aToastKeepsOffTheSeeAllLinks_data()
+    {
+        QTest::addColumn<int>("focused"); // which see-all link has the focus; -1 none
+        QTest::newRow("nothing focused") << -1;
+        QTest::newRow("the classes' link focused") << 0;
+        QTest::newRow("the courses' link focused") << 1;
+    }
+    void aToastKeepsOffTheSeeAllLinks()
+    {
+        QFETCH(int, focused);
+        server->on("GET", ClassesPath, FakeResponse::json(classes(3)));
+        server->on("GET", CoursesPath, FakeResponse::json(courses(3)));
+        auto *page = open(QSize(895, 472));
+        QTRY_COMPARE(rowTitles(page, "classRow", "classesEmpty").size(), 3);
+        QTRY_COMPARE(rowTitles(page, "courseRow", "coursesEmpty").size(), 3);
+        const QList<QAbstractButton *> links = page->findChildren<QAbstractButton *>("seeAllButton");
+        QCOMPARE(links.size(), 2);
+        if (focused >= 0) {
+            links.at(focused)->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(links.at(focused)->hasFocus());
+        }
+        ShowToastError::showUnSuccess(QStringLiteral("کلاس‌ها خوانده نشد"), page);
+        QWidget *toast = app->window()->toastHost()->current();
+        QVERIFY(toast);
+        QTRY_VERIFY(toast->isVisible());
+        for (QAbstractButton *link : links) {
+            if (link->isVisible() && !link->visibleRegion().isEmpty())
+                QVERIFY2(!windowRect(link).intersects(toast->geometry()), qPrintable(link->accessibleName()));
+        }
     }
 
     void cardTexts_data()

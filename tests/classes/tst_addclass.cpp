@@ -1,5 +1,7 @@
 #include "ClassesFixture.h"
 
+#include <QScrollBar>
+
 #include "Activity/ShowMenuListPage.h"
 #include "Component/FormBody.h"
 
@@ -364,6 +366,37 @@ private Q_SLOTS:
         for (int turn = 0; turn < 3; ++turn)
             QCoreApplication::processEvents();
         QCOMPARE(selectedIds(page), QStringList{"2"});
+    }
+
+    // The list of students never scrolls sideways: each row is as wide as the view, whether or
+    // not the list (or the dialog, on a short window) scrolls down.
+    void selectorRowsFitTheirView_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1280x800") << QSize(1280, 800);
+        QTest::newRow("900x500") << QSize(900, 500);
+        QTest::newRow("a 1366x768 laptop at 150 %") << QSize(895, 472);
+    }
+    void selectorRowsFitTheirView()
+    {
+        QFETCH(QSize, window);
+        ClassesEnvironment env;
+        env.app->window()->resize(window);
+        AddClassPage *page = env.open(5);
+        findButton(page, "chooseStudentsButton")->click();
+        QTRY_VERIFY(overlay<StudentSelectorDialog>(*env.app));
+        auto *dialog = overlay<StudentSelectorDialog>(*env.app);
+        QListView *rows = dialog->list()->rows();
+        // Ten students: more than the list shows at once.
+        QTRY_VERIFY(rows->verticalScrollBar()->isVisible());
+        QTRY_COMPARE(rows->visualRect(rows->model()->index(0, 0)).width(), rows->viewport()->width());
+        QCOMPARE(rows->horizontalScrollBar()->maximum(), 0);
+        for (const QScrollBar *bar : dialog->form()->findChildren<QScrollBar *>()) {
+            if (bar->orientation() == Qt::Horizontal)
+                QVERIFY2(!bar->isVisible() || bar->maximum() == 0, qPrintable(bar->parentWidget()->objectName()));
+        }
+        findButton(dialog->form(), "selectorCancel")->click();
+        QTRY_VERIFY(!env.app->navigator()->topOverlay());
     }
 
     // Search by name + " " + lastName and by userName; select all adds the shown once;

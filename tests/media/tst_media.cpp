@@ -289,6 +289,7 @@ private Q_SLOTS:
     void readAndRemoveRecordings()
     {
         const QString path = recordingPath();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Reading .* failed: "));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, readRecording(path));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -354,6 +355,54 @@ private Q_SLOTS:
         QTRY_VERIFY(outcome.done);
         QVERIFY(!outcome.error.isEmpty());
         QVERIFY(filesInFolder().isEmpty());
+    }
+
+    // A file that cannot be had is told in Persian; which file and why go to the log.
+    void fileFailuresArePersian_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("create") << "create" << QString::fromUtf8(CreateFailedText);
+        QTest::newRow("read") << "read" << QString::fromUtf8(ReadFailedText);
+        QTest::newRow("copy") << "copy" << QString::fromUtf8(CopyFailedText);
+        QTest::newRow("remove") << "remove" << QString::fromUtf8(RemoveFailedText);
+    }
+    void fileFailuresArePersian()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, text);
+        const QString name = QString(60, QLatin1Char('n')) + ".pdf";
+        QString missing = _root->filePath("missing.wav");
+        if (step == "create") {
+            // The folder fits in a path, a file in it does not (the user runs as an administrator
+            // here, so modes would not stop it).
+            const int folderLength = int(folder().size() - _root->path().size());
+            QString deep = _root->path();
+            while (deep.size() + folderLength < 4040)
+                deep += QLatin1Char('/') +
+                        QString(std::min<qsizetype>(200, 4040 - deep.size() - folderLength - 1), QLatin1Char('d'));
+            QVERIFY(QDir().mkpath(deep));
+            setTemporaryRootForTests(deep);
+            QVERIFY(QFileInfo(temporaryFolder()).isDir());
+        } else if (step == "remove") {
+            missing = recordingPath();
+            QVERIFY(QDir().mkdir(missing));
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("failed: .+"));
+        try {
+            if (step == "create")
+                writeFile("bytes", name);
+            else if (step == "read")
+                readRecording(missing);
+            else if (step == "copy")
+                copyFile(missing, name);
+            else
+                removeRecording(missing);
+            QFAIL("the failure went unreported");
+        } catch (const std::runtime_error &e) {
+            QCOMPARE(QString::fromUtf8(e.what()), text);
+        }
+        QVERIFY(_launcher->launches().isEmpty());
     }
 
     void leftoversOfEarlierRunsAreRemoved()

@@ -2,6 +2,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include "Platform/PrivateFiles.h"
@@ -55,12 +56,49 @@ void keepLine(QtMsgType type, const QMessageLogContext &context, const QString &
         g_previousHandler(type, context, line);
 }
 
+// A server whose answer never gets past its header: a status line, then one header line that
+// grows for as long as the client reads it. Qt shows nothing of a header until it ends, so to
+// the client this is a server that says nothing, however many bytes it sends. It sends a few
+// KiB every few milliseconds: Qt reads a header byte by byte, and a backlog as fast as the
+// loopback would keep the manager's thread reading it long after the request was aborted. It
+// counts the connections it is asked on.
+class EndlessHeaderServer : public QTcpServer
+{
+public:
+    EndlessHeaderServer()
+    {
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                ++connections;
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                auto *feed = new QTimer(socket);
+                feed->setInterval(5);
+                connect(feed, &QTimer::timeout, socket, [socket] {
+                    static const QByteArray piece(4 * 1024, 'a');
+                    if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * piece.size())
+                        socket->write(piece);
+                });
+                connect(socket, &QTcpSocket::readyRead, socket, [socket, feed] {
+                    socket->readAll();
+                    if (feed->isActive())
+                        return;
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nX-Padding: ");
+                    feed->start();
+                });
+            }
+        });
+    }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(serverPort()); }
+    int connections = 0;
+};
+
 QString statusText(int status)
 {
     return QStringLiteral("status %1").arg(status);
 }
 
-QCoro::Task<> runRoad(QString road, QPointer<QWidget> page, bool stall, std::shared_ptr<Ending> ending)
+QCoro::Task<> runRoad(QString road, QPointer<QWidget> page, bool stall, bool unwritable, std::shared_ptr<Ending> ending)
 {
     const std::chrono::milliseconds deadline = stall ? std::chrono::milliseconds(Stall) : Ample;
     try {
@@ -92,11 +130,23 @@ QCoro::Task<> runRoad(QString road, QPointer<QWidget> page, bool stall, std::sha
         } else if (road == "download") {
             LearningDownload::Order order;
             order.path = QStringLiteral("/api/portal/classes/1/files/2/download");
-            order.createFile = [] { return PrivateFiles::createFile(QStringLiteral("file.pdf")); };
+            order.createFile = [unwritable] {
+                if (!unwritable)
+                    return PrivateFiles::createFile(QStringLiteral("file.pdf"));
+                // A file that takes no byte: its write fails with the system's own (English) reason.
+                auto file = std::make_unique<QFile>(PrivateFiles::temporaryFolder() + QStringLiteral("/taken.pdf"));
+                if (!file->open(QIODevice::WriteOnly))
+                    throw std::runtime_error("no file to make");
+                file->close();
+                if (!file->open(QIODevice::ReadOnly))
+                    throw std::runtime_error("no file to read");
+                return file;
+            };
             order.limit = 1024LL * 1024 * 1024;
             order.tooLargeText = QStringLiteral("file too large");
             order.connect = deadline;
             order.stall = deadline;
+            order.total = Ample;
             const LearningDownload::Outcome outcome = co_await LearningDownload::fetch(page, std::move(order));
             ending->text = outcome.failure.value_or(QString());
         }
@@ -146,6 +196,11 @@ private Q_SLOTS:
         const auto row = [](const char *road, const char *failure, const QString &text, int kind, bool signsOut) {
             QTest::addRow("%s, %s", road, failure)
                 << QString::fromLatin1(road) << QString::fromLatin1(failure) << text << kind << signsOut;
+            // A header that never ends shows the client nothing, as a server that says nothing:
+            // it ends the same way, at the same deadline, its request sent once.
+            if (failure == QByteArray("stall"))
+                QTest::addRow("%s, endless header", road)
+                    << QString::fromLatin1(road) << QStringLiteral("endless header") << text << kind << signsOut;
         };
         const int refused = int(Kind::Refused);
         const int noAnswer = int(Kind::NoAnswer);
@@ -165,9 +220,9 @@ private Q_SLOTS:
         row("main", "500 with HTML", JsonHttpClient::FailedText, refused, false);
         row("main", "cut body", JsonHttpClient::ConnectionText, noAnswer, false);
 
-        // The learning road waits for an answer as long as it takes (no stall row).
         row("learning", "refused", LearningApi::ConnectionText, noAnswer, false);
         row("learning", "reset", LearningApi::ConnectionText, noAnswer, false);
+        row("learning", "stall", LearningApi::ConnectionText, timedOut, false);
         row("learning", "too large", tooLargeText, tooLarge, false);
         row("learning", "401", LearningApi::SessionExpiredText, expired, true);
         row("learning", "401 of an older session", LearningApi::SessionExpiredText, expired, false);
@@ -223,6 +278,7 @@ private Q_SLOTS:
         row("download", "500 with JSON", ServerText, NoKind, false);
         row("download", "500 with HTML", LearningDownload::DownloadFailedText, NoKind, false);
         row("download", "cut body", LearningDownload::IncompleteText, NoKind, false);
+        row("download", "not writable", QString::fromUtf8(PrivateFiles::WriteFailedText), NoKind, false);
     }
     void everyRoadFailsTheSameWays()
     {
@@ -233,7 +289,7 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(bool, signsOut);
 
-        const bool stall = failure == "stall";
+        const bool stall = failure == "stall" || failure == "endless header";
         const std::chrono::milliseconds deadline = stall ? std::chrono::milliseconds(Stall) : Ample;
         tuning->roadDeadline = deadline;
         tuning->verificationDeadline = deadline;
@@ -242,6 +298,7 @@ private Q_SLOTS:
         tuning->chatRead = deadline;
         tuning->learningConnect = deadline;
         tuning->learningSend = deadline;
+        tuning->learningTotal = deadline;
 
         // Refused: a port where nothing listens any more. Reset: a listener that drops every
         // connection once its request has come, so that the drop always meets the client at the
@@ -249,7 +306,10 @@ private Q_SLOTS:
         // written: Wine then never tells the client that it connected, and the call waited out
         // its whole deadline.)
         QTcpServer dropper;
-        if (failure == "refused") {
+        EndlessHeaderServer endless;
+        if (failure == "endless header") {
+            Addresses::setBaseUrlForTests(endless.baseUrl());
+        } else if (failure == "refused") {
             QTcpServer closed;
             QVERIFY(closed.listen(QHostAddress::LocalHost));
             Addresses::setBaseUrlForTests(QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort()));
@@ -287,6 +347,8 @@ private Q_SLOTS:
         } else if (failure == "500 with HTML") {
             response =
                 FakeResponse::text("<html><body><h1>500 Internal Server Error</h1></body></html>", 500, "text/html");
+        } else if (failure == "not writable") {
+            response = FakeResponse::bytes(QByteArray(64 * 1024, 'x'), 200, "application/pdf");
         } else if (failure == "cut body") {
             response = FakeResponse::cutOff(R"({"items": [{"classId": 1, "unreadCount": 2}, {"classId": 2}]})");
         }
@@ -297,7 +359,7 @@ private Q_SLOTS:
         AccountSession::began();
         app.setPage(makePlaceholderPage("Page"));
         auto ending = std::make_shared<Ending>();
-        runRoad(road, app.navigator()->topPage(), stall, ending);
+        runRoad(road, app.navigator()->topPage(), stall, failure == "not writable", ending);
 
         if (failure == "401 of an older session") {
             QTRY_COMPARE(server->allRequests().size(), 1);
@@ -308,6 +370,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(ending->done, 10000);
         QCOMPARE(ending->text, text);
         QCOMPARE(ending->kind, kind);
+        if (failure == "endless header") {
+            QVERIFY(waitForRoadsIdle());
+            QCOMPARE(endless.connections, 1);
+        }
         QCOMPARE(!app.credentials().values.contains(AccessTokenKey), signsOut);
         if (signsOut)
             QTRY_COMPARE(topPageName(app.navigator()), QStringLiteral("LoginPage"));
