@@ -140,6 +140,7 @@ void ShowOneInstituteBranchCoursePage::_buildContent()
 
     _addButton = _buttonStyles.addRightIcon(AddFileText, QStringLiteral("attach-file"), [this] { addFile(); });
     _addButton->setObjectName(QStringLiteral("addFileButton"));
+    Links::markOpener(_addButton);
     column->addWidget(_addButton);
     _busyBar = PageParts::busyBar(_content, "busyBar");
     column->addWidget(_busyBar);

@@ -54,6 +54,8 @@ RecordListPage::RecordListPage(Look look, QWidget *page) : QWidget(page), _look(
             _look.addIcon, [this] { add(); }, this);
         _add->setObjectName(_look.addName);
         _add->setAccessibleName(_look.addText);
+        if (_look.addLink)
+            Links::markOpener(_add);
     }
 }
 
