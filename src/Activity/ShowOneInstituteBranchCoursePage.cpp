@@ -18,6 +18,7 @@
 #include "Component/ConfirmDialog.h"
 #include "Component/InputStyles.h"
 #include "Component/LearningFileTile.h"
+#include "Component/OpenerMark.h"
 #include "Component/PageFrame.h"
 #include "Component/PageParts.h"
 #include "Component/PlainLabel.h"

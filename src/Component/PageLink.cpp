@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "Component/OpenerMark.h"
 #include "Platform/Log.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"

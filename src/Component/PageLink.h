@@ -27,13 +27,6 @@ void open(const PageLink &link, QWidget *opener, OnClosed onClosed = {});
 // shown; the future has then already completed without a result.
 QFuture<QVariant> push(const PageLink &link, QWidget *opener);
 
-// The dynamic property (true) of a button that opens a page: what walks every screen follows.
-inline constexpr char OpensPage[] = "opensPage";
-
-// Marks `button` as opening a page. bind() marks its buttons; a button that pushes a page its
-// own way marks itself.
-void markOpener(QAbstractButton *button);
-
 // Binds a button (a card's add or view button, a side-menu entry, a tile): disabled while the
 // link is empty, pushing the page on a click otherwise. The button is the opener.
 void bind(QAbstractButton *button, PageLink link, OnClosed onClosed = {});

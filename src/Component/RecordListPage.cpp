@@ -10,6 +10,7 @@
 #include "Component/ButtonStyles.h"
 #include "Component/FloatingActionButton.h"
 #include "Component/FontStyles.h"
+#include "Component/OpenerMark.h"
 #include "Component/SearchBox.h"
 #include "Platform/Digits.h"
 #include "Platform/Navigator.h"

@@ -12,6 +12,7 @@
 #include "Activity/ShowMenuListPage.h"
 #include "Activity/TeacherBranchPickerPage.h"
 #include "Component/ClampedLabel.h"
+#include "Component/OpenerMark.h"
 #include "Activity/DesktopHomeFrame.h"
 #include "Platform/PageGuard.h"
 

@@ -23,6 +23,7 @@
 #include "Component/ClampedLabel.h"
 #include "Component/ClassTimeDialog.h"
 #include "Component/FormDialog.h"
+#include "Component/OpenerMark.h"
 #include "Component/StudentSelectorDialog.h"
 #include "Component/TimePicker.h"
 #include "DemoHandlers.h"
