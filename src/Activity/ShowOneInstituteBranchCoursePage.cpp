@@ -18,6 +18,7 @@
 #include "Component/ConfirmDialog.h"
 #include "Component/InputStyles.h"
 #include "Component/LearningFileTile.h"
+#include "Component/OpenerMark.h"
 #include "Component/PageFrame.h"
 #include "Component/PageParts.h"
 #include "Component/PlainLabel.h"
@@ -140,6 +141,7 @@ void ShowOneInstituteBranchCoursePage::_buildContent()
 
     _addButton = _buttonStyles.addRightIcon(AddFileText, QStringLiteral("attach-file"), [this] { addFile(); });
     _addButton->setObjectName(QStringLiteral("addFileButton"));
+    Links::markOpener(_addButton);
     column->addWidget(_addButton);
     _busyBar = PageParts::busyBar(_content, "busyBar");
     column->addWidget(_busyBar);

@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "Component/OpenerMark.h"
 #include "Platform/Log.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
@@ -65,6 +66,12 @@ std::function<void()> opener(PageLink link, QWidget *context, OnClosed onClosed)
     };
 }
 
+void markOpener(QAbstractButton *button)
+{
+    if (button)
+        button->setProperty(OpensPage, true);
+}
+
 void bind(QAbstractButton *button, PageLink link, OnClosed onClosed)
 {
     if (!button)
@@ -72,6 +79,7 @@ void bind(QAbstractButton *button, PageLink link, OnClosed onClosed)
     button->setEnabled(bool(link));
     if (!link)
         return;
+    markOpener(button);
     QObject::connect(button, &QAbstractButton::clicked, button,
                      [action = opener(std::move(link), button, std::move(onClosed))] { action(); });
 }

@@ -10,6 +10,7 @@
 #include "Component/ButtonStyles.h"
 #include "Component/FloatingActionButton.h"
 #include "Component/FontStyles.h"
+#include "Component/OpenerMark.h"
 #include "Component/SearchBox.h"
 #include "Platform/Digits.h"
 #include "Platform/Navigator.h"
@@ -54,6 +55,8 @@ RecordListPage::RecordListPage(Look look, QWidget *page) : QWidget(page), _look(
             _look.addIcon, [this] { add(); }, this);
         _add->setObjectName(_look.addName);
         _add->setAccessibleName(_look.addText);
+        if (_look.addLink)
+            Links::markOpener(_add);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "Activity/ShowMenuListPage.h"
 #include "Activity/TeacherBranchPickerPage.h"
 #include "Component/ClampedLabel.h"
+#include "Component/OpenerMark.h"
 #include "Activity/DesktopHomeFrame.h"
 #include "Platform/PageGuard.h"
 
@@ -46,6 +47,8 @@ private Q_SLOTS:
         auto *none = new QPushButton(root);
         Links::bind(none, {});
         QVERIFY(!none->isEnabled());
+        // Only an opener of a page carries the mark the screen tour follows.
+        QVERIFY(!none->property(Links::OpensPage).toBool());
         QVERIFY(!Links::opener({}, root));
         none->click();
         QCOMPARE(app.navigator()->depth(), 1);
@@ -54,6 +57,7 @@ private Q_SLOTS:
         QList<QVariant> results;
         Links::bind(some, placeholder("Opened"), [&results](const QVariant &result) { results << result; });
         QVERIFY(some->isEnabled());
+        QVERIFY(some->property(Links::OpensPage).toBool());
         some->click();
         QTRY_COMPARE(topPageName(app.navigator()), QStringLiteral("Opened"));
         app.navigator()->pop(true);

@@ -1,17 +1,9 @@
 #include <QtTest>
 
-#include <QAbstractButton>
-#include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
-#include <QTabBar>
-#include <QTextDocumentFragment>
 
 #include <algorithm>
 
-#include "Component/ClampedLabel.h"
-#include "MyApp.h"
-#include "Platform/Navigator.h"
 #include "ScreenTour.h"
 
 // A number the client writes itself (a count, a countdown, a counter, a time, a step) is
@@ -47,32 +39,6 @@ bool hasAsciiDigit(const QString &text)
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-// The texts `widget` shows, as the reader sees them (rich text without its markup).
-QStringList shownTexts(QWidget *widget)
-{
-    if (auto *label = qobject_cast<QLabel *>(widget)) {
-        const bool rich = label->textFormat() == Qt::RichText ||
-                          (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
-        return {rich ? QTextDocumentFragment::fromHtml(label->text()).toPlainText() : label->text()};
-    }
-    if (auto *clamped = qobject_cast<ClampedLabel *>(widget))
-        return {clamped->text()};
-    if (auto *button = qobject_cast<QAbstractButton *>(widget))
-        return {button->text()};
-    if (auto *tabs = qobject_cast<QTabBar *>(widget)) {
-        QStringList texts;
-        for (int i = 0; i < tabs->count(); ++i)
-            texts << tabs->tabText(i);
-        return texts;
-    }
-    if (auto *box = qobject_cast<QComboBox *>(widget))
-        return {box->currentText()};
-    // What a field holds was typed or sent; its hint is the client's.
-    if (auto *edit = qobject_cast<QLineEdit *>(widget))
-        return {edit->text().isEmpty() ? edit->placeholderText() : QString()};
-    return {};
-}
-
 // Every visible text under `root` that carries an ASCII digit the client wrote.
 QStringList asciiDigits(QWidget *root)
 {
@@ -85,7 +51,7 @@ QStringList asciiDigits(QWidget *root)
             server = ServerTexts.contains(at->objectName());
         if (server)
             continue;
-        for (const QString &text : shownTexts(widget)) {
+        for (const QString &text : ScreenTour::shownTexts(widget)) {
             if (hasAsciiDigit(outsideIsolates(text))) {
                 const QString name = widget->objectName().isEmpty()
                                          ? QString::fromLatin1(widget->metaObject()->className())
@@ -95,17 +61,6 @@ QStringList asciiDigits(QWidget *root)
         }
     }
     return found;
-}
-
-QWidget *inFront(QWidget *window)
-{
-    auto *app = qobject_cast<MyApp *>(window);
-    Navigator *navigator = app ? app->navigator() : nullptr;
-    if (!navigator)
-        return window;
-    if (QWidget *overlay = navigator->topOverlay())
-        return overlay->parentWidget();
-    return navigator->topPage();
 }
 
 } // namespace
@@ -151,7 +106,7 @@ private Q_SLOTS:
         const QStringList problems = ScreenTour::walk(
             [&](const QString &name, const QString &, QWidget *window) {
                 screens << name;
-                if (QWidget *root = inFront(window))
+                if (QWidget *root = ScreenTour::inFront(window))
                     for (const QString &fault : asciiDigits(root))
                         faults << name + QStringLiteral(": ") + fault;
             },

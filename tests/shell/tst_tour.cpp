@@ -291,17 +291,6 @@ QList<QWidget *> shownUnder(QWidget *root)
 }
 
 // What the user has in front: the dialog on top (its layer), else the page on top.
-QWidget *inFront(QWidget *window)
-{
-    auto *app = qobject_cast<MyApp *>(window);
-    Navigator *navigator = app ? app->navigator() : nullptr;
-    if (!navigator)
-        return window;
-    if (QWidget *overlay = navigator->topOverlay())
-        return overlay->parentWidget();
-    return navigator->topPage();
-}
-
 // A child standing out of its parent, or the page out of the window. Scrolling content may be
 // larger than its viewport, but not wider where the area does not scroll sideways.
 QStringList cutWidgets(QWidget *root)
@@ -550,12 +539,8 @@ QStringList blankNames(QWidget *root)
 {
     QStringList found;
     for (QWidget *widget : shownUnder(root)) {
-        QString text;
-        if (auto *label = qobject_cast<QLabel *>(widget))
-            text = label->text();
-        else if (auto *clamped = qobject_cast<ClampedLabel *>(widget))
-            text = clamped->text();
-        if (readsNothing(text))
+        const QStringList texts = ScreenTour::shownTexts(widget);
+        if (std::any_of(texts.cbegin(), texts.cend(), readsNothing))
             found << described(widget) + QStringLiteral(" reads nothing");
         // A button is named by its action and its record ("حذف سارا کریمی"); a field by its
         // label, which may be a fixed text closed by a blank.
@@ -589,7 +574,7 @@ const LayoutCheck Checks[] = {
 QStringList checkScreen(QWidget *window)
 {
     QStringList found;
-    QWidget *root = inFront(window);
+    QWidget *root = ScreenTour::inFront(window);
     if (!root)
         return found;
     for (const LayoutCheck &check : Checks)
@@ -806,7 +791,7 @@ private Q_SLOTS:
                                          QStringLiteral("): ") + fault;
                     faults << line;
                 }
-                QWidget *root = inFront(window);
+                QWidget *root = ScreenTour::inFront(window);
                 for (QComboBox *box : root->findChildren<QComboBox *>()) {
                     if (!box->isVisible() || !box->isEnabled() || box->hasFocus() || box->count() < 2)
                         continue;

@@ -1,13 +1,16 @@
 #include "ScreenTour.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QSet>
+#include <QTabBar>
 #include <QTest>
+#include <QTextDocumentFragment>
 
 #include <memory>
 
@@ -17,8 +20,10 @@
 #include "Activity/Links.h"
 #include "Activity/RegisterInstitutePage.h"
 #include "Activity/ShowAllClassesPage.h"
+#include "Component/ClampedLabel.h"
 #include "Component/ClassTimeDialog.h"
 #include "Component/FormDialog.h"
+#include "Component/OpenerMark.h"
 #include "Component/StudentSelectorDialog.h"
 #include "Component/TimePicker.h"
 #include "DemoHandlers.h"
@@ -43,12 +48,6 @@ namespace ScreenTour {
 namespace {
 
 constexpr int SettleMs = 15000;
-
-// Buttons that open another screen from a home, a hub or a side menu.
-const QRegularExpression
-    OpenerNames(QStringLiteral("^(viewButton|addButton|seeAllButton|menu(Account|Attendance|Branches|Chats|Classes|"
-                               "Courses|Notifications)|sessionsButton|scoresButton|filesButton|"
-                               "addFileButton|addBranchButton|addEmployeeButton|registerButton|recoverButton)$"));
 
 Json readSeed()
 {
@@ -281,8 +280,8 @@ public:
         settle(page->objectName());
     }
 
-    // Shows `page`, then every screen its openers lead to, `depth` steps deep, each kind of
-    // page once.
+    // Shows `page`, then every screen its openers (the buttons that carry Links::OpensPage) lead
+    // to, `depth` steps deep, each kind of page once.
     void explore(const QString &prefix, int depth)
     {
         QWidget *page = top();
@@ -293,7 +292,7 @@ public:
             return;
         QList<QPointer<QAbstractButton>> openers;
         for (QAbstractButton *button : page->findChildren<QAbstractButton *>())
-            if (OpenerNames.match(button->objectName()).hasMatch() && button->isEnabled())
+            if (button->property(Links::OpensPage).toBool() && button->isEnabled())
                 openers << button;
         for (const QPointer<QAbstractButton> &button : openers) {
             if (!button || !button->isEnabled())
@@ -590,6 +589,41 @@ private:
 };
 
 } // namespace
+
+QWidget *inFront(QWidget *window)
+{
+    auto *app = qobject_cast<MyApp *>(window);
+    Navigator *navigator = app ? app->navigator() : nullptr;
+    if (!navigator)
+        return window;
+    if (QWidget *overlay = navigator->topOverlay())
+        return overlay->parentWidget();
+    return navigator->topPage();
+}
+
+QStringList shownTexts(QWidget *widget)
+{
+    if (auto *label = qobject_cast<QLabel *>(widget)) {
+        const bool rich = label->textFormat() == Qt::RichText ||
+                          (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+        return {rich ? QTextDocumentFragment::fromHtml(label->text()).toPlainText() : label->text()};
+    }
+    if (auto *clamped = qobject_cast<ClampedLabel *>(widget))
+        return {clamped->text()};
+    if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        return {button->text()};
+    if (auto *tabs = qobject_cast<QTabBar *>(widget)) {
+        QStringList texts;
+        for (int i = 0; i < tabs->count(); ++i)
+            texts << tabs->tabText(i);
+        return texts;
+    }
+    if (auto *box = qobject_cast<QComboBox *>(widget))
+        return {box->currentText()};
+    if (auto *edit = qobject_cast<QLineEdit *>(widget); edit && edit->text().isEmpty())
+        return {edit->placeholderText()};
+    return {};
+}
 
 QStringList walk(const Visit &visit, QSize size)
 {

@@ -24,4 +24,13 @@ using Visit = std::function<void(const QString &name, const QString &kind, QWidg
 // never settled, a control that was missing), empty when every stop was reached.
 QStringList walk(const Visit &visit, QSize size = {1100, 800});
 
+// What the user looks at in a client's window: the layer of the dialog on top (the dialog over
+// its scrim), else the page on top; `window` itself when it is not a client's window.
+QWidget *inFront(QWidget *window);
+
+// The texts `widget` shows, as the reader sees them: a label's (rich text without its markup),
+// a button's, a tab bar's tabs, a drop-down's current item, an empty field's hint. What a field
+// holds was typed or sent, so it is left out.
+QStringList shownTexts(QWidget *widget);
+
 } // namespace ScreenTour
