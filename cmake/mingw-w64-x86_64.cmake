@@ -28,3 +28,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# pkg-config reads only the .pc files of the Windows libraries, never the host's: a host library
+# found there would be compiled against and then missing from the Windows build.
+set(_windows_pkgconfig "/usr/${MINGW_TRIPLET}/lib/pkgconfig")
+if(WINDOWS_PREFIX)
+  set(_windows_pkgconfig "${WINDOWS_PREFIX}/lib/pkgconfig:${_windows_pkgconfig}")
+endif()
+set(ENV{PKG_CONFIG_LIBDIR} "${_windows_pkgconfig}")
+set(ENV{PKG_CONFIG_PATH} "")
