@@ -203,6 +203,9 @@ Mark mark(QWidget *widget, QWidget *root)
     result.root = root;
     result.name = widget->objectName();
     result.index = int(namesakes(root, result.name).indexOf(widget));
+    // Not shown yet or any more (a card being filled anew): its place among all of its name.
+    if (result.index < 0 && root && !result.name.isEmpty())
+        result.index = int(root->findChildren<QWidget *>(result.name).indexOf(widget));
     return result;
 }
 

@@ -252,8 +252,8 @@ QStringList misordered(QWidget *root, const QList<Stop> &stops)
 {
     QStringList found;
     for (QWidget *widget : shownWidgets(root)) {
-        // A list of cards is read by its cards, which Tab stops at instead of the list.
-        const bool readByItems = !(widget->focusPolicy() & Qt::TabFocus) &&
+        // A scrolling list of cards is read by its cards, which Tab stops at instead of the list.
+        const bool readByItems = qobject_cast<QAbstractScrollArea *>(widget) &&
                                  QAccessible::queryAccessibleInterface(widget)->role() == QAccessible::List;
         if (interactive(widget) && widget->isEnabled() && !readByItems && !reaches(stops, widget) &&
             !(widget->focusProxy() && reaches(stops, widget->focusProxy())))
