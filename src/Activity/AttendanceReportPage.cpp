@@ -519,12 +519,14 @@ QWidget *AttendanceReportPage::buildHead()
     _classes->setStyle(below);
     guardWheel(_classes);
     label->setBuddy(_classes);
+    _classes->setAccessibleName(ClassLabel);
     // The page fills it with its signals blocked: every change left is a choice.
     connect(_classes, &QComboBox::currentIndexChanged, this, [this](int index) { chooseClass(index); });
     column->addWidget(_classes);
 
     _chips = new ChipRow(ChipRow::Flow::Strip, top);
     _chips->setObjectName(QStringLiteral("dateChips"));
+    _chips->setChipName(DateName);
     _chips->setFixedHeight(58);
     connect(_chips, &ChipRow::chipPressed, this, [this](int index) { chooseChip(index); });
     column->addWidget(_chips);

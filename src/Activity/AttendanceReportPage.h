@@ -54,6 +54,8 @@ public:
     static inline const QString EmptyText = QStringLiteral("هنوز حضور و غیابی ثبت نشده است.");
     static inline const QString SummaryTitle = QStringLiteral("خلاصهٔ هنرجویان این کلاس");
     static inline const QString ClassLabel = QStringLiteral("تفکیک بر اساس کلاس");
+    // Said before each date chip's date.
+    static inline const QString DateName = QStringLiteral("تاریخ");
 
 private:
     void rebuild();

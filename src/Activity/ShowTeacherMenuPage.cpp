@@ -31,6 +31,7 @@
 #include "Platform/TextScale.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
+#include "Platform/Accessibility.h"
 
 namespace {
 using Palette::BadgeGrey;
@@ -405,7 +406,7 @@ QWidget *ShowTeacherMenuPage::_buildCard(const QString &objectName, const QStrin
 
     auto *view = _buttonStyles.SeeItemTecher([] {});
     view->setObjectName(QStringLiteral("viewButton"));
-    view->setAccessibleName(view->text() + QLatin1Char(' ') + title);
+    view->setAccessibleName(Accessibility::spoken(view->text() + QLatin1Char(' ') + title));
     Links::bind(view, std::move(onView));
     card->setViewButton(view);
     column->addWidget(view);

@@ -18,6 +18,7 @@
 #include "Platform/Palette.h"
 #include "Platform/ShapedText.h"
 #include "Platform/Accessibility.h"
+#include "Platform/ScrollIntoView.h"
 
 namespace {
 
@@ -184,6 +185,8 @@ QPushButton *ChipRow::makeChip(int index, QWidget *holder) const
 {
     auto *chip = new Chip(_texts.at(index), FontStyles().bodySmallBold12().font, holder);
     chip->setObjectName(QStringLiteral("chip%1").arg(index));
+    if (!_chipName.isEmpty())
+        Accessibility::nameWithValue(chip, _chipName, _texts.at(index));
     chip->setMinimumHeight(Height);
     chip->setCursor(Qt::PointingHandCursor);
     chip->setFocusPolicy(Qt::TabFocus);
@@ -256,7 +259,7 @@ bool ChipRow::eventFilter(QObject *watched, QEvent *event)
             this, [this] { layoutStrip(); }, Qt::QueuedConnection);
     } else if (event->type() == QEvent::FocusIn && _scroll && watched->parent() == _holder) {
         // Tab came to a chip at the margin: it comes into view, and its neighbours are made.
-        _scroll->ensureWidgetVisible(static_cast<QWidget *>(watched), 0, 0);
+        FocusReturn::showInView(static_cast<QWidget *>(watched));
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -29,6 +29,8 @@ public:
     // Replaces the chips (the same texts only move the light); -1 lights none.
     void setChips(const QStringList &texts, int selected);
     void setSelected(int index);
+    // What the chips choose (a date), said before each chip's text; before setChips.
+    void setChipName(const QString &what) { _chipName = what; }
     int selected() const { return _selected; }
     int count() const { return int(_texts.size()); }
     QStringList texts() const { return _texts; }
@@ -57,6 +59,7 @@ private:
     QPushButton *stripChip(int index) const;
 
     Flow _flow;
+    QString _chipName;
     QStringList _texts;
     QList<QPushButton *> _chips; // a wrapping row's, all of them
     // A strip's: where each chip starts from the reading start, its width, and those made.

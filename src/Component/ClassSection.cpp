@@ -10,6 +10,7 @@
 #include "Component/ClassFormParts.h"
 #include "Platform/Digits.h"
 #include "Platform/StyleSheet.h"
+#include "Platform/Accessibility.h"
 
 namespace ClassParts = ClassFormParts;
 
@@ -66,7 +67,7 @@ QWidget *classSectionRow(const ClassSection::Row &data)
         auto *button = ClassParts::iconButton(action.icon, action.color, action.tooltip);
         button->setObjectName(action.objectName);
         // Every row holds the same buttons: each names its row.
-        button->setAccessibleName(action.tooltip + QLatin1Char(' ') + data.line);
+        button->setAccessibleName(Accessibility::spoken(action.tooltip + QLatin1Char(' ') + data.line));
         button->setEnabled(action.enabled);
         QObject::connect(button, &QToolButton::clicked, button, [onPressed = action.onPressed] { onPressed(); });
         line->addWidget(button);

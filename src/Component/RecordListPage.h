@@ -34,6 +34,7 @@
 #include "ListItem/PersonName.h"
 #include "Platform/BidiText.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Accessibility.h"
 
 class FloatingActionButton;
 class QLabel;
@@ -315,7 +316,7 @@ public:
     QWidget *openingCard(const T &record, QWidget *content, QAbstractButton *view, bool editable, const QString &name,
                          const QString &recordName)
     {
-        view->setAccessibleName(view->text() + QLatin1Char(' ') + recordName);
+        view->setAccessibleName(Accessibility::spoken(view->text() + QLatin1Char(' ') + recordName));
         QList<RecordCard::Action> actions;
         if (editable) {
             const auto [editButton, removeButton] = cardButtons(record, false, recordName);

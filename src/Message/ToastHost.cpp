@@ -167,7 +167,7 @@ void ToastHost::show(const QString &text, Kind kind, QWidget *context)
 
     // Read whole, however many lines are drawn, and told as it comes.
     toast->setAccessibleName(Accessibility::spoken(text));
-    Accessibility::setRole(toast, QAccessible::AlertMessage);
+    Accessibility::setRole(toast, Accessibility::AnnouncementRole);
     _toast = toast;
     _text = text;
     place();

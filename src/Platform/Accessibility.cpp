@@ -8,7 +8,9 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScrollArea>
+#include <QTextDocument>
 #include <QWidget>
 
 #include "Platform/Digits.h"
@@ -45,7 +47,10 @@ public:
     QAccessible::Role role() const override
     {
         const QVariant role = widget()->property(RoleProperty);
-        return role.isValid() ? QAccessible::Role(role.toInt()) : QAccessible::Grouping;
+        if (role.isValid())
+            return QAccessible::Role(role.toInt());
+        // Asked while it was still being built on its own, it may stand as a window then.
+        return widget()->isWindow() ? QAccessible::Window : QAccessible::Grouping;
     }
 
     QString text(QAccessible::Text t) const override
@@ -79,6 +84,53 @@ public:
         if (!child)
             return -1;
         return int(readChildren(widget()).indexOf(qobject_cast<QWidget *>(child->object())));
+    }
+};
+
+// A line of text (or a picture) the client places in a label: read by its text as said, without
+// the marks that only order it on screen.
+class ClientLabel : public QAccessibleWidget
+{
+public:
+    explicit ClientLabel(QWidget *widget) : QAccessibleWidget(widget, QAccessible::StaticText) {}
+
+    QLabel *label() const { return static_cast<QLabel *>(widget()); }
+
+    QAccessible::Role role() const override
+    {
+        const QVariant role = widget()->property(RoleProperty);
+        if (role.isValid())
+            return QAccessible::Role(role.toInt());
+        return label()->text().isEmpty() && !label()->pixmap().isNull() ? QAccessible::Graphic
+                                                                        : QAccessible::StaticText;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t != QAccessible::Name)
+            return QAccessibleWidget::text(t);
+        if (!widget()->accessibleName().isEmpty())
+            return Accessibility::spoken(widget()->accessibleName());
+        QString shown = label()->text();
+        if (label()->textFormat() == Qt::RichText ||
+            (label()->textFormat() == Qt::AutoText && Qt::mightBeRichText(shown))) {
+            QTextDocument document;
+            document.setHtml(shown);
+            shown = document.toPlainText();
+        }
+        if (label()->buddy())
+            shown.remove(QRegularExpression(QStringLiteral("&(?!&)")))
+                .replace(QStringLiteral("&&"), QStringLiteral("&"));
+        return Accessibility::spoken(shown);
+    }
+
+    QList<QPair<QAccessibleInterface *, QAccessible::Relation>> relations(QAccessible::Relation match) const override
+    {
+        auto related = QAccessibleWidget::relations(match);
+        if ((match & QAccessible::Labelled) && label()->buddy())
+            if (QAccessibleInterface *buddy = QAccessible::queryAccessibleInterface(label()->buddy()))
+                related.append({buddy, QAccessible::Labelled});
+        return related;
     }
 };
 
@@ -174,17 +226,32 @@ bool plainContainer(const QWidget *widget)
 
 QAccessibleInterface *clientInterface(const QString &className, QObject *object)
 {
-    // Decided once, for the class the object is; Qt's own factory answers for what is left.
+    // Decided once, for the class the object is, whenever it is first asked for (a widget is
+    // often asked while it is still built on its own, before it has a parent); Qt's own factory
+    // answers for what is left.
     auto *widget = qobject_cast<QWidget *>(object);
-    if (!widget || className != QLatin1String(object->metaObject()->className()) || widget->isWindow())
+    if (!widget || className != QLatin1String(object->metaObject()->className()))
         return nullptr;
     if (qobject_cast<QComboBox *>(widget))
         return new LabelledComboBox(widget);
+    if (qobject_cast<QLabel *>(widget))
+        return new ClientLabel(widget);
     if (qobject_cast<QAbstractButton *>(widget) && widget->property(SelectedProperty).isValid())
         return new SelectableButton(widget);
     if (widget->property(RoleProperty).isValid() || plainContainer(widget))
         return new ClientWidget(widget);
     return nullptr;
+}
+
+// Qt asks for a widget's interface as soon as a change of it is told, often while it is still
+// being built (as its base class, before its role was given): one made then that is not the
+// client's is dropped, so that the next question is answered with the role given now.
+void decideAgain(QWidget *widget)
+{
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
+    if (face && !dynamic_cast<ClientWidget *>(face) && !dynamic_cast<ClientLabel *>(face) &&
+        !dynamic_cast<SelectableButton *>(face) && !dynamic_cast<LabelledComboBox *>(face))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(face));
 }
 
 void sendNameChange(QWidget *widget)
@@ -210,7 +277,10 @@ void setRole(QWidget *widget, QAccessible::Role role, const QString &name)
 {
     if (!widget)
         return;
+    const bool first = !hasRole(widget);
     widget->setProperty(RoleProperty, int(role));
+    if (first)
+        decideAgain(widget);
     if (!name.isNull())
         widget->setAccessibleName(spoken(name));
 }
@@ -224,7 +294,12 @@ void setText(QWidget *widget, const QString &text)
 {
     if (!widget)
         return;
-    widget->setProperty(RoleProperty, int(QAccessible::StaticText));
+    if (!hasRole(widget)) {
+        widget->setProperty(RoleProperty, int(QAccessible::StaticText));
+        decideAgain(widget);
+    } else {
+        widget->setProperty(RoleProperty, int(QAccessible::StaticText));
+    }
     const QString name = spoken(text);
     if (widget->accessibleName() != name) {
         widget->setAccessibleName(name);
@@ -243,7 +318,10 @@ void setSelected(QWidget *widget, bool selected)
 {
     if (!widget || widget->property(SelectedProperty) == QVariant(selected))
         return;
+    const bool first = !widget->property(SelectedProperty).isValid();
     widget->setProperty(SelectedProperty, selected);
+    if (first)
+        decideAgain(widget);
     QAccessible::State changed;
     changed.selected = true;
     QAccessibleStateChangeEvent event(widget, changed);
@@ -291,7 +369,7 @@ void alert(QWidget *widget)
 {
     if (!widget)
         return;
-    widget->setProperty(RoleProperty, int(QAccessible::AlertMessage));
+    setRole(widget, AnnouncementRole);
     QAccessibleEvent event(widget, QAccessible::Alert);
     QAccessible::updateAccessibility(&event);
 }

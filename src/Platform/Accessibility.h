@@ -35,7 +35,10 @@ void markTitle(QWidget *widget);
 QString titleOf(QWidget *page);
 
 // The one way the client tells the reader that something came: `widget` (a toast, a field's
-// error, the announcer of a page) becomes an alert and its coming is sent as an alert event.
+// error, the announcer of a page) takes the role a reader speaks as it shows (a notification:
+// one on Linux speaks an alert only when it takes the focus, as a message box does), and its
+// coming is sent as an alert event.
+constexpr QAccessible::Role AnnouncementRole = QAccessible::Notification;
 void alert(QWidget *widget);
 
 // A text as a reader should say it: without the direction isolates that only order it on

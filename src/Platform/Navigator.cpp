@@ -18,6 +18,7 @@
 #include "Platform/Accessibility.h"
 #include "Platform/InputCover.h"
 #include "Platform/PageGuard.h"
+#include "Platform/ScrollIntoView.h"
 #include "Platform/Palette.h"
 #include "Platform/BusyControl.h"
 
@@ -90,9 +91,7 @@ void tabThrough(QWidget *root, bool forward)
     const qsizetype next = at < 0 ? (forward ? 0 : count - 1) : (at + (forward ? 1 : count - 1)) % count;
     QWidget *target = stops[next];
     target->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    for (QWidget *each = target->parentWidget(); each && each != root; each = each->parentWidget())
-        if (auto *scroll = qobject_cast<QScrollArea *>(each))
-            scroll->ensureWidgetVisible(target, 8, 8);
+    FocusReturn::showInView(target);
 }
 
 // A text box that takes Tab for itself.
@@ -254,13 +253,15 @@ Navigator::Navigator(QWidget *parent) : QWidget(parent), _stack(new QStackedWidg
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_stack);
+    // A plain container to the reader, who would otherwise say "layered pane" on every page.
+    Accessibility::setRole(_stack, QAccessible::Grouping);
     // Tells the reader the title of each page that comes; it draws nothing and takes nothing.
     _announcer = new QWidget(this);
     _announcer->setObjectName(QStringLiteral("pageAnnouncer"));
     _announcer->setAttribute(Qt::WA_TransparentForMouseEvents);
     _announcer->setFocusPolicy(Qt::NoFocus);
     _announcer->setGeometry(0, 0, 1, 1);
-    Accessibility::setRole(_announcer, QAccessible::AlertMessage);
+    Accessibility::setRole(_announcer, Accessibility::AnnouncementRole);
     _announcer->hide();
     g_navigator = this;
     qApp->installEventFilter(this);

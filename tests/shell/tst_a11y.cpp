@@ -15,6 +15,15 @@
 
 #include <QCoro/QCoroTask>
 
+// The platform's accessibility, which only a screen reader's bridge turns on: the offscreen
+// platform has none, so a test turns it on itself, as Qt's own accessibility tests do.
+#if __has_include(<qpa/qplatformaccessibility.h>)
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+#define HAS_PLATFORM_ACCESSIBILITY 1
+#endif
+
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -36,6 +45,7 @@
 #include "Component/ConfirmDialog.h"
 #include "Component/DateStrip.h"
 #include "Component/FloatingActionButton.h"
+#include "Component/HorizontalCardRow.h"
 #include "Component/IconLines.h"
 #include "Component/InputStyles.h"
 #include "Component/JalaliDateDialog.h"
@@ -46,6 +56,7 @@
 #include "Platform/Accessibility.h"
 #include "Platform/BidiText.h"
 #include "Platform/BusyControl.h"
+#include "Platform/Digits.h"
 #include "Platform/Navigator.h"
 #include "RoadIdle.h"
 #include "ScreenTour.h"
@@ -241,7 +252,10 @@ QStringList misordered(QWidget *root, const QList<Stop> &stops)
 {
     QStringList found;
     for (QWidget *widget : shownWidgets(root)) {
-        if (interactive(widget) && widget->isEnabled() && !reaches(stops, widget) &&
+        // A scrolling list of cards is read by its cards, which Tab stops at instead of the list.
+        const bool readByItems = qobject_cast<QAbstractScrollArea *>(widget) &&
+                                 QAccessible::queryAccessibleInterface(widget)->role() == QAccessible::List;
+        if (interactive(widget) && widget->isEnabled() && !readByItems && !reaches(stops, widget) &&
             !(widget->focusProxy() && reaches(stops, widget->focusProxy())))
             found << describe(widget) + QStringLiteral(" out of the Tab order");
     }
@@ -375,28 +389,6 @@ struct Findings {
                 each << QString::fromLatin1(kind) + one;
         return each;
     }
-
-    // What every screen of the tour already keeps. Roles, names with labels' isolates and texts
-    // drawn without an accessible text are still found on many screens (dialogs read as frames,
-    // isolates in names copied from labels, clamped labels); those findings are printed, and
-    // the planted faults prove each check.
-    QStringList kept() const
-    {
-        Findings held = *this;
-        held.misroled.clear();
-        held.valueNamed.clear();
-        held.unread.clear();
-        return held.all();
-    }
-
-    QStringList pending() const
-    {
-        Findings open;
-        open.misroled = misroled;
-        open.valueNamed = valueNamed;
-        open.unread = unread;
-        return open.all();
-    }
 };
 
 Findings inspect(QWidget *window)
@@ -444,20 +436,36 @@ void hearAlerts(QAccessibleEvent *event)
         alertsTold().append({face->role(), face->text(QAccessible::Name)});
 }
 
-// Listens as a screen reader does for as long as it lives.
+// Listens as a screen reader does for as long as it lives: Qt sends its events only while the
+// platform's accessibility is on, and then to the handler installed here.
 struct AlertEar {
     QAccessible::UpdateHandler before;
+    bool wasActive = QAccessible::isActive();
     AlertEar()
     {
         alertsTold().clear();
         before = QAccessible::installUpdateHandler(hearAlerts);
-        QAccessible::setActive(true);
+        setActive(true);
     }
-    ~AlertEar() { QAccessible::installUpdateHandler(before); }
+    ~AlertEar()
+    {
+        setActive(wasActive);
+        QAccessible::installUpdateHandler(before);
+    }
+    static void setActive(bool active)
+    {
+#ifdef HAS_PLATFORM_ACCESSIBILITY
+        if (QPlatformIntegration *platform = QGuiApplicationPrivate::platformIntegration())
+            if (QPlatformAccessibility *accessibility = platform->accessibility())
+                accessibility->setActive(active);
+#else
+        QAccessible::setActive(active);
+#endif
+    }
     static bool told(const QString &part)
     {
         return std::any_of(alertsTold().cbegin(), alertsTold().cend(), [&part](const auto &alert) {
-            return alert.first == QAccessible::AlertMessage && alert.second.contains(part);
+            return alert.first == Accessibility::AnnouncementRole && alert.second.contains(part);
         });
     }
 };
@@ -499,6 +507,29 @@ struct LevelsServer {
 QWidget *focused(ServerApp &env)
 {
     return env.app->window()->focusWidget();
+}
+
+// What hides part of `widget`: the widget around it that cuts it (the window at the last), or
+// nothing when all of it is in sight.
+QString cutBy(QWidget *widget)
+{
+    if (!widget->isVisible())
+        return QStringLiteral("hidden");
+    const QRect whole = windowRect(widget);
+    for (QWidget *each = widget->parentWidget(); each; each = each->parentWidget())
+        if (!windowRect(each).contains(whole))
+            return QStringLiteral("%1 cut by %2 at %3,%4 %5x%6")
+                .arg(describe(widget), describe(each))
+                .arg(windowRect(each).x())
+                .arg(windowRect(each).y())
+                .arg(windowRect(each).width())
+                .arg(windowRect(each).height());
+    return {};
+}
+
+bool wholeInView(QWidget *widget)
+{
+    return cutBy(widget).isEmpty();
 }
 
 // The name on the card whose button has the focus.
@@ -828,8 +859,6 @@ private Q_SLOTS:
         findButton(form, "saveButton")->click();
         QTRY_COMPARE(navigator->topPage(), list);
         QVERIFY(waitForRoadsIdle());
-        // Not yet: the list's reload after a save still drops the focus.
-        QEXPECT_FAIL("", "the focus does not come back to the record after a save and reload yet", Abort);
         QTRY_COMPARE(focusedCard(env), QStringLiteral("متوسط"));
         QCOMPARE(focused(env)->objectName(), QStringLiteral("editButton"));
 
@@ -859,6 +888,76 @@ private Q_SLOTS:
         QVERIFY(waitForRoadsIdle());
     }
 
+    // Tab along a row of cards that scrolls sideways, right to left: each card it reaches is in
+    // view, there and back.
+    void aRowScrollsToTheFocusedCard()
+    {
+        ServerApp env;
+        env.openWindow(QSize(700, 500));
+        auto *page = new QWidget;
+        auto *column = new QVBoxLayout(page);
+        HorizontalCardRow::Inputs inputs;
+        inputs.count = 9;
+        inputs.height = 80;
+        inputs.build = [](int index) {
+            auto *card = new QPushButton(QStringLiteral("کلاس ") + Digits::persian(index + 1));
+            card->setObjectName(QStringLiteral("card"));
+            return card;
+        };
+        auto *row = new HorizontalCardRow(inputs);
+        column->addWidget(row);
+        column->addStretch(1);
+        env.app->setPage(page);
+        QTRY_VERIFY(row->isVisible() && row->cardAt(0));
+        row->cardAt(0)->setFocus(Qt::TabFocusReason);
+        QStringList out;
+        QStringList reached;
+        for (int press = 0; press < 16; ++press) {
+            auto *card = qobject_cast<QPushButton *>(focused(env));
+            QVERIFY(card && card->objectName() == QLatin1String("card"));
+            reached << card->text();
+            if (!wholeInView(card))
+                out << card->text();
+            QTest::keyClick(card, press < 8 ? Qt::Key_Tab : Qt::Key_Backtab);
+        }
+        QCOMPARE(out, QStringList());
+        QCOMPARE(reached.at(8), QStringLiteral("کلاس ۹"));
+        QCOMPARE(reached.last(), QStringLiteral("کلاس ۲"));
+    }
+
+    // Enter in a student's score goes on to the next student's, scrolled into view however far
+    // below the dialog's fold it stands.
+    void enterInTaskGradesShowsTheNextField()
+    {
+        ServerApp env;
+        env.openWindow(QSize(900, 520));
+        env.app->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(env.app->window()));
+        env.app->setPage(new QWidget);
+        const Json task{{"sessionTaskId", 7}, {"title", "تمرین یک"}};
+        QList<Json> students;
+        for (int id = 1; id <= 8; ++id)
+            students << Json{{"studentId", id}, {"name", "دانش‌آموز"}, {"lastName", std::to_string(id)}};
+        auto open = TaskGradesDialog::open(QStringLiteral("api/Learning/"), task, students);
+        Navigator *navigator = env.app->navigator();
+        QTRY_COMPARE(navigator->overlayCount(), 1);
+        QList<QLineEdit *> scores;
+        for (QLineEdit *edit : navigator->topOverlay()->findChildren<QLineEdit *>())
+            if (edit->accessibleName().startsWith(QStringLiteral("نمره")))
+                scores << edit;
+        QCOMPARE(scores.size(), 8);
+        QVERIFY(!wholeInView(scores.last())); // the fixture needs a fold
+        scores.first()->setFocus(Qt::TabFocusReason);
+        for (qsizetype i = 1; i < scores.size(); ++i) {
+            QTest::keyClick(focused(env), Qt::Key_Return);
+            QTRY_COMPARE(focused(env), scores[i]);
+            QCOMPARE(cutBy(scores[i]), QString());
+        }
+        QTest::keyClick(focused(env), Qt::Key_Escape);
+        QTRY_COMPARE(navigator->overlayCount(), 0);
+        QVERIFY(waitForRoadsIdle());
+    }
+
     void everyScreen_data()
     {
         QTest::addColumn<QString>("screen");
@@ -872,9 +971,7 @@ private Q_SLOTS:
     void everyScreen()
     {
         QFETCH(QString, screen);
-        for (const QString &open : _screens[screen].pending())
-            qInfo().noquote() << "not yet:" << open;
-        QVERIFY2(_screens[screen].kept().isEmpty(), qPrintable(_screens[screen].kept().join(QStringLiteral("\n  "))));
+        QVERIFY2(_screens[screen].all().isEmpty(), qPrintable(_screens[screen].all().join(QStringLiteral("\n  "))));
     }
 
     void everyDialog_data()
@@ -924,9 +1021,7 @@ private Q_SLOTS:
         QTRY_COMPARE(navigator->overlayCount(), 1);
         QTRY_VERIFY(navigator->topOverlay()->isAncestorOf(env.app->window()->focusWidget()));
         const Findings found = inspect(env.app->window());
-        for (const QString &open : found.pending())
-            qInfo().noquote() << "not yet:" << open;
-        QVERIFY2(found.kept().isEmpty(), qPrintable(found.kept().join(QStringLiteral("\n  "))));
+        QVERIFY2(found.all().isEmpty(), qPrintable(found.all().join(QStringLiteral("\n  "))));
         QTest::keyClick(env.app->window()->focusWidget(), Qt::Key_Escape);
         QTRY_COMPARE(navigator->overlayCount(), 0);
         QVERIFY(waitForRoadsIdle());
