@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -470,6 +471,45 @@ struct AlertEar {
     }
 };
 
+// What a reader was sent from one field: the texts its events carried and what its interfaces
+// said then.
+QPointer<QLineEdit> &heardField()
+{
+    static QPointer<QLineEdit> field;
+    return field;
+}
+
+QStringList &heardTexts()
+{
+    static QStringList heard;
+    return heard;
+}
+
+void hearField(QAccessibleEvent *event)
+{
+    if (!heardField() || event->object() != heardField().data())
+        return;
+    QStringList &heard = heardTexts();
+    if (event->type() == QAccessible::TextInserted)
+        heard << static_cast<QAccessibleTextInsertEvent *>(event)->textInserted();
+    else if (event->type() == QAccessible::TextRemoved)
+        heard << static_cast<QAccessibleTextRemoveEvent *>(event)->textRemoved();
+    else if (event->type() == QAccessible::TextUpdated)
+        heard << static_cast<QAccessibleTextUpdateEvent *>(event)->textRemoved()
+              << static_cast<QAccessibleTextUpdateEvent *>(event)->textInserted();
+    else if (event->type() == QAccessible::ValueChanged)
+        heard << static_cast<QAccessibleValueChangeEvent *>(event)->value().toString();
+    if (QAccessibleInterface *face = event->accessibleInterface()) {
+        heard << face->text(QAccessible::Name) << face->text(QAccessible::Value);
+        if (QAccessibleTextInterface *text = face->textInterface()) {
+            int start = 0;
+            int end = 0;
+            heard << text->text(0, text->characterCount())
+                  << text->textAtOffset(0, QAccessible::LineBoundary, &start, &end);
+        }
+    }
+}
+
 Json levelRecord(int id, const char *name)
 {
     return Json{{"levelId", id},
@@ -788,6 +828,37 @@ private Q_SLOTS:
         findButton(form, "saveButton")->click();
         QTRY_VERIFY(AlertEar::told(QStringLiteral("مقطع با موفقیت اضافه شد")));
         QVERIFY(waitForRoadsIdle());
+    }
+
+    // What is typed into a password field reaches the reader as masks only, in its events and
+    // in what its interfaces say.
+    void aPasswordIsNeverSpoken()
+    {
+        ServerApp env;
+        env.openWindow(QSize(700, 900));
+        QTRY_COMPARE(topPageName(env.app->navigator()), QStringLiteral("LoginPage"));
+        auto *field = env.app->navigator()->topPage()->findChild<InputStyles *>(QStringLiteral("passwordField"));
+        QVERIFY(field);
+        heardTexts().clear();
+        heardField() = field->lineEdit();
+        const bool wasActive = QAccessible::isActive();
+        AlertEar::setActive(true);
+        if (!QAccessible::isActive())
+            QSKIP("this platform sends no accessibility events");
+        // Heard past the client's own handler, where the platform's bridge would hear it.
+        const QAccessible::UpdateHandler next = Accessibility::guardSecrets(hearField);
+        const QString secret = QStringLiteral("demo1234");
+        field->lineEdit()->setFocus();
+        QTest::keyClicks(field->lineEdit(), secret);
+        QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+        Accessibility::guardSecrets(next);
+        AlertEar::setActive(wasActive);
+        heardField() = nullptr;
+        QCOMPARE(field->lineEdit()->text(), secret.chopped(1));
+        const QString all = heardTexts().join(QString());
+        QVERIFY2(all.size() >= secret.size(), qPrintable(QStringLiteral("heard too little: ") + all));
+        for (const QChar c : secret)
+            QVERIFY2(!all.contains(c), qPrintable(QStringLiteral("heard ") + c + QStringLiteral(" in ") + all));
     }
 
     // A control that goes busy keeps the focus, takes no Enter meanwhile, and has the focus
