@@ -830,6 +830,45 @@ private Q_SLOTS:
         QVERIFY(waitForRoadsIdle());
     }
 
+    // A page that comes has the focus on its first control in reading order (the one made last
+    // here), or is read by its title when it has none.
+    void aNewPageFocusesItsFirstControl_data()
+    {
+        QTest::addColumn<bool>("withControls");
+        QTest::newRow("controls") << true;
+        QTest::newRow("no control") << false;
+    }
+    void aNewPageFocusesItsFirstControl()
+    {
+        QFETCH(bool, withControls);
+        ServerApp env;
+        env.openWindow(QSize(1000, 800));
+        env.app->setPage(new QWidget);
+        auto *page = new QWidget;
+        auto *column = new QVBoxLayout(page);
+        auto *title = new QLabel(QStringLiteral("فهرست مقاطع"), page);
+        Accessibility::markTitle(title);
+        column->addWidget(title);
+        QPushButton *first = nullptr;
+        if (withControls) {
+            auto *row = new QHBoxLayout;
+            auto *left = new QPushButton(QStringLiteral("حذف"), page);
+            first = new QPushButton(QStringLiteral("ویرایش"), page);
+            row->addWidget(first);
+            row->addWidget(left);
+            column->addLayout(row);
+            column->addWidget(new QLineEdit(page));
+        }
+        column->addStretch(1);
+        env.app->navigator()->push(page);
+        if (withControls) {
+            QTRY_COMPARE(focused(env), first);
+        } else {
+            QTRY_COMPARE(focused(env), page);
+            QCOMPARE(page->accessibleName(), QStringLiteral("فهرست مقاطع"));
+        }
+    }
+
     // What is typed into a password field reaches the reader as masks only, in its events and
     // in what its interfaces say.
     void aPasswordIsNeverSpoken()
