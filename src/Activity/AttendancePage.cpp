@@ -409,6 +409,8 @@ QWidget *AttendancePage::buildCard(const AttendanceRosterRow &row, Card &card)
         auto *unit = plainLabel(MinutesUnit, fonts.bodySmallRegular12(Muted), late);
         unit->setObjectName(QStringLiteral("lateUnit"));
         late->outline()->addTrailing(unit);
+        // One such field on every card: it names its student, as the choices do.
+        late->lineEdit()->setAccessibleName(MinutesLabel + QLatin1Char(' ') + BidiText::withoutIsolates(name->text()));
         late->setText(_lateTextByStudent.value(id));
         // Typing is kept without a redraw, so the caret and focus stay where they are.
         connect(late->lineEdit(), &QLineEdit::textChanged, this,

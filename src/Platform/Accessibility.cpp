@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTextDocument>
 #include <QWidget>
 
@@ -260,6 +261,26 @@ void sendNameChange(QWidget *widget)
     QAccessible::updateAccessibility(&event);
 }
 
+QAccessible::UpdateHandler secretsNext = nullptr;
+
+void toReader(QAccessibleEvent *event)
+{
+    if (secretsNext) {
+        secretsNext(event);
+        return;
+    }
+    // No handler after this one: the platform's bridge hears what Qt sends with none installed.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(Accessibility::guardedUpdate);
+}
+
+QLineEdit *secretEdit(QAccessibleEvent *event)
+{
+    auto *edit = qobject_cast<QLineEdit *>(event->object());
+    return edit && edit->echoMode() != QLineEdit::Normal ? edit : nullptr;
+}
+
 } // namespace
 
 namespace Accessibility {
@@ -271,6 +292,54 @@ void install()
         return;
     installed = true;
     QAccessible::installFactory(clientInterface);
+    guardSecrets(QAccessible::installUpdateHandler(guardedUpdate));
+}
+
+void guardedUpdate(QAccessibleEvent *event)
+{
+    QLineEdit *edit = secretEdit(event);
+    if (!edit) {
+        toReader(event);
+        return;
+    }
+    // Qt's line control puts the typed characters themselves in its text events; a reader would
+    // say them aloud. They go on as masks, and with no echo at all not even their count.
+    if (edit->echoMode() == QLineEdit::NoEcho &&
+        (event->type() == QAccessible::TextInserted || event->type() == QAccessible::TextRemoved ||
+         event->type() == QAccessible::TextUpdated))
+        return;
+    const QChar maskChar(edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit));
+    const auto mask = [maskChar](const QString &text) { return QString(text.size(), maskChar); };
+    switch (event->type()) {
+    case QAccessible::TextInserted: {
+        auto *inserted = static_cast<QAccessibleTextInsertEvent *>(event);
+        QAccessibleTextInsertEvent masked(edit, inserted->changePosition(), mask(inserted->textInserted()));
+        toReader(&masked);
+        return;
+    }
+    case QAccessible::TextRemoved: {
+        auto *removed = static_cast<QAccessibleTextRemoveEvent *>(event);
+        QAccessibleTextRemoveEvent masked(edit, removed->changePosition(), mask(removed->textRemoved()));
+        toReader(&masked);
+        return;
+    }
+    case QAccessible::TextUpdated: {
+        auto *updated = static_cast<QAccessibleTextUpdateEvent *>(event);
+        QAccessibleTextUpdateEvent masked(edit, updated->changePosition(), mask(updated->textRemoved()),
+                                          mask(updated->textInserted()));
+        toReader(&masked);
+        return;
+    }
+    default:
+        toReader(event);
+    }
+}
+
+QAccessible::UpdateHandler guardSecrets(QAccessible::UpdateHandler next)
+{
+    const QAccessible::UpdateHandler before = secretsNext;
+    secretsNext = next == guardedUpdate ? nullptr : next;
+    return before;
 }
 
 void setRole(QWidget *widget, QAccessible::Role role, const QString &name)

@@ -16,6 +16,12 @@ namespace Accessibility {
 // Installs the interfaces; later calls do nothing. Before the first widget is asked for one.
 void install();
 
+// Every accessibility event passes here on its way to the reader (installed by install()): what a
+// password field sends reaches it masked. The events then go to `next` when one is set, else to
+// the platform's bridge; returns the one set before.
+void guardedUpdate(QAccessibleEvent *event);
+QAccessible::UpdateHandler guardSecrets(QAccessible::UpdateHandler next);
+
 // The role a reader gives `widget`, and its name when one is given.
 void setRole(QWidget *widget, QAccessible::Role role, const QString &name = {});
 bool hasRole(const QWidget *widget);

@@ -94,6 +94,23 @@ void tabThrough(QWidget *root, bool forward)
     FocusReturn::showInView(target);
 }
 
+// A page that comes puts the focus on its first control in reading order, so a reader starts
+// there and not at the page as one long text; a page with no control is read by its title.
+void focusFirstControl(QWidget *page)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QList<QWidget *> stops;
+    for (QWidget *child : readingOrder(page))
+        collectStops(child, stops);
+    if (!stops.isEmpty()) {
+        stops.first()->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (page->accessibleName().isEmpty())
+        page->setAccessibleName(Accessibility::titleOf(page));
+    page->setFocus(Qt::OtherFocusReason);
+}
+
 // A text box that takes Tab for itself.
 bool keepsTab(const QWidget *widget)
 {
@@ -368,7 +385,7 @@ void Navigator::showTop()
         QWidget *top = _pages.last().widget.data();
         _stack->setCurrentWidget(top);
         if (_overlays.isEmpty())
-            top->setFocus();
+            focusFirstControl(top);
         if (_announced != top)
             announceTop();
     }

@@ -321,6 +321,11 @@ private Q_SLOTS:
                 if (button->accessibleName().endsWith(QStringLiteral("بدون نام (شمارهٔ ۶)")))
                     named << button->accessibleName();
             QCOMPARE(named.size(), 3);
+            // The late minutes too, each field with its own student.
+            QCOMPARE(cardOf(page, 6)->findChild<QLineEdit *>()->accessibleName(),
+                     QStringLiteral("میزان تأخیر بدون نام (شمارهٔ ۶)"));
+            QCOMPARE(cardOf(page, 1)->findChild<QLineEdit *>()->accessibleName(),
+                     QStringLiteral("میزان تأخیر <b>سارا</b> کریمی"));
         }
 
         const QList<std::pair<qint64, QString>> counts = {

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -470,6 +471,45 @@ struct AlertEar {
     }
 };
 
+// What a reader was sent from one field: the texts its events carried and what its interfaces
+// said then.
+QPointer<QLineEdit> &heardField()
+{
+    static QPointer<QLineEdit> field;
+    return field;
+}
+
+QStringList &heardTexts()
+{
+    static QStringList heard;
+    return heard;
+}
+
+void hearField(QAccessibleEvent *event)
+{
+    if (!heardField() || event->object() != heardField().data())
+        return;
+    QStringList &heard = heardTexts();
+    if (event->type() == QAccessible::TextInserted)
+        heard << static_cast<QAccessibleTextInsertEvent *>(event)->textInserted();
+    else if (event->type() == QAccessible::TextRemoved)
+        heard << static_cast<QAccessibleTextRemoveEvent *>(event)->textRemoved();
+    else if (event->type() == QAccessible::TextUpdated)
+        heard << static_cast<QAccessibleTextUpdateEvent *>(event)->textRemoved()
+              << static_cast<QAccessibleTextUpdateEvent *>(event)->textInserted();
+    else if (event->type() == QAccessible::ValueChanged)
+        heard << static_cast<QAccessibleValueChangeEvent *>(event)->value().toString();
+    if (QAccessibleInterface *face = event->accessibleInterface()) {
+        heard << face->text(QAccessible::Name) << face->text(QAccessible::Value);
+        if (QAccessibleTextInterface *text = face->textInterface()) {
+            int start = 0;
+            int end = 0;
+            heard << text->text(0, text->characterCount())
+                  << text->textAtOffset(0, QAccessible::LineBoundary, &start, &end);
+        }
+    }
+}
+
 Json levelRecord(int id, const char *name)
 {
     return Json{{"levelId", id},
@@ -788,6 +828,76 @@ private Q_SLOTS:
         findButton(form, "saveButton")->click();
         QTRY_VERIFY(AlertEar::told(QStringLiteral("مقطع با موفقیت اضافه شد")));
         QVERIFY(waitForRoadsIdle());
+    }
+
+    // A page that comes has the focus on its first control in reading order (the one made last
+    // here), or is read by its title when it has none.
+    void aNewPageFocusesItsFirstControl_data()
+    {
+        QTest::addColumn<bool>("withControls");
+        QTest::newRow("controls") << true;
+        QTest::newRow("no control") << false;
+    }
+    void aNewPageFocusesItsFirstControl()
+    {
+        QFETCH(bool, withControls);
+        ServerApp env;
+        env.openWindow(QSize(1000, 800));
+        env.app->setPage(new QWidget);
+        auto *page = new QWidget;
+        auto *column = new QVBoxLayout(page);
+        auto *title = new QLabel(QStringLiteral("فهرست مقاطع"), page);
+        Accessibility::markTitle(title);
+        column->addWidget(title);
+        QPushButton *first = nullptr;
+        if (withControls) {
+            auto *row = new QHBoxLayout;
+            auto *left = new QPushButton(QStringLiteral("حذف"), page);
+            first = new QPushButton(QStringLiteral("ویرایش"), page);
+            row->addWidget(first);
+            row->addWidget(left);
+            column->addLayout(row);
+            column->addWidget(new QLineEdit(page));
+        }
+        column->addStretch(1);
+        env.app->navigator()->push(page);
+        if (withControls) {
+            QTRY_COMPARE(focused(env), first);
+        } else {
+            QTRY_COMPARE(focused(env), page);
+            QCOMPARE(page->accessibleName(), QStringLiteral("فهرست مقاطع"));
+        }
+    }
+
+    // What is typed into a password field reaches the reader as masks only, in its events and
+    // in what its interfaces say.
+    void aPasswordIsNeverSpoken()
+    {
+        ServerApp env;
+        env.openWindow(QSize(700, 900));
+        QTRY_COMPARE(topPageName(env.app->navigator()), QStringLiteral("LoginPage"));
+        auto *field = env.app->navigator()->topPage()->findChild<InputStyles *>(QStringLiteral("passwordField"));
+        QVERIFY(field);
+        heardTexts().clear();
+        heardField() = field->lineEdit();
+        const bool wasActive = QAccessible::isActive();
+        AlertEar::setActive(true);
+        if (!QAccessible::isActive())
+            QSKIP("this platform sends no accessibility events");
+        // Heard past the client's own handler, where the platform's bridge would hear it.
+        const QAccessible::UpdateHandler next = Accessibility::guardSecrets(hearField);
+        const QString secret = QStringLiteral("demo1234");
+        field->lineEdit()->setFocus();
+        QTest::keyClicks(field->lineEdit(), secret);
+        QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+        Accessibility::guardSecrets(next);
+        AlertEar::setActive(wasActive);
+        heardField() = nullptr;
+        QCOMPARE(field->lineEdit()->text(), secret.chopped(1));
+        const QString all = heardTexts().join(QString());
+        QVERIFY2(all.size() >= secret.size(), qPrintable(QStringLiteral("heard too little: ") + all));
+        for (const QChar c : secret)
+            QVERIFY2(!all.contains(c), qPrintable(QStringLiteral("heard ") + c + QStringLiteral(" in ") + all));
     }
 
     // A control that goes busy keeps the focus, takes no Enter meanwhile, and has the focus
