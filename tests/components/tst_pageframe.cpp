@@ -21,6 +21,7 @@
 #include "Activity/TeacherNotificationsPage.h"
 #include "Activity/UsageGuidePage.h"
 #include "Component/AppBarWidget.h"
+#include "Platform/BusyControl.h"
 #include "Component/PageFrame.h"
 #include "FakeServer.h"
 #include "Platform/CredentialStore.h"
@@ -178,15 +179,17 @@ private Q_SLOTS:
         // button on the same bar all along.
         auto *refresh = findNamed<QAbstractButton>(bar, "appBarRefresh");
         QTRY_COMPARE(loadsSent(wanted.routes), wanted.routes.size());
-        QTRY_COMPARE(refresh->isVisible(), wanted.refreshes);
+        // A refresh button under the focus stays where it is while it loads, inert (BusyControl).
+        const auto ready = [refresh] { return refresh->isVisible() && !BusyControl::isBusy(refresh); };
+        QTRY_COMPARE(ready(), wanted.refreshes);
         if (wanted.refreshes) {
             *hold = true;
             QTest::mouseClick(refresh, Qt::LeftButton);
             QTRY_COMPARE(loadsSent(wanted.routes), 2 * wanted.routes.size());
-            QTRY_VERIFY(!refresh->isVisible());
+            QTRY_VERIFY(!ready());
             *hold = false;
             server->releaseHeld();
-            QTRY_VERIFY(refresh->isVisible());
+            QTRY_VERIFY(ready());
             QCOMPARE(findNamed<QAbstractButton>(page, "appBarRefresh"), refresh);
             QCOMPARE(page->findChildren<AppBarWidget *>(), QList<AppBarWidget *>{bar});
         }
