@@ -243,17 +243,26 @@ public:
     {
         const PageGuard guard(this);
         const int number = beginLoad();
-        std::optional<QList<T>> loaded;
+        std::optional<Prepared> loaded;
         if (_inputs.fetch) {
             QCoro::Task<std::optional<QList<T>>> fetching = _inputs.fetch();
-            loaded = co_await std::move(fetching);
+            std::optional<QList<T>> fetched = co_await std::move(fetching);
+            if (fetched)
+                loaded = Prepared{std::move(*fetched), nullptr};
         } else {
             RecordLoad request = _inputs.load;
             request.loads = loads();
             const std::function<void(bool)> onLoading = guard.callback(&RecordListPage::countLoading);
-            std::optional<QList<Read>> read = co_await loadRecords<Read>(request, this, onLoading);
-            if (read)
-                loaded = RecordListElement<T>::stored(std::move(*read));
+            // The records' texts are read where the records are: a long list's on the worker
+            // that reads it, so the first letter typed once the list shows is searched at once.
+            QCoro::Task<std::optional<Prepared>> loading =
+                loadPreparedRecords<Read>(request, this, onLoading, [texts = _inputs.searchTexts](QList<Read> read) {
+                    Prepared prepared{RecordListElement<T>::stored(std::move(read)), nullptr};
+                    if (texts)
+                        prepared.searchable = searchTextsOf(prepared.records, texts);
+                    return prepared;
+                });
+            loaded = co_await std::move(loading);
         }
         if (!guard)
             co_return;
@@ -261,8 +270,8 @@ public:
             // The last load's records are let go away from the window (the lists share their
             // data: the last owner frees it).
             QThreadPool::globalInstance()->start([old = std::make_pair(std::move(_all), std::move(_shown))] {});
-            _all = std::move(*loaded);
-            prepareSearch();
+            _all = std::move(loaded->records);
+            prepareSearch(std::move(loaded->searchable));
             if (_inputs.reloadKeepsSearch && !needle().isEmpty() && !searchReady()) {
                 // Under the loading indicator, which stays until the new records are searched:
                 // the last load's hits never stand for the new records.
@@ -331,6 +340,11 @@ public:
 
 private:
     using Searchable = std::shared_ptr<const SearchTexts>;
+    // Loaded records with their texts, when they were read beside them.
+    struct Prepared {
+        QList<T> records;
+        Searchable searchable;
+    };
 
     static Searchable searchTextsOf(const QList<T> &records, const std::function<QStringList(const T &)> &texts)
     {
@@ -341,16 +355,17 @@ private:
         return prepared;
     }
 
-    // The records' texts are read as soon as they are loaded: a long list's on a worker. A
-    // search that comes sooner waits without holding the window: it runs when they are ready,
-    // with the text the box holds then.
-    void prepareSearch()
+    // The records' texts, given when they were read beside the records, are read otherwise as
+    // soon as the records are loaded: a long list's on a worker. A search that comes sooner
+    // waits without holding the window: it runs when they are ready, with the text the box
+    // holds then.
+    void prepareSearch(Searchable prepared = nullptr)
     {
-        _searchable.reset();
+        _searchable = std::move(prepared);
         _preparing = {};
         _lastNeedle.clear();
         _searchWaits = false;
-        if (!_inputs.searchTexts)
+        if (!_inputs.searchTexts || _searchable)
             return;
         if (_all.size() < qsizetype(RecordLoads::BuildAwayFrom)) {
             _searchable = searchTextsOf(_all, _inputs.searchTexts);

@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "Platform/PageGuard.h"
 #include "Server/GetData.h"
@@ -117,26 +119,29 @@ template <typename T> QList<T> build(const Json &list, RecordLoad::ListAt listAt
     return read;
 }
 
-// What a worker built: the records, or what it threw.
-template <typename T> struct Built {
-    std::optional<QList<T>> records;
+// What a worker built: the records as prepared, or what it threw.
+template <typename Prepared> struct Built {
+    std::optional<Prepared> records;
     std::exception_ptr failure;
 };
 } // namespace RecordLoads
 
-// Loads the records of one list in the answer's order. Every failure (the road's, an answer
+// Loads the records of one list in the answer's order and answers what `prepare` made of them:
+// it runs where the records are read (a long list's worker, so the window gets what it needs of
+// them ready), and touches nothing but its argument. Every failure (the road's, an answer
 // without the list, one element that does not fit) is reported once and answers nothing, so
 // the page keeps the list it had. Nothing is answered either when the page went meanwhile, or
 // when a newer load of the same page started: that one's answer is the one shown.
-template <typename T>
-QCoro::Task<std::optional<QList<T>>> loadRecords(RecordLoad load, QWidget *context, std::function<void(bool)> onLoading)
+template <typename T, typename Prepare, typename Prepared = std::invoke_result_t<Prepare, QList<T>>>
+QCoro::Task<std::optional<Prepared>> loadPreparedRecords(RecordLoad load, QWidget *context,
+                                                         std::function<void(bool)> onLoading, Prepare prepare)
 {
     const PageGuard guard(context);
     const quint64 number = load.loads ? load.loads->begin() : 0;
     const auto superseded = [&guard, &load, number] { return !guard || (load.loads && !load.loads->isNewest(number)); };
     JsonHttpClient client(load.url, std::move(onLoading));
     const JsonQuery query = load.query;
-    std::optional<QList<T>> records;
+    std::optional<Prepared> records;
     bool quietlyKept = false;
     std::optional<QString> notAListToast;
     try {
@@ -154,7 +159,7 @@ QCoro::Task<std::optional<QList<T>>> loadRecords(RecordLoad load, QWidget *conte
                 throw FormatFailure(std::string(RecordLoads::placeName(load.listAt)) + ": expected a list");
             }
         } else if (list->size() < RecordLoads::BuildAwayFrom) {
-            records = RecordLoads::build<T>(*list, load.listAt, load.skipsNonObjects);
+            records = prepare(RecordLoads::build<T>(*list, load.listAt, load.skipsNonObjects));
         } else {
             // A long list is read into records on a worker; the answer goes with it, whole, and
             // is freed there too (a hundred thousand records take their time to free).
@@ -162,18 +167,20 @@ QCoro::Task<std::optional<QList<T>>> loadRecords(RecordLoad load, QWidget *conte
             const Json *heldList = RecordLoads::listIn(*held, load.listAt);
             const RecordLoad::ListAt listAt = load.listAt;
             const bool skipsNonObjects = load.skipsNonObjects;
-            QFuture<std::shared_ptr<RecordLoads::Built<T>>> building =
-                QtConcurrent::run([held = std::move(held), heldList, listAt, skipsNonObjects]() mutable {
-                    auto built = std::make_shared<RecordLoads::Built<T>>();
+            QFuture<std::shared_ptr<RecordLoads::Built<Prepared>>> building = QtConcurrent::run(
+                [held = std::move(held), heldList, listAt, skipsNonObjects, prepare = std::move(prepare)]() mutable {
+                    auto built = std::make_shared<RecordLoads::Built<Prepared>>();
                     try {
-                        built->records = RecordLoads::build<T>(*heldList, listAt, skipsNonObjects);
+                        QList<T> read = RecordLoads::build<T>(*heldList, listAt, skipsNonObjects);
+                        held.reset();
+                        built->records = prepare(std::move(read));
                     } catch (...) {
                         built->failure = std::current_exception();
                     }
                     held.reset();
                     return built;
                 });
-            const std::shared_ptr<RecordLoads::Built<T>> built = co_await building;
+            const std::shared_ptr<RecordLoads::Built<Prepared>> built = co_await building;
             if (superseded())
                 co_return std::nullopt;
             if (built->failure)
@@ -193,4 +200,12 @@ QCoro::Task<std::optional<QList<T>>> loadRecords(RecordLoad load, QWidget *conte
     if (quietlyKept)
         co_return std::nullopt;
     co_return std::move(records);
+}
+
+// The records of one list, as loadPreparedRecords answers them.
+template <typename T>
+QCoro::Task<std::optional<QList<T>>> loadRecords(RecordLoad load, QWidget *context, std::function<void(bool)> onLoading)
+{
+    return loadPreparedRecords<T>(std::move(load), context, std::move(onLoading),
+                                  [](QList<T> records) { return records; });
 }

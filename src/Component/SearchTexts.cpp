@@ -1,10 +1,32 @@
 #include "Component/SearchTexts.h"
 
-#include <QStringMatcher>
+#include <QStringView>
+
+#include <algorithm>
 
 namespace {
 // Closes every text, so that no match runs from one text into the next.
 constexpr QChar Closing = QChar(u'\0');
+
+// Where `needle` (not empty) stands in `text` from `from` (at least 0) on, or -1. Its first
+// character is looked for in a plain loop and the rest compared where it stands: the needles
+// typed into a search are short, and most records hold a common first letter within a few
+// characters, where a library search per record or a skip table costs more than the scan.
+qsizetype indexOf(QStringView text, QStringView needle, qsizetype from)
+{
+    const QChar first = needle.front();
+    const QStringView rest = needle.sliced(1);
+    const qsizetype last = text.size() - needle.size();
+    if (from > last)
+        return -1;
+    const QChar *const begin = text.data();
+    const QChar *const end = begin + last + 1;
+    for (const QChar *at = begin + from; (at = std::find(at, end, first)) != end; ++at) {
+        if (QStringView(at + 1, rest.size()) == rest)
+            return at - begin;
+    }
+    return -1;
+}
 } // namespace
 
 void SearchTexts::reserve(qsizetype records, qsizetype characters)
@@ -34,10 +56,9 @@ std::optional<std::vector<qsizetype>> SearchTexts::find(const QString &needle) c
                 hits.push_back(qsizetype(i));
         return hits;
     }
-    const QStringMatcher matcher(needle);
     auto record = _ends.cbegin();
     qsizetype from = 0;
-    for (qsizetype at; record != _ends.cend() && (at = matcher.indexIn(_text, from)) >= 0;) {
+    for (qsizetype at; record != _ends.cend() && (at = indexOf(_text, needle, from)) >= 0;) {
         // The record the match stands in (hits come in order, mostly close together), and on
         // from the next one: one hit a record.
         while (*record <= at)
@@ -55,7 +76,6 @@ std::optional<std::vector<qsizetype>> SearchTexts::findAmong(const QString &need
     if (needle.contains(Closing))
         return std::nullopt;
     std::vector<qsizetype> hits;
-    const QStringMatcher matcher(needle);
     const QStringView all(_text);
     for (const qsizetype record : records) {
         if (record < 0 || size_t(record) >= _ends.size())
@@ -63,7 +83,7 @@ std::optional<std::vector<qsizetype>> SearchTexts::findAmong(const QString &need
         const qsizetype start = record == 0 ? 0 : _ends[size_t(record) - 1];
         const QStringView texts = all.mid(start, _ends[size_t(record)] - start);
         // An empty needle is in every text there is.
-        if (needle.isEmpty() ? !texts.isEmpty() : matcher.indexIn(texts) >= 0)
+        if (needle.isEmpty() ? !texts.isEmpty() : indexOf(texts, needle, 0) >= 0)
             hits.push_back(record);
     }
     return hits;

@@ -14,6 +14,14 @@ namespace {
 // zlib counts in unsigned int.
 constexpr qsizetype ZlibMost = std::numeric_limits<uInt>::max() / 2;
 
+// The room a step starts with, for `input` coded bytes: a few times the input, doubled while
+// the decoder fills it, so a small answer never takes a buffer of the whole room.
+qsizetype firstRoom(qsizetype input, qsizetype room)
+{
+    constexpr qsizetype Least = 16 * 1024;
+    return std::min(room, std::max(Least, 4 * input));
+}
+
 // gzip, or "deflate", which servers send as a zlib stream and now and then as raw deflate.
 class Inflater final : public BodyDecoder
 {
@@ -73,16 +81,24 @@ private:
         const qsizetype had = out.size();
         const qsizetype give = std::min(left, ZlibMost);
         room = std::min(room, ZlibMost);
-        out.resize(had + room);
         _stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in));
         _stream.avail_in = uInt(give);
-        _stream.next_out = reinterpret_cast<Bytef *>(out.data() + had);
-        _stream.avail_out = uInt(room);
-        const int result = inflate(&_stream, Z_NO_FLUSH);
+        qsizetype written = 0;
+        int result = Z_OK;
+        for (qsizetype size = firstRoom(give, room);; size = std::min(room, 2 * size)) {
+            out.resize(had + size);
+            _stream.next_out = reinterpret_cast<Bytef *>(out.data() + had + written);
+            _stream.avail_out = uInt(size - written);
+            result = inflate(&_stream, Z_NO_FLUSH);
+            written = size - qsizetype(_stream.avail_out);
+            // Full: the stream may hold more than this room took.
+            if (result != Z_OK || _stream.avail_out > 0 || size == room)
+                break;
+        }
         const qsizetype taken = give - qsizetype(_stream.avail_in);
         in += taken;
         left -= taken;
-        out.resize(had + room - qsizetype(_stream.avail_out));
+        out.resize(had + written);
         switch (result) {
         case Z_STREAM_END:
             _ended = true;
@@ -141,16 +157,22 @@ public:
         if (_ended)
             return left == 0 ? Step::End : fail();
         const qsizetype had = out.size();
-        out.resize(had + room);
         size_t availableIn = size_t(left);
         auto nextIn = reinterpret_cast<const uint8_t *>(in);
-        size_t availableOut = size_t(room);
-        auto nextOut = reinterpret_cast<uint8_t *>(out.data() + had);
-        const BrotliDecoderResult result =
-            BrotliDecoderDecompressStream(_state, &availableIn, &nextIn, &availableOut, &nextOut, nullptr);
+        qsizetype written = 0;
+        BrotliDecoderResult result = BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT;
+        for (qsizetype size = firstRoom(left, room);; size = std::min(room, 2 * size)) {
+            out.resize(had + size);
+            size_t availableOut = size_t(size - written);
+            auto nextOut = reinterpret_cast<uint8_t *>(out.data() + had + written);
+            result = BrotliDecoderDecompressStream(_state, &availableIn, &nextIn, &availableOut, &nextOut, nullptr);
+            written = size - qsizetype(availableOut);
+            if (result != BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT || size == room)
+                break;
+        }
         in += left - qsizetype(availableIn);
         left = qsizetype(availableIn);
-        out.resize(had + room - qsizetype(availableOut));
+        out.resize(had + written);
         switch (result) {
         case BROTLI_DECODER_RESULT_SUCCESS:
             _ended = true;

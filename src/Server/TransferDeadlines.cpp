@@ -1,7 +1,10 @@
 #include "Server/TransferDeadlines.h"
 
 #include <QNetworkReply>
-#include <QTimer>
+#include <QTimerEvent>
+
+#include <algorithm>
+#include <limits>
 
 TransferDeadlines *TransferDeadlines::watch(QNetworkReply *reply, Limits limits, bool hasBody, Progress onProgress)
 {
@@ -9,62 +12,104 @@ TransferDeadlines *TransferDeadlines::watch(QNetworkReply *reply, Limits limits,
 }
 
 TransferDeadlines::TransferDeadlines(QNetworkReply *reply, Limits limits, bool hasBody, Progress onProgress)
-    : QObject(reply), _reply(reply)
+    : QObject(reply), _reply(reply), _limits(limits), _hasBody(hasBody), _onProgress(std::move(onProgress))
 {
-    auto *connectTimer = new QTimer(this);
-    auto *sendTimer = new QTimer(this);
-    for (QTimer *timer : {connectTimer, sendTimer}) {
-        timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, this, &TransferDeadlines::expire);
-    }
     // The connection is up once TLS is done or the request goes out. Qt reports the request as
     // sent once its headers are written, so a body counts as sent when its last byte went out,
     // or once the server has begun to answer.
-    const auto connected = [connectTimer] { connectTimer->stop(); };
-    const auto sent = [connectTimer, sendTimer] {
-        connectTimer->stop();
-        sendTimer->stop();
-    };
-    connect(reply, &QNetworkReply::encrypted, connectTimer, connected);
-    connect(reply, &QNetworkReply::requestSent, sendTimer, [connected, sent, hasBody] {
-        if (hasBody)
+    connect(reply, &QNetworkReply::encrypted, this, &TransferDeadlines::connected);
+    connect(reply, &QNetworkReply::requestSent, this, [this] {
+        if (_hasBody)
             connected();
         else
             sent();
     });
-    connect(reply, &QNetworkReply::metaDataChanged, sendTimer, sent);
-    QTimer *totalTimer = nullptr;
-    if (limits.total) {
-        totalTimer = new QTimer(this);
-        totalTimer->setSingleShot(true);
-        connect(totalTimer, &QTimer::timeout, this, &TransferDeadlines::expire);
-        connect(reply, &QNetworkReply::finished, totalTimer, &QTimer::stop);
+    connect(reply, &QNetworkReply::metaDataChanged, this, &TransferDeadlines::sent);
+    connect(reply, &QNetworkReply::uploadProgress, this, &TransferDeadlines::uploaded);
+    connect(reply, &QNetworkReply::finished, this, &TransferDeadlines::finished);
+    const Clock::time_point now = Clock::now();
+    _connect = now + limits.connect;
+    _send = now + limits.send;
+    if (limits.total)
+        _total = now + *limits.total;
+    arm();
+}
+
+void TransferDeadlines::connected()
+{
+    if (!_connect)
+        return;
+    _connect.reset();
+    arm();
+}
+
+void TransferDeadlines::sent()
+{
+    if (!_connect && !_send)
+        return;
+    _connect.reset();
+    _send.reset();
+    arm();
+}
+
+void TransferDeadlines::uploaded(qint64 bytesSent, qint64 total)
+{
+    if (bytesSent <= 0 && total <= 0)
+        return;
+    if (_limits.uploadRestarts && total > 0) {
+        const Clock::time_point now = Clock::now();
+        if (_send)
+            _send = now + _limits.send;
+        if (_total)
+            _total = now + *_limits.total;
+        arm();
     }
-    connect(reply, &QNetworkReply::uploadProgress, sendTimer,
-            [connected, sent, onProgress, limits, sendTimer, totalTimer](qint64 bytesSent, qint64 total) {
-                if (bytesSent <= 0 && total <= 0)
-                    return;
-                if (limits.uploadRestarts && total > 0) {
-                    if (sendTimer->isActive())
-                        sendTimer->start(limits.send);
-                    if (totalTimer)
-                        totalTimer->start(*limits.total);
-                }
-                if (bytesSent > 0)
-                    connected();
-                if (total > 0 && bytesSent >= total)
-                    sent();
-                if (onProgress)
-                    onProgress(bytesSent, total);
-            });
-    connect(reply, &QNetworkReply::finished, this, [connectTimer, sendTimer] {
-        connectTimer->stop();
-        sendTimer->stop();
-    });
-    connectTimer->start(limits.connect);
-    sendTimer->start(limits.send);
-    if (totalTimer)
-        totalTimer->start(*limits.total);
+    if (bytesSent > 0)
+        connected();
+    if (total > 0 && bytesSent >= total)
+        sent();
+    if (_onProgress)
+        _onProgress(bytesSent, total);
+}
+
+void TransferDeadlines::finished()
+{
+    _connect.reset();
+    _send.reset();
+    _total.reset();
+    _timer.stop();
+}
+
+void TransferDeadlines::arm()
+{
+    Deadline nearest;
+    for (const Deadline &deadline : {_connect, _send, _total})
+        if (deadline && (!nearest || *deadline < *nearest))
+            nearest = deadline;
+    if (!nearest) {
+        _timer.stop();
+        return;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*nearest - Clock::now()).count();
+    _timer.start(int(std::clamp<qint64>(left, 0, std::numeric_limits<int>::max())), this);
+}
+
+void TransferDeadlines::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != _timer.timerId()) {
+        QObject::timerEvent(event);
+        return;
+    }
+    const Clock::time_point now = Clock::now();
+    for (const Deadline &deadline : {_connect, _send, _total}) {
+        if (deadline && *deadline <= now) {
+            _timer.stop();
+            expire();
+            return;
+        }
+    }
+    // A timer that came early runs on to the deadline.
+    arm();
 }
 
 void TransferDeadlines::expire()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBasicTimer>
 #include <QObject>
 
 #include <chrono>
@@ -11,7 +12,8 @@ class QNetworkReply;
 // Bounds one reply the way the roads with upload progress need it: connecting (TLS included)
 // and sending the request each have a time, and reading may have a total time. Whatever runs
 // out aborts the reply and is remembered, so the road tells a deadline from other failures.
-// It is a child of the reply and lives as long as the reply does.
+// It is a child of the reply and lives as long as the reply does. One timer stands for the
+// deadlines: it runs to the nearest one still running.
 class TransferDeadlines : public QObject
 {
     Q_OBJECT
@@ -35,10 +37,30 @@ public:
 
     bool timedOut() const { return _timedOut; }
 
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
 private:
+    using Clock = std::chrono::steady_clock;
+    // A deadline that runs, or none.
+    using Deadline = std::optional<Clock::time_point>;
+
     TransferDeadlines(QNetworkReply *reply, Limits limits, bool hasBody, Progress onProgress);
+    void connected();
+    void sent();
+    void uploaded(qint64 bytesSent, qint64 total);
+    void finished();
+    // Runs the timer to the nearest deadline, or stops it when none runs.
+    void arm();
     void expire();
 
     QNetworkReply *_reply;
+    const Limits _limits;
+    const bool _hasBody;
+    const Progress _onProgress;
+    Deadline _connect;
+    Deadline _send;
+    Deadline _total;
+    QBasicTimer _timer;
     bool _timedOut = false;
 };

@@ -37,6 +37,10 @@ private Q_SLOTS:
         QTest::newRow("not from one record into the next") << Records{{"xa"}, {"by"}, {"ab"}} << "ab" << Hits{2};
         QTest::newRow("a record with no texts, or only empty ones") << Records{{}, {""}, {"a"}} << "a" << Hits{2};
         QTest::newRow("an empty needle: each record with a text") << Records{{}, {""}, {"a"}, {}} << "" << Hits{1, 2};
+        QTest::newRow("its first letter again just before it")
+            << Records{{"aab"}, {"xa", "aab"}, {"aaa"}} << "ab" << Hits{0, 1};
+        QTest::newRow("its first letter at the end of a text, the rest in the next")
+            << Records{{"xya", "b"}, {"ya"}} << "ab" << Hits{};
         QTest::newRow("longer than every text") << people << "user12345678" << Hits{};
         QTest::newRow("no records") << Records{} << "a" << Hits{};
     }

@@ -130,15 +130,15 @@ private Q_SLOTS:
         QTRY_COMPARE(idsOf(page->shownStudents()), foundBefore(typed.chopped(1).trimmed()));
     }
 
-    // The first letter typed as soon as a reload shows the list, while the records' texts may
-    // still be in the making: its hits show once they are ready.
-    void aSearchRightAfterALoadShowsItsHits()
+    // The first letter typed as soon as a reload shows the list is answered in its own turn:
+    // the records' texts were read with the records, before the list showed.
+    void aSearchRightAfterALoadIsAnsweredAtOnce()
     {
         search(page, QString());
         page->_loadStudents();
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 120000);
         search(page, QStringLiteral("مریم"));
-        QTRY_COMPARE_WITH_TIMEOUT(idsOf(page->shownStudents()), foundBefore(QStringLiteral("مریم")), 60000);
+        QCOMPARE(idsOf(page->shownStudents()), foundBefore(QStringLiteral("مریم")));
         QCOMPARE(int(page->findChild<ListBody *>()->count()), int(foundBefore(QStringLiteral("مریم")).size()));
     }
 
