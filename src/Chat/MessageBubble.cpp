@@ -1,15 +1,19 @@
 #include "Chat/MessageBubble.h"
 
+#include <QFocusEvent>
 #include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
 
+#include "Component/FocusMark.h"
 #include "Component/FontStyles.h"
 #include "DateConvert/DateHelper.h"
+#include "Platform/Accessibility.h"
 #include "Platform/BidiText.h"
 #include "Platform/Palette.h"
 
@@ -98,6 +102,21 @@ int tileHeightFor(const Json &attachment)
     const int height = probe.sizeHint().height();
     heights.insert(key, height);
     return height;
+}
+
+// What a reader is told of a message: who wrote it, what it says (or the file it brings), when.
+QString readerText(const ChatMessage::Message &message, const QString &time)
+{
+    const QString parts[] = {
+        message.mine ? MessageBubble::MineText : message.senderName,
+        message.attachment ? ChatAttachment::fileName(*message.attachment) : message.text,
+        QString(time).replace(QStringLiteral(" • "), QStringLiteral("، ")),
+    };
+    QStringList said;
+    for (const QString &part : parts)
+        if (!part.trimmed().isEmpty())
+            said << part;
+    return said.join(QStringLiteral("، "));
 }
 
 } // namespace
@@ -212,6 +231,10 @@ MessageBubble::MessageBubble(bool classConversation, LoaderFactory loaders, QWid
     : QFrame(parent), _classConversation(classConversation), _loaders(std::move(loaders))
 {
     setObjectName(QStringLiteral("messageBubble"));
+    // An item of the list, which Tab and the arrow keys go to; it draws its focus in its own shape.
+    setFocusPolicy(Qt::StrongFocus);
+    setProperty(FocusMark::OwnMark, true);
+    Accessibility::setRole(this, QAccessible::ListItem);
     const Fonts &f = fonts();
     _sender = new QLabel(this);
     _sender->setObjectName(QStringLiteral("messageSender"));
@@ -297,6 +320,7 @@ void MessageBubble::setMessage(const ChatMessage::Message &message, const Shape 
     }
 
     _time->setText(timeLine(_shape.time));
+    Accessibility::setRole(this, QAccessible::ListItem, readerText(message, _shape.time));
 }
 
 QSize MessageBubble::arrange(int maxWidth)
@@ -368,6 +392,27 @@ const QImage &faceImage(bool mine, int ratio)
 void MessageBubble::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    paintFace(painter);
+    if (hasFocus())
+        FocusMark::paint(painter, QRectF(rect()), Radius);
+}
+
+void MessageBubble::focusInEvent(QFocusEvent *event)
+{
+    QFrame::focusInEvent(event);
+    update();
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+        Q_EMIT tabbedTo();
+}
+
+void MessageBubble::focusOutEvent(QFocusEvent *event)
+{
+    QFrame::focusOutEvent(event);
+    update();
+}
+
+void MessageBubble::paintFace(QPainter &painter)
+{
     const qreal ratio = devicePixelRatioF();
     const int w = width();
     const int h = height();

@@ -12,10 +12,12 @@
 #include "Server/Json.h"
 
 class QLabel;
+class QPainter;
 
 // One message of a conversation: the sender's name (class conversations, others' messages),
 // then its attachment tile or its selectable text, then the time. It lays itself out for a
-// given largest width and is as wide as its content up to it.
+// given largest width and is as wide as its content up to it. A reader reads it as an item of
+// the list, by who wrote it, what it says and when.
 class MessageBubble : public QFrame
 {
     Q_OBJECT
@@ -66,6 +68,9 @@ public:
 
     MessageBubble(bool classConversation, LoaderFactory loaders, QWidget *parent = nullptr);
 
+    // Who wrote one's own messages, as a reader is told.
+    inline static const QString MineText = QStringLiteral("شما");
+
     // Shows `message`; an unchanged attachment keeps its tile (and so its player and bytes).
     // `shape`, when given, is the message's shape as already read.
     void setMessage(const ChatMessage::Message &message, const Shape *shape = nullptr);
@@ -80,12 +85,17 @@ public:
 Q_SIGNALS:
     // The content changed its height (a voice note shows its seek row).
     void resized();
+    // Tab or Shift+Tab gave it the focus.
+    void tabbedTo();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void applyColours();
+    void paintFace(QPainter &painter);
 
     bool _classConversation;
     LoaderFactory _loaders;

@@ -1,6 +1,8 @@
 #include "Chat/MessageList.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "Platform/Accessibility.h"
 #include "Platform/PageGuard.h"
 #include "Platform/Tuning.h"
 
@@ -22,7 +25,8 @@ MessageList::MessageList(bool classConversation, MessageBubble::LoaderFactory lo
     : QAbstractScrollArea(parent), _classConversation(classConversation), _loaders(std::move(loaders))
 {
     setObjectName(QStringLiteral("messageList"));
-    // Tab stops here to scroll the conversation from the keyboard.
+    // Read as a list of its messages, each an item that Tab and the arrow keys go to.
+    Accessibility::setRole(this, QAccessible::List);
     setAccessibleName(QStringLiteral("پیام‌ها"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -416,6 +420,11 @@ void MessageList::updateBuilt(std::optional<ViewAnchor> anchor)
                 bubble = new MessageBubble(_classConversation, _loaders, viewport());
                 bubble->setMessage(row.message, &row.shape);
                 const qint64 id = row.id;
+                // Tab may reach a bubble at the margin's edge: it comes into view.
+                connect(bubble, &MessageBubble::tabbedTo, this, [this, id] {
+                    if (const int at = indexOf(id); at >= 0 && !_placing)
+                        showRow(size_t(at));
+                });
                 connect(bubble, &MessageBubble::resized, this, [this, id] {
                     const int at = indexOf(id);
                     if (at < 0)
@@ -588,4 +597,66 @@ void MessageList::resizeEvent(QResizeEvent *event)
 void MessageList::scrollContentsBy(int, int)
 {
     updateBuilt();
+}
+
+MessageBubble *MessageList::bubbleAround(QWidget *widget) const
+{
+    for (QWidget *each = widget; each && each != this; each = each->parentWidget())
+        if (each->parentWidget() == viewport())
+            return qobject_cast<MessageBubble *>(each);
+    return nullptr;
+}
+
+void MessageList::showRow(size_t row)
+{
+    // Twice: building its bubble, or those around it, may measure the rows anew.
+    for (int pass = 0; pass < 2; ++pass) {
+        const int top = rowTop(row);
+        const int bottom = top + _rows[row].height;
+        const int view = viewport()->height();
+        const int now = offset();
+        int target = now;
+        if (top < now)
+            target = top;
+        else if (bottom > now + view)
+            target = std::min(top, bottom - view);
+        if (target == now && _bubbles.contains(_rows[row].id))
+            return;
+        jumpTo(target);
+    }
+}
+
+void MessageList::keyPressEvent(QKeyEvent *event)
+{
+    // From a message, Up and Down go to the one before and after it, Home and End to the first
+    // and the last; elsewhere the keys scroll the view as ever.
+    MessageBubble *from = bubbleAround(QApplication::focusWidget());
+    const int at = from ? indexOf(from->message().id) : -1;
+    if (at < 0 || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    const int last = int(_rows.size()) - 1;
+    int to = at;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        to = std::max(0, at - 1);
+        break;
+    case Qt::Key_Down:
+        to = std::min(last, at + 1);
+        break;
+    case Qt::Key_Home:
+        to = 0;
+        break;
+    case Qt::Key_End:
+        to = last;
+        break;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    showRow(size_t(to));
+    if (MessageBubble *target = _bubbles.value(_rows[size_t(to)].id))
+        target->setFocus(Qt::OtherFocusReason);
 }

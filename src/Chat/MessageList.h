@@ -24,7 +24,8 @@ class QPropertyAnimation;
 // what is in view, not what is loaded. Rows are kept by "messageId": a new list updates
 // changed messages in place and leaves the rest; older messages go in front of the rows. When
 // its size changes (a button appears above it, the window is resized) what stands at its
-// bottom edge stays there.
+// bottom edge stays there. A reader reads it as a list whose items are the bubbles; Tab goes
+// through them in reading order, the arrow keys from one message to the next, built as it comes.
 class MessageList : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -70,6 +71,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     struct Row {
@@ -123,6 +125,10 @@ private:
     // The row of `id` (the rows are sorted by id), or -1.
     int indexOf(qint64 id) const;
     int currentMaxWidth() const;
+    // The bubble of this list that is `widget` or holds it.
+    MessageBubble *bubbleAround(QWidget *widget) const;
+    // Scrolls the least that brings the row into view, and builds its bubble.
+    void showRow(size_t row);
 
     bool _classConversation;
     MessageBubble::LoaderFactory _loaders;
