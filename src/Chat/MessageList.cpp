@@ -1,665 +1,32 @@
 #include "Chat/MessageList.h"
 
-#include <QAction>
-#include <QContextMenuEvent>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QSet>
-#include <QTextLayout>
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
-#include "Chat/ChatApi.h"
-#include "Component/FontStyles.h"
-#include "DateConvert/DateHelper.h"
-#include "Platform/BidiText.h"
-#include "Platform/Clipboard.h"
-#include "Platform/PageGuard.h"
-#include "Platform/Palette.h"
 #include "Platform/Accessibility.h"
+#include "Platform/PageGuard.h"
 #include "Platform/Tuning.h"
 
 namespace {
 
-using Palette::Violet;
-constexpr int PadH = 12;
-constexpr int PadV = 8;
-constexpr int Gap = 4;
-constexpr int TileWidth = 260;
-constexpr int Radius = 14;
-// Room beside a single line's own width, so that it never wraps where it was measured to fit.
-constexpr int TextSlack = 4;
-
-const QChar FirstStrongIsolate(0x2068);
-const QChar LeftToRightIsolate(0x2066);
-const QChar RightToLeftIsolate(0x2067);
-const QChar PopIsolate(0x2069);
-
 bool g_messageAnimations = true;
 
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(alpha);
-    return color;
-}
-
-// The bubbles' fonts and the heights of their single lines, made once.
-struct Fonts {
-    QFont sender = FontStyles::style(FontStyles::SemiBold, 11, Violet).font;
-    QFont text = FontStyles::style(FontStyles::Regular, 14, Qt::black).font;
-    QFont time = FontStyles::style(FontStyles::Regular, 10, Qt::black).font;
-    QFontMetrics senderMetrics{sender};
-    QFontMetrics timeMetrics{time};
-    int senderHeight = senderMetrics.height();
-    int timeHeight = timeMetrics.height();
-};
-
-const Fonts &fonts()
-{
-    static const Fonts made;
-    return made;
-}
-
-// A width by its text: names and times repeat across a conversation.
-int cachedAdvance(QHash<QString, int> &cache, const QFontMetrics &metrics, const QString &text)
-{
-    const auto found = cache.constFind(text);
-    if (found != cache.constEnd())
-        return *found;
-    if (cache.size() > 20000)
-        cache.clear();
-    const int width = metrics.horizontalAdvance(text);
-    cache.insert(text, width);
-    return width;
-}
-
-QString isolated(QChar opening, const QString &text)
-{
-    return opening + BidiText::balanced(text) + PopIsolate;
-}
-
-// "date • time" read from the right, as the line around it reads: the date first. Each part
-// keeps its own digits left to right.
-QString timeLine(const QString &stamp)
-{
-    static const QString separator = QStringLiteral(" • ");
-    const qsizetype at = stamp.indexOf(separator);
-    if (at < 0)
-        return isolated(LeftToRightIsolate, stamp);
-    return RightToLeftIsolate + isolated(LeftToRightIsolate, stamp.left(at)) + separator +
-           isolated(LeftToRightIsolate, stamp.mid(at + separator.size())) + PopIsolate;
-}
-
-// How tall an attachment's tile stands before it is used. That depends on what its title
-// shows, so a tile is made once per file name and type to ask.
-int tileHeightFor(const Json &attachment)
-{
-    static QHash<QString, int> heights;
-    AttachmentTile::Inputs inputs;
-    inputs.fileName = ChatAttachment::fileName(attachment);
-    inputs.contentType = ChatAttachment::contentType(attachment);
-    const QString key = inputs.contentType + QLatin1Char('\n') + inputs.fileName;
-    const auto found = heights.constFind(key);
-    if (found != heights.constEnd())
-        return *found;
-    if (heights.size() > 2000)
-        heights.clear();
-    const AttachmentTile probe(std::move(inputs));
-    const int height = probe.sizeHint().height();
-    heights.insert(key, height);
-    return height;
-}
-
-std::unique_ptr<QTextLayout> paragraphLayout(const QString &paragraph, const QFont &font)
-{
-    auto layout = std::make_unique<QTextLayout>(isolated(FirstStrongIsolate, paragraph), font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(Qt::RightToLeft);
-    option.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
-    layout->setTextOption(option);
-    layout->setCacheEnabled(true);
-    return layout;
-}
-
-// Lays `layout` out in lines `width` wide from `top` down; answers where its last line ends.
-qreal layLines(QTextLayout &layout, qreal width, qreal top)
-{
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, top));
-        top += line.height();
-    }
-    layout.endLayout();
-    return top;
-}
-
 } // namespace
-
-MessageText::MessageText(QWidget *parent) : QWidget(parent)
-{
-    setFocusPolicy(Qt::ClickFocus);
-    setCursor(Qt::IBeamCursor);
-}
-
-MessageText::~MessageText() = default;
-
-void MessageText::setText(const QString &text)
-{
-    if (text == _text)
-        return;
-    _text = text;
-    // Drawn, not a label: a reader is given the message's text.
-    Accessibility::setText(this, text);
-    _anchor = _cursor = 0;
-    _paragraphs.clear();
-    _starts.clear();
-    _laidOutFor = -1;
-    update();
-}
-
-QString MessageText::shownText() const
-{
-    makeParagraphs();
-    QStringList paragraphs;
-    for (const auto &layout : _paragraphs)
-        paragraphs.append(layout->text());
-    return paragraphs.join(QLatin1Char('\n'));
-}
-
-QString MessageText::selectedText() const
-{
-    const int from = std::min(_anchor, _cursor);
-    return _text.mid(from, std::max(_anchor, _cursor) - from);
-}
-
-int MessageText::lineCount() const
-{
-    layOut();
-    int count = 0;
-    for (const auto &layout : _paragraphs)
-        count += layout->lineCount();
-    return count;
-}
-
-namespace {
-
-// The measure of paragraphs laid out `width` wide, one under the other.
-MessageText::Size sizeOf(const std::vector<std::unique_ptr<QTextLayout>> &paragraphs, int width)
-{
-    MessageText::Size size;
-    qreal natural = 0;
-    qreal bottom = 0;
-    for (const auto &layout : paragraphs) {
-        for (int l = 0; l < layout->lineCount(); ++l)
-            bottom += layout->lineAt(l).height();
-        if (layout->lineCount() > 1)
-            size.wraps = true;
-        else if (layout->lineCount() == 1)
-            natural = std::max(natural, layout->lineAt(0).naturalTextWidth());
-    }
-    size.width = size.wraps ? width : int(std::ceil(natural)) + TextSlack;
-    size.height = int(std::ceil(bottom));
-    return size;
-}
-
-} // namespace
-
-MessageText::Size MessageText::measure(const QString &text, const QFont &font, int width)
-{
-    std::vector<std::unique_ptr<QTextLayout>> paragraphs;
-    qreal bottom = 0;
-    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
-        paragraphs.push_back(paragraphLayout(paragraph, font));
-        bottom = layLines(*paragraphs.back(), width, bottom);
-    }
-    return sizeOf(paragraphs, width);
-}
-
-MessageText::Size MessageText::measureAt(int width)
-{
-    layOut(width);
-    return sizeOf(_paragraphs, width);
-}
-
-void MessageText::makeParagraphs() const
-{
-    if (!_paragraphs.empty())
-        return;
-    _starts.clear();
-    int start = 0;
-    for (const QString &paragraph : _text.split(QLatin1Char('\n'))) {
-        _paragraphs.push_back(paragraphLayout(paragraph, font()));
-        _starts.push_back(start);
-        start += int(paragraph.size()) + 1;
-    }
-    _laidOutFor = -1;
-}
-
-void MessageText::layOut(int width) const
-{
-    makeParagraphs();
-    if (width == _laidOutFor || (_laidOutFor >= 0 && _singleLines && width >= std::ceil(_widest)))
-        return;
-    // Breaking lines anew shapes the text anew.
-    qreal bottom = 0;
-    _singleLines = true;
-    _widest = 0;
-    for (const auto &layout : _paragraphs) {
-        bottom = layLines(*layout, width, bottom);
-        _singleLines = _singleLines && layout->lineCount() == 1;
-        if (layout->lineCount() == 1)
-            _widest = std::max(_widest, layout->lineAt(0).naturalTextWidth());
-    }
-    _laidOutFor = width;
-}
-
-void MessageText::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange) {
-        _paragraphs.clear();
-        _laidOutFor = -1;
-        update();
-    }
-}
-
-void MessageText::paintEvent(QPaintEvent *)
-{
-    layOut();
-    QPainter painter(this);
-    painter.setPen(palette().color(QPalette::WindowText));
-    const int from = std::min(_anchor, _cursor);
-    const int to = std::max(_anchor, _cursor);
-    for (size_t i = 0; i < _paragraphs.size(); ++i) {
-        QList<QTextLayout::FormatRange> selections;
-        // Positions in the layout are one past those in the text: the isolate opens it.
-        const int start = _starts[i];
-        const int length = int(_paragraphs[i]->text().size()) - 2;
-        const int selFrom = std::max(from, start);
-        const int selTo = std::min(to, start + length);
-        if (selTo > selFrom) {
-            QTextLayout::FormatRange range;
-            range.start = selFrom - start + 1;
-            range.length = selTo - selFrom;
-            range.format.setBackground(palette().brush(QPalette::Highlight));
-            range.format.setForeground(palette().brush(QPalette::HighlightedText));
-            selections.append(range);
-        }
-        _paragraphs[i]->draw(&painter, QPointF(shift(), 0), selections);
-    }
-}
-
-int MessageText::positionAt(QPointF point) const
-{
-    layOut();
-    for (size_t i = 0; i < _paragraphs.size(); ++i) {
-        const QTextLayout &layout = *_paragraphs[i];
-        for (int l = 0; l < layout.lineCount(); ++l) {
-            const QTextLine line = layout.lineAt(l);
-            const bool last = i + 1 == _paragraphs.size() && l + 1 == layout.lineCount();
-            if (point.y() < line.y() + line.height() || last) {
-                const int length = int(layout.text().size()) - 2;
-                return _starts[i] + std::clamp(line.xToCursor(point.x() - shift()) - 1, 0, length);
-            }
-        }
-    }
-    return 0;
-}
-
-void MessageText::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    _anchor = _cursor = positionAt(event->position());
-    _selecting = true;
-    update();
-}
-
-void MessageText::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!_selecting || !(event->buttons() & Qt::LeftButton)) {
-        QWidget::mouseMoveEvent(event);
-        return;
-    }
-    _cursor = positionAt(event->position());
-    update();
-}
-
-void MessageText::mouseReleaseEvent(QMouseEvent *event)
-{
-    _selecting = false;
-    QWidget::mouseReleaseEvent(event);
-}
-
-void MessageText::selectAll()
-{
-    _anchor = 0;
-    _cursor = int(_text.size());
-    update();
-}
-
-void MessageText::copy() const
-{
-    if (_anchor != _cursor)
-        Clipboard::instance().setText(selectedText());
-}
-
-void MessageText::keyPressEvent(QKeyEvent *event)
-{
-    if (event == QKeySequence::Copy) {
-        copy();
-    } else if (event == QKeySequence::SelectAll) {
-        selectAll();
-    } else {
-        QWidget::keyPressEvent(event);
-    }
-}
-
-void MessageText::contextMenuEvent(QContextMenuEvent *event)
-{
-    // Qt's own texts, so its translations speak for them.
-    auto *menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction *copying = menu->addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy"));
-    copying->setEnabled(_anchor != _cursor);
-    connect(copying, &QAction::triggered, this, [this] { copy(); });
-    QAction *all = menu->addAction(QCoreApplication::translate("QWidgetTextControl", "Select All"));
-    connect(all, &QAction::triggered, this, &MessageText::selectAll);
-    menu->popup(event->globalPos());
-}
-
-MessageBubble::Shape MessageBubble::Shape::read(const ChatMessage::Message &message, bool classConversation)
-{
-    Shape shape;
-    shape.mine = message.mine;
-    shape.named = classConversation && !shape.mine;
-    if (message.attachment) {
-        shape.hasTile = true;
-        shape.tileHeight = tileHeightFor(*message.attachment);
-    } else {
-        shape.text = message.text;
-    }
-    return shape;
-}
-
-void MessageBubble::Shape::readWidths(const ChatMessage::Message &message)
-{
-    if (widthsRead)
-        return;
-    static QHash<QString, int> senderWidths;
-    static QHash<QString, int> timeAdvances;
-    const Fonts &f = fonts();
-    time = DateHelper::timestamp(message.sentAt);
-    // Digits and separators do not join: the time is as wide as its characters.
-    int timeWidth = 0;
-    for (const QChar c : std::as_const(time))
-        timeWidth += cachedAdvance(timeAdvances, f.timeMetrics, QString(c));
-    fixedInner = timeWidth + 2;
-    if (named) {
-        sender = message.senderName;
-        fixedInner = std::max(fixedInner, cachedAdvance(senderWidths, f.senderMetrics, sender) + 2);
-    }
-    widthsRead = true;
-}
-
-void MessageBubble::Shape::keepMeasures(const Shape &before)
-{
-    if (!hasTile && !before.hasTile && text == before.text) {
-        textNow = before.textNow;
-        textBefore = before.textBefore;
-    }
-}
-
-bool MessageBubble::Shape::TextMeasure::holdsFor(int maxInner) const
-{
-    // Single lines stay single lines in any column as wide as they are.
-    return at == maxInner || (at >= 0 && !wraps && width - TextSlack <= maxInner);
-}
-
-const MessageBubble::Shape::TextMeasure &MessageBubble::Shape::textFor(int maxInner)
-{
-    if (!textNow.holdsFor(maxInner)) {
-        if (textBefore.holdsFor(maxInner))
-            std::swap(textNow, textBefore);
-        else
-            remember(maxInner, MessageText::measure(text, fonts().text, maxInner));
-    }
-    return textNow;
-}
-
-void MessageBubble::Shape::remember(int maxInner, const MessageText::Size &measured)
-{
-    textBefore = textNow;
-    textNow = {maxInner, measured.width, measured.height, measured.wraps};
-}
-
-int MessageBubble::Shape::height(int maxWidth)
-{
-    const int maxInner = std::max(1, maxWidth - 2 * PadH);
-    const int content = hasTile ? tileHeight : textFor(maxInner).height;
-    const Fonts &f = fonts();
-    return PadV + (named ? f.senderHeight + 2 : 0) + content + Gap + f.timeHeight + PadV;
-}
-
-QSize MessageBubble::Shape::size(int maxWidth, int *innerWidth)
-{
-    const int maxInner = std::max(1, maxWidth - 2 * PadH);
-    const int rowHeight = height(maxWidth);
-    const int inner = std::min(std::max(fixedInner, hasTile ? TileWidth : textNow.width), maxInner);
-    if (innerWidth)
-        *innerWidth = inner;
-    return {inner + 2 * PadH, rowHeight};
-}
-
-MessageBubble::MessageBubble(bool classConversation, LoaderFactory loaders, QWidget *parent)
-    : QFrame(parent), _classConversation(classConversation), _loaders(std::move(loaders))
-{
-    setObjectName(QStringLiteral("messageBubble"));
-    const Fonts &f = fonts();
-    _sender = new QLabel(this);
-    _sender->setObjectName(QStringLiteral("messageSender"));
-    _sender->setTextFormat(Qt::PlainText);
-    // The column stands at its start edge, whatever the direction of what it shows.
-    _sender->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-    TextStyle{f.sender, Violet}.applyTo(_sender);
-
-    _text = new MessageText(this);
-    _text->setObjectName(QStringLiteral("messageText"));
-    _text->setFont(f.text);
-
-    _time = new QLabel(this);
-    _time->setObjectName(QStringLiteral("messageTime"));
-    _time->setTextFormat(Qt::PlainText);
-    _time->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-    _time->setFont(f.time);
-}
-
-void MessageBubble::applyColours()
-{
-    if (_colouredMine == _shape.mine)
-        return;
-    _colouredMine = _shape.mine;
-    const bool mine = _shape.mine;
-    // The fonts were set when the bubble was made; only the ink depends on the side. Each
-    // palette sets the text roles alone: the rest comes from the list, as with any widget.
-    const auto inked = [](QColor color) {
-        QPalette palette;
-        for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-            palette.setColor(role, color);
-        return palette;
-    };
-    static const QPalette textInk[2] = {inked(withAlpha(Qt::black, 0.87)), inked(Qt::white)};
-    static const QPalette timeInk[2] = {inked(withAlpha(Qt::black, 0.45)), inked(withAlpha(Qt::white, 0.7))};
-    _text->setPalette(textInk[mine]);
-    _time->setPalette(timeInk[mine]);
-}
-
-void MessageBubble::setMessage(const ChatMessage::Message &message, const Shape *shape)
-{
-    _message = message;
-    _shape = shape ? *shape : Shape::read(message, _classConversation);
-    _shape.readWidths(message);
-    setProperty("mine", _shape.mine);
-    applyColours();
-
-    _sender->setVisible(_shape.named);
-    if (!_shape.named)
-        _sender->clear();
-
-    const Json *attachment = message.attachment.get();
-    if (attachment) {
-        if (!_tile || !_tileAttachment || *attachment != *_tileAttachment) {
-            delete _tile;
-            AttachmentTile::Inputs inputs;
-            inputs.fileName = ChatAttachment::fileName(*attachment);
-            inputs.contentType = ChatAttachment::contentType(*attachment);
-            inputs.size = ChatAttachment::size(*attachment);
-            inputs.isMine = _shape.mine;
-            inputs.pending = false;
-            inputs.downloadPath = ChatAttachment::downloadPath(*attachment);
-            inputs.loader = _loaders ? _loaders(*inputs.downloadPath, inputs.size) : AttachmentTile::Loader();
-            _tile = new AttachmentTile(std::move(inputs), this);
-            _tile->setObjectName(QStringLiteral("attachment-%1").arg(message.id));
-            _tileAttachment = message.attachment;
-            int lastHeight = -1;
-            connect(_tile, &AttachmentTile::changed, this, [this, lastHeight]() mutable {
-                const int height = _tile->sizeHint().height();
-                if (lastHeight >= 0 && height != lastHeight)
-                    Q_EMIT resized();
-                lastHeight = height;
-            });
-            _tile->show();
-        }
-        _text->hide();
-    } else {
-        delete _tile;
-        _tile = nullptr;
-        _tileAttachment.reset();
-        _text->setText(_shape.text);
-        _text->show();
-    }
-
-    _time->setText(timeLine(_shape.time));
-}
-
-QSize MessageBubble::arrange(int maxWidth)
-{
-    if (_tile) {
-        _shape.tileHeight = _tile->sizeHint().height();
-    } else {
-        // The text measured as it is laid out to be painted: shaped once for both.
-        const int maxInner = std::max(1, maxWidth - 2 * PadH);
-        if (!_shape.textNow.holdsFor(maxInner) && !_shape.textBefore.holdsFor(maxInner))
-            _shape.remember(maxInner, _text->measureAt(maxInner));
-    }
-    int inner = 0;
-    const QSize size = _shape.size(maxWidth, &inner);
-    const Fonts &f = fonts();
-
-    int y = PadV;
-    if (_shape.named) {
-        _sender->setText(
-            isolated(FirstStrongIsolate, f.senderMetrics.elidedText(_shape.sender, Qt::ElideRight, inner)));
-        _sender->setGeometry(PadH, y, inner, f.senderHeight);
-        y += f.senderHeight + 2;
-    }
-    QWidget *content = _tile ? static_cast<QWidget *>(_tile) : _text;
-    const int contentHeight = _tile ? _shape.tileHeight : _shape.textNow.height;
-    content->setGeometry(PadH, y, inner, contentHeight);
-    y += contentHeight + Gap;
-    _time->setGeometry(PadH, y, inner, f.timeHeight);
-    resize(size);
-    return size;
-}
-
-namespace {
-
-// A bubble's face: its rounded rectangle filled, and on others' messages outlined.
-void drawFace(QPainter &painter, QRect rect, bool mine)
-{
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), Radius, Radius);
-    painter.fillPath(path, mine ? Violet : QColor(Qt::white));
-    if (!mine)
-        painter.strokePath(path, QPen(Palette::withAlpha(Palette::Black, 20)));
-}
-
-// The corners stand Radius + 1 from each side; between them a face is the same along each
-// edge, so a face drawn once, one pixel longer than its corners, is the face of any bubble.
-constexpr int Corner = Radius + 1;
-constexpr int FaceSide = 2 * Corner + 1;
-
-const QImage &faceImage(bool mine, int ratio)
-{
-    static QHash<int, QImage> faces;
-    const int key = ratio * 2 + (mine ? 1 : 0);
-    const auto found = faces.constFind(key);
-    if (found != faces.constEnd())
-        return *found;
-    QImage face(FaceSide * ratio, FaceSide * ratio, QImage::Format_ARGB32_Premultiplied);
-    face.setDevicePixelRatio(ratio);
-    face.fill(Qt::transparent);
-    QPainter painter(&face);
-    drawFace(painter, QRect(0, 0, FaceSide, FaceSide), mine);
-    painter.end();
-    return *faces.insert(key, face);
-}
-
-} // namespace
-
-void MessageBubble::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    const qreal ratio = devicePixelRatioF();
-    const int w = width();
-    const int h = height();
-    // Stroking a rounded outline costs more than all else a bubble paints: its corners and
-    // edges come from a face drawn once, wherever they stand on whole device pixels.
-    if (ratio != std::floor(ratio) || w < FaceSide || h < FaceSide) {
-        drawFace(painter, rect(), _shape.mine);
-        return;
-    }
-    const int r = int(ratio);
-    const QImage &face = faceImage(_shape.mine, r);
-    const auto part = [&](QRect target, QRect source) {
-        painter.drawImage(target, face, QRect(source.topLeft() * r, source.size() * r));
-    };
-    const int right = w - Corner;
-    const int bottom = h - Corner;
-    const int across = w - 2 * Corner;
-    const int down = h - 2 * Corner;
-    part(QRect(0, 0, Corner, Corner), QRect(0, 0, Corner, Corner));
-    part(QRect(right, 0, Corner, Corner), QRect(Corner + 1, 0, Corner, Corner));
-    part(QRect(0, bottom, Corner, Corner), QRect(0, Corner + 1, Corner, Corner));
-    part(QRect(right, bottom, Corner, Corner), QRect(Corner + 1, Corner + 1, Corner, Corner));
-    part(QRect(Corner, 0, across, Corner), QRect(Corner, 0, 1, Corner));
-    part(QRect(Corner, bottom, across, Corner), QRect(Corner, Corner + 1, 1, Corner));
-    part(QRect(0, Corner, Corner, down), QRect(0, Corner, Corner, 1));
-    part(QRect(right, Corner, Corner, down), QRect(Corner + 1, Corner, Corner, 1));
-    painter.fillRect(QRect(Corner, Corner, across, down), _shape.mine ? Violet : QColor(Qt::white));
-}
 
 MessageList::MessageList(bool classConversation, MessageBubble::LoaderFactory loaders, QWidget *parent)
     : QAbstractScrollArea(parent), _classConversation(classConversation), _loaders(std::move(loaders))
 {
     setObjectName(QStringLiteral("messageList"));
-    // Tab stops here to scroll the conversation from the keyboard.
+    // Read as a list of its messages, each an item that Tab and the arrow keys go to.
+    Accessibility::setRole(this, QAccessible::List);
     setAccessibleName(QStringLiteral("پیام‌ها"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -838,28 +205,7 @@ void MessageList::measure(Row &row)
         row.height = size.height();
         return;
     }
-    const int maxInner = std::max(1, maxWidth - 2 * PadH);
-    MessageBubble::Shape &shape = row.shape;
-    if (shape.hasTile || shape.textNow.holdsFor(maxInner) || shape.textBefore.holdsFor(maxInner)) {
-        row.height = shape.height(maxWidth);
-        return;
-    }
-    // Laying a text out costs more than everything else a row needs: a row away from the view
-    // is given the height its text would take at about this width, and measured once it nears
-    // the view.
-    const Fonts &f = fonts();
-    static const int lineHeight = QFontMetrics(f.text).lineSpacing();
-    int lines = 0;
-    if (shape.textNow.at > 0) {
-        const int perLine = shape.textNow.wraps ? shape.textNow.at : shape.textNow.width;
-        const int taken = std::max(1, shape.textNow.height / lineHeight);
-        lines = std::max(1, int(std::ceil(double(taken) * perLine / maxInner)));
-    } else {
-        static const int average = QFontMetrics(f.text).averageCharWidth();
-        for (const QStringView paragraph : QStringView(shape.text).split(QLatin1Char('\n')))
-            lines += std::max(1, int(std::ceil(double(paragraph.size()) * average / maxInner)));
-    }
-    row.height = PadV + (shape.named ? f.senderHeight + 2 : 0) + lines * lineHeight + Gap + f.timeHeight + PadV;
+    row.height = row.shape.heightAbout(maxWidth);
 }
 
 void MessageList::relayout()
@@ -1074,6 +420,11 @@ void MessageList::updateBuilt(std::optional<ViewAnchor> anchor)
                 bubble = new MessageBubble(_classConversation, _loaders, viewport());
                 bubble->setMessage(row.message, &row.shape);
                 const qint64 id = row.id;
+                // Tab may reach a bubble at the margin's edge: it comes into view.
+                connect(bubble, &MessageBubble::tabbedTo, this, [this, id] {
+                    if (const int at = indexOf(id); at >= 0 && !_placing)
+                        showRow(size_t(at));
+                });
                 connect(bubble, &MessageBubble::resized, this, [this, id] {
                     const int at = indexOf(id);
                     if (at < 0)
@@ -1246,4 +597,66 @@ void MessageList::resizeEvent(QResizeEvent *event)
 void MessageList::scrollContentsBy(int, int)
 {
     updateBuilt();
+}
+
+MessageBubble *MessageList::bubbleAround(QWidget *widget) const
+{
+    for (QWidget *each = widget; each && each != this; each = each->parentWidget())
+        if (each->parentWidget() == viewport())
+            return qobject_cast<MessageBubble *>(each);
+    return nullptr;
+}
+
+void MessageList::showRow(size_t row)
+{
+    // Twice: building its bubble, or those around it, may measure the rows anew.
+    for (int pass = 0; pass < 2; ++pass) {
+        const int top = rowTop(row);
+        const int bottom = top + _rows[row].height;
+        const int view = viewport()->height();
+        const int now = offset();
+        int target = now;
+        if (top < now)
+            target = top;
+        else if (bottom > now + view)
+            target = std::min(top, bottom - view);
+        if (target == now && _bubbles.contains(_rows[row].id))
+            return;
+        jumpTo(target);
+    }
+}
+
+void MessageList::keyPressEvent(QKeyEvent *event)
+{
+    // From a message, Up and Down go to the one before and after it, Home and End to the first
+    // and the last; elsewhere the keys scroll the view as ever.
+    MessageBubble *from = bubbleAround(QApplication::focusWidget());
+    const int at = from ? indexOf(from->message().id) : -1;
+    if (at < 0 || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    const int last = int(_rows.size()) - 1;
+    int to = at;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        to = std::max(0, at - 1);
+        break;
+    case Qt::Key_Down:
+        to = std::min(last, at + 1);
+        break;
+    case Qt::Key_Home:
+        to = 0;
+        break;
+    case Qt::Key_End:
+        to = last;
+        break;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    showRow(size_t(to));
+    if (MessageBubble *target = _bubbles.value(_rows[size_t(to)].id))
+        target->setFocus(Qt::OtherFocusReason);
 }

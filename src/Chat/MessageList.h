@@ -1,173 +1,19 @@
 #pragma once
 
 #include <QAbstractScrollArea>
-#include <QFrame>
 #include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QTimer>
 
 #include <deque>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
-#include "Chat/AttachmentTile.h"
-#include "Chat/ChatMessage.h"
 #include "Chat/ConversationMessages.h"
-#include "Server/Json.h"
+#include "Chat/MessageBubble.h"
 
-class QLabel;
 class QPropertyAnimation;
-class QTextLayout;
-
-// A message's text: wrapped at word boundaries, and anywhere inside a word longer than a line;
-// every line at the start edge (the right), each paragraph in a first-strong isolate so that
-// its own direction controls reorder nothing outside it. Selectable by mouse, copied with the
-// keyboard or the context menu. It lays out exactly as `measure` says, so a list can size a
-// row without building one.
-class MessageText : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit MessageText(QWidget *parent = nullptr);
-    ~MessageText() override;
-
-    void setText(const QString &text);
-    QString text() const { return _text; }
-    // The text as laid out, with its isolates.
-    QString shownText() const;
-    QString selectedText() const;
-    int lineCount() const;
-
-    struct Size {
-        int width = 0; // what the widest line needs; the width asked when a paragraph wraps
-        int height = 0;
-        bool wraps = false; // some paragraph took more than one line
-    };
-    static Size measure(const QString &text, const QFont &font, int width);
-    // Lays the text out `width` wide and answers its measure as `measure` would, shaping it once
-    // for this and every later width it is laid out in.
-    Size measureAt(int width);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void changeEvent(QEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
-
-private:
-    // Lays the text out for `width` when it is not yet: a text is laid out when it is first
-    // measured, painted or asked about, never for a size it is given before that. Lines that
-    // each hold a whole paragraph are kept for any width they fit in, and drawn shifted to its
-    // start edge: shaping a text costs far more than drawing it.
-    void layOut(int width) const;
-    void layOut() const { layOut(width()); }
-    void makeParagraphs() const;
-    // How far right of where they were laid out the lines stand.
-    qreal shift() const { return width() - _laidOutFor; }
-    int positionAt(QPointF point) const;
-    void selectAll();
-    void copy() const;
-
-    QString _text;
-    mutable std::vector<std::unique_ptr<QTextLayout>> _paragraphs; // empty: not made yet
-    mutable std::vector<int> _starts;                              // where each paragraph starts in _text
-    mutable int _laidOutFor = -1;
-    mutable bool _singleLines = false; // each paragraph took one line
-    mutable qreal _widest = 0;         // the widest of those lines
-    int _anchor = 0;
-    int _cursor = 0;
-    bool _selecting = false;
-};
-
-// One message of a conversation: the sender's name (class conversations, others' messages),
-// then its attachment tile or its selectable text, then the time. It lays itself out for a
-// given largest width and is as wide as its content up to it.
-class MessageBubble : public QFrame
-{
-    Q_OBJECT
-
-public:
-    // Makes the loader of a message's attachment.
-    // The loader of an attachment's file, with the size its record states (0: none stated).
-    using LoaderFactory = std::function<AttachmentTile::Loader(const QString &downloadPath, qint64 size)>;
-
-    // What a bubble's size depends on, read from its message once. The text's measure is kept
-    // for the last two widths asked (a window resized back costs nothing), and a text of single
-    // lines needs no new one for any width its lines fit in.
-    struct Shape {
-        struct TextMeasure {
-            int at = -1; // the width it was measured in
-            int width = 0;
-            int height = 0;
-            bool wraps = false;
-            bool holdsFor(int maxInner) const;
-        };
-        bool mine = false;
-        bool named = false;
-        bool hasTile = false;
-        QString sender;
-        QString text;
-        QString time;
-        int fixedInner = 0;      // the width the name and the time need
-        bool widthsRead = false; // the name, the time and fixedInner: only a bubble needs them
-        int tileHeight = 0;
-        TextMeasure textNow;
-        TextMeasure textBefore;
-
-        static Shape read(const ChatMessage::Message &message, bool classConversation);
-        void readWidths(const ChatMessage::Message &message);
-        // Takes over the text's measures of `before` when the text is the same.
-        void keepMeasures(const Shape &before);
-        // The bubble's height in a list whose bubbles may be `maxWidth` wide.
-        int height(int maxWidth);
-        // Its size, once readWidths was called; `inner` gets the width of its content column.
-        QSize size(int maxWidth, int *inner = nullptr);
-        const TextMeasure &textFor(int maxInner);
-        // Keeps the text's measure in a column `maxInner` wide; the one before stays as well.
-        void remember(int maxInner, const MessageText::Size &measured);
-    };
-
-    MessageBubble(bool classConversation, LoaderFactory loaders, QWidget *parent = nullptr);
-
-    // Shows `message`; an unchanged attachment keeps its tile (and so its player and bytes).
-    // `shape`, when given, is the message's shape as already read.
-    void setMessage(const ChatMessage::Message &message, const Shape *shape = nullptr);
-    const ChatMessage::Message &message() const { return _message; }
-    const Shape &shape() const { return _shape; }
-    // Places the content for `maxWidth` and answers the bubble's size.
-    QSize arrange(int maxWidth);
-
-    AttachmentTile *tile() const { return _tile; }
-    bool holdsState() const { return _tile && _tile->holdsState(); }
-
-Q_SIGNALS:
-    // The content changed its height (a voice note shows its seek row).
-    void resized();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    void applyColours();
-
-    bool _classConversation;
-    LoaderFactory _loaders;
-    ChatMessage::Message _message;
-    Shape _shape;
-    std::optional<bool> _colouredMine;
-    QLabel *_sender;
-    MessageText *_text;
-    QLabel *_time;
-    AttachmentTile *_tile = nullptr;
-    std::shared_ptr<const Json> _tileAttachment;
-};
 
 // The message list of a conversation, oldest at the top. It builds bubbles only for the
 // messages in view (plus a margin); a bubble scrolled away goes, unless its attachment holds
@@ -178,7 +24,8 @@ private:
 // what is in view, not what is loaded. Rows are kept by "messageId": a new list updates
 // changed messages in place and leaves the rest; older messages go in front of the rows. When
 // its size changes (a button appears above it, the window is resized) what stands at its
-// bottom edge stays there.
+// bottom edge stays there. A reader reads it as a list whose items are the bubbles; Tab goes
+// through them in reading order, the arrow keys from one message to the next, built as it comes.
 class MessageList : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -224,6 +71,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     struct Row {
@@ -277,6 +125,10 @@ private:
     // The row of `id` (the rows are sorted by id), or -1.
     int indexOf(qint64 id) const;
     int currentMaxWidth() const;
+    // The bubble of this list that is `widget` or holds it.
+    MessageBubble *bubbleAround(QWidget *widget) const;
+    // Scrolls the least that brings the row into view, and builds its bubble.
+    void showRow(size_t row);
 
     bool _classConversation;
     MessageBubble::LoaderFactory _loaders;

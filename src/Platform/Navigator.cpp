@@ -1,268 +1,26 @@
 #include "Platform/Navigator.h"
 
 #include <QAbstractButton>
-#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPlainTextEdit>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedWidget>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 #include "Platform/Accessibility.h"
-#include "Platform/InputCover.h"
-#include "Platform/PageGuard.h"
-#include "Platform/ScrollIntoView.h"
-#include "Platform/Palette.h"
 #include "Platform/BusyControl.h"
+#include "Platform/OverlayBarrier.h"
+#include "Platform/PageGuard.h"
+#include "Platform/ReadingOrder.h"
 
 namespace {
 Navigator *g_navigator = nullptr;
-
-// A control Tab stops at.
-bool isTabStop(const QWidget *widget)
-{
-    return widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy();
-}
-
-// The children of `parent` as they are read: rows from the top, each row from its start.
-QList<QWidget *> readingOrder(QWidget *parent)
-{
-    QList<QWidget *> children;
-    for (QObject *object : parent->children()) {
-        auto *child = qobject_cast<QWidget *>(object);
-        if (child && !child->isWindow() && !child->isHidden())
-            children << child;
-    }
-    std::stable_sort(children.begin(), children.end(),
-                     [](const QWidget *a, const QWidget *b) { return a->geometry().top() < b->geometry().top(); });
-    const bool rightToLeft = parent->layoutDirection() == Qt::RightToLeft;
-    QList<QWidget *> ordered;
-    for (qsizetype start = 0; start < children.size();) {
-        // A row: what begins above the middle of its first member.
-        const QRect first = children[start]->geometry();
-        qsizetype end = start + 1;
-        while (end < children.size() && children[end]->geometry().top() < first.center().y())
-            ++end;
-        QList<QWidget *> row = children.mid(start, end - start);
-        std::stable_sort(row.begin(), row.end(), [rightToLeft](const QWidget *a, const QWidget *b) {
-            return rightToLeft ? a->geometry().center().x() > b->geometry().center().x()
-                               : a->geometry().center().x() < b->geometry().center().x();
-        });
-        ordered << row;
-        start = end;
-    }
-    return ordered;
-}
-
-void collectStops(QWidget *widget, QList<QWidget *> &stops)
-{
-    const qsizetype at = stops.size();
-    const bool stop = isTabStop(widget);
-    if (stop)
-        stops << widget;
-    for (QWidget *child : readingOrder(widget))
-        collectStops(child, stops);
-    // A scrolling area that holds controls is passed through, not stopped at.
-    if (stop && stops.size() > at + 1 && qobject_cast<QAbstractScrollArea *>(widget))
-        stops.remove(at);
-}
-
-// Moves the focus one stop on (or back) through `root` in reading order, whatever order the
-// widgets were made in: a row built later, an app bar placed after its page, a rebuilt list.
-void tabThrough(QWidget *root, bool forward)
-{
-    QList<QWidget *> stops;
-    for (QWidget *child : readingOrder(root))
-        collectStops(child, stops);
-    if (stops.isEmpty())
-        return;
-    QWidget *focused = root->window()->focusWidget();
-    qsizetype at = -1;
-    for (QWidget *each = focused; each && at < 0 && each != root; each = each->parentWidget())
-        at = stops.indexOf(each);
-    const qsizetype count = stops.size();
-    const qsizetype next = at < 0 ? (forward ? 0 : count - 1) : (at + (forward ? 1 : count - 1)) % count;
-    QWidget *target = stops[next];
-    target->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    FocusReturn::showInView(target);
-}
-
-// A page that comes puts the focus on its first control in reading order, so a reader starts
-// there and not at the page as one long text; a page with no control is read by its title.
-void focusFirstControl(QWidget *page)
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QList<QWidget *> stops;
-    for (QWidget *child : readingOrder(page))
-        collectStops(child, stops);
-    if (!stops.isEmpty()) {
-        stops.first()->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    if (page->accessibleName().isEmpty())
-        page->setAccessibleName(Accessibility::titleOf(page));
-    page->setFocus(Qt::OtherFocusReason);
-}
-
-// A text box that takes Tab for itself.
-bool keepsTab(const QWidget *widget)
-{
-    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
-        return !plain->tabChangesFocus();
-    if (const auto *rich = qobject_cast<const QTextEdit *>(widget))
-        return !rich->tabChangesFocus();
-    return false;
-}
 } // namespace
 
 Navigator *navigatorKey()
 {
     return g_navigator;
 }
-
-// The darkened layer under a dialog. It takes the input from everything under it; a press
-// outside the content, Escape and Enter reach it when nothing inside the content took them.
-class OverlayBarrier : public InputCover
-{
-public:
-    OverlayBarrier(QWidget *content, const OverlayOptions &options, std::function<void(bool escape)> onDismiss,
-                   QWidget *parent)
-        : InputCover(parent, Palette::Scrim), _content(content), _defaultButton(options.defaultButton),
-          _closeOnTapOutside(options.closeOnTapOutside), _onDismiss(std::move(onDismiss))
-    {
-        setObjectName(QStringLiteral("overlayBarrier"));
-        content->setParent(this);
-        content->show();
-        // A dialog that grows (a progress line, an error) is placed again rather than squeezed,
-        // where its rows would stand over one another.
-        content->installEventFilter(this);
-        // Content taller than the window scrolls inside the layer: the wheel, the bar beside
-        // it, and the focus moving to a field out of sight.
-        _scrollBar = new QScrollBar(Qt::Vertical, this);
-        _scrollBar->setObjectName(QStringLiteral("overlayScrollBar"));
-        _scrollBar->hide();
-        connect(_scrollBar, &QScrollBar::valueChanged, this, [this] { place(); });
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { showFocused(now); });
-    }
-
-    QWidget *content() const { return _content; }
-    QWidget *defaultButton() const { return _defaultButton; }
-    void anchorAtBottom() { _atBottom = true; }
-
-    void place()
-    {
-        if (!_content)
-            return;
-        // The least height the content's rows need: below it they would stand over one another.
-        const int least = std::max(_content->minimumSizeHint().height(), _content->minimumHeight());
-        if (_atBottom) {
-            const int sheetWidth = std::min(width(), std::max(_content->sizeHint().width(), 640));
-            int sheetHeight = std::max(std::min(_content->sizeHint().height(), height() * 9 / 16), least);
-            const int room = height();
-            const int top = scrolled(sheetHeight, room) ? -_scrollBar->value() : room - sheetHeight;
-            _content->setGeometry((width() - sheetWidth) / 2, top, sheetWidth, sheetHeight);
-            placeScrollBar();
-            return;
-        }
-        constexpr int Margin = 16;
-        QSize size = _content->sizeHint().expandedTo(_content->minimumSize());
-        size = size.boundedTo(this->size() - QSize(2 * Margin, 2 * Margin)).expandedTo(QSize(0, 0));
-        size.setHeight(std::max(size.height(), least));
-        const int room = height() - 2 * Margin;
-        const int top = scrolled(size.height(), room) ? Margin - _scrollBar->value() : (height() - size.height()) / 2;
-        _content->setGeometry(QRect(QPoint((width() - size.width()) / 2, top), size));
-        placeScrollBar();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *) override { place(); }
-    void wheelEvent(QWheelEvent *event) override
-    {
-        event->accept();
-        if (_scrollBar->isVisible())
-            _scrollBar->setValue(_scrollBar->value() - event->angleDelta().y() / 2);
-    }
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == _content && event->type() == QEvent::LayoutRequest)
-            place();
-        return InputCover::eventFilter(watched, event);
-    }
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        if (_closeOnTapOutside && _content && !_content->geometry().contains(event->position().toPoint()))
-            _onDismiss(false);
-        event->accept();
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        event->accept();
-        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-            _onDismiss(true);
-            return;
-        }
-        if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
-            return;
-        // Enter presses the focused button, as Space does; from anywhere else, the default one.
-        auto *focused = qobject_cast<QAbstractButton *>(window()->focusWidget());
-        auto *button = focused && _content && _content->isAncestorOf(focused)
-                           ? focused
-                           : qobject_cast<QAbstractButton *>(_defaultButton.data());
-        if (button && button->isEnabled() && button->isVisible())
-            button->click();
-    }
-
-private:
-    // Whether content of `height` needs to scroll in `room`; sets the bar's range.
-    bool scrolled(int height, int room)
-    {
-        const int excess = std::max(0, height - room);
-        _scrollBar->setRange(0, excess);
-        _scrollBar->setPageStep(std::max(1, room));
-        _scrollBar->setSingleStep(24);
-        _scrollBar->setVisible(excess > 0);
-        return excess > 0;
-    }
-
-    void placeScrollBar()
-    {
-        if (!_scrollBar->isVisible())
-            return;
-        const int barWidth = _scrollBar->sizeHint().width();
-        const QRect box = _content->geometry();
-        // Beside the content on its outer side, inside the window.
-        const int x =
-            isRightToLeft() ? std::max(0, box.left() - barWidth - 2) : std::min(width() - barWidth, box.right() + 3);
-        _scrollBar->setGeometry(x, 0, barWidth, height());
-        _scrollBar->raise();
-    }
-
-    // The focus moved to a widget of the content out of sight: scroll it into view.
-    void showFocused(QWidget *focused)
-    {
-        if (!_scrollBar->isVisible() || !focused || !_content || !_content->isAncestorOf(focused))
-            return;
-        const QRect shown(focused->mapTo(this, QPoint()), focused->size());
-        if (shown.top() < 0)
-            _scrollBar->setValue(_scrollBar->value() + shown.top() - 16);
-        else if (shown.bottom() > height())
-            _scrollBar->setValue(_scrollBar->value() + shown.bottom() - height() + 16);
-    }
-
-    QPointer<QWidget> _content;
-    QPointer<QWidget> _defaultButton;
-    QScrollBar *_scrollBar;
-    bool _atBottom = false;
-    bool _closeOnTapOutside;
-    std::function<void(bool)> _onDismiss;
-};
 
 Navigator::Navigator(QWidget *parent) : QWidget(parent), _stack(new QStackedWidget(this))
 {
@@ -296,9 +54,9 @@ bool Navigator::eventFilter(QObject *watched, QEvent *event)
         auto *widget = qobject_cast<QWidget *>(watched);
         QWidget *root = topOverlay() ? topOverlay() : topPage();
         if (!widget || !root || widget != widget->window()->focusWidget() ||
-            !(widget == root || root->isAncestorOf(widget) || isAncestorOf(widget)) || keepsTab(widget))
+            !(widget == root || root->isAncestorOf(widget) || isAncestorOf(widget)) || ReadingOrder::keepsTab(widget))
             return false;
-        tabThrough(root, tab);
+        ReadingOrder::tabThrough(root, tab);
         return true;
     }
     if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
@@ -385,7 +143,7 @@ void Navigator::showTop()
         QWidget *top = _pages.last().widget.data();
         _stack->setCurrentWidget(top);
         if (_overlays.isEmpty())
-            focusFirstControl(top);
+            ReadingOrder::focusFirstControl(top);
         if (_announced != top)
             announceTop();
     }
