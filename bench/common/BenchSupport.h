@@ -8,13 +8,10 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
-#include <QFuture>
 #include <QPointer>
-#include <QPromise>
 #include <QTimer>
 #include <QWidget>
 
-#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
 
@@ -25,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <coroutine>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +31,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace Bench {
@@ -139,26 +138,38 @@ struct Laps {
 // runScaled: it awaits a painted frame, a condition or the loop's next turn, and nothing runs
 // an event loop of its own, so no page's handler ever runs inside another's.
 
-// Ends once, with the first outcome it is given; awaited through its future, which resumes
-// the bench from the event loop, never from inside the event or signal that ended it.
+// Ends once, with the first outcome it is given, and resumes the coroutine that awaits it right
+// there: from the zero timer or the timeout that ended it, never from inside a paint. Awaited
+// through `wait()`, which points at it wherever the coroutine machinery copies it to.
 class Ending
 {
 public:
-    Ending() { _promise.start(); }
+    Ending() = default;
+    Q_DISABLE_COPY_MOVE(Ending)
+
     void end(bool met)
     {
         if (_ended)
             return;
         _ended = true;
-        _promise.addResult(met);
-        _promise.finish();
+        _met = met;
+        if (_waiting)
+            std::exchange(_waiting, {}).resume();
     }
     bool ended() const { return _ended; }
-    QFuture<bool> future() { return _promise.future(); }
+
+    struct Wait {
+        Ending *ending;
+        bool await_ready() const noexcept { return ending->_ended; }
+        void await_suspend(std::coroutine_handle<> waiting) const noexcept { ending->_waiting = waiting; }
+        bool await_resume() const noexcept { return ending->_met; }
+    };
+    Wait wait() { return Wait{this}; }
 
 private:
-    QPromise<bool> _promise;
+    std::coroutine_handle<> _waiting;
     bool _ended = false;
+    bool _met = false;
 };
 
 // Completes once `window` has painted a frame for which `ready` holds (asked at each paint)
@@ -194,8 +205,8 @@ inline QCoro::Task<bool> frame(QWidget *window, std::function<bool()> ready, int
     Watch watch(window, ready, ending);
     qApp->installEventFilter(&watch);
     QTimer::singleShot(timeoutMs, &watch, [&ending] { ending.end(false); });
-    const QFuture<bool> outcome = ending.future();
-    const bool painted = co_await outcome;
+    const Ending::Wait painting = ending.wait();
+    const bool painted = co_await painting;
     qApp->removeEventFilter(&watch);
     co_return painted;
 }
@@ -217,15 +228,19 @@ inline QCoro::Task<bool> until(std::function<bool()> done, int timeoutMs = 12000
         co_return true;
     Ending ending;
     QObject context;
+    bool met = false;
+    // Asked as the loop is about to sleep; the bench goes on from the loop's next turn.
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &context,
-                     [&ending, &done] {
-                         if (!ending.ended() && done())
-                             ending.end(true);
+                     [&context, &ending, &done, &met] {
+                         if (!met && done()) {
+                             met = true;
+                             QTimer::singleShot(0, &context, [&ending] { ending.end(true); });
+                         }
                      });
     QTimer::singleShot(timeoutMs, &context, [&ending] { ending.end(false); });
-    const QFuture<bool> outcome = ending.future();
-    const bool met = co_await outcome;
-    co_return met;
+    const Ending::Wait waiting = ending.wait();
+    const bool ended = co_await waiting;
+    co_return ended;
 }
 
 // Lets the event loop run for `ms` (0: until what is queued now is handled).
