@@ -1,7 +1,10 @@
 #include "MyApp.h"
 
+#include <QApplication>
 #include <QDebug>
+#include <QLocale>
 #include <QPointer>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <QCoro/QCoroTimer>
@@ -20,6 +23,8 @@
 #include "Platform/Log.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
+#include "Platform/PrivateFiles.h"
+#include "Platform/QtTranslations.h"
 #include "Server/AccountSession.h"
 #include "Server/Addresses.h"
 #include "Server/AppPreferences.h"
@@ -137,6 +142,30 @@ void MyApp::openWithin(const QRect &available)
     const QRect geometry = openingGeometry(available);
     setMinimumSize(SmallestSize.boundedTo(geometry.size()));
     setGeometry(geometry);
+}
+
+void MyApp::prepareApplication(QApplication &application)
+{
+    QApplication::setOrganizationName(QStringLiteral("vesk"));
+    QApplication::setApplicationName(QStringLiteral("institute"));
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    PrivateFiles::removeLeftovers();
+    if (!AppFonts::registerFonts())
+        qCDebug(lcApp) << "The embedded Persian font is missing; using the system's fonts.";
+    if (!QtTranslations::install(&application))
+        qCDebug(lcApp) << "Qt's Persian translations are missing; Qt's own texts stay English.";
+}
+
+MyApp *MyApp::openWindow()
+{
+    auto *window = new MyApp;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    if (const QScreen *screen = window->screen())
+        window->openWithin(screen->availableGeometry());
+    else
+        window->resize(OpenSize);
+    return window;
 }
 
 SplashScreen::SplashScreen(QWidget *parent) : QWidget(parent)

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class QApplication;
 class Navigator;
 class ToastHost;
 class AppUpdateGate;
@@ -53,6 +54,11 @@ public:
     // shrinks with it, so a small or scaled screen still holds the whole window.
     static QRect openingGeometry(const QRect &available);
     void openWithin(const QRect &available);
+
+    // A start of the client, in two steps: the application's names, locale, direction, private
+    // files, font and Qt's translations; then the window, sized for its screen and not yet shown.
+    static void prepareApplication(QApplication &application);
+    static MyApp *openWindow();
 
     static constexpr QSize OpenSize{1280, 800};
     static constexpr QSize SmallestSize{360, 480};

@@ -1,17 +1,19 @@
 #pragma once
 
-// What the benches share: this process's memory, a wall and CPU clock, and waiting for the event
-// loop to paint or to come to rest. Linux's (/proc, thread CPU clocks).
+// What the benches share: this process's memory, a wall and CPU clock, awaiting a paint or the
+// event loop at rest, and running a bench as one coroutine. Linux's (/proc, thread CPU clocks).
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QEventLoop>
 #include <QFile>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+
+#include <QCoro/QCoroTask>
+#include <QCoro/QCoroTimer>
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <coroutine>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +31,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace Bench {
@@ -130,72 +134,119 @@ struct Laps {
     }
 };
 
-// Runs the event loop until `window` has painted a frame for which `ready` holds (checked at each
-// paint), and the events queued by then are handled; false when none came within `timeoutMs`.
-inline bool waitForFrame(QWidget *window, const std::function<bool()> &ready = {}, int timeoutMs = 60000)
+// Every bench runs as one coroutine on the application's own event loop, started by
+// runScaled: it awaits a painted frame, a condition or the loop's next turn, and nothing runs
+// an event loop of its own, so no page's handler ever runs inside another's.
+
+// Ends once, with the first outcome it is given, and resumes the coroutine that awaits it right
+// there: from the zero timer or the timeout that ended it, never from inside a paint. Awaited
+// through `wait()`, which points at it wherever the coroutine machinery copies it to.
+class Ending
+{
+public:
+    Ending() = default;
+    Q_DISABLE_COPY_MOVE(Ending)
+
+    void end(bool met)
+    {
+        if (_ended)
+            return;
+        _ended = true;
+        _met = met;
+        if (_waiting)
+            std::exchange(_waiting, {}).resume();
+    }
+    bool ended() const { return _ended; }
+
+    struct Wait {
+        Ending *ending;
+        bool await_ready() const noexcept { return ending->_ended; }
+        void await_suspend(std::coroutine_handle<> waiting) const noexcept { ending->_waiting = waiting; }
+        bool await_resume() const noexcept { return ending->_met; }
+    };
+    Wait wait() { return Wait{this}; }
+
+private:
+    std::coroutine_handle<> _waiting;
+    bool _ended = false;
+    bool _met = false;
+};
+
+// Completes once `window` has painted a frame for which `ready` holds (asked at each paint)
+// and the rest of that frame's painting is done: true; false when none came within `timeoutMs`.
+inline QCoro::Task<bool> frame(QWidget *window, std::function<bool()> ready, int timeoutMs = 60000)
 {
     class Watch : public QObject
     {
     public:
-        Watch(QWidget *window, const std::function<bool()> &ready, QEventLoop &loop)
-            : _window(window), _ready(ready), _loop(loop)
+        Watch(QWidget *window, const std::function<bool()> &ready, Ending &ending)
+            : _window(window), _ready(ready), _ending(ending)
         {
         }
         bool eventFilter(QObject *watched, QEvent *event) override
         {
-            if (event->type() == QEvent::Paint && !painted && watched->isWidgetType() &&
+            if (event->type() == QEvent::Paint && !_painted && _window && watched->isWidgetType() &&
                 (watched == _window || _window->isAncestorOf(static_cast<QWidget *>(watched))) &&
                 (!_ready || _ready())) {
-                painted = true;
+                _painted = true;
                 // After the rest of this frame's painting.
-                QTimer::singleShot(0, &_loop, [this] { _loop.quit(); });
+                QTimer::singleShot(0, this, [this] { _ending.end(true); });
             }
             return false;
         }
-        bool painted = false;
 
     private:
         QPointer<QWidget> _window;
         const std::function<bool()> &_ready;
-        QEventLoop &_loop;
+        Ending &_ending;
+        bool _painted = false;
     };
-    QEventLoop loop;
-    Watch watch(window, ready, loop);
+    Ending ending;
+    Watch watch(window, ready, ending);
     qApp->installEventFilter(&watch);
-    QTimer::singleShot(timeoutMs, &loop, [&loop] { loop.quit(); });
-    loop.exec();
+    QTimer::singleShot(timeoutMs, &watch, [&ending] { ending.end(false); });
+    const Ending::Wait painting = ending.wait();
+    const bool painted = co_await painting;
     qApp->removeEventFilter(&watch);
-    return watch.painted;
+    co_return painted;
 }
 
-// Handles events until `done` holds, asked each time the event loop has nothing left to do and
-// is about to sleep: no polling timer wakes it, and nothing spins. False when `timeoutMs` passed
+// Any frame `window` paints.
+inline QCoro::Task<bool> frame(QWidget *window, int timeoutMs = 60000)
+{
+    const std::function<bool()> always;
+    const bool painted = co_await frame(window, always, timeoutMs);
+    co_return painted;
+}
+
+// Completes once `done` holds, asked each time the event loop has nothing left to do and is
+// about to sleep: no polling timer wakes it, and nothing spins. False when `timeoutMs` passed
 // first.
-inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 120000)
+inline QCoro::Task<bool> until(std::function<bool()> done, int timeoutMs = 120000)
 {
     if (done())
-        return true;
-    QEventLoop loop;
+        co_return true;
+    Ending ending;
+    QObject context;
     bool met = false;
-    const QMetaObject::Connection idle =
-        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop, [&] {
-            if (!met && done()) {
-                met = true;
-                loop.quit();
-            }
-        });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    QObject::disconnect(idle);
-    return met;
+    // Asked as the loop is about to sleep; the bench goes on from the loop's next turn.
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &context,
+                     [&context, &ending, &done, &met] {
+                         if (!met && done()) {
+                             met = true;
+                             QTimer::singleShot(0, &context, [&ending] { ending.end(true); });
+                         }
+                     });
+    QTimer::singleShot(timeoutMs, &context, [&ending] { ending.end(false); });
+    const Ending::Wait waiting = ending.wait();
+    const bool ended = co_await waiting;
+    co_return ended;
 }
 
-// Runs the event loop for `ms` (0: until what is queued now is handled, deferred deletes too).
-inline void runLoopFor(int ms = 0)
+// Lets the event loop run for `ms` (0: until what is queued now is handled).
+inline QCoro::Task<> turn(int ms = 0)
 {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, [&loop] { loop.quit(); });
-    loop.exec();
+    co_await QCoro::sleepFor(std::chrono::milliseconds(ms));
 }
 
 // `--scale N` (or `--scale=N`) on the command line: N times today's sizes (1 when absent).
@@ -383,27 +434,47 @@ inline void printSideBySide(const char *bench, int scale, const Figures &base, c
     }
 }
 
-// Runs `run` at today's size and, when asked, at `scale` times it, and prints both side by
-// side. Exits non-zero (1) when either run answers no figures (see cannotMeasure), when the two
-// runs took different figures, or when a figure is not a number.
-inline int runScaled(const char *bench, int argc, char *argv[], const std::function<Figures(int)> &run)
+using Run = std::function<QCoro::Task<Figures>(int scale)>;
+
+// Today's run, then the scaled one when asked, both printed side by side; the exit code.
+inline QCoro::Task<int> runBoth(const char *bench, int scale, Run run)
+{
+    try {
+        const Figures base = co_await run(1);
+        if (base.empty())
+            co_return 1;
+        Figures scaled = base;
+        if (scale > 1)
+            scaled = co_await run(scale);
+        if (scaled.empty())
+            co_return 1;
+        bool alike = base.size() == scaled.size();
+        for (size_t i = 0; alike && i < base.size(); ++i)
+            alike =
+                base[i].name == scaled[i].name && base[i].value == base[i].value && scaled[i].value == scaled[i].value;
+        if (!alike) {
+            cannotMeasure(bench, "the runs at 1x and at the scale took different figures");
+            co_return 1;
+        }
+        printSideBySide(bench, scale, base, scaled);
+        co_return 0;
+    } catch (const std::exception &e) {
+        cannotMeasure(bench, std::string("it threw: ") + e.what());
+    }
+    co_return 1;
+}
+
+// Runs the bench `run` (a coroutine) at today's size and, when asked, at `scale` times it, on
+// the application's event loop, and prints both side by side. Exits non-zero (1) when either
+// run answers no figures (see cannotMeasure), when the two runs took different figures, when a
+// figure is not a number, or when a run threw.
+inline int runScaled(const char *bench, int argc, char *argv[], Run run)
 {
     const int scale = scaleArgument(argc, argv);
-    const Figures base = run(1);
-    if (base.empty())
-        return 1;
-    const Figures scaled = scale > 1 ? run(scale) : base;
-    if (scaled.empty())
-        return 1;
-    bool alike = base.size() == scaled.size();
-    for (size_t i = 0; alike && i < base.size(); ++i)
-        alike = base[i].name == scaled[i].name && base[i].value == base[i].value && scaled[i].value == scaled[i].value;
-    if (!alike) {
-        cannotMeasure(bench, "the runs at 1x and at the scale took different figures");
-        return 1;
-    }
-    printSideBySide(bench, scale, base, scaled);
-    return 0;
+    // Started from the loop, so that a bench that never waits still ends it.
+    QTimer::singleShot(
+        0, [bench, scale, run] { runBoth(bench, scale, run).then([](int code) { QCoreApplication::exit(code); }); });
+    return QCoreApplication::exec();
 }
 
 } // namespace Bench

@@ -148,7 +148,40 @@ Bench::Figures cannotMeasure(const char *why)
     return {};
 }
 
-Bench::Figures run(int scale)
+// Polls of the conversation on show: each brings the newest page and is timed to the painted
+// end, with the longest block of the UI thread over all of them.
+struct Poller {
+    MyApp *window = nullptr;
+    ChatConversationPage *page = nullptr;
+    Bench::BlockProbe *probe = nullptr;
+    double block = 0;
+    double blockCpu = 0;
+
+    // Nothing when the poll never ended.
+    QCoro::Task<std::optional<Measure>> poll()
+    {
+        MessageList *list = page->messageList();
+        probe->start();
+        Stopwatch step;
+        const QCoro::Task<> loading = page->load(true);
+        const std::function<bool()> ended = [this, list] {
+            return !page->loadInFlight() && list->isVisible() && list->offset() == list->maximum() && !list->building();
+        };
+        const bool done = co_await Bench::until(ended);
+        if (!done)
+            co_return std::nullopt;
+        window->repaint();
+        const Measure took = step.read();
+        probe->stop();
+        if (probe->longestMs > block) {
+            block = probe->longestMs;
+            blockCpu = probe->cpuInLongestMs;
+        }
+        co_return took;
+    }
+};
+
+QCoro::Task<Bench::Figures> run(int scale)
 {
     const int loadedGoal = 5000 * scale;
     // Every id a run pages back to stays positive, whatever the scale.
@@ -185,8 +218,10 @@ Bench::Figures run(int scale)
     window.show();
     auto *opener = new QWidget;
     window.navigator()->pushAndRemoveUntil(opener);
-    if (!Bench::waitUntil([&] { return window.navigator()->topPage() == opener; }))
-        return cannotMeasure("the window never showed its first page");
+    const std::function<bool()> openerOnTop = [&] { return window.navigator()->topPage() == opener; };
+    const bool openerShown = co_await Bench::until(openerOnTop);
+    if (!openerShown)
+        co_return cannotMeasure("the window never showed its first page");
 
     TuningScope tuning;
     tuning->chatPollInterval = 1h;
@@ -201,19 +236,26 @@ Bench::Figures run(int scale)
     ChatConversationPage *page = nullptr;
     MessageList *list = nullptr;
     const auto atEnd = [&] { return list->isVisible() && list->offset() == list->maximum(); };
+    const std::function<bool()> built = [&] { return !list->building(); };
+    const std::function<bool()> endBuilt = [&] { return atEnd() && !list->building(); };
+    const std::function<bool()> firstArrived = [&] {
+        return page->messages().size() == 1000 && atEnd() && !list->building();
+    };
     std::vector<Measure> firsts;
     for (int run = 0; run < 3; ++run) {
         if (page) {
             window.navigator()->pop();
-            if (!Bench::waitUntil([&] { return window.navigator()->topPage() == opener; }))
-                return cannotMeasure("the conversation never closed");
+            const bool closed = co_await Bench::until(openerOnTop);
+            if (!closed)
+                co_return cannotMeasure("the conversation never closed");
         }
         Stopwatch first;
         page = new ChatConversationPage(inputs);
         window.navigator()->push(page);
         list = page->messageList();
-        if (!Bench::waitUntil([&] { return page->messages().size() == 1000 && atEnd() && !list->building(); }))
-            return cannotMeasure("the first page never arrived");
+        const bool arrived = co_await Bench::until(firstArrived);
+        if (!arrived)
+            co_return cannotMeasure("the first page never arrived");
         window.repaint();
         firsts.push_back(first.read());
     }
@@ -230,16 +272,20 @@ Bench::Figures run(int scale)
     double olderBlockCpu = 0;
     while (page->messages().size() < loadedGoal) {
         list->jumpTo(0);
-        if (!Bench::waitUntil([&] { return !list->building(); }))
-            return cannotMeasure("the top of the conversation was never built");
+        const bool topBuilt = co_await Bench::until(built);
+        if (!topBuilt)
+            co_return cannotMeasure("the top of the conversation was never built");
         window.repaint();
         const qsizetype before = page->messages().size();
         probe.start();
         Stopwatch step;
-        QCoro::Task<> paging = page->older();
-        if (!Bench::waitUntil(
-                [&] { return !page->loadingOlder() && page->messages().size() > before && !list->building(); }))
-            return cannotMeasure("an older page never arrived");
+        const QCoro::Task<> paging = page->older();
+        const std::function<bool()> olderArrived = [&] {
+            return !page->loadingOlder() && page->messages().size() > before && !list->building();
+        };
+        const bool older = co_await Bench::until(olderArrived);
+        if (!older)
+            co_return cannotMeasure("an older page never arrived");
         window.repaint();
         olderPages.push_back(step.read());
         probe.stop();
@@ -270,35 +316,20 @@ Bench::Figures run(int scale)
     Bench::add(figures, "  ui cpu in that block", olderBlockCpu, 16);
 
     list->jumpTo(list->maximum());
-    if (!Bench::waitUntil([&] { return atEnd() && !list->building(); }))
-        return cannotMeasure("the end of the conversation was never built");
+    const bool endShown = co_await Bench::until(endBuilt);
+    if (!endShown)
+        co_return cannotMeasure("the end of the conversation was never built");
     window.repaint();
 
     // A poll brings the newest page of a direct conversation, 300 messages.
-    double pollBlock = 0;
-    double pollBlockCpu = 0;
-    const auto poll = [&]() -> std::optional<Measure> {
-        probe.start();
-        Stopwatch step;
-        QCoro::Task<> loading = page->load(true);
-        if (!Bench::waitUntil([&] { return !page->loadInFlight() && atEnd() && !list->building(); }))
-            return std::nullopt;
-        window.repaint();
-        const Measure took = step.read();
-        probe.stop();
-        if (probe.longestMs > pollBlock) {
-            pollBlock = probe.longestMs;
-            pollBlockCpu = probe.cpuInLongestMs;
-        }
-        return took;
-    };
+    Poller poller{.window = &window, .page = page, .probe = &probe};
     char what[120];
     serve(mixedMessages(Newest - 299, Newest));
     std::vector<Measure> same;
     for (int run = 0; run < 5; ++run) {
-        const std::optional<Measure> took = poll();
+        const std::optional<Measure> took = co_await poller.poll();
         if (!took)
-            return cannotMeasure("a poll never ended");
+            co_return cannotMeasure("a poll never ended");
         same.push_back(*took);
     }
     std::snprintf(what, sizeof what, "poll merge, nothing new, %d loaded", int(page->messages().size()));
@@ -308,16 +339,16 @@ Bench::Figures run(int scale)
     std::vector<Measure> oneNew;
     for (int run = 1; run <= 5; ++run) {
         serve(mixedMessages(Newest - 299 + run, Newest + run));
-        const std::optional<Measure> took = poll();
+        const std::optional<Measure> took = co_await poller.poll();
         if (!took)
-            return cannotMeasure("a poll with a new message never ended");
+            co_return cannotMeasure("a poll with a new message never ended");
         oneNew.push_back(*took);
     }
     std::snprintf(what, sizeof what, "poll merge, one new message, %d loaded", int(page->messages().size()));
     print(what, oneNew, 10);
     Bench::add(figures, "poll, one new message, median ui cpu", medianCpu(oneNew), 10);
-    Bench::add(figures, "  longest UI block over the polls", pollBlock, 10);
-    Bench::add(figures, "  ui cpu in that block", pollBlockCpu, 10);
+    Bench::add(figures, "  longest UI block over the polls", poller.block, 10);
+    Bench::add(figures, "  ui cpu in that block", poller.blockCpu, 10);
 
     // A narrower window makes every bubble narrower; the wider one makes them wide again.
     std::vector<Measure> narrower;
@@ -326,8 +357,12 @@ Bench::Figures run(int scale)
         for (const int width : {480, 1000}) {
             Stopwatch step;
             window.resize(width, 760);
-            if (!Bench::waitUntil([&] { return list->window()->width() == width && atEnd() && !list->building(); }))
-                return cannotMeasure("the resized window never showed the end");
+            const std::function<bool()> resized = [&] {
+                return list->window()->width() == width && atEnd() && !list->building();
+            };
+            const bool endAgain = co_await Bench::until(resized);
+            if (!endAgain)
+                co_return cannotMeasure("the resized window never showed the end");
             window.repaint();
             (width == 480 ? narrower : wider).push_back(step.read());
         }
@@ -342,19 +377,21 @@ Bench::Figures run(int scale)
     // A bubble whose content changes its height (a voice note shows its seek row) asks the list
     // to place it anew, read in the middle of what is loaded: the list's share of that.
     list->jumpTo(list->maximum() / 2);
-    if (!Bench::waitUntil([&] { return !list->building(); }))
-        return cannotMeasure("the middle of the conversation was never built");
+    const bool middleBuilt = co_await Bench::until(built);
+    if (!middleBuilt)
+        co_return cannotMeasure("the middle of the conversation was never built");
     window.repaint();
     std::vector<Measure> bubbleResized;
     for (int run = 0; run < 5; ++run) {
         const std::optional<std::pair<qint64, int>> seen = list->firstVisible();
         MessageBubble *bubble = seen ? list->bubble(seen->first) : nullptr;
         if (!bubble)
-            return cannotMeasure("no bubble stood in view");
+            co_return cannotMeasure("no bubble stood in view");
         Stopwatch step;
         Q_EMIT bubble->resized();
-        if (!Bench::waitUntil([&] { return !list->building(); }))
-            return cannotMeasure("a resized bubble's neighbours were never built");
+        const bool neighboursBuilt = co_await Bench::until(built);
+        if (!neighboursBuilt)
+            co_return cannotMeasure("a resized bubble's neighbours were never built");
         window.repaint();
         bubbleResized.push_back(step.read());
     }
@@ -362,22 +399,25 @@ Bench::Figures run(int scale)
     print(what, bubbleResized, 16);
     Bench::add(figures, "a bubble resized in view, median ui cpu", medianCpu(bubbleResized), 16);
     list->jumpTo(list->maximum());
-    if (!Bench::waitUntil([&] { return atEnd() && !list->building(); }))
-        return cannotMeasure("the end of the conversation was never built");
+    const bool endBuiltAgain = co_await Bench::until(endBuilt);
+    if (!endBuiltAgain)
+        co_return cannotMeasure("the end of the conversation was never built");
     window.repaint();
 
     // What polls with nothing new leave behind: resident memory before and after a run of them.
     serve(mixedMessages(Newest - 299 + 5, Newest + 5));
     for (int run = 0; run < 20; ++run) {
-        if (!poll())
-            return cannotMeasure("a poll never ended");
+        const std::optional<Measure> took = co_await poller.poll();
+        if (!took)
+            co_return cannotMeasure("a poll never ended");
     }
     server.clearRequests();
     constexpr int Polls = 300;
     const long beforePolls = currentKb();
     for (int run = 0; run < Polls; ++run) {
-        if (!poll())
-            return cannotMeasure("a poll never ended");
+        const std::optional<Measure> took = co_await poller.poll();
+        if (!took)
+            co_return cannotMeasure("a poll never ended");
         server.clearRequests(); // the loopback server's own record of them is not the client's
     }
     const long afterPolls = currentKb();
@@ -389,9 +429,10 @@ Bench::Figures run(int scale)
     Bench::add(figures, "resident memory per message paged back",
                double(pagedKb - firstKb) * 1024.0 / double(paged - firstCount), 1024, "B");
     window.navigator()->pop();
-    if (!Bench::waitUntil([&] { return window.navigator()->topPage() == opener; }))
-        return cannotMeasure("the conversation never closed");
-    return figures;
+    const bool closedAtLast = co_await Bench::until(openerOnTop);
+    if (!closedAtLast)
+        co_return cannotMeasure("the conversation never closed");
+    co_return figures;
 }
 
 } // namespace

@@ -84,7 +84,53 @@ void type(QLineEdit *field, const QString &text)
     QApplication::sendEvent(field, &key);
 }
 
-Bench::Figures run(int scale)
+// One keystroke: from the typing to the frame that paints its hits.
+struct Stroke {
+    Bench::Lap lap;
+    double block = 0;
+    double blockCpu = 0;
+    bool painted = false;
+};
+
+// The search box of the list on show, typed into and timed.
+struct Typing {
+    QWidget *window = nullptr;
+    const QPointer<ShowAllStudentsPage> *page = nullptr;
+    QLineEdit *field = nullptr;
+    Bench::BlockProbe *probe = nullptr;
+    Bench::Clock *clock = nullptr;
+
+    ListBody *body() const { return *page ? (*page)->findChild<ListBody *>() : nullptr; }
+
+    // From `typing` to the frame that paints `hits` hits of what the box holds then.
+    QCoro::Task<Stroke> keystroke(std::function<void()> typing, qsizetype hits)
+    {
+        Stroke stroke;
+        probe->start();
+        clock->start();
+        typing();
+        const std::function<bool()> shown = [this, hits] {
+            return *page && body()->count() == hits && (*page)->isSearching();
+        };
+        stroke.painted = co_await Bench::frame(window, shown, 60000);
+        stroke.lap = clock->lap();
+        probe->stop();
+        stroke.block = probe->longestMs;
+        stroke.blockCpu = probe->cpuInLongestMs;
+        co_await Bench::turn();
+        co_return stroke;
+    }
+
+    QCoro::Task<> clear()
+    {
+        field->clear();
+        Q_EMIT field->textEdited(QString());
+        co_await Bench::frame(window, 5000);
+        co_await Bench::turn();
+    }
+};
+
+QCoro::Task<Bench::Figures> run(int scale)
 {
     const int count = TodaysCount * scale;
     const double blockGoal = scale >= 30 ? 50 : 16;
@@ -107,144 +153,122 @@ Bench::Figures run(int scale)
     });
     app.setPage(host);
     QWidget *window = app.window();
-    if (!Bench::waitForFrame(window, {}, 30000))
-        return Bench::cannotMeasure(Name, "the window never painted");
-    Bench::runLoopFor(0);
+    const bool windowPainted = co_await Bench::frame(window, 30000);
+    if (!windowPainted)
+        co_return Bench::cannotMeasure(Name, "the window never painted");
+    co_await Bench::turn();
 
     Bench::Memory memory;
     memory.begin();
     Bench::Clock clock;
     Bench::BlockProbe probe;
-    const auto body = [&] { return page ? page->findChild<ListBody *>() : nullptr; };
+    Typing typing{.window = window, .page = &page, .probe = &probe, .clock = &clock};
     probe.start();
     clock.start();
     opener->click();
-    const bool arrived = Bench::waitForFrame(
-        window, [&] { return page && !page->isLoading() && body() && !body()->cards().empty(); }, 300000);
+    const std::function<bool()> cardsShown = [&] {
+        return page && !page->isLoading() && typing.body() && !typing.body()->cards().empty();
+    };
+    const bool arrived = co_await Bench::frame(window, cardsShown, 300000);
     const Bench::Lap shown = clock.lap();
     probe.stop();
     const double showBlock = probe.longestMs, showBlockCpu = probe.cpuInLongestMs;
     if (!arrived || !page || page->students().size() != count)
-        return Bench::cannotMeasure(Name, "the " + std::to_string(count) + " students never showed");
+        co_return Bench::cannotMeasure(Name, "the " + std::to_string(count) + " students never showed");
 
     QLineEdit *field = page->findChild<SearchBox *>()->lineEdit();
+    typing.field = field;
     field->setFocus();
     bool measured = true;
-    // From the typing to the frame that paints the hits of what the box holds then.
-    const auto keystroke = [&](const std::function<void()> &typing, qsizetype hits, Bench::Lap &lap, double &block,
-                               double &blockCpu) {
-        probe.start();
-        clock.start();
-        typing();
-        measured = Bench::waitForFrame(
-                       window, [&] { return page && body()->count() == hits && page->isSearching(); }, 60000) &&
-                   measured;
-        lap = clock.lap();
-        probe.stop();
-        block = probe.longestMs;
-        blockCpu = probe.cpuInLongestMs;
-        Bench::runLoopFor(0);
-    };
-    const auto clearField = [&] {
-        field->clear();
-        Q_EMIT field->textEdited(QString());
-        Bench::waitForFrame(window, {}, 5000);
-        Bench::runLoopFor(0);
-    };
 
     // Right after the paint: the first letter finds its hits whenever the texts are ready,
     // and the window answers meanwhile.
     const QString persian = QStringLiteral("محمدی");
-    Bench::Lap first;
-    double firstBlock = 0, firstBlockCpu = 0;
-    keystroke([&] { type(field, persian.left(1)); }, plainHits(count, persian.left(1)), first, firstBlock,
-              firstBlockCpu);
-    Bench::runLoopFor(0);
+    const std::function<void()> firstLetter = [&] { type(field, persian.left(1)); };
+    const Stroke first = co_await typing.keystroke(firstLetter, plainHits(count, persian.left(1)));
+    measured = first.painted && measured;
+    co_await Bench::turn();
     const double peak = memory.peakMiB();
-    clearField();
+    co_await typing.clear();
 
     Bench::Laps letters;
     double lettersBlock = 0, lettersBlockCpu = 0;
     for (qsizetype typed = 1; typed <= persian.size(); ++typed) {
-        Bench::Lap lap;
-        double block = 0, blockCpu = 0;
-        keystroke([&] { type(field, persian.mid(typed - 1, 1)); }, plainHits(count, persian.left(typed)), lap, block,
-                  blockCpu);
-        letters.all.push_back(lap);
-        if (block > lettersBlock) {
-            lettersBlock = block;
-            lettersBlockCpu = blockCpu;
+        const std::function<void()> letter = [&] { type(field, persian.mid(typed - 1, 1)); };
+        const Stroke stroke = co_await typing.keystroke(letter, plainHits(count, persian.left(typed)));
+        measured = stroke.painted && measured;
+        letters.all.push_back(stroke.lap);
+        if (stroke.block > lettersBlock) {
+            lettersBlock = stroke.block;
+            lettersBlockCpu = stroke.blockCpu;
         }
     }
     const qsizetype persianHits = page->shownStudents().size();
-    clearField();
+    co_await typing.clear();
 
-    Bench::Lap search;
-    double searchBlock = 0, searchBlockCpu = 0;
     field->setText(QStringLiteral("student1"));
     Q_EMIT field->textEdited(field->text());
-    Bench::runLoopFor(0);
-    keystroke([&] { type(field, QStringLiteral("2")); }, plainHits(count, QStringLiteral("student12")), search,
-              searchBlock, searchBlockCpu);
+    co_await Bench::turn();
+    const std::function<void()> latin = [&] { type(field, QStringLiteral("2")); };
+    const Stroke search = co_await typing.keystroke(latin, plainHits(count, QStringLiteral("student12")));
+    measured = search.painted && measured;
     const qsizetype hits = page->shownStudents().size();
-    clearField();
+    co_await typing.clear();
 
     // Five keys that reach the window in one turn of its event loop, as when typed while it
     // was busy.
-    Bench::Lap burst;
-    double burstBlock = 0, burstBlockCpu = 0;
-    keystroke(
-        [&] {
-            for (const char *key : {"s", "t", "u", "d", "e"})
-                QApplication::postEvent(
-                    field, new QKeyEvent(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromLatin1(key)));
-        },
-        plainHits(count, QStringLiteral("stude")), burst, burstBlock, burstBlockCpu);
+    const std::function<void()> fiveKeys = [&] {
+        for (const char *key : {"s", "t", "u", "d", "e"})
+            QApplication::postEvent(
+                field, new QKeyEvent(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromLatin1(key)));
+    };
+    const Stroke burst = co_await typing.keystroke(fiveKeys, plainHits(count, QStringLiteral("stude")));
+    measured = burst.painted && measured;
     const qsizetype burstHits = page->shownStudents().size();
-    clearField();
+    co_await typing.clear();
     if (!measured)
-        return Bench::cannotMeasure(Name, "a keystroke's hits were never painted, or not those of a plain scan");
+        co_return Bench::cannotMeasure(Name, "a keystroke's hits were never painted, or not those of a plain scan");
 
     Bench::Laps scroll;
-    QScrollBar *bar = body()->scrollArea()->verticalScrollBar();
+    QScrollBar *bar = typing.body()->scrollArea()->verticalScrollBar();
     probe.start();
     for (int i = 0; i < ScrollSteps; ++i) {
         clock.start();
         bar->setValue(bar->value() + 3 * bar->singleStep());
         window->repaint();
         scroll.all.push_back(clock.lap());
-        Bench::runLoopFor(0);
+        co_await Bench::turn();
     }
     probe.stop();
 
     std::printf("%s %dx: %d students, answer %lld bytes, %d cards built; \"%s\" %lld hits, \"student12\" %lld "
                 "hits, \"stude\" %lld hits\n",
-                Name, scale, count, qint64(bytes.size()), int(body()->cards().size()), persian.toUtf8().constData(),
-                qint64(persianHits), qint64(hits), qint64(burstHits));
+                Name, scale, count, qint64(bytes.size()), int(typing.body()->cards().size()),
+                persian.toUtf8().constData(), qint64(persianHits), qint64(hits), qint64(burstHits));
     Bench::Figures figures;
     Bench::addLap(figures, "click to first painted frame of cards", shown, scale >= 10 ? 150 : 0);
     Bench::addBlock(figures, "while the answer arrives and is shown", showBlock, showBlockCpu, blockGoal);
-    Bench::addLap(figures, "first letter right after that paint, to its hits", first, 16);
-    Bench::add(figures, "  longest UI block in it", firstBlock, 16);
-    Bench::add(figures, "  UI cpu in that block", firstBlockCpu, 16);
+    Bench::addLap(figures, "first letter right after that paint, to its hits", first.lap, 16);
+    Bench::add(figures, "  longest UI block in it", first.block, 16);
+    Bench::add(figures, "  UI cpu in that block", first.blockCpu, 16);
     Bench::add(figures, "Persian letter typed one by one, median ui cpu", letters.median().cpu, 16);
     Bench::add(figures, "Persian letter typed one by one, worst ui cpu", letters.worst().cpu, 16);
     Bench::add(figures, "Persian letter typed one by one, worst wall", letters.worst().wall, 16);
     Bench::add(figures, "  longest UI block over the five", lettersBlock, 16);
     Bench::add(figures, "  UI cpu in that block", lettersBlockCpu, 16);
-    Bench::addLap(figures, "Latin keystroke (\"student12\")", search, 16);
-    Bench::add(figures, "  longest UI block in it", searchBlock, 16);
-    Bench::add(figures, "  UI cpu in that block", searchBlockCpu, 16);
-    Bench::addLap(figures, "five keystrokes in one turn", burst, 16);
-    Bench::add(figures, "  longest UI block in it", burstBlock, 16);
-    Bench::add(figures, "  UI cpu in that block", burstBlockCpu, 16);
+    Bench::addLap(figures, "Latin keystroke (\"student12\")", search.lap, 16);
+    Bench::add(figures, "  longest UI block in it", search.block, 16);
+    Bench::add(figures, "  UI cpu in that block", search.blockCpu, 16);
+    Bench::addLap(figures, "five keystrokes in one turn", burst.lap, 16);
+    Bench::add(figures, "  longest UI block in it", burst.block, 16);
+    Bench::add(figures, "  UI cpu in that block", burst.blockCpu, 16);
     Bench::add(figures, "scroll step, mean ui cpu", scroll.mean().cpu, 16);
     Bench::add(figures, "scroll step, worst ui cpu", scroll.worst().cpu, 16);
     Bench::addBlock(figures, "while scrolling", probe, 16);
     Bench::add(figures, "peak memory added, to the first hits", peak, 0, "MiB");
     app.navigator()->pop();
-    Bench::runLoopFor(0);
-    return figures;
+    co_await Bench::turn();
+    co_return figures;
 }
 
 } // namespace

@@ -100,7 +100,37 @@ using Bench::Clock;
 using Bench::Lap;
 using Bench::Laps;
 
-Bench::Figures run(int scale)
+// One change on the report: from the change to its frame painted and the loop at rest, with
+// the longest block of the UI thread over every change, the UI CPU inside it and the change it
+// came in (which one to look into).
+struct Steps {
+    QWidget *window = nullptr;
+    Bench::BlockProbe *probe = nullptr;
+    Clock *clock = nullptr;
+    bool framesCame = true;
+    double changeBlock = 0;
+    double changeBlockCpu = 0;
+    std::string changeBlockStep{};
+
+    QCoro::Task<> step(Laps *laps, const char *what, std::function<void()> change)
+    {
+        probe->start();
+        clock->start();
+        change();
+        const bool painted = co_await Bench::frame(window);
+        framesCame = painted && framesCame;
+        co_await Bench::turn();
+        laps->all.push_back(clock->lap());
+        probe->stop();
+        if (probe->longestMs > changeBlock) {
+            changeBlock = probe->longestMs;
+            changeBlockCpu = probe->cpuInLongestMs;
+            changeBlockStep = std::string(what) + " #" + std::to_string(laps->all.size());
+        }
+    }
+};
+
+QCoro::Task<Bench::Figures> run(int scale)
 {
     const int classCount = TodaysClasses * scale;
     const QByteArray bytes = reportAnswer(classCount);
@@ -115,37 +145,36 @@ Bench::Figures run(int scale)
     // In place of the splash, which would replace whatever stands on top of it.
     app.setPage(new QWidget);
     QWidget *window = app.window();
-    Bench::runLoopFor(0);
+    co_await Bench::turn();
 
     Bench::Memory memory;
     memory.begin();
     QPointer<AttendanceReportPage> page = new AttendanceReportPage;
     app.navigator()->push(page);
     // The request and the bytes before the last one reach the client.
-    if (!Bench::waitUntil([&server] { return server.requestCount() >= 1; }, 30000)) {
-        return Bench::cannotMeasure("bench_report", "the report was never asked for");
-    }
-    Bench::runLoopFor(500);
+    const std::function<bool()> asked = [&server] { return server.requestCount() >= 1; };
+    const bool wasAsked = co_await Bench::until(asked, 30000);
+    if (!wasAsked)
+        co_return Bench::cannotMeasure("bench_report", "the report was never asked for");
+    co_await Bench::turn(500);
 
     Clock clock;
     Bench::BlockProbe probe;
     probe.start();
     clock.start();
     server.releaseHeld();
-    const bool arrived = Bench::waitForFrame(
-        window, [&] { return !page || !page->isLoading(); }, 120000);
+    const std::function<bool()> loaded = [&] { return !page || !page->isLoading(); };
+    const bool arrived = co_await Bench::frame(window, loaded, 120000);
     const Lap shown = clock.lap();
     probe.stop();
     const double shownBlock = probe.longestMs;
     const double shownBlockCpu = probe.cpuInLongestMs;
-    if (!arrived || !page) {
-        return Bench::cannotMeasure("bench_report", "the report never arrived");
-    }
-    Bench::runLoopFor(0);
+    if (!arrived || !page)
+        co_return Bench::cannotMeasure("bench_report", "the report never arrived");
+    co_await Bench::turn();
     const double peakMiB = memory.peakMiB();
-    if (const std::optional<QString> error = page->error()) {
-        return Bench::cannotMeasure("bench_report", "the report failed: " + error->toStdString());
-    }
+    if (const std::optional<QString> error = page->error())
+        co_return Bench::cannotMeasure("bench_report", "the report failed: " + error->toStdString());
     auto *records = page->findChild<ListBody *>(QStringLiteral("reportRecords"));
     auto *classes = page->findChild<QComboBox *>(QStringLiteral("classFilter"));
     auto *chips = page->findChild<ChipRow *>(QStringLiteral("dateChips"));
@@ -153,75 +182,64 @@ Bench::Figures run(int scale)
     const int allChips = chips->count();
     const int builtCards = int(records->cards().size());
 
-    // One step: from the change to its frame painted and the loop at rest.
-    bool framesCame = true;
-    // The longest block of the UI thread over every change, the UI CPU inside it, and the step
-    // it came in: which change to look into.
-    double changeBlock = 0;
-    double changeBlockCpu = 0;
-    std::string changeBlockStep;
-    const auto step = [&](Laps &laps, const char *what, const std::function<void()> &change) {
-        probe.start();
-        clock.start();
-        change();
-        framesCame = Bench::waitForFrame(window) && framesCame;
-        Bench::runLoopFor(0);
-        laps.all.push_back(clock.lap());
-        probe.stop();
-        if (probe.longestMs > changeBlock) {
-            changeBlock = probe.longestMs;
-            changeBlockCpu = probe.cpuInLongestMs;
-            changeBlockStep = std::string(what) + " #" + std::to_string(laps.all.size());
-        }
-    };
+    Steps steps{.window = window, .probe = &probe, .clock = &clock};
+
+    // The changes, each for the `i` of its loop.
+    int i = 0;
+    const std::function<void()> anotherClass = [&] { classes->setCurrentIndex(1 + (i * 7) % classCount); };
+    const std::function<void()> allClasses = [&] { classes->setCurrentIndex(0); };
+    const std::function<void()> closeAlerts = [&] { alerts->setExpanded(false); };
+    const std::function<void()> anotherDay = [&] { chips->chip(1 + (i * 31) % (chips->count() - 1))->click(); };
+    const std::function<void()> thirdClass = [&] { classes->setCurrentIndex(3); };
+    const std::function<void()> nextDay = [&] { chips->chip(1 + i % (chips->count() - 1))->click(); };
 
     // A class, each time another one, and back to all of them: first under the open alerts (the
     // records below the view), then with the alerts closed and the records in view.
     Laps classChange, allAgain, classChangeClosed, allAgainClosed;
-    for (int i = 0; i < Repeats; ++i) {
-        step(classChange, "change of class", [&] { classes->setCurrentIndex(1 + (i * 7) % classCount); });
-        step(allAgain, "back to all classes", [&] { classes->setCurrentIndex(0); });
+    for (i = 0; i < Repeats; ++i) {
+        co_await steps.step(&classChange, "change of class", anotherClass);
+        co_await steps.step(&allAgain, "back to all classes", allClasses);
     }
-    step(allAgain, "closing the alerts", [&] { alerts->setExpanded(false); });
+    co_await steps.step(&allAgain, "closing the alerts", closeAlerts);
     allAgain.all.pop_back();
     const int builtClosed = int(records->cards().size());
-    for (int i = 0; i < Repeats; ++i) {
-        step(classChangeClosed, "change of class (alerts closed)",
-             [&] { classes->setCurrentIndex(1 + (i * 7) % classCount); });
-        step(allAgainClosed, "back to all classes (alerts closed)", [&] { classes->setCurrentIndex(0); });
+    for (i = 0; i < Repeats; ++i) {
+        co_await steps.step(&classChangeClosed, "change of class (alerts closed)", anotherClass);
+        co_await steps.step(&allAgainClosed, "back to all classes (alerts closed)", allClasses);
     }
 
     // A day under all classes, then a day under one class.
     Laps dayChange;
-    for (int i = 0; i < Repeats; ++i)
-        step(dayChange, "change of day (all classes)",
-             [&] { chips->chip(1 + (i * 31) % (chips->count() - 1))->click(); });
+    for (i = 0; i < Repeats; ++i)
+        co_await steps.step(&dayChange, "change of day (all classes)", anotherDay);
     Laps setUp;
-    step(setUp, "choosing a class for its days", [&] { classes->setCurrentIndex(3); });
+    co_await steps.step(&setUp, "choosing a class for its days", thirdClass);
     const int classChips = chips->count();
     Laps classDayChange;
-    for (int i = 0; i < Repeats; ++i)
-        step(classDayChange, "change of day (one class)", [&] { chips->chip(1 + i % (chips->count() - 1))->click(); });
+    for (i = 0; i < Repeats; ++i)
+        co_await steps.step(&classDayChange, "change of day (one class)", nextDay);
 
     // The class drop-down opened by its key, and an entry a few below chosen by keys: from the
     // key to the list's first paint, and from the keys to the report's frame for that class.
-    step(setUp, "back to all classes for the drop-down", [&] { classes->setCurrentIndex(0); });
+    co_await steps.step(&setUp, "back to all classes for the drop-down", allClasses);
     classes->setFocus();
-    Bench::runLoopFor(0);
+    co_await Bench::turn();
     Laps opening, choosing;
     double openBlock = 0, openBlockCpu = 0, chooseBlock = 0, chooseBlockCpu = 0;
-    for (int i = 0; i < Repeats; ++i) {
+    for (i = 0; i < Repeats; ++i) {
         const int from = classes->currentIndex();
         const int entry = std::min(classes->count() - 1, from + 1 + i);
         probe.start();
         clock.start();
         QTest::keyClick(classes, Qt::Key_F4);
         QWidget *popup = classes->view()->window();
-        const bool opened = popup != window && popup->isVisible() && Bench::waitForFrame(popup, {}, 30000);
+        bool opened = popup != window && popup->isVisible();
+        if (opened)
+            opened = co_await Bench::frame(popup, 30000);
         opening.all.push_back(clock.lap());
         probe.stop();
         if (!opened)
-            return Bench::cannotMeasure("bench_report", "the class drop-down never opened");
+            co_return Bench::cannotMeasure("bench_report", "the class drop-down never opened");
         if (probe.longestMs > openBlock) {
             openBlock = probe.longestMs;
             openBlockCpu = probe.cpuInLongestMs;
@@ -231,30 +249,32 @@ Bench::Figures run(int scale)
         for (int down = from; down < entry; ++down)
             QTest::keyClick(classes->view(), Qt::Key_Down);
         QTest::keyClick(classes->view(), Qt::Key_Return);
-        const bool chosen = Bench::waitForFrame(
-            window, [&] { return !popup->isVisible() && classes->currentIndex() == entry; }, 30000);
-        Bench::runLoopFor(0);
+        const std::function<bool()> taken = [&] { return !popup->isVisible() && classes->currentIndex() == entry; };
+        const bool chosen = co_await Bench::frame(window, taken, 30000);
+        co_await Bench::turn();
         choosing.all.push_back(clock.lap());
         probe.stop();
         if (!chosen)
-            return Bench::cannotMeasure("bench_report", "the entry chosen by keys never showed");
+            co_return Bench::cannotMeasure("bench_report", "the entry chosen by keys never showed");
         if (probe.longestMs > chooseBlock) {
             chooseBlock = probe.longestMs;
             chooseBlockCpu = probe.cpuInLongestMs;
         }
     }
 
-    step(setUp, "back to all classes for the scroll", [&] { classes->setCurrentIndex(0); });
+    co_await steps.step(&setUp, "back to all classes for the scroll", allClasses);
     Laps scroll;
     QScrollBar *bar = records->scrollArea()->verticalScrollBar();
-    for (int i = 0; i < 100; ++i)
-        step(scroll, "scroll step", [&] { bar->setValue(bar->value() + 3 * bar->singleStep()); });
+    const std::function<void()> scrollDown = [&] { bar->setValue(bar->value() + 3 * bar->singleStep()); };
+    for (i = 0; i < 100; ++i)
+        co_await steps.step(&scroll, "scroll step", scrollDown);
 
     std::printf("bench_report %dx: %lld records of %d classes, answer %lld bytes; %d date chips (%d for one class), "
                 "%d cards built at first (%d with the alerts closed)%s\n",
                 scale, qint64(page->items().size()), classCount, qint64(bytes.size()), allChips - 1, classChips - 1,
-                builtCards, builtClosed, framesCame ? "" : "; some step painted no frame");
-    std::printf("bench_report %dx: the longest block over every change came in: %s\n", scale, changeBlockStep.c_str());
+                builtCards, builtClosed, steps.framesCame ? "" : "; some step painted no frame");
+    std::printf("bench_report %dx: the longest block over every change came in: %s\n", scale,
+                steps.changeBlockStep.c_str());
     Bench::Figures figures;
     Bench::addLap(figures, "answer to first painted frame", shown);
     Bench::add(figures, "  longest UI block in it", shownBlock, 50);
@@ -278,12 +298,12 @@ Bench::Figures run(int scale)
     Bench::add(figures, "an entry chosen by keys, worst ui cpu", choosing.worst().cpu, 16);
     Bench::add(figures, "  longest UI block in it", chooseBlock, 16);
     Bench::add(figures, "  UI cpu in that block", chooseBlockCpu, 16);
-    Bench::add(figures, "longest UI block over every change", changeBlock, 16);
-    Bench::add(figures, "  UI cpu in that block", changeBlockCpu, 16);
+    Bench::add(figures, "longest UI block over every change", steps.changeBlock, 16);
+    Bench::add(figures, "  UI cpu in that block", steps.changeBlockCpu, 16);
     Bench::add(figures, "peak memory added", peakMiB, 0, "MiB");
     app.navigator()->pop();
-    Bench::runLoopFor(0);
-    return figures;
+    co_await Bench::turn();
+    co_return figures;
 }
 
 } // namespace

@@ -87,12 +87,12 @@ double ratio(double road, double bare)
     return bare > 0 ? 100 * road / bare : 0;
 }
 
-Bench::Figures measure(int scale)
+QCoro::Task<Bench::Figures> measure(int scale)
 {
     FakeServer server;
     if (!server.isListening()) {
         std::printf("bench_roads: the loopback server did not start\n");
-        return {};
+        co_return Bench::Figures{};
     }
     Json list = Json::array();
     for (int i = 1; i <= TodaysRecords * scale; ++i)
@@ -103,12 +103,13 @@ Bench::Figures measure(int scale)
     Run run;
     Bench::BlockProbe probe;
     probe.start();
-    pairs(url, &run);
-    const bool ended = Bench::waitUntil([&run] { return run.done; });
+    const QCoro::Task<> paired = pairs(url, &run);
+    const std::function<bool()> done = [&run] { return run.done; };
+    const bool ended = co_await Bench::until(done);
     probe.stop();
     if (!ended) {
         std::printf("bench_roads %dx: cannot measure (the pairs never ended)\n", scale);
-        return {};
+        co_return Bench::Figures{};
     }
 
     const Bench::Lap bare = run.bare.median();
@@ -116,7 +117,7 @@ Bench::Figures measure(int scale)
     if (run.failures > 0 || bare.cpu <= 0 || road.cpu <= 0) {
         std::printf("bench_roads %dx: cannot measure (%d requests failed, bare %.3f ms, road %.3f ms of UI cpu)\n",
                     scale, run.failures, bare.cpu, road.cpu);
-        return {};
+        co_return Bench::Figures{};
     }
     std::printf("bench_roads %dx: %d pairs of GETs of a list of %d records (%lld bytes as JSON)\n", scale, Pairs,
                 TodaysRecords * scale, static_cast<long long>(JsonText::dump(list).size()));
@@ -130,7 +131,7 @@ Bench::Figures measure(int scale)
     Bench::add(figures, "road / bare, median wall", ratio(road.wall, bare.wall), 0, "%");
     Bench::add(figures, "longest UI block over the run", probe.longestMs, 16);
     Bench::add(figures, "  UI cpu in that block", probe.cpuInLongestMs, 16);
-    return figures;
+    co_return figures;
 }
 
 } // namespace

@@ -1,13 +1,13 @@
 // Start-up cost: from process start to the first page painted, the CPU time of the whole
-// process by then and its peak memory, for the client's window and for a bare Qt program (a
-// window with one label, linked to Qt Widgets alone: bench_startup_bare beside this program),
-// and where the client's extra time goes. The two start in turn, in child processes.
+// process by then and its peak memory, for the client (bench_startup_app: the client's own
+// start, linked as the client is) and for a bare Qt program (a window with one label, linked to
+// Qt Widgets alone: bench_startup_bare), both beside this program, and where the client's
+// extra time goes. The two start in turn, in child processes, on the same platform.
 // Exits non-zero when a start cannot be measured (no display, a child that fails).
 // Goal: the client's start at most 1.2 times the bare program's, by CPU.
 //
 //   bench_startup [pairs] [--scale N]   20 pairs unless told; a start has no data to scale, so
 //                                       --scale only notes that the figures are the same
-//   bench_startup app [t]               one start of the client's window, printing its line
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -22,34 +22,11 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "MemoryStores.h"
-#include "MyApp.h"
-#include "Platform/AppFonts.h"
-#include "Platform/Navigator.h"
 #include "StartupRun.h"
 
 namespace {
 
 using Startup::PhaseCount;
-
-int runApp(int argc, char **argv)
-{
-    Startup::Marks marks(argc > 2 ? argv[2] : nullptr);
-    QApplication application(argc, argv);
-    marks.mark(Startup::Application);
-    QApplication::setLayoutDirection(Qt::RightToLeft);
-    Startup::PaintWatch watcher(marks);
-    installMemoryStores();
-    AppFonts::registerFonts();
-    marks.mark(Startup::Fonts);
-    auto window = std::make_unique<MyApp>();
-    window->navigator()->topPage()->installEventFilter(&watcher);
-    marks.mark(Startup::Window);
-    window->resize(1280, 800);
-    window->show();
-    marks.mark(Startup::Show);
-    return application.exec();
-}
 
 double median(std::vector<double> values)
 {
@@ -76,9 +53,9 @@ std::optional<Run> runChild(const QString &program, QStringList arguments)
         parts.size() != Startup::LineFields) {
         if (!ended)
             child.kill();
-        std::fprintf(stderr, "bench_startup: %s %s did not start as it should (%s, exit %d):\n%s\n",
-                     qPrintable(program), qPrintable(arguments.value(0)), ended ? "ended" : "no end within 60 s",
-                     child.exitCode(), child.readAllStandardError().left(2000).constData());
+        std::fprintf(stderr, "bench_startup: %s did not start as it should (%s, exit %d):\n%s\n", qPrintable(program),
+                     ended ? "ended" : "no end within 60 s", child.exitCode(),
+                     child.readAllStandardError().left(2000).constData());
         return std::nullopt;
     }
     Run run{parts[0].toDouble(), parts[1].toDouble(), parts[2].toDouble(), {}};
@@ -106,9 +83,6 @@ std::vector<double> phaseMedians(const std::vector<Run> &runs)
 
 int main(int argc, char **argv)
 {
-    if (argc > 1 && QByteArray(argv[1]) == "app")
-        return runApp(argc, argv);
-
     QCoreApplication core(argc, argv);
     int pairs = 20;
     for (int i = 1; i < argc; ++i) {
@@ -124,18 +98,21 @@ int main(int argc, char **argv)
         Bench::cannotMeasure("bench_startup", "no display: start it under X or Wayland, or with QT_QPA_PLATFORM set");
         return 1;
     }
-    const QString self = QCoreApplication::applicationFilePath();
-    const QString bare = QFileInfo(self).dir().filePath(QStringLiteral("bench_startup_bare"));
-    if (!QFileInfo(bare).isExecutable()) {
-        Bench::cannotMeasure("bench_startup", "the bare program is not beside it: " + bare.toStdString());
-        return 1;
+    const QDir here = QFileInfo(QCoreApplication::applicationFilePath()).dir();
+    const QString bare = here.filePath(QStringLiteral("bench_startup_bare"));
+    const QString app = here.filePath(QStringLiteral("bench_startup_app"));
+    for (const QString &program : {bare, app}) {
+        if (!QFileInfo(program).isExecutable()) {
+            Bench::cannotMeasure("bench_startup", "a program it starts is not beside it: " + program.toStdString());
+            return 1;
+        }
     }
     std::vector<Run> bareRuns, appRuns;
     std::vector<double> ratios, cpuRatios;
     // In turn, so that a busy spell on a shared machine weighs on both kinds alike.
     for (int i = 0; i < pairs; ++i) {
         const std::optional<Run> b = runChild(bare, {});
-        const std::optional<Run> a = runChild(self, {QStringLiteral("app")});
+        const std::optional<Run> a = runChild(app, {});
         if (!b || !a) {
             Bench::cannotMeasure("bench_startup", "a start printed no figures");
             return 1;

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include "Platform/Palette.h"
@@ -98,35 +100,55 @@ void ResponsiveLayout::resizeEvent(QResizeEvent *event)
     place();
 }
 
+QImage ResponsiveLayout::drawBackdrop(QSize size, qreal ratio, QRect covered)
+{
+    QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    QPainter frame(&image);
+    frame.setRenderHint(QPainter::Antialiasing);
+    // Where the white panel covers everything, nothing under it is drawn: sixteen
+    // translucent fills of the whole panel cost more than all the rest of a first frame.
+    const QRect whole(QPoint(), size);
+    QRegion band(whole);
+    band -= QRegion(covered.adjusted(Radius, 1, -Radius, -1));
+    band -= QRegion(covered.adjusted(1, Radius, -1, -Radius));
+    frame.setClipRegion(band);
+    frame.fillRect(whole, Palette::FrameBackdrop);
+    // A soft violet shadow under the panel, offset 8 down, spread over about 32.
+    const QRectF panel = QRectF(covered).translated(0, 8);
+    frame.setPen(Qt::NoPen);
+    for (int i = 16; i >= 1; --i) {
+        const QColor shadow = Palette::withAlpha(Palette::Violet, qMax(1, 0x15 / 8));
+        frame.setBrush(shadow);
+        frame.drawRoundedRect(panel.adjusted(-i, -i, i, i), Radius + i, Radius + i);
+    }
+    frame.setClipping(false);
+    frame.setBrush(Qt::white);
+    frame.drawRoundedRect(QRectF(covered), Radius, Radius);
+    return image;
+}
+
 void ResponsiveLayout::paintBackdrop(QPainter &painter) const
 {
-    // Drawn once for each size: every fill below is shared out to the thread pool, and their
-    // start-ups cost more than all the rest of a frame, on every repaint of the window.
+    // Drawn once for each size. Qt's raster engine shares every large fill out to the global
+    // thread pool, except on one of the pool's own threads: drawn here, the first frame would
+    // start a dozen threads for a few milliseconds of drawing. Drawn on one of them, the image
+    // is the same and the window waits as long; a thread reserved for it runs at once, even
+    // while workers fill the pool.
     const qreal ratio = devicePixelRatioF();
     if (_frame.isNull() || _frame.deviceIndependentSize() != QSizeF(size()) || _frame.devicePixelRatio() != ratio) {
-        _frame = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_RGB32);
-        _frame.setDevicePixelRatio(ratio);
-        QPainter frame(&_frame);
-        frame.setRenderHint(QPainter::Antialiasing);
-        // Where the white panel covers everything, nothing under it is drawn: sixteen
-        // translucent fills of the whole panel cost more than all the rest of a first frame.
+        QImage drawn;
+        QSemaphore done;
+        const QSize frameSize = size();
         const QRect covered = panelRect();
-        QRegion band(rect());
-        band -= QRegion(covered.adjusted(Radius, 1, -Radius, -1));
-        band -= QRegion(covered.adjusted(1, Radius, -1, -Radius));
-        frame.setClipRegion(band);
-        frame.fillRect(rect(), Palette::FrameBackdrop);
-        // A soft violet shadow under the panel, offset 8 down, spread over about 32.
-        const QRectF panel = QRectF(covered).translated(0, 8);
-        frame.setPen(Qt::NoPen);
-        for (int i = 16; i >= 1; --i) {
-            const QColor shadow = Palette::withAlpha(Palette::Violet, qMax(1, 0x15 / 8));
-            frame.setBrush(shadow);
-            frame.drawRoundedRect(panel.adjusted(-i, -i, i, i), Radius + i, Radius + i);
-        }
-        frame.setClipping(false);
-        frame.setBrush(Qt::white);
-        frame.drawRoundedRect(QRectF(covered), Radius, Radius);
+        QThreadPool *pool = QThreadPool::globalInstance();
+        pool->reserveThread();
+        pool->startOnReservedThread([&drawn, &done, frameSize, ratio, covered] {
+            drawn = drawBackdrop(frameSize, ratio, covered);
+            done.release();
+        });
+        done.acquire();
+        _frame = std::move(drawn);
     }
     painter.drawImage(QPointF(0, 0), _frame);
 }

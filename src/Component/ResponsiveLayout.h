@@ -33,6 +33,8 @@ protected:
 
 private:
     void place();
+    // The background, the shadow and a panel at `covered`, for a frame of `size`.
+    static QImage drawBackdrop(QSize size, qreal ratio, QRect covered);
 
     QWidget *_panel;
     QWidget *_corners;

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
@@ -63,10 +64,17 @@ void InputCover::setCovered(QWidget *covered)
     _covered = covered;
 }
 
-void InputCover::paintEvent(QPaintEvent *)
+void InputCover::paintEvent(QPaintEvent *event)
 {
+    // In strips: Qt's raster engine shares a translucent fill of 96 rows or more out to the
+    // global thread pool, and the first such fill starts a thread for every core, which costs
+    // more than the whole window's first frame. A strip of 64 device rows stays on this thread;
+    // the pixels are the same.
+    const int strip = qMax(1, int(64 / devicePixelRatioF()));
     QPainter painter(this);
-    painter.fillRect(rect(), _scrim);
+    const QRect dirty = event->rect();
+    for (int top = dirty.top(); top <= dirty.bottom(); top += strip)
+        painter.fillRect(QRect(dirty.left(), top, dirty.width(), qMin(strip, dirty.bottom() + 1 - top)), _scrim);
 }
 
 void InputCover::mousePressEvent(QMouseEvent *event)

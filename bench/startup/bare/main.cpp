@@ -1,9 +1,11 @@
 // The bare Qt program bench_startup measures the client's start against: a window with one
-// label, linked to Qt Widgets alone, started and timed as the client's window is.
+// label, linked to Qt Widgets alone, started and timed as the client's window is, and as large
+// as the client opens on the same screen.
 //
 //   bench_startup_bare [t]   prints "ms cpu-ms kib" and each phase's end in ms, from the
 //                            monotonic time t (ms) the parent started it at
 #include <QLabel>
+#include <QScreen>
 #include <QWidget>
 
 #include <memory>
@@ -22,7 +24,9 @@ int main(int argc, char **argv)
     auto *label = new QLabel(QStringLiteral("bare"), window.get());
     label->installEventFilter(&watcher);
     marks.mark(Startup::Window);
-    window->resize(1280, 800);
+    // The client's size: 1280 by 800 where the screen holds it with a frame around.
+    const QSize room = window->screen()->availableSize() - QSize(16, 40);
+    window->resize(QSize(1280, 800).boundedTo(room));
     window->show();
     marks.mark(Startup::Show);
     return application.exec();
