@@ -20,7 +20,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Chat/ChatApi.h"
+#include "Server/ChatApi.h"
 #include "Component/FontStyles.h"
 #include "DateConvert/DateHelper.h"
 #include "Platform/BidiText.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "Chat/AttachmentTile.h"
-#include "Chat/ChatMessage.h"
-#include "Chat/ConversationMessages.h"
+#include "ListItem/ChatMessage.h"
+#include "ListItem/ConversationMessages.h"
 #include "Server/Json.h"
 
 class QLabel;
