@@ -25,6 +25,7 @@
 #include "Component/RetryButton.h"
 #include "Message/CircularProgress.h"
 #include "Message/ShowToastError.h"
+#include "Platform/Accessibility.h"
 #include "Platform/AudioRecorder.h"
 #include "Platform/FilePicker.h"
 #include "Platform/Log.h"
@@ -153,6 +154,14 @@ ChatConversationPage::ChatConversationPage(Inputs pageInputs, QWidget *parent)
     column->addWidget(_micSettingsButton, 0, Qt::AlignHCenter);
     column->addWidget(_composeBar);
 
+    _announcer = new QWidget(this);
+    _announcer->setObjectName(QStringLiteral("sentAnnouncer"));
+    _announcer->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _announcer->setFocusPolicy(Qt::NoFocus);
+    _announcer->setGeometry(0, 0, 1, 1);
+    Accessibility::setRole(_announcer, Accessibility::AnnouncementRole);
+    _announcer->hide();
+
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &ChatConversationPage::didChangeAppLifecycleState);
     connect(&_state, &ConversationState::changed, this, &ChatConversationPage::rebuild);
     connect(&_state, &ConversationState::composerChanged, this, &ChatConversationPage::rebuildComposer);
@@ -163,6 +172,7 @@ ChatConversationPage::ChatConversationPage(Inputs pageInputs, QWidget *parent)
     connect(&_state, &ConversationState::sent, this, [this](bool text) {
         if (text)
             _composeBar->clearText();
+        announceSent();
     });
     connect(&_state, &ConversationState::sentShown, this, &ChatConversationPage::bottom);
     connect(&_state, &ConversationState::failed, this, &ChatConversationPage::showFailure);
@@ -235,6 +245,15 @@ void ChatConversationPage::showOlder(ConversationState::Span span)
         if (target != _list->offset())
             _list->jumpTo(target);
     }
+}
+
+void ChatConversationPage::announceSent()
+{
+    _announcer->hide();
+    _announcer->setAccessibleName(SentText);
+    _announcer->show();
+    _announcer->lower();
+    Accessibility::alert(_announcer);
 }
 
 void ChatConversationPage::bottom()

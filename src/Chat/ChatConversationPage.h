@@ -105,6 +105,8 @@ public:
     static inline const QString RetryText = QStringLiteral("دریافت دوباره پیام\u200Cها");
     static inline const QString EmptyText = QStringLiteral("اولین پیام را ارسال کنید.");
     static inline const QString MicSettingsText = QStringLiteral("تنظیمات دسترسی میکروفن");
+    // What the screen reader is told once the server took a message.
+    static inline const QString SentText = QStringLiteral("پیام ارسال شد");
 
 private:
     void rebuild();
@@ -113,6 +115,7 @@ private:
     void showMerged(ConversationState::Span span, bool newestChanged);
     void showOlder(ConversationState::Span span);
     void showFailure(const std::exception_ptr &failure);
+    void announceSent();
 
     ConversationState _state;
 
@@ -127,4 +130,6 @@ private:
     QLabel *_emptyText;
     QPushButton *_micSettingsButton;
     ChatComposeBar *_composeBar;
+    // Tells the reader what only the reader is told.
+    QWidget *_announcer;
 };
