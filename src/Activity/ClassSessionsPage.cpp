@@ -46,16 +46,6 @@ using Palette::TextDark;
 using Palette::Violet;
 constexpr QColor SessionsBackground = Palette::SessionsBackdrop;
 
-// A list of an answer already checked when it arrived: a redraw never throws on it.
-QList<Json> checkedRows(const Json &map, const char *key)
-{
-    try {
-        return LearningRead::rows(map, key);
-    } catch (const FormatFailure &) {
-        return {};
-    }
-}
-
 QScrollArea *sessionsList(QWidget *parent, const char *name)
 {
     return PageParts::scrollList(parent, name, SessionsBackground);
@@ -98,9 +88,22 @@ ClassSessionsPage::ClassSessionsPage(int classId, QString className, bool staffV
                                      AttendanceOpener onOpenAttendance, QWidget *parent)
     : QWidget(parent), classId(classId), className(std::move(className)), staffView(staffView),
       initialSessionDate(std::move(initialSessionDate)), initialSection(initialSection),
-      onOpenAttendance(std::move(onOpenAttendance)), _sessionDate(this->initialSessionDate),
+      onOpenAttendance(std::move(onOpenAttendance)),
+      _state(classId, staffView, this->initialSessionDate,
+             [this](QString method, QString path) {
+                 return LearningApi::request(this, std::move(method), std::move(path));
+             }),
       _section(std::clamp(initialSection, 0, 2))
 {
+    _state.setShown([this] { return PageGuard::isShown(this); });
+    connect(&_state, &ClassSessionsState::changed, this, &ClassSessionsPage::rebuild);
+    connect(&_state, &ClassSessionsState::overviewChanged, this, [this] {
+        refreshStrip();
+        rebuildFinals();
+    });
+    connect(&_state, &ClassSessionsState::detailChanged, this, &ClassSessionsPage::rebuildDetail);
+    connect(&_state, &ClassSessionsState::failed, this, [this](const QString &text) { SnackBar::show(this, text); });
+    connect(&_state, &ClassSessionsState::loaded, this, &ClassSessionsPage::scrollToSelected);
     PageFrame::Inputs frame;
     frame.objectName = QStringLiteral("ClassSessionsPage");
     frame.background = SessionsBackground;
@@ -161,9 +164,9 @@ ClassSessionsPage::ClassSessionsPage(int classId, QString className, bool staffV
     _nearest = PageParts::textButton(QString(), _dateArea, "nearestButton");
     _nearest->setIcon(Icons::icon(QStringLiteral("calendar"), 18, Violet));
     connect(_nearest, &QPushButton::clicked, this, [this] {
-        if (!_defaultSessionDate)
+        if (!_state.defaultSessionDate())
             return;
-        select(*_defaultSessionDate);
+        select(*_state.defaultSessionDate());
         scrollToSelected();
     });
     dates->addWidget(_nearest, 0, Qt::AlignHCenter);
@@ -182,8 +185,8 @@ ClassSessionsPage::ClassSessionsPage(int classId, QString className, bool staffV
     _sectionBody->addWidget(PageParts::centred(detailProgress, _sectionBody));
     _missingDetail = PageParts::textButton(QString(), _sectionBody, "missingDetail");
     connect(_missingDetail, &QPushButton::clicked, this, [this] {
-        if (_sessionDate)
-            select(*_sessionDate);
+        if (_state.sessionDate())
+            select(*_state.sessionDate());
     });
     _sectionBody->addWidget(PageParts::centred(_missingDetail, _sectionBody));
     _tasksView = sessionsList(_sectionBody, "tasksView");
@@ -270,175 +273,67 @@ void ClassSessionsPage::setSection(int section)
 
 void ClassSessionsPage::rebuild()
 {
-    if (_loading)
+    if (_state.isLoading())
         _bar->setRefresh({});
     else
         _bar->setRefresh([this] { load(); });
-    _body->setCurrentIndex(_loading ? 0 : (_loadError ? 1 : 2));
-    _errorText->setText(_loadError.value_or(QString()));
+    _body->setCurrentIndex(_state.isLoading() ? 0 : (_state.loadError() ? 1 : 2));
+    _errorText->setText(_state.loadError().value_or(QString()));
 
-    const bool range = _classStartDate && _classEndDate;
+    const std::optional<QString> &start = _state.classStartDate();
+    const std::optional<QString> &end = _state.classEndDate();
+    const bool range = start && end;
     _range->setVisible(range);
     if (range)
-        _range->setText(QStringLiteral("از ") + dateLabel(*_classStartDate) + QStringLiteral(" تا ") +
-                        dateLabel(*_classEndDate));
+        _range->setText(QStringLiteral("از ") + dateLabel(*start) + QStringLiteral(" تا ") + dateLabel(*end));
     _chips->setSelected(_section);
     _dateArea->setVisible(_section != 2);
-    _nearest->setVisible(_defaultSessionDate.has_value());
-    if (_defaultSessionDate)
-        _nearest->setText(ClassSchedule::NearestPrefix + dateLabel(*_defaultSessionDate));
-    _strip->setVisible(!_sessions.isEmpty());
-    _strip->setSelected(_sessionDate);
-    const bool message = _scheduleMessage && !_scheduleMessage->isEmpty();
+    const std::optional<QString> &nearest = _state.defaultSessionDate();
+    _nearest->setVisible(nearest.has_value());
+    if (nearest)
+        _nearest->setText(ClassSchedule::NearestPrefix + dateLabel(*nearest));
+    _strip->setVisible(!_state.sessions().isEmpty());
+    _strip->setSelected(_state.sessionDate());
+    const std::optional<QString> &schedule = _state.scheduleMessage();
+    const bool message = schedule && !schedule->isEmpty();
     _scheduleMessageLabel->setVisible(message);
-    _scheduleMessageLabel->setText(_scheduleMessage.value_or(QString()));
+    _scheduleMessageLabel->setText(schedule.value_or(QString()));
 
-    _missingDetail->setText(_sessionDate ? DetailFailedText : NoScheduleText);
-    _missingDetail->setEnabled(_sessionDate.has_value());
+    _missingDetail->setText(_state.sessionDate() ? DetailFailedText : NoScheduleText);
+    _missingDetail->setEnabled(_state.sessionDate().has_value());
     if (_section == 2)
         _sectionBody->setCurrentWidget(_finalsBody);
-    else if (_detailLoading)
+    else if (_state.isDetailLoading())
         _sectionBody->setCurrentIndex(0);
-    else if (!_detail)
+    else if (!_state.detail())
         _sectionBody->setCurrentIndex(1);
     else
         _sectionBody->setCurrentWidget(_section == 1 ? _attendanceView : _tasksView);
     scheduleFit();
 }
 
-void ClassSessionsPage::showError(const std::exception &error)
-{
-    if (!PageGuard::isShown(this))
-        return;
-    SnackBar::show(this, LearningRead::errorText(error, ActionFailedText));
-}
-
-QCoro::Task<> ClassSessionsPage::load()
-{
-    const PageGuard guard(this);
-    if (!guard)
-        co_return;
-    _loading = true;
-    _loadError.reset();
-    rebuild();
-    std::optional<QString> failure;
-    try {
-        const QString path = LearningPath::sessions(base());
-        const Json overview = co_await LearningApi::request(this, QStringLiteral("GET"), path);
-        if (!guard)
-            co_return;
-        QList<Json> sessions = LearningRead::rows(overview, "items");
-        QList<Json> summaries = LearningRead::rows(overview, "studentSummaries");
-        _sessions = std::move(sessions);
-        _studentSummaries = std::move(summaries);
-        _canEdit = staffView && LearningRead::isTrue(overview, "canEdit");
-        _defaultSessionDate = LearningRead::text(overview, "defaultSessionDate");
-        _classStartDate = LearningRead::text(overview, "classStartDate");
-        _classEndDate = LearningRead::text(overview, "classEndDate");
-        _scheduleMessage = LearningRead::text(overview, "scheduleMessage");
-        const bool listed = _sessionDate && std::any_of(_sessions.cbegin(), _sessions.cend(), [this](const Json &row) {
-                                return LearningRead::text(row, "sessionDate") == _sessionDate;
-                            });
-        if (!listed) {
-            if (_defaultSessionDate)
-                _sessionDate = _defaultSessionDate;
-            else if (!_sessions.isEmpty())
-                _sessionDate = LearningRead::text(_sessions.first(), "sessionDate");
-            else
-                _sessionDate.reset();
-        }
-        if (!_sessionDate)
-            _detail.reset();
-        refreshStrip();
-        rebuildFinals();
-        rebuildDetail();
-        rebuild();
-        if (_sessionDate) {
-            const QString date = *_sessionDate;
-            co_await select(date);
-        }
-    } catch (const std::exception &e) {
-        failure = LearningRead::errorText(e, OverviewFailedText);
-    }
-    if (!guard)
-        co_return;
-    _loadError = failure;
-    _loading = false;
-    rebuild();
-    scrollToSelected();
-}
-
-QCoro::Task<> ClassSessionsPage::select(QString date)
-{
-    const PageGuard guard(this);
-    if (!guard)
-        co_return;
-    const quint64 ticket = ++_selectTicket;
-    _sessionDate = date;
-    _detailLoading = true;
-    _detail.reset();
-    rebuild();
-    std::optional<Json> answer;
-    std::optional<QString> failure;
-    try {
-        const QString path = LearningPath::session(base(), date);
-        Json received = co_await LearningApi::request(this, QStringLiteral("GET"), path);
-        // Lists of another shape fail here, once, rather than in every redraw.
-        for (const char *key : {"tasks", "times", "attendance", "students"})
-            LearningRead::rows(received, key);
-        answer = std::move(received);
-    } catch (const std::exception &e) {
-        failure = LearningRead::errorText(e, ActionFailedText);
-    }
-    if (!guard || ticket != _selectTicket)
-        co_return;
-    if (answer) {
-        _detail = std::move(answer);
-        rebuildDetail();
-    } else {
-        SnackBar::show(this, *failure);
-    }
-    _detailLoading = false;
-    rebuild();
-}
-
 void ClassSessionsPage::scrollToSelected()
 {
     QTimer::singleShot(0, this, [this] {
-        if (!PageGuard::isShown(this) || !_strip->isVisible() || !_sessionDate)
+        if (!PageGuard::isShown(this) || !_strip->isVisible() || !_state.sessionDate())
             return;
-        _strip->animateToKey(*_sessionDate);
+        _strip->animateToKey(*_state.sessionDate());
     });
 }
 
 void ClassSessionsPage::refreshStrip()
 {
     QList<DateStrip::Item> items;
-    items.reserve(_sessions.size());
-    for (const Json &row : std::as_const(_sessions)) {
+    const QList<Json> &sessions = _state.sessions();
+    items.reserve(sessions.size());
+    for (const Json &row : sessions) {
         const QString date = LearningRead::textOr(row, "sessionDate");
         const Json &homework = LearningRead::field(row, "homeworkCount");
         items.append({date,
                       {dayName(date), DateHelper::toPersianDate(date),
                        LearningRead::number(homework.is_null() ? Json(0) : homework) + QStringLiteral(" تکلیف")}});
     }
-    _strip->setItems(std::move(items), _sessionDate);
-}
-
-QString ClassSessionsPage::studentName(const Json &row) const
-{
-    const std::optional<qint64> id = LearningRead::wholeNumber(LearningRead::field(row, "studentId"));
-    Json student;
-    if (_detail && id) {
-        for (const Json &candidate : checkedRows(*_detail, "students")) {
-            if (LearningRead::wholeNumber(LearningRead::field(candidate, "studentId")) == id) {
-                student = candidate;
-                break;
-            }
-        }
-    }
-    return PersonName::shown(LearningRead::textOr(student, "name"), LearningRead::textOr(student, "lastName"),
-                             id.value_or(0));
+    _strip->setItems(std::move(items), _state.sessionDate());
 }
 
 QWidget *ClassSessionsPage::sessionHeading(QWidget *parent) const
@@ -448,10 +343,10 @@ QWidget *ClassSessionsPage::sessionHeading(QWidget *parent) const
     auto *column = new QVBoxLayout(heading);
     column->setContentsMargins(0, 0, 0, 4);
     column->setSpacing(2);
-    column->addWidget(wrappedLabel(_sessionDate ? dateLabel(*_sessionDate) : QString(),
+    column->addWidget(wrappedLabel(_state.sessionDate() ? dateLabel(*_state.sessionDate()) : QString(),
                                    FontStyles::style(FontStyles::Bold, 18, TextDark), heading, "sessionHeading"));
     QStringList times;
-    for (const Json &time : checkedRows(*_detail, "times"))
+    for (const Json &time : _state.detailRows("times"))
         times << DateHelper::toPersianTime(LearningRead::textOr(time, "fromTime")) + QStringLiteral(" تا ") +
                      DateHelper::toPersianTime(LearningRead::textOr(time, "toTime"));
     if (!times.isEmpty())
@@ -465,7 +360,7 @@ void ClassSessionsPage::rebuildDetail()
     scheduleFit();
     QVBoxLayout *tasks = PageParts::freshColumn(_tasksView);
     QVBoxLayout *attendance = PageParts::freshColumn(_attendanceView);
-    if (!_detail) {
+    if (!_state.detail()) {
         tasks->addStretch(1);
         attendance->addStretch(1);
         return;
@@ -474,12 +369,12 @@ void ClassSessionsPage::rebuildDetail()
 
     QWidget *tasksColumn = _tasksView->widget();
     tasks->addWidget(sessionHeading(tasksColumn));
-    if (_canEdit) {
+    if (_state.canEdit()) {
         QPushButton *add = PageParts::filledButton(AddTaskText, QStringLiteral("plus"), tasksColumn, "addTaskButton");
         connect(add, &QPushButton::clicked, this, [this] { editTask(std::nullopt); });
         tasks->addWidget(add);
     }
-    const QList<Json> taskRows = checkedRows(*_detail, "tasks");
+    const QList<Json> taskRows = _state.detailRows("tasks");
     if (taskRows.isEmpty()) {
         auto *none = wrappedLabel(NoTasksText, fonts.bodyRegular14(Muted), tasksColumn, "noTasks");
         none->setAlignment(Qt::AlignCenter);
@@ -492,12 +387,12 @@ void ClassSessionsPage::rebuildDetail()
     QWidget *attendanceColumn = _attendanceView->widget();
     attendance->addWidget(sessionHeading(attendanceColumn));
     if (onOpenAttendance) {
-        QPushButton *open = PageParts::filledButton(_canEdit ? EditAttendanceText : ViewAttendanceText,
+        QPushButton *open = PageParts::filledButton(_state.canEdit() ? EditAttendanceText : ViewAttendanceText,
                                                     QStringLiteral("checklist"), attendanceColumn, "attendanceButton");
         connect(open, &QPushButton::clicked, this, [this] { openAttendance(); });
         attendance->addWidget(open);
     }
-    const QList<Json> marks = checkedRows(*_detail, "attendance");
+    const QList<Json> marks = _state.detailRows("attendance");
     if (marks.isEmpty())
         attendance->addWidget(
             wrappedLabel(NoAttendanceText, fonts.bodyRegular14(Muted), attendanceColumn, "noAttendance"));
@@ -511,7 +406,7 @@ void ClassSessionsPage::rebuildDetail()
             PageParts::iconLabel(personPixmap(status == QLatin1String("Absent"), devicePixelRatioF()), card));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(serverLabel(studentName(mark), fonts.bodyBold14(TextDark), card, "attendanceName"));
+        texts->addWidget(serverLabel(_state.studentName(mark), fonts.bodyBold14(TextDark), card, "attendanceName"));
         QString subtitle = QStringLiteral("حاضر");
         if (status == QLatin1String("Late"))
             subtitle = LearningRead::number(LearningRead::field(mark, "lateMinutes")) + QStringLiteral(" دقیقه تأخیر");
@@ -542,7 +437,7 @@ QWidget *ClassSessionsPage::taskCard(const Json &task, QWidget *parent)
     top->addWidget(wrappedLabel(LearningRead::textOr(task, "title"), FontStyles::style(FontStyles::Bold, 16, TextDark),
                                 card, "taskTitle"),
                    1);
-    if (_canEdit) {
+    if (_state.canEdit()) {
         auto *more = new QToolButton(card);
         more->setObjectName(QStringLiteral("taskMenuButton"));
         more->setAccessibleName(TaskMenuName.arg(LearningRead::textOr(task, "title")));
@@ -576,8 +471,8 @@ QWidget *ClassSessionsPage::taskCard(const Json &task, QWidget *parent)
         column->addWidget(tile);
     }
     if (homework) {
-        const QList<Json> grades = checkedRows(task, "grades");
-        if (_canEdit) {
+        const QList<Json> grades = ClassSessionsState::checkedRows(task, "grades");
+        if (_state.canEdit()) {
             QPushButton *gradeButton =
                 PageParts::filledButton(QStringLiteral("نمره\u200Cدهی این تکلیف (") +
                                             LearningRead::number(Json(qint64(grades.size()))) + QStringLiteral(" نفر)"),
@@ -587,7 +482,8 @@ QWidget *ClassSessionsPage::taskCard(const Json &task, QWidget *parent)
         } else {
             for (const Json &grade : grades) {
                 auto *row = new QHBoxLayout;
-                row->addWidget(serverLabel(studentName(grade), fonts.bodyRegular14(TextDark), card, "gradeName"), 1);
+                row->addWidget(serverLabel(_state.studentName(grade), fonts.bodyRegular14(TextDark), card, "gradeName"),
+                               1);
                 row->addWidget(
                     wrappedLabel(LearningRead::number(LearningRead::field(grade, "score")) + QStringLiteral(" / ۲۰"),
                                  fonts.bodyBold14(Violet), card, "gradeScore"));
@@ -601,15 +497,15 @@ QWidget *ClassSessionsPage::taskCard(const Json &task, QWidget *parent)
 void ClassSessionsPage::rebuildFinals()
 {
     scheduleFit();
-    _finalsBody->setCurrentIndex(_studentSummaries.isEmpty() ? 0 : 1);
+    _finalsBody->setCurrentIndex(_state.studentSummaries().isEmpty() ? 0 : 1);
     QVBoxLayout *column = PageParts::freshColumn(_finalsView);
-    if (_studentSummaries.isEmpty())
+    if (_state.studentSummaries().isEmpty())
         return;
     QWidget *holder = _finalsView->widget();
     column->addWidget(
         wrappedLabel(FinalsHeading, FontStyles::style(FontStyles::Bold, 18, TextDark), holder, "finalsHeading"));
     column->addWidget(wrappedLabel(FinalsNote, FontStyles().bodySmallRegular12(Muted), holder, "finalsNote"));
-    for (const Json &summary : _studentSummaries)
+    for (const Json &summary : _state.studentSummaries())
         column->addWidget(finalCard(summary, holder));
     column->addStretch(1);
 }
@@ -638,7 +534,7 @@ QWidget *ClassSessionsPage::finalCard(const Json &summary, QWidget *parent)
         wrappedLabel(score.is_null() ? NoFinalText : LearningRead::number(score) + QStringLiteral(" از ۲۰"),
                      fonts.bodyBold14(Violet), card, "finalScore"));
     line->addLayout(texts, 1);
-    if (_canEdit) {
+    if (_state.canEdit()) {
         auto *edit = new QToolButton(card);
         edit->setObjectName(QStringLiteral("finalEditButton"));
         edit->setAutoRaise(true);
@@ -666,15 +562,15 @@ QCoro::Task<> ClassSessionsPage::_reloadIfSaved(QCoro::Task<bool> dialog)
 
 QCoro::Task<> ClassSessionsPage::editTask(std::optional<Json> task)
 {
-    if (!_sessionDate)
+    if (!_state.sessionDate())
         co_return;
-    QCoro::Task<bool> dialog = SessionTaskDialog::open(base(), *_sessionDate, task);
+    QCoro::Task<bool> dialog = SessionTaskDialog::open(base(), *_state.sessionDate(), task);
     co_await _reloadIfSaved(std::move(dialog));
 }
 
 QCoro::Task<> ClassSessionsPage::grade(Json task)
 {
-    const QList<Json> students = _detail ? checkedRows(*_detail, "students") : QList<Json>();
+    const QList<Json> students = _state.detailRows("students");
     QCoro::Task<bool> dialog = TaskGradesDialog::open(base(), task, students);
     co_await _reloadIfSaved(std::move(dialog));
 }
@@ -700,39 +596,15 @@ QCoro::Task<> ClassSessionsPage::deleteTask(Json task)
     const bool confirmed = co_await askConfirmation(look);
     if (!confirmed || !guard)
         co_return;
-    _detailLoading = true;
-    rebuild();
-    std::optional<QString> failure;
-    // Only a whole number from the server goes into the path; anything else sends nothing.
-    if (const std::optional<qint64> id = LearningRead::integer(LearningRead::field(task, "sessionTaskId"))) {
-        try {
-            const QString path = LearningPath::task(base(), *id);
-            const Json answer = co_await LearningApi::request(this, QStringLiteral("DELETE"), path);
-            Q_UNUSED(answer);
-        } catch (const std::exception &e) {
-            failure = LearningRead::errorText(e, ActionFailedText);
-        }
-    } else {
-        failure = ActionFailedText;
-    }
-    if (!guard)
-        co_return;
-    if (failure)
-        SnackBar::show(this, *failure);
-    else
-        co_await load();
-    if (!guard)
-        co_return;
-    _detailLoading = false;
-    rebuild();
+    co_await _state.deleteTask(std::move(task));
 }
 
 QCoro::Task<> ClassSessionsPage::openAttendance()
 {
     const PageGuard guard(this);
-    if (!onOpenAttendance || !_sessionDate)
+    if (!onOpenAttendance || !_state.sessionDate())
         co_return;
-    const QFuture<QVariant> closed = onOpenAttendance(this, *_sessionDate);
+    const QFuture<QVariant> closed = onOpenAttendance(this, *_state.sessionDate());
     const QVariant result = co_await closed;
     Q_UNUSED(result);
     if (!guard)

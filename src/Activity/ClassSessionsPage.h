@@ -13,6 +13,7 @@
 #include "Component/ClassLearning.h"
 #include "Platform/Navigator.h"
 #include "Server/Json.h"
+#include "State/ClassSessionsState.h"
 
 class AppBarWidget;
 class ChipRow;
@@ -43,12 +44,12 @@ public:
     const int initialSection;
     const AttendanceOpener onOpenAttendance;
 
-    QString base() const { return learningBasePath(classId); }
+    QString base() const { return _state.base(); }
 
     // Loads the overview, keeps or chooses the selected date and loads its detail.
-    QCoro::Task<> load();
+    QCoro::Task<> load() { return _state.load(); }
     // Selects a date and loads its detail; only the newest of overlapping loads is applied.
-    QCoro::Task<> select(QString date);
+    QCoro::Task<> select(QString date) { return _state.select(std::move(date)); }
     // After the next frame, scrolls the strip to the selected date.
     void scrollToSelected();
     void setSection(int section);
@@ -60,13 +61,13 @@ public:
     QCoro::Task<> deleteTask(Json task);
     QCoro::Task<> openAttendance();
 
-    bool isLoading() const { return _loading; }
-    bool isDetailLoading() const { return _detailLoading; }
-    bool canEdit() const { return _canEdit; }
+    bool isLoading() const { return _state.isLoading(); }
+    bool isDetailLoading() const { return _state.isDetailLoading(); }
+    bool canEdit() const { return _state.canEdit(); }
     int section() const { return _section; }
-    std::optional<QString> sessionDate() const { return _sessionDate; }
-    std::optional<Json> detail() const { return _detail; }
-    std::optional<QString> loadError() const { return _loadError; }
+    std::optional<QString> sessionDate() const { return _state.sessionDate(); }
+    std::optional<Json> detail() const { return _state.detail(); }
+    std::optional<QString> loadError() const { return _state.loadError(); }
     DateStrip *strip() const { return _strip; }
 
     // The Persian weekday of a date, "" when it cannot be read.
@@ -74,8 +75,6 @@ public:
     // Weekday, "، " and the Jalali date.
     static QString dateLabel(const QString &date);
 
-    static inline const QString OverviewFailedText = QStringLiteral("دریافت جلسه\u200Cها ممکن نشد.");
-    static inline const QString ActionFailedText = QStringLiteral("انجام عملیات ممکن نشد.");
     static inline const QString RetryText = QStringLiteral("تلاش دوباره");
     static inline const QString NoScheduleText = QStringLiteral("برنامهٔ جلسات این کلاس هنوز مشخص نشده است.");
     static inline const QString DetailFailedText = QStringLiteral("دریافت جلسه ممکن نشد؛ تلاش دوباره");
@@ -108,26 +107,12 @@ private:
     void rebuild();
     void rebuildDetail();
     void rebuildFinals();
-    void showError(const std::exception &error);
     QWidget *sessionHeading(QWidget *parent) const;
     QWidget *taskCard(const Json &task, QWidget *parent);
     QWidget *finalCard(const Json &summary, QWidget *parent);
-    QString studentName(const Json &row) const;
     void refreshStrip();
 
-    QList<Json> _sessions;
-    QList<Json> _studentSummaries;
-    std::optional<Json> _detail;
-    std::optional<QString> _sessionDate;
-    std::optional<QString> _loadError;
-    std::optional<QString> _defaultSessionDate;
-    std::optional<QString> _classStartDate;
-    std::optional<QString> _classEndDate;
-    std::optional<QString> _scheduleMessage;
-    bool _loading = true;
-    bool _detailLoading = false;
-    bool _canEdit = false;
-    quint64 _selectTicket = 0;
+    ClassSessionsState _state;
     int _section = 0;
 
     AppBarWidget *_bar;

@@ -13,7 +13,7 @@
 #include <stdexcept>
 
 #include "Activity/Links.h"
-#include "Chat/ChatApi.h"
+#include "Server/ChatApi.h"
 #include "Chat/ChatListCard.h"
 #include "Component/FontStyles.h"
 #include "Component/ListBody.h"

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "Activity/Links.h"
-#include "Chat/ChatApi.h"
+#include "Server/ChatApi.h"
 #include "Chat/ChatConversationPage.h"
 #include "Chat/ChatListCard.h"
 #include "Component/FontStyles.h"

@@ -13,7 +13,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "Chat/ChatApi.h"
+#include "Server/ChatApi.h"
 #include "Chat/MediaPlatformNative.h"
 #include "Component/ButtonStyles.h"
 #include "Component/ClampedLabel.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "Chat/ChatApi.h"
+#include "Server/ChatApi.h"
 
 class AudioPlayer;
 class CircularProgress;

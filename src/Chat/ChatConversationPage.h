@@ -2,25 +2,19 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
 
-#include <chrono>
 #include <exception>
-#include <memory>
 #include <optional>
 
-#include "Chat/ChatMessage.h"
-#include "Chat/ConversationMessages.h"
+#include "ListItem/ConversationMessages.h"
 #include "Server/Json.h"
+#include "State/ConversationState.h"
 
 class AttachmentTile;
-class AudioRecorder;
-class ChatApi;
 class ChatComposeBar;
 class CircularProgress;
 class MessageList;
@@ -36,7 +30,8 @@ class QToolButton;
 // The screen of one conversation: a class's, shared by its members, or a direct one with one
 // recipient. It shows the messages oldest first, reloads them silently every 8 s, pages back
 // on request, marks a class conversation read after each load, lists a class's members, and
-// sends texts, files and voice notes. Every request goes through the page's own ChatApi.
+// sends texts, files and voice notes. What it knows and asks is its ConversationState's; the
+// page lays it out, follows the end, and tells the user.
 class ChatConversationPage : public QWidget
 {
     Q_OBJECT
@@ -56,17 +51,14 @@ public:
     ~ChatConversationPage() override;
 
     const Inputs inputs;
-    bool isClassConversation() const { return inputs.classId.has_value(); }
+    bool isClassConversation() const { return _state.isClassConversation(); }
 
     // The conversation path; nothing when the recipient cannot name one.
-    std::optional<QString> path() const;
-    // The same for a step that cannot go on without one: a ChatFailure when there is none.
-    QString requiredPath() const;
-    int pageSize() const { return isClassConversation() ? 200 : 300; }
+    std::optional<QString> path() const { return _state.path(); }
+    int pageSize() const { return _state.pageSize(); }
 
-    QCoro::Task<> load(bool silent = false);
-    QCoro::Task<> older();
-    QCoro::Task<> loadMembers();
+    QCoro::Task<> load(bool silent = false) { return _state.load(silent); }
+    QCoro::Task<> older() { return _state.older(); }
     void showMembers();
     // Scrolls to the end after the next frame.
     void bottom();
@@ -74,37 +66,38 @@ public:
 
     QCoro::Task<> send();
     QCoro::Task<> pickFile();
-    QCoro::Task<> startRecording();
-    QCoro::Task<> stopRecording(bool discard = false);
-    void didChangeAppLifecycleState(Qt::ApplicationState state);
+    QCoro::Task<> startRecording() { return _state.startRecording(); }
+    QCoro::Task<> stopRecording(bool discard = false) { return _state.stopRecording(discard); }
+    void didChangeAppLifecycleState(Qt::ApplicationState state) { _state.applicationStateChanged(state); }
 
     // What tests and the screen read.
-    const ConversationMessages::Messages &messages() const { return _messages; }
-    const QList<Json> &members() const { return _members; }
+    const ConversationState &state() const { return _state; }
+    const ConversationMessages::Messages &messages() const { return _state.messages(); }
+    const QList<Json> &members() const { return _state.members(); }
     MessageList *messageList() const { return _list; }
-    bool initialLoading() const { return _initialLoading; }
-    bool loadInFlight() const { return _loadInFlight; }
-    bool loadFailed() const { return _loadFailed; }
-    bool refreshFailed() const { return _refreshFailed; }
-    bool hasOlder() const { return _hasOlder; }
-    bool loadingOlder() const { return _loadingOlder; }
-    bool sending() const { return _sending; }
-    bool preparing() const { return _preparing; }
-    bool recording() const { return _recording; }
-    bool recorderBusy() const { return _recorderBusy; }
-    bool showMicSettings() const { return _showMicSettings; }
-    std::optional<double> uploadProgress() const { return _uploadProgress; }
-    int recordSeconds() const { return _recordSeconds; }
-    const std::optional<QByteArray> &pendingBytes() const { return _pendingBytes; }
-    const std::optional<QString> &pendingName() const { return _pendingName; }
-    const std::optional<QString> &recordingFile() const { return _recordingFile; }
+    bool initialLoading() const { return _state.initialLoading(); }
+    bool loadInFlight() const { return _state.loadInFlight(); }
+    bool loadFailed() const { return _state.loadFailed(); }
+    bool refreshFailed() const { return _state.refreshFailed(); }
+    bool hasOlder() const { return _state.hasOlder(); }
+    bool loadingOlder() const { return _state.loadingOlder(); }
+    bool sending() const { return _state.sending(); }
+    bool preparing() const { return _state.preparing(); }
+    bool recording() const { return _state.recording(); }
+    bool recorderBusy() const { return _state.recorderBusy(); }
+    bool showMicSettings() const { return _state.showMicSettings(); }
+    std::optional<double> uploadProgress() const { return _state.uploadProgress(); }
+    int recordSeconds() const { return _state.recordSeconds(); }
+    const std::optional<QByteArray> &pendingBytes() const { return _state.pendingBytes(); }
+    const std::optional<QString> &pendingName() const { return _state.pendingName(); }
+    const std::optional<QString> &recordingFile() const { return _state.recordingFile(); }
     AttachmentTile *pendingTile() const;
 
-    static constexpr int MaxRecordSeconds = 180;
-    static constexpr qint64 MaxFileBytes = 20971520;
+    static constexpr int MaxRecordSeconds = ConversationState::MaxRecordSeconds;
+    static constexpr qint64 MaxFileBytes = ConversationState::MaxFileBytes;
     static constexpr int NearBottom = 120;
     // The 22 extensions the picker offers.
-    static QStringList pickableExtensions();
+    static QStringList pickableExtensions() { return ConversationState::pickableExtensions(); }
 
     static inline const QString MembersTooltip = QStringLiteral("اعضای کلاس");
     static inline const QString RefreshText = QStringLiteral("به\u200Cروزرسانی گفتگو");
@@ -112,47 +105,19 @@ public:
     static inline const QString RetryText = QStringLiteral("دریافت دوباره پیام\u200Cها");
     static inline const QString EmptyText = QStringLiteral("اولین پیام را ارسال کنید.");
     static inline const QString MicSettingsText = QStringLiteral("تنظیمات دسترسی میکروفن");
-    static inline const QString TooLargeText = QStringLiteral("حداکثر حجم فایل ۲۰ مگابایت است.");
-    static inline const QString EmptyFileText = QStringLiteral("فایل خالی یا غیرقابل خواندن است.");
-    static inline const QString MicDeniedText = QStringLiteral("برای ضبط ویس، اجازه استفاده از میکروفن را بدهید.");
-    static inline const QString StartFailedText = QStringLiteral("ضبط شروع نشد. اتصال و دسترسی میکروفن را بررسی کنید.");
-    static inline const QString TakeFailedText = QStringLiteral("ذخیره فایل ممکن نشد.");
+    // What the screen reader is told once the server took a message.
+    static inline const QString SentText = QStringLiteral("پیام ارسال شد");
 
 private:
-    ChatApi &api();
     void rebuild();
-    // The end of a step that noted its failure, once its guard said the page is still shown:
-    // the failure (if any) as a toast, `busy` off and the page drawn again.
-    void settleNoted(bool &busy, const std::exception_ptr &failure);
     void rebuildComposer();
-    void setPending(std::optional<QByteArray> bytes, std::optional<QString> name);
-    bool nearBottom();
-    void setUploadProgress(qint64 sent, qint64 total);
-    void tick();
-    static QCoro::Task<> _disposeRecorder(std::unique_ptr<AudioRecorder> recorder, std::optional<QString> path);
+    bool nearBottom() const;
+    void showMerged(ConversationState::Span span, bool newestChanged);
+    void showOlder(ConversationState::Span span);
+    void showFailure(const std::exception_ptr &failure);
+    void announceSent();
 
-    std::unique_ptr<ChatApi> _api;
-    std::unique_ptr<AudioRecorder> _recorder;
-    QTimer _pollTimer;
-    QTimer _recordTimer;
-    ConversationMessages::Messages _messages;
-    QList<Json> _members;
-    bool _initialLoading = true;
-    bool _sending = false;
-    bool _preparing = false;
-    bool _recording = false;
-    bool _recorderBusy = false;
-    bool _loadInFlight = false;
-    bool _loadFailed = false;
-    bool _refreshFailed = false;
-    bool _showMicSettings = false;
-    bool _loadingOlder = false;
-    bool _hasOlder = false;
-    std::optional<double> _uploadProgress;
-    int _recordSeconds = 0;
-    std::optional<QByteArray> _pendingBytes;
-    std::optional<QString> _pendingName;
-    std::optional<QString> _recordingFile;
+    ConversationState _state;
 
     PlainAppBar *_bar;
     QPushButton *_refreshButton;
@@ -165,4 +130,6 @@ private:
     QLabel *_emptyText;
     QPushButton *_micSettingsButton;
     ChatComposeBar *_composeBar;
+    // Tells the reader what only the reader is told.
+    QWidget *_announcer;
 };

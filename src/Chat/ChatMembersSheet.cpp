@@ -5,7 +5,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "Chat/ChatApi.h"
+#include "Server/ChatApi.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
 #include "Component/PlainLabel.h"

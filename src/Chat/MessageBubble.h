@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "Chat/AttachmentTile.h"
-#include "Chat/ChatMessage.h"
+#include "ListItem/ChatMessage.h"
 #include "Chat/MessageText.h"
 #include "Server/Json.h"
 

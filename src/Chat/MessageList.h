@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "Chat/ConversationMessages.h"
 #include "Chat/MessageBubble.h"
+#include "ListItem/ConversationMessages.h"
 
 class QPropertyAnimation;
 

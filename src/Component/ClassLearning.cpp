@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <QCoro/QCoroFuture>
@@ -39,50 +38,6 @@ QString normalizedScore(const QString &text)
 }
 
 } // namespace
-
-QString learningBasePath(qint64 classId)
-{
-    return QStringLiteral("/api/learning/classes/") + QString::number(classId);
-}
-
-namespace LearningPath {
-
-QString segment(const QString &text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
-
-QString sessions(const QString &base)
-{
-    return base + QStringLiteral("/sessions");
-}
-
-QString session(const QString &base, const QString &date)
-{
-    return sessions(base) + QLatin1Char('/') + segment(date);
-}
-
-QString sessionTasks(const QString &base, const QString &date)
-{
-    return session(base, date) + QStringLiteral("/tasks");
-}
-
-QString task(const QString &base, qint64 taskId)
-{
-    return base + QStringLiteral("/tasks/") + QString::number(taskId);
-}
-
-QString taskGrades(const QString &base, qint64 taskId)
-{
-    return task(base, taskId) + QStringLiteral("/grades");
-}
-
-QString homeworkFinal(const QString &base)
-{
-    return base + QStringLiteral("/homework-final");
-}
-
-} // namespace LearningPath
 
 std::optional<QString> validateScore(const QString &text)
 {

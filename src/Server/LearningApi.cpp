@@ -111,3 +111,47 @@ QCoro::Task<Json> LearningApi::exchange(QWidget *rawContext, QString method, QSt
         throw FormatFailure("the answer is not a JSON object");
     co_return std::move(*answer);
 }
+
+QString learningBasePath(qint64 classId)
+{
+    return QStringLiteral("/api/learning/classes/") + QString::number(classId);
+}
+
+namespace LearningPath {
+
+QString segment(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+QString sessions(const QString &base)
+{
+    return base + QStringLiteral("/sessions");
+}
+
+QString session(const QString &base, const QString &date)
+{
+    return sessions(base) + QLatin1Char('/') + segment(date);
+}
+
+QString sessionTasks(const QString &base, const QString &date)
+{
+    return session(base, date) + QStringLiteral("/tasks");
+}
+
+QString task(const QString &base, qint64 taskId)
+{
+    return base + QStringLiteral("/tasks/") + QString::number(taskId);
+}
+
+QString taskGrades(const QString &base, qint64 taskId)
+{
+    return task(base, taskId) + QStringLiteral("/grades");
+}
+
+QString homeworkFinal(const QString &base)
+{
+    return base + QStringLiteral("/homework-final");
+}
+
+} // namespace LearningPath

@@ -65,3 +65,18 @@ private:
     static QCoro::Task<Json> exchange(QWidget *context, QString method, QString path, LearningData data,
                                       UploadProgress onProgress, QByteArray *goodBody);
 };
+
+// The learning endpoints of one class: "/api/learning/classes/" and its id.
+QString learningBasePath(qint64 classId);
+
+// Every address of a class's learning road, below its learningBasePath `base`.
+namespace LearningPath {
+// One path segment: a real date stays as it is, anything else cannot leave the segment.
+QString segment(const QString &text);
+QString sessions(const QString &base);                          // the overview
+QString session(const QString &base, const QString &date);      // one date's detail
+QString sessionTasks(const QString &base, const QString &date); // a new task of a date
+QString task(const QString &base, qint64 taskId);               // a task's change and delete
+QString taskGrades(const QString &base, qint64 taskId);         // a task's grades
+QString homeworkFinal(const QString &base);                     // a student's final homework score
+} // namespace LearningPath

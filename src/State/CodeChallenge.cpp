@@ -4,14 +4,9 @@
 #include "Platform/Digits.h"
 #include "Server/VerificationRequest.h"
 
-CodeChallenge::CodeChallenge(Face face, QObject *parent) : QObject(parent), _face(face)
+CodeChallenge::CodeChallenge(Face face, QObject *parent) : ScreenState(parent), _face(face)
 {
     connect(&_timer, &QTimer::timeout, this, &CodeChallenge::tick);
-}
-
-void CodeChallenge::setShown(std::function<bool()> shown)
-{
-    _shown = std::move(shown);
 }
 
 void CodeChallenge::setNeedsTicks(std::function<bool()> needs)

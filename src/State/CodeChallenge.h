@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QObject>
 #include <QString>
 #include <QTimer>
 
 #include <functional>
 #include <optional>
+
+#include "State/ScreenState.h"
 
 struct VerificationChallenge;
 
@@ -13,7 +14,7 @@ struct VerificationChallenge;
 // challenge, how long its code lives, when the next code may be asked for, and the tick that
 // counts both down. It ticks while either countdown runs and its screen is shown; the screen
 // lays the step out and redraws it on `changed` and `ticked`.
-class CodeChallenge : public QObject
+class CodeChallenge : public ScreenState
 {
     Q_OBJECT
 
@@ -28,9 +29,9 @@ public:
 
     explicit CodeChallenge(Face face, QObject *parent = nullptr);
 
-    // Whether the screen is still shown: no tick starts on a screen that is not, and the first
-    // tick on one that went stops the timer.
-    void setShown(std::function<bool()> shown);
+    // No tick starts on a screen that is not shown (setShown), and the first tick on one that
+    // went stops the timer.
+
     // Whether the screen still needs ticks after both countdowns ended (a step that watches the
     // expiry to leave it).
     void setNeedsTicks(std::function<bool()> needs);
@@ -66,10 +67,8 @@ Q_SIGNALS:
 
 private:
     void tick();
-    bool shown() const { return !_shown || _shown(); }
 
     const Face _face;
-    std::function<bool()> _shown;
     std::function<bool()> _needsTicks;
     std::optional<QString> _challengeId;
     std::optional<qint64> _codeExpiry; // monotonic milliseconds

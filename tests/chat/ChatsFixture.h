@@ -10,7 +10,7 @@
 #include "TestApp.h"
 #include "UiHelpers.h"
 
-#include "Chat/ChatApi.h"
+#include "Server/ChatApi.h"
 #include "Chat/ChatConversationPage.h"
 #include "Chat/MessageList.h"
 #include "Component/ClampedLabel.h"

@@ -14,7 +14,7 @@
 #include "TestLauncher.h"
 
 #include "Chat/AttachmentTile.h"
-#include "Chat/ChatApi.h"
+#include "Server/ChatApi.h"
 #include "Chat/ChatConversationPage.h"
 #include "Chat/MessageList.h"
 #include "Platform/PrivateFiles.h"

@@ -9,7 +9,7 @@
 #include "TestLauncher.h"
 
 #include "Chat/AttachmentTile.h"
-#include "Chat/ChatApi.h"
+#include "Server/ChatApi.h"
 #include "Component/ClampedLabel.h"
 #include "Platform/PrivateFiles.h"
 

@@ -10,7 +10,8 @@
 #include "../roads/RoadHarness.h"
 #include "TestApp.h"
 
-#include "Chat/ChatApi.h"
+#include "ListItem/ChatMessage.h"
+#include "Server/ChatApi.h"
 #include "Platform/PrivateFiles.h"
 #include "Server/Addresses.h"
 #include "Server/LearningApi.h"

@@ -23,7 +23,7 @@
 #include "TestLauncher.h"
 
 #include "Chat/AttachmentTile.h"
-#include "Chat/ChatApi.h"
+#include "Server/ChatApi.h"
 #include "Component/LearningFileTile.h"
 #include "Platform/PrivateFiles.h"
 #include "Server/Addresses.h"

@@ -7,7 +7,7 @@
 #include "TestApp.h"
 
 #include "Activity/ShowAllBranchesPage.h"
-#include "Chat/ChatApi.h"
+#include "Server/ChatApi.h"
 #include "Server/AccountSession.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"

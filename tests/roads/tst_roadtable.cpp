@@ -8,7 +8,7 @@
 #include "Platform/PrivateFiles.h"
 #include "TuningScope.h"
 #include "Activity/FirstPages.h"
-#include "Chat/ChatApi.h"
+#include "Server/ChatApi.h"
 #include "FakeServer.h"
 #include "Platform/CredentialStore.h"
 #include "Server/AccountSession.h"

@@ -4,7 +4,7 @@
 #include "RoadHarness.h"
 #include "TestApp.h"
 
-#include "Chat/ChatApi.h"
+#include "Server/ChatApi.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
 

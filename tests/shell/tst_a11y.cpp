@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
@@ -38,6 +39,7 @@
 #include "Activity/SessionTaskDialog.h"
 #include "Activity/ShowAllLevelsPage.h"
 #include "Activity/TaskGradesDialog.h"
+#include "Chat/ChatConversationPage.h"
 #include "Chat/MessageList.h"
 #include "Component/ClampedLabel.h"
 #include "Component/BusyButton.h"
@@ -827,6 +829,40 @@ private Q_SLOTS:
         typeText(findField(form, "levelNameField"), QStringLiteral("مقدماتی"));
         findButton(form, "saveButton")->click();
         QTRY_VERIFY(AlertEar::told(QStringLiteral("مقطع با موفقیت اضافه شد")));
+        QVERIFY(waitForRoadsIdle());
+    }
+
+    // A sent message is told to the reader, the focus staying where it was.
+    void aSentMessageIsTold()
+    {
+        ServerApp env;
+        const QString messages = QStringLiteral("/api/chat/classes/5/messages");
+        env.server->on("GET", messages, FakeResponse::json({{"items", Json::array()}}));
+        env.server->on("POST", messages, FakeResponse::json(Json::object()));
+        env.server->on("POST", "/api/chat/classes/5/read", FakeResponse::empty(204));
+        env.server->on("GET", "/api/chat/classes/5/members", FakeResponse::json({{"items", Json::array()}}));
+        env.openWindow(QSize(1000, 800));
+        env.app->credentials().values[QStringLiteral("access_token")] = QStringLiteral("t");
+        env.app->setPage(new QWidget);
+        AlertEar ear;
+        if (!QAccessible::isActive())
+            QSKIP("this platform sends no accessibility events");
+        ChatConversationPage::Inputs inputs;
+        inputs.classId = 5;
+        inputs.title = QStringLiteral("کلاس مکالمه");
+        auto *page = new ChatConversationPage(inputs);
+        env.app->navigator()->push(page);
+        QTRY_VERIFY(!page->loadInFlight());
+        auto *box = page->findChild<QPlainTextEdit *>(QStringLiteral("composeBox"));
+        box->setFocus();
+        box->setPlainText(QStringLiteral("سلام"));
+        QVERIFY(!AlertEar::told(ChatConversationPage::SentText));
+        auto *send = page->findChild<QAbstractButton *>(QStringLiteral("sendButton"));
+        send->setFocus();
+        QTest::keyClick(send, Qt::Key_Space);
+        QTRY_VERIFY(AlertEar::told(ChatConversationPage::SentText));
+        QTRY_VERIFY(!page->sending());
+        QCOMPARE(QApplication::focusWidget(), send);
         QVERIFY(waitForRoadsIdle());
     }
 

@@ -12,8 +12,6 @@
 #include <memory>
 #include <optional>
 
-#include "Chat/ChatMessage.h"
-#include "Chat/ConversationMessages.h"
 #include "Message/RequestFailure.h"
 #include "Server/Json.h"
 
@@ -62,8 +60,9 @@ public:
 
     // The "items" list of a list endpoint (a JSON array, empty when absent or null).
     QCoro::Task<Json> messages(QString path);
-    // A conversation's page, read into messages away from the window whatever its size.
-    QCoro::Task<ConversationMessages::Page> messagePage(QString path);
+    // A conversation's page as it came, unread, for the caller to read away from the window
+    // whatever its size; an answer that is not JSON throws FormatFailure.
+    QCoro::Task<QByteArray> messageBody(QString path);
     QCoro::Task<> markRead(qint64 classId);
     QCoro::Task<> send(QString path, QString text);
     QCoro::Task<> upload(QString path, QByteArray bytes, QString fileName, Progress progress);

@@ -1,4 +1,4 @@
-#include "Chat/ChatApi.h"
+#include "Server/ChatApi.h"
 
 #include <QDebug>
 #include <QDir>
@@ -372,7 +372,7 @@ QCoro::Task<Json> ChatApi::messages(QString path)
     co_return items;
 }
 
-QCoro::Task<ConversationMessages::Page> ChatApi::messagePage(QString path)
+QCoro::Task<QByteArray> ChatApi::messageBody(QString path)
 {
     const std::shared_ptr<State> state = _state;
     CallOptions options;
@@ -381,13 +381,7 @@ QCoro::Task<ConversationMessages::Page> ChatApi::messagePage(QString path)
     Answer answer = co_await call(state, "GET", std::move(path), std::move(options));
     if (!answer.jsonType)
         throw FormatFailure("a list answer that is not a JSON object");
-    // Even a short page is parsed and read on a worker: paging back through a long conversation
-    // asks for one page after another, each a frame's worth of work on the window.
-    const std::function<ConversationMessages::Page(const QByteArray &)> read = &ConversationMessages::page;
-    const QByteArray body = std::move(answer.body);
-    QCoro::Task<ConversationMessages::Page> reading = Transport::decodeAway(body, 0, read);
-    ConversationMessages::Page page = co_await std::move(reading);
-    co_return page;
+    co_return std::move(answer.body);
 }
 
 QCoro::Task<> ChatApi::markRead(qint64 classId)

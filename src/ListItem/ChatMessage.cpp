@@ -1,4 +1,4 @@
-#include "Chat/ChatMessage.h"
+#include "ListItem/ChatMessage.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "Chat/ConversationMessages.h"
+#include "ListItem/ConversationMessages.h"
 
 #include <algorithm>
 #include <iterator>

@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "Chat/ChatMessage.h"
+#include "ListItem/ChatMessage.h"
 #include "Server/Json.h"
 
 // A conversation's messages as the page keeps them: sorted by id, each id once, each read once.
