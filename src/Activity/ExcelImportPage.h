@@ -47,7 +47,7 @@ public:
     QCoro::Task<> upload();
 
     // The file is read into memory whole: larger ones are refused before a byte is read.
-    static constexpr qint64 MaxFileBytes = 10 * 1024 * 1024;
+    static constexpr qint64 MaxFileBytes = 10LL * 1024 * 1024;
 
     inline static const QString Title = QStringLiteral("درون\u200Cریزی هنرجویان");
     inline static const QString IntroText =

@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -234,22 +233,7 @@ Json PasswordRecoveryPage::_challenge() const
 
 QCoro::Task<Json> PasswordRecoveryPage::_request(QString operation, Json body)
 {
-    const PageGuard guard(this);
-    std::optional<qint64> wait;
-    std::exception_ptr failure;
-    Json answer;
-    try {
-        answer = co_await Verification::post(road(), BasePath + operation, body);
-    } catch (const RegistrationRequestFailure &e) {
-        wait = e.retryAfter;
-        failure = std::current_exception();
-    }
-    if (failure) {
-        if (wait && *wait > 0 && guard)
-            _codeChallenge.waitBeforeResend(*wait);
-        std::rethrow_exception(failure);
-    }
-    co_return answer;
+    return _codeChallenge.post(road(), BasePath + operation, std::move(body));
 }
 
 QCoro::Task<> PasswordRecoveryPage::sendCode()
@@ -257,14 +241,11 @@ QCoro::Task<> PasswordRecoveryPage::sendCode()
     const PageGuard guard(this);
     if (_busy || _codeChallenge.resendSeconds() >= 1)
         co_return;
-    static const QRegularExpression mobilePattern(QStringLiteral("^09[0-9]{9}$"));
     const QString userName = _userName->text().trimmed();
-    if (userName.isEmpty() || userName.size() > 120 || !mobilePattern.match(_digits(_mobile->text())).hasMatch()) {
+    if (userName.isEmpty() || userName.size() > 120 || !Verification::isMobile(_digits(_mobile->text()))) {
         ShowToastError::showUnSuccess(AccountText, this);
         co_return;
     }
-    if (QWidget *focused = window()->focusWidget())
-        focused->clearFocus();
     setBusy(true);
     Json body = Json::object();
     body["accountType"] = JsonText::toStd(accountType);
@@ -273,12 +254,9 @@ QCoro::Task<> PasswordRecoveryPage::sendCode()
     std::optional<VerificationChallenge> challenge;
     std::optional<QString> failure;
     try {
-        const Json answer = co_await _request(QStringLiteral("send-code"), body);
-        if (!guard)
-            co_return;
-        challenge = VerificationChallenge::fromJson(answer);
-        if (!challenge)
-            throw RegistrationRequestFailure(NoChallengeText);
+        const QString path = BasePath + QStringLiteral("send-code");
+        const VerificationChallenge given = co_await _codeChallenge.requestCode(road(), path, body, NoChallengeText);
+        challenge = given;
     } catch (const std::exception &e) {
         failure = ShowToastError::errorText(e);
     }
@@ -308,14 +286,11 @@ QCoro::Task<> PasswordRecoveryPage::verifyCode()
         ShowToastError::showUnSuccess(ExpiredText, this);
         co_return;
     }
-    static const QRegularExpression codePattern(QStringLiteral("^[0-9]{6}$"));
     const QString code = _digits(_code->text());
-    if (!codePattern.match(code).hasMatch()) {
+    if (!Verification::isCode(code)) {
         ShowToastError::showUnSuccess(CodeDigitsText, this);
         co_return;
     }
-    if (QWidget *focused = window()->focusWidget())
-        focused->clearFocus();
     setBusy(true);
     Json body = _challenge();
     body["code"] = JsonText::toStd(code);
@@ -353,8 +328,6 @@ QCoro::Task<> PasswordRecoveryPage::resetPassword()
         ShowToastError::showUnSuccess(*problem, this);
         co_return;
     }
-    if (QWidget *focused = window()->focusWidget())
-        focused->clearFocus();
     setBusy(true);
     Json body = _challenge();
     body["code"] = JsonText::toStd(*_verifiedCode);
@@ -425,6 +398,9 @@ void PasswordRecoveryPage::onTick()
 
 void PasswordRecoveryPage::setBusy(bool busy)
 {
+    // Typing ends while a request runs.
+    if (busy && window()->focusWidget())
+        window()->focusWidget()->clearFocus();
     _busy = busy;
     refresh();
 }

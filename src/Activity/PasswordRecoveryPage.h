@@ -29,8 +29,6 @@ public:
 
     const QString accountType;
 
-    // POSTs one operation; a failed status with a wait restarts the resend countdown.
-    QCoro::Task<Json> _request(QString operation, Json body);
     QCoro::Task<> sendCode();
     QCoro::Task<> verifyCode();
     QCoro::Task<> resetPassword();
@@ -55,6 +53,8 @@ public:
     static inline const QString ResetDoneText = QStringLiteral("رمز عبور تغییر کرد؛ با رمز جدید وارد شوید.");
 
 private:
+    // POSTs one operation; a failed status with a wait restarts the resend countdown.
+    QCoro::Task<Json> _request(QString operation, Json body);
     QWidget *buildAccountStep();
     QWidget *buildCodeStep();
     QWidget *buildPasswordStep();

@@ -238,12 +238,11 @@ QString RegisterInstitutePage::normalizedMobile() const
 
 bool RegisterInstitutePage::validForm()
 {
-    static const QRegularExpression mobilePattern(QStringLiteral("^09[0-9]{9}$"));
     static const QRegularExpression nationalPattern(QStringLiteral("^[0-9]{10}$"));
     const QString mobile = normalizedMobile();
     const QString national = Verification::digits(_nationalCode->text());
     QString text;
-    if (!mobilePattern.match(mobile).hasMatch() || !nationalPattern.match(national).hasMatch())
+    if (!Verification::isMobile(mobile) || !nationalPattern.match(national).hasMatch())
         text = MobileOrCodeText;
     else if (!validNationalCode(national))
         text = NationalCodeText;
@@ -279,30 +278,21 @@ QCoro::Task<> RegisterInstitutePage::sendCode()
     if (_codeChallenge.resendSeconds() > 0)
         co_return;
 
-    if (QWidget *focused = window()->focusWidget())
-        focused->clearFocus();
     setBusy(true);
     Json body = consent();
     body["mobile"] = JsonText::toStd(mobile);
     std::optional<VerificationChallenge> challenge;
     std::optional<QString> failure;
-    std::optional<qint64> wait;
     try {
-        const Json answer = co_await Verification::post(road(), SendCodePath, body);
-        challenge = VerificationChallenge::fromJson(answer);
-        if (!challenge)
-            throw RegistrationRequestFailure(NoChallengeText);
-    } catch (const RegistrationRequestFailure &e) {
-        failure = e.message;
-        wait = e.retryAfter;
+        const VerificationChallenge given =
+            co_await _codeChallenge.requestCode(road(), SendCodePath, body, NoChallengeText);
+        challenge = given;
     } catch (const std::exception &e) {
         failure = ShowToastError::errorText(e);
     }
     if (!guard)
         co_return;
     if (failure) {
-        if (wait)
-            _codeChallenge.waitBeforeResend(*wait);
         ShowToastError::showUnSuccess(*failure, this);
     } else {
         _sentMobile = mobile;
@@ -319,15 +309,12 @@ QCoro::Task<> RegisterInstitutePage::registerInstitute()
     if (_busy || !_acceptedPolicies || !_codeChallenge.challengeId() || _codeChallenge.validSeconds() == 0 ||
         !validForm())
         co_return;
-    static const QRegularExpression codePattern(QStringLiteral("^[0-9]{6}$"));
     const QString code = Verification::digits(_code->text());
-    if (!codePattern.match(code).hasMatch()) {
+    if (!Verification::isCode(code)) {
         ShowToastError::showUnSuccess(CodeDigitsText, this);
         co_return;
     }
 
-    if (QWidget *focused = window()->focusWidget())
-        focused->clearFocus();
     setBusy(true);
     const QString typedName = _instituteName->text().trimmed();
     Json body = consent();
@@ -402,6 +389,9 @@ void RegisterInstitutePage::leaveCodeStep()
 
 void RegisterInstitutePage::setBusy(bool busy)
 {
+    // Typing ends while a request runs.
+    if (busy && window()->focusWidget())
+        window()->focusWidget()->clearFocus();
     _busy = busy;
     refresh();
 }

@@ -49,7 +49,7 @@ public:
     static inline const QString PickFailedText = QStringLiteral("انتخاب فایل انجام نشد.");
     static inline const QString SendingText = QStringLiteral("در حال ارسال...");
     static inline const QString SaveFailedText = QStringLiteral("ارسال کامل نشد؛ دوباره تلاش کنید.");
-    static constexpr qint64 MaxFileBytes = 50 * 1024 * 1024;
+    static constexpr qint64 MaxFileBytes = 50LL * 1024 * 1024;
     static constexpr int TitleLimit = 200;
     static constexpr int DescriptionLimit = 4000;
     static constexpr int ContentWidth = 540;

@@ -79,7 +79,7 @@ void blurAlpha(QImage &alpha, int radius)
     const int width = alpha.width();
     const int height = alpha.height();
     std::vector<int> line(qMax(width, height));
-    const auto pass = [&](uchar *first, int count, int stride) {
+    const auto pass = [&](uchar *first, int count, qsizetype stride) {
         for (int i = 0; i < count; ++i)
             line[i] = first[i * stride];
         int sum = 0;
@@ -97,7 +97,7 @@ void blurAlpha(QImage &alpha, int radius)
         for (int y = 0; y < height; ++y)
             pass(alpha.scanLine(y), width, 1);
         for (int x = 0; x < width; ++x)
-            pass(alpha.scanLine(0) + x, height, int(alpha.bytesPerLine()));
+            pass(alpha.scanLine(0) + x, height, alpha.bytesPerLine());
     }
 }
 

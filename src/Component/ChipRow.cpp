@@ -303,7 +303,7 @@ void ChipRow::placeStrip() const
             high = middle;
     }
     int lastIndex = firstIndex - 1;
-    while (lastIndex + 1 < count() && _starts[size_t(lastIndex + 1)] <= to)
+    while (lastIndex + 1 < count() && _starts[size_t(lastIndex) + 1] <= to)
         ++lastIndex;
 
     QWidget *focused = QApplication::focusWidget();

@@ -454,7 +454,9 @@ bool ClassForm::check()
         return fail(QStringLiteral("فرمت تاریخ صحیح نیست"), _startButton);
     if (end < start)
         return fail(QStringLiteral("تاریخ پایان نمی\u200Cتواند قبل از تاریخ شروع باشد"), _endButton);
-    if (const QString times = _timeRows ? _timeRowsError() : QString(); !times.isEmpty()) {
+    if (!_timeRows)
+        return true;
+    if (const QString times = _timeRowsError(); !times.isEmpty()) {
         QLayoutItem *first = _timeRows->count() > 0 ? _timeRows->itemAt(0) : nullptr;
         return fail(times, first && first->widget() ? first->widget() : _inputs.times);
     }

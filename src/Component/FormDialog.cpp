@@ -267,12 +267,14 @@ QCoro::Task<> FormDialog::run(Send send)
     if (_saving || !send)
         co_return;
     setSaving(true);
+    // The catch may run for a dialog that went meanwhile: it reads nothing of it.
+    const QString failedText = _inputs.failedText;
     std::optional<QString> failure;
     try {
         QCoro::Task<> sending = send();
         co_await std::move(sending);
     } catch (const std::exception &e) {
-        failure = LearningRead::errorText(e, _inputs.failedText);
+        failure = LearningRead::errorText(e, failedText);
     }
     if (!guard)
         co_return;

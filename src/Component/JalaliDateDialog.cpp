@@ -12,6 +12,7 @@
 #include "Component/ChoiceCard.h"
 #include "DateConvert/DateHelper.h"
 #include "Platform/Clock.h"
+#include "Platform/Digits.h"
 #include "Platform/Palette.h"
 
 namespace {
@@ -47,11 +48,6 @@ const QStringList JalaliDateDialog::MonthNames = {
     QStringLiteral("فروردین"), QStringLiteral("اردیبهشت"), QStringLiteral("خرداد"), QStringLiteral("تیر"),
     QStringLiteral("مرداد"),   QStringLiteral("شهریور"),   QStringLiteral("مهر"),   QStringLiteral("آبان"),
     QStringLiteral("آذر"),     QStringLiteral("دی"),       QStringLiteral("بهمن"),  QStringLiteral("اسفند")};
-
-QString _persian(int n)
-{
-    return DateHelper::persianDigits(QString::number(n));
-}
 
 JalaliDate JalaliDateDialog::today()
 {
@@ -156,7 +152,7 @@ void JalaliDateDialog::rebuild()
     if (_years->count() != _lastYear - _firstYear + 1) {
         _years->clear();
         for (int year = _firstYear; year <= _lastYear; ++year)
-            _years->addItem(_persian(year), year);
+            _years->addItem(Digits::persian(year), year);
     }
     if (_months->count() != 12) {
         _months->clear();
@@ -166,7 +162,7 @@ void JalaliDateDialog::rebuild()
     if (_days->count() != length) {
         _days->clear();
         for (int day = 1; day <= length; ++day)
-            _days->addItem(_persian(day), day);
+            _days->addItem(Digits::persian(day), day);
     }
     _years->setCurrentIndex(_years->findData(_year));
     _months->setCurrentIndex(_months->findData(_month));

@@ -19,7 +19,7 @@ QString AttendanceRecord::Texts::dayOf(const QString &sessionDate)
     if (known != _days.cend())
         return *known;
     const qsizetype cut = sessionDate.indexOf(QLatin1Char('T'));
-    const QString day = cut < 0 ? sessionDate : sessionDate.left(cut);
+    QString day = cut < 0 ? sessionDate : sessionDate.left(cut);
     _days.insert(sessionDate, day);
     return day;
 }

@@ -89,7 +89,7 @@ QString QtFilePicker::nameFilter(const QStringList &extensions, Patterns pattern
 QString QtFilePicker::startFolder()
 {
     // Where a user keeps files, never the folder the client happened to be started from.
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (!documents.isEmpty() && QFileInfo(documents).isDir())
         return documents;
     return QDir::homePath();

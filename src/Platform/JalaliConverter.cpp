@@ -103,7 +103,9 @@ std::optional<qint64> toJulianDay(int year, int month, int day)
 {
     if (!isValid(year, month, day))
         return std::nullopt;
-    return startOfYear(year) + (month - 1) * 31 - month / 7 * (month - 7) + day - 1;
+    // Six months of 31 days, then months of 30.
+    const qint64 daysBefore = qint64(month - 1) * 31 - qint64(month / 7) * (month - 7);
+    return startOfYear(year) + daysBefore + day - 1;
 }
 
 std::optional<JalaliDate> fromJulianDay(qint64 julianDay)

@@ -131,7 +131,7 @@ bool isPrivateFolder(const QByteArray &path, bool create, QString *why)
 
 QString privateFolder(bool create)
 {
-    const QString path = folderPath();
+    QString path = folderPath();
 #ifdef Q_OS_UNIX
     QString why;
     if (!isPrivateFolder(QFile::encodeName(path), create, &why))
@@ -185,7 +185,7 @@ std::unique_ptr<QFile> createNewFile(const QString &safeName)
 // The file's bytes on disk and the file closed; a file that cannot be finished is removed.
 QString finishFile(QFile &file)
 {
-    const QString path = file.fileName();
+    QString path = file.fileName();
     if (file.error() != QFileDevice::NoError || !flushToDisk(file)) {
         const QString why = file.errorString();
         file.close();
@@ -408,7 +408,7 @@ QString copyFile(const QString &source, const QString &fileName)
         failWithFile(CopyFailedText, "Copying", source, from.errorString());
     const std::unique_ptr<QFile> file = createNewFile(_name(fileName));
     // In pieces: a file is never held whole in memory.
-    constexpr qint64 Piece = 256 * 1024;
+    constexpr qint64 Piece = 256LL * 1024;
     while (!from.atEnd()) {
         const QByteArray piece = from.read(Piece);
         if (piece.isEmpty() || file->write(piece) != piece.size())

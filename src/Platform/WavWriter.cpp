@@ -2,8 +2,6 @@
 
 #include <QtEndian>
 
-#include <cstring>
-
 #include <algorithm>
 #include <cmath>
 
@@ -17,14 +15,20 @@ void putLe16(char *at, quint16 value)
 {
     qToLittleEndian(value, at);
 }
+// A chunk's four-letter name, without the text's closing zero.
+void putTag(char *at, const char (&tag)[5])
+{
+    std::copy_n(tag, 4, at);
+}
 
 QByteArray header(quint32 dataBytes)
 {
     QByteArray bytes(WavWriter::HeaderSize, '\0');
     char *h = bytes.data();
-    std::memcpy(h, "RIFF", 4);
+    putTag(h, "RIFF");
     putLe32(h + 4, 36 + dataBytes);
-    std::memcpy(h + 8, "WAVEfmt ", 8);
+    putTag(h + 8, "WAVE");
+    putTag(h + 12, "fmt ");
     putLe32(h + 16, 16);
     putLe16(h + 20, 1); // PCM
     putLe16(h + 22, 1); // mono
@@ -32,7 +36,7 @@ QByteArray header(quint32 dataBytes)
     putLe32(h + 28, WavWriter::SampleRate * 2);
     putLe16(h + 32, 2);
     putLe16(h + 34, 16);
-    std::memcpy(h + 36, "data", 4);
+    putTag(h + 36, "data");
     putLe32(h + 40, dataBytes);
     return bytes;
 }
@@ -115,7 +119,7 @@ qint64 WavWriter::writeData(const char *data, qint64 length)
         const char *frame = buffer.constData() + f * frameBytes;
         float mixed = 0;
         for (int c = 0; c < channels; ++c)
-            mixed += _input.normalizedSampleValue(frame + c * sampleBytes);
+            mixed += _input.normalizedSampleValue(frame + qsizetype(c) * sampleBytes);
         mixed /= float(channels);
         if (!_havePrevious) {
             _previous = mixed;

@@ -54,7 +54,7 @@ QFuture<void> logout(QWidget *context)
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     g_signOutInFlight = promise->future();
-    const QFuture<void> future = *g_signOutInFlight;
+    QFuture<void> future = *g_signOutInFlight;
     runLogout(QPointer<QWidget>(context), promise);
     return future;
 }

@@ -239,7 +239,7 @@ QUrl JsonHttpClient::mergedQueryUrl(const QString &urlText, const Json &query)
 
 namespace {
 // From this size a list answer is parsed off the UI thread.
-constexpr qsizetype ParseListAwayFrom = 256 * 1024;
+constexpr qsizetype ParseListAwayFrom = 256LL * 1024;
 } // namespace
 
 Json JsonHttpClient::_decode(const QByteArray &body)

@@ -163,7 +163,7 @@ std::optional<Instant> Instant::parseIso(const QString &text)
         const int offsetMinutes = f.offsetMinutes;
         if (offsetHours > 23 || offsetMinutes > 59)
             return std::nullopt;
-        const qint64 offset = (offsetHours * 60 + offsetMinutes) * 60 * MicrosPerSecond;
+        const qint64 offset = qint64(offsetHours * 60 + offsetMinutes) * 60 * MicrosPerSecond;
         micros += f.offsetSign == QLatin1Char('+') ? -offset : offset;
     }
     // Checked once the offset is applied: what is read must write back as a text that reads.

@@ -17,7 +17,7 @@
 namespace {
 
 // From this size an answer is parsed on a worker thread.
-constexpr qsizetype OffThreadFrom = 256 * 1024;
+constexpr qsizetype OffThreadFrom = 256LL * 1024;
 
 using Kind = RequestFailure::Kind;
 

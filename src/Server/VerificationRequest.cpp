@@ -1,6 +1,7 @@
 #include "Server/VerificationRequest.h"
 
 #include <QDebug>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <cmath>
@@ -85,6 +86,18 @@ qint64 clampedSeconds(double seconds)
 QString digits(const QString &text)
 {
     return Digits::english(text.trimmed());
+}
+
+bool isMobile(const QString &digits)
+{
+    static const QRegularExpression pattern(QStringLiteral("^09[0-9]{9}$"));
+    return pattern.match(digits).hasMatch();
+}
+
+bool isCode(const QString &digits)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]{6}$"));
+    return pattern.match(digits).hasMatch();
 }
 
 std::optional<QString> newPasswordProblem(const QString &password, const QString &repeat)

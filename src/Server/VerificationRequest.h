@@ -69,6 +69,11 @@ qint64 clampedSeconds(double seconds);
 // are read and sent.
 QString digits(const QString &text);
 
+// A mobile as both pages take it, "09" and nine digits, and a code of six digits; each in
+// ASCII digits (`digits`).
+bool isMobile(const QString &digits);
+bool isCode(const QString &digits);
+
 // The rule of a new password, shared with the password change: the failure's text, or none.
 std::optional<QString> newPasswordProblem(const QString &password, const QString &repeat);
 inline const QString PasswordLengthText = QStringLiteral("رمز جدید باید بین ۶ تا ۲۵۶ کاراکتر باشد.");

@@ -1,8 +1,11 @@
 #include "State/CodeChallenge.h"
 
+#include <QPointer>
+
+#include <exception>
+
 #include "Platform/Clock.h"
 #include "Platform/Digits.h"
-#include "Server/VerificationRequest.h"
 
 CodeChallenge::CodeChallenge(Face face, QObject *parent) : ScreenState(parent), _face(face)
 {
@@ -52,6 +55,36 @@ void CodeChallenge::startTicking()
     _timer.stop();
     if (shown())
         _timer.start(Verification::tickInterval());
+}
+
+QCoro::Task<Json> CodeChallenge::post(VerificationRoad road, QString path, Json body)
+{
+    const QPointer<CodeChallenge> self(this);
+    std::optional<qint64> wait;
+    std::exception_ptr failure;
+    Json answer;
+    try {
+        answer = co_await Verification::post(std::move(road), std::move(path), std::move(body));
+    } catch (const RegistrationRequestFailure &e) {
+        wait = e.retryAfter;
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (self && shown() && wait && *wait > 0)
+            waitBeforeResend(*wait);
+        std::rethrow_exception(failure);
+    }
+    co_return answer;
+}
+
+QCoro::Task<VerificationChallenge> CodeChallenge::requestCode(VerificationRoad road, QString path, Json body,
+                                                              QString noChallengeText)
+{
+    const Json answer = co_await post(std::move(road), std::move(path), std::move(body));
+    std::optional<VerificationChallenge> challenge = VerificationChallenge::fromJson(answer);
+    if (!challenge)
+        throw RegistrationRequestFailure(std::move(noChallengeText));
+    co_return *std::move(challenge);
 }
 
 void CodeChallenge::tick()

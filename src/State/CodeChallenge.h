@@ -3,12 +3,14 @@
 #include <QString>
 #include <QTimer>
 
+#include <QCoro/QCoroTask>
+
 #include <functional>
 #include <optional>
 
+#include "Server/Json.h"
+#include "Server/VerificationRequest.h"
 #include "State/ScreenState.h"
-
-struct VerificationChallenge;
 
 // The verification-code step of a screen that has the server send a code to a mobile: the live
 // challenge, how long its code lives, when the next code may be asked for, and the tick that
@@ -46,6 +48,14 @@ public:
     void clear();
     // Ticks again, if the screen is shown, until both countdowns ended.
     void startTicking();
+
+    // POSTs one request of the step on `road`. A refusal that names a wait before the next code
+    // restarts the resend countdown, if the screen is still shown, and is thrown on.
+    QCoro::Task<Json> post(VerificationRoad road, QString path, Json body);
+    // Asks for a code as `post` does and answers the challenge the server gave, to `issue` once
+    // the screen is ready for it; an answer without one fails with `noChallengeText`.
+    QCoro::Task<VerificationChallenge> requestCode(VerificationRoad road, QString path, Json body,
+                                                   QString noChallengeText);
 
     const std::optional<QString> &challengeId() const { return _challengeId; }
     qint64 validSeconds() const { return secondsUntil(_codeExpiry, _face.ceiling); }

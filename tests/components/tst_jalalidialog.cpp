@@ -7,6 +7,7 @@
 #include "TuningScope.h"
 #include "Component/JalaliDateDialog.h"
 #include "Platform/Clock.h"
+#include "Platform/Digits.h"
 #include "Platform/Navigator.h"
 #include "TestApp.h"
 
@@ -130,7 +131,7 @@ private Q_SLOTS:
         QCOMPARE(years->count(), last - first + 1);
         QCOMPARE(years->itemData(0).toInt(), first);
         QCOMPARE(years->itemData(years->count() - 1).toInt(), last);
-        QCOMPARE(years->itemText(0), _persian(first));
+        QCOMPARE(years->itemText(0), Digits::persian(first));
         QCOMPARE(years->currentData().toInt(), dialog->selectedYear());
     }
 
@@ -147,8 +148,8 @@ private Q_SLOTS:
         QCOMPARE(list(dialog, "jalaliYear")->currentText(), QStringLiteral("۱۴۰۳"));
         QCOMPARE(dialog->findChild<QPushButton *>("jalaliCancel")->text(), QStringLiteral("انصراف"));
         QCOMPARE(dialog->findChild<QPushButton *>("jalaliConfirm")->text(), QStringLiteral("تأیید"));
-        QCOMPARE(_persian(1403), QStringLiteral("۱۴۰۳"));
-        QCOMPARE(_persian(0), QStringLiteral("۰"));
+        QCOMPARE(Digits::persian(1403), QStringLiteral("۱۴۰۳"));
+        QCOMPARE(Digits::persian(0), QStringLiteral("۰"));
     }
 
     void monthLengthsAndTheClampedDay()

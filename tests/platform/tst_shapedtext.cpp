@@ -101,7 +101,10 @@ private Q_SLOTS:
         const QSize box(300, 24);
         const std::pair<Qt::LayoutDirection, int> draws[] = {{Qt::LeftToRight, Qt::AlignLeft | Qt::AlignVCenter},
                                                              {Qt::RightToLeft, Qt::AlignRight | Qt::AlignVCenter}};
-        for (const auto &[direction, flags] : draws) {
+        // Named copies: clang 14 lets no lambda capture a structured binding.
+        for (const auto &draw : draws) {
+            const Qt::LayoutDirection direction = draw.first;
+            const int flags = draw.second;
             const QImage expected = drawn(
                 box, direction, 13, [&](QPainter &painter, const QRect &rect) { painter.drawText(rect, flags, text); });
             const QImage seen = drawn(box, direction, 13, [&](QPainter &painter, const QRect &rect) {

@@ -14,9 +14,6 @@
 
 namespace {
 
-const char *const Created = "2024-05-01T10:20:30.000Z";
-const char *const Updated = "2024-05-02T08:00:00.000";
-
 template <typename T> Json viaRecord(const Json &object)
 {
     return T::fromJson(object).toJson();

@@ -199,7 +199,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         server->on("PUT", FinalPath, FakeResponse::json({{"message", "ok"}}));
         auto outcome = std::make_shared<Outcome>();
-        FormDialog *dialog = open(overview({sara(16, 15)}), outcome);
+        FormDialog *dialog = open(overview(Json::array({sara(16, 15)})), outcome);
         QVERIFY(dialog);
         typeInto(dialog, "finalScoreField", typed);
         QTest::mouseClick(findButton(dialog, clear ? "clearButton" : "saveButton"), Qt::LeftButton);
@@ -230,7 +230,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, error);
         auto outcome = std::make_shared<Outcome>();
-        FormDialog *dialog = open(overview({sara(nullptr, nullptr)}), outcome);
+        FormDialog *dialog = open(overview(Json::array({sara(nullptr, nullptr)})), outcome);
         QVERIFY(dialog);
         typeInto(dialog, "finalScoreField", typed);
         // Enter in the field saves, as the save button does.
@@ -247,7 +247,7 @@ private Q_SLOTS:
     {
         server->on("PUT", FinalPath, FakeResponse::json({{"message", "ثبت نمره بسته شده است"}}, 409).withDelay(200));
         auto outcome = std::make_shared<Outcome>();
-        FormDialog *dialog = open(overview({sara(12, nullptr)}), outcome);
+        FormDialog *dialog = open(overview(Json::array({sara(12, nullptr)})), outcome);
         QVERIFY(dialog);
         typeInto(dialog, "finalScoreField", QStringLiteral("19"));
         QTest::mouseClick(findButton(dialog, "saveButton"), Qt::LeftButton);
@@ -276,7 +276,7 @@ private Q_SLOTS:
     {
         server->on("PUT", FinalPath, FakeResponse::json(Json::array()));
         auto outcome = std::make_shared<Outcome>();
-        FormDialog *dialog = open(overview({sara(12, nullptr)}), outcome);
+        FormDialog *dialog = open(overview(Json::array({sara(12, nullptr)})), outcome);
         QVERIFY(dialog);
         QTest::mouseClick(findButton(dialog, "saveButton"), Qt::LeftButton);
         QTRY_COMPARE(shown(dialog, "finalScoreError"), QStringLiteral("ثبت نمره انجام نشد."));

@@ -196,7 +196,7 @@ private Q_SLOTS:
         QFETCH(bool, deleted);
         SessionsEnvironment env;
         env.answerOverview(overviewOf(true));
-        env.answerDetail("2024-05-04", detailOf({homework(3)}));
+        env.answerDetail("2024-05-04", detailOf(Json::array({homework(3)})));
         env.server->on("DELETE", SessionsEnvironment::Base + "/tasks/3", FakeResponse::json({{"message", "حذف شد"}}));
         ClassSessionsPage *page = env.open();
         chooseFromMenu(shownCards(page, "taskCard").first(), QStringLiteral("delete"));
@@ -257,7 +257,7 @@ private Q_SLOTS:
         env.answerOverview(overviewOf(true));
         Json task = homework(3);
         task["sessionTaskId"] = taskId;
-        env.answerDetail("2024-05-04", detailOf({task}));
+        env.answerDetail("2024-05-04", detailOf(Json::array({task})));
         env.server->setFallback([answer](const FakeRequest &) { return answer; });
         ClassSessionsPage *page = env.open();
         chooseFromMenu(shownCards(page, "taskCard").first(), QStringLiteral("delete"));

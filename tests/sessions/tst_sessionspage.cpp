@@ -80,9 +80,9 @@ private Q_SLOTS:
         env.server->on("GET", SessionsEnvironment::Base + "/sessions/2024-05-06",
                        FakeResponse::json({{"message", "قدیمی"}}, 500));
         env.server->on("GET", SessionsEnvironment::Base + "/sessions/2024-05-11",
-                       FakeResponse::json(detailOf({homework(5)})));
+                       FakeResponse::json(detailOf(Json::array({homework(5)}))));
         env.server->on("GET", SessionsEnvironment::Base + "/sessions/2024-05-04",
-                       FakeResponse::json(detailOf({teaching(9)})).withDelay(300));
+                       FakeResponse::json(detailOf(Json::array({teaching(9)}))).withDelay(300));
         ClassSessionsPage *page = env.open();
         DateStrip *strip = page->strip();
         for (int index : {1, 2, 0})
@@ -214,7 +214,7 @@ private Q_SLOTS:
         QVERIFY(env.app->toasts().isEmpty());
         // The retry loads again and shows the page.
         env.answerOverview({{"items", {sessionRow("2024-05-04")}}});
-        env.answerDetail("2024-05-04", detailOf({homework(3)}));
+        env.answerDetail("2024-05-04", detailOf(Json::array({homework(3)})));
         findButton(page, "retryButton")->click();
         QTRY_VERIFY(!page->isLoading());
         QCOMPARE(page->loadError(), std::nullopt);
@@ -247,7 +247,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->isDetailLoading());
         QCOMPARE(env.detailDates(), (QStringList{"2024-05-04", "2024-05-04"}));
 
-        env.answerDetail("2024-05-04", detailOf({teaching(4)}));
+        env.answerDetail("2024-05-04", detailOf(Json::array({teaching(4)})));
         findButton(page, "missingDetail")->click();
         QTRY_COMPARE(shownTexts(page, "taskTitle"), QStringList{QStringLiteral("واژهها")});
     }
@@ -283,7 +283,7 @@ private Q_SLOTS:
         if (!canEdit.is_null())
             overview["canEdit"] = canEdit;
         env.answerOverview(overview);
-        env.answerDetail("2024-05-04", detailOf({homework(3)}));
+        env.answerDetail("2024-05-04", detailOf(Json::array({homework(3)})));
         ClassSessionsPage *page = env.open();
         QCOMPARE(page->canEdit(), editable);
         QCOMPARE(findButton(sectionShown(page), "addTaskButton") != nullptr, editable);

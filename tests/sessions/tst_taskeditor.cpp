@@ -79,7 +79,7 @@ private Q_SLOTS:
         env = std::make_unique<SessionsEnvironment>();
         picker = TestFilePicker::install();
         env->answerOverview({{"items", {sessionRow("2024-05-04")}}, {"canEdit", true}});
-        env->answerDetail("2024-05-04", detailOf({homework(3)}));
+        env->answerDetail("2024-05-04", detailOf(Json::array({homework(3)})));
         page = env->open();
     }
     void cleanup()

@@ -26,7 +26,7 @@ class TaskGradesTest : public QObject
 
     FormDialog *open(const Json &task, const Json &sessionStudents = students())
     {
-        Json detail = detailOf({task});
+        Json detail = detailOf(Json::array({task}));
         detail["students"] = sessionStudents;
         env->answerDetail("2024-05-04", detail);
         page = env->open();

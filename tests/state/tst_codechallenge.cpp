@@ -1,11 +1,34 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <memory>
 #include <optional>
 
+#include "FakeServer.h"
+#include "RoadIdle.h"
+#include "Server/Addresses.h"
 #include "Server/VerificationRequest.h"
 #include "State/CodeChallenge.h"
 #include "TuningScope.h"
+
+namespace {
+
+// Asks for a code on `step` and writes how it ended: the failure's text, or "issued".
+QCoro::Task<> askForCode(CodeChallenge *step, std::shared_ptr<std::optional<QString>> ending)
+{
+    const VerificationRoad road{std::chrono::seconds(10), "timeout", "connection", "failed"};
+    const Json body = Json::object();
+    try {
+        const VerificationChallenge given =
+            co_await step->requestCode(road, QStringLiteral("api/code"), body, QStringLiteral("no challenge"));
+        step->issue(given);
+        *ending = QStringLiteral("issued");
+    } catch (const RegistrationRequestFailure &e) {
+        *ending = e.message;
+    }
+}
+
+} // namespace
 
 // The verification-code step without a screen: a clock that moves only when a test says, and
 // ticks every 10 ms so a change after a move is quick to wait for.
@@ -135,6 +158,47 @@ private Q_SLOTS:
         const qsizetype before = ticked.size();
         QTRY_VERIFY(!step.ticking()); // stopped at its next tick, though both countdowns run
         QCOMPARE(ticked.size(), before);
+    }
+
+    // The server's answer to a code request: a challenge, none, or a refusal whose wait (where
+    // it names one) restarts the resend countdown of a screen still shown.
+    void codeRequestsEnd_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<qint64>("resend");
+        QTest::newRow("a challenge") << 200 << QByteArray(R"({"challengeId":"c","retryAfterSeconds":60})") << true
+                                     << "issued" << qint64(60);
+        QTest::newRow("no challenge") << 200 << QByteArray("{}") << true << "no challenge" << qint64(20);
+        QTest::newRow("a wait") << 429 << QByteArray(R"({"message":"wait","retryAfterSeconds":45})") << true << "wait"
+                                << qint64(45);
+        QTest::newRow("no wait") << 429 << QByteArray(R"({"message":"wait"})") << true << "wait" << qint64(20);
+        QTest::newRow("a wait of none") << 429 << QByteArray(R"({"message":"wait","retryAfterSeconds":0})") << true
+                                        << "wait" << qint64(20);
+        QTest::newRow("a screen that went")
+            << 429 << QByteArray(R"({"message":"wait","retryAfterSeconds":45})") << false << "wait" << qint64(20);
+    }
+    void codeRequestsEnd()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, shown);
+        QFETCH(QString, ending);
+        QFETCH(qint64, resend);
+        FakeServer server;
+        Addresses::setBaseUrlForTests(server.baseUrl());
+        server.on("POST", "/api/code", FakeResponse::bytes(body, status, "application/json"));
+        CodeChallenge step(CodeChallenge::Face{});
+        step.waitBeforeResend(20);
+        step.setShown([&shown] { return shown; });
+        auto ended = std::make_shared<std::optional<QString>>();
+        askForCode(&step, ended);
+        QTRY_VERIFY(ended->has_value());
+        QCOMPARE(**ended, ending);
+        QCOMPARE(step.resendSeconds(), resend);
+        QVERIFY(settleRoads());
     }
 
     void waitsAndDroppedCodes()
