@@ -131,7 +131,7 @@ void MessageList::setMessages(const ConversationMessages::Messages &messages,
         }
     }
     for (size_t i = compareFrom; inPlace && i < compareTo; ++i)
-        inPlace = _rows[i].id == messages[qsizetype(i + shift)].id;
+        inPlace = _rows[i].id == messages[qsizetype(i) + qsizetype(shift)].id;
     if (inPlace) {
         if (shift > 0) {
             std::vector<Row> older;
@@ -407,7 +407,7 @@ void MessageList::updateBuilt(std::optional<ViewAnchor> anchor)
         const int viewportWidth = viewport()->width();
         const int first = rowAt(from);
         int last = first - 1;
-        while (last + 1 < int(_rows.size()) && rowTop(size_t(last + 1)) <= to)
+        while (last + 1 < int(_rows.size()) && rowTop(size_t(last) + 1) <= to)
             ++last;
         // The row at `i` placed, its bubble built first when it has none and `build` says so;
         // false when it stays without one.

@@ -10,6 +10,7 @@
 
 #include "Platform/Accessibility.h"
 #include "Platform/FocusReturn.h"
+#include "Platform/ScrollIntoView.h"
 
 namespace {
 

@@ -27,16 +27,16 @@ namespace {
 
 // What Qt's network thread may hold of a reply that no one has read yet, and the most one read
 // moves out of it: the bytes as they came, since the client decodes them itself.
-constexpr qint64 ReadBuffer = 256 * 1024;
-constexpr qint64 ReadStep = 256 * 1024;
+constexpr qint64 ReadBuffer = qint64(256) * 1024;
+constexpr qint64 ReadStep = qint64(256) * 1024;
 // The most one step of a decoder writes.
-constexpr qsizetype DecodeStep = 256 * 1024;
+constexpr qsizetype DecodeStep = qsizetype(256) * 1024;
 // A body is decoded and kept on the window's thread while it stays this small, at most this
 // much of it an arrival; the rest goes to a worker.
-constexpr qint64 InlineUpTo = 1024 * 1024;
-constexpr qint64 InlineStep = 512 * 1024;
+constexpr qint64 InlineUpTo = qint64(1024) * 1024;
+constexpr qint64 InlineStep = qint64(512) * 1024;
 // Bytes that wait for the worker before the reader leaves the rest in the reply.
-constexpr qint64 MostQueued = 1024 * 1024;
+constexpr qint64 MostQueued = qint64(1024) * 1024;
 
 enum News { Failed, Resume, Ended };
 

@@ -26,7 +26,7 @@ const QString ChatPrefix = QStringLiteral("/api/chat/");
 
 // From this size an answer is parsed on a worker thread: a page of a long conversation takes
 // milliseconds, and a poll comes every few seconds.
-constexpr qsizetype ParseAwayFrom = 16 * 1024;
+constexpr qsizetype ParseAwayFrom = qsizetype(16) * 1024;
 
 // Nothing when the body is not JSON: the caller then finds a list of the wrong shape.
 std::optional<Json> parsed(const QByteArray &body)
