@@ -255,6 +255,11 @@ void ClassSessionsPage::fitSection()
     const int height = roomy ? 0 : std::max({0, below, sectionContentHeight()});
     if (_sectionBody->minimumHeight() != height)
         _sectionBody->setMinimumHeight(height);
+    // A roomy section never asks for more than the rest of the view: a list taller than that
+    // would make the page itself scroll by the difference, a second scroll bar beside the list's.
+    const int most = roomy ? std::max(0, below) : QWIDGETSIZE_MAX;
+    if (_sectionBody->maximumHeight() != most)
+        _sectionBody->setMaximumHeight(most);
 }
 
 void ClassSessionsPage::setSection(int section)

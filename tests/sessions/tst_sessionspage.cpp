@@ -322,9 +322,10 @@ private Q_SLOTS:
         QVERIFY(scroll && section && tasksView);
         QTRY_VERIFY(tasksView->isVisible() && tasksView->widget());
         if (!scrolls) {
+            // Once the tasks are laid out and scroll in their list, the page has nothing to scroll.
             QTRY_VERIFY(section->height() >= ClassSessionsPage::SectionRoom);
-            QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
             QTRY_VERIFY(tasksView->verticalScrollBar()->isVisible());
+            QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
             return;
         }
         // The section as tall as its tasks: its own list never scrolls, the page does.
