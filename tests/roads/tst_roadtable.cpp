@@ -58,10 +58,12 @@ void keepLine(QtMsgType type, const QMessageLogContext &context, const QString &
 
 // A server whose answer never gets past its header: a status line, then one header line that
 // grows for as long as the client reads it. Qt shows nothing of a header until it ends, so to
-// the client this is a server that says nothing, however many bytes it sends. It sends a few
-// KiB every few milliseconds: Qt reads a header byte by byte, and a backlog as fast as the
-// loopback would keep the manager's thread reading it long after the request was aborted. It
-// counts the connections it is asked on.
+// the client this is a server that says nothing, however many bytes it sends. It sends a little
+// every few milliseconds: Qt's network thread reads a header byte by byte, and goes on reading
+// what has come even after the request was aborted, before it closes the connection or sends
+// any other request (under Wine it reads slower than a few KiB every 5 ms come, and so never
+// stopped while they came). It counts the connections it is asked on and those the client has
+// closed; `feeding` stops the header.
 class EndlessHeaderServer : public QTcpServer
 {
 public:
@@ -71,12 +73,16 @@ public:
         connect(this, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *socket = nextPendingConnection()) {
                 ++connections;
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                    ++closed;
+                    socket->deleteLater();
+                });
                 auto *feed = new QTimer(socket);
                 feed->setInterval(5);
-                connect(feed, &QTimer::timeout, socket, [socket] {
-                    static const QByteArray piece(4 * 1024, 'a');
-                    if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * piece.size())
+                connect(feed, &QTimer::timeout, socket, [this, socket] {
+                    static const QByteArray piece(256, 'a');
+                    if (feeding && socket->state() == QAbstractSocket::ConnectedState &&
+                        socket->bytesToWrite() < 4 * piece.size())
                         socket->write(piece);
                 });
                 connect(socket, &QTcpSocket::readyRead, socket, [socket, feed] {
@@ -91,6 +97,8 @@ public:
     }
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(serverPort()); }
     int connections = 0;
+    int closed = 0;
+    bool feeding = true;
 };
 
 QString statusText(int status)
@@ -373,6 +381,10 @@ private Q_SLOTS:
         if (failure == "endless header") {
             QVERIFY(waitForRoadsIdle());
             QCOMPARE(endless.connections, 1);
+            // The next row's request goes out only once the network thread has read what came
+            // and let this one go.
+            endless.feeding = false;
+            QTRY_COMPARE_WITH_TIMEOUT(endless.closed, 1, 10000);
         }
         QCOMPARE(!app.credentials().values.contains(AccessTokenKey), signsOut);
         if (signsOut)
