@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QTextDocument>
 #include <QWidget>
@@ -212,7 +213,41 @@ public:
     }
 };
 
-// Qt's own interface stands for these only as a container (a window's role, or a filler).
+// One of a few checkable buttons of which only one stands checked: a radio button, whatever it
+// looks like, so that a reader says it excludes the others (Qt reads a tool button as a check box).
+class ExclusiveChoice : public QAccessibleWidget
+{
+public:
+    explicit ExclusiveChoice(QWidget *widget) : QAccessibleWidget(widget, QAccessible::RadioButton) {}
+
+    QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return Accessibility::spoken(widget()->accessibleName().isEmpty() ? button()->text()
+                                                                              : widget()->accessibleName());
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = button()->isChecked();
+        return state;
+    }
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+    void doAction(const QString &action) override
+    {
+        if (action == pressAction())
+            button()->click();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+};
+
+// Qt's own interface stands for these only as a container (a window's role, or a filler, or the
+// "layered pane" of a stack, of which only one page shows at a time anyway).
 bool plainContainer(const QWidget *widget)
 {
     const QMetaObject *meta = widget->metaObject();
@@ -222,7 +257,8 @@ bool plainContainer(const QWidget *widget)
         return false;
     const QLatin1String name(meta->className());
     return name == QLatin1String("QWidget") || name == QLatin1String("QFrame") ||
-           name == QLatin1String("QAbstractScrollArea") || name == QLatin1String("QScrollArea");
+           name == QLatin1String("QAbstractScrollArea") || name == QLatin1String("QScrollArea") ||
+           name == QLatin1String("QStackedWidget");
 }
 
 QAccessibleInterface *clientInterface(const QString &className, QObject *object)
@@ -237,8 +273,12 @@ QAccessibleInterface *clientInterface(const QString &className, QObject *object)
         return new LabelledComboBox(widget);
     if (qobject_cast<QLabel *>(widget))
         return new ClientLabel(widget);
-    if (qobject_cast<QAbstractButton *>(widget) && widget->property(SelectedProperty).isValid())
-        return new SelectableButton(widget);
+    if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+        if (button->property(SelectedProperty).isValid())
+            return new SelectableButton(widget);
+        if (button->property(RoleProperty).toInt() == QAccessible::RadioButton)
+            return new ExclusiveChoice(widget);
+    }
     if (widget->property(RoleProperty).isValid() || plainContainer(widget))
         return new ClientWidget(widget);
     return nullptr;
@@ -251,7 +291,8 @@ void decideAgain(QWidget *widget)
 {
     QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
     if (face && !dynamic_cast<ClientWidget *>(face) && !dynamic_cast<ClientLabel *>(face) &&
-        !dynamic_cast<SelectableButton *>(face) && !dynamic_cast<LabelledComboBox *>(face))
+        !dynamic_cast<SelectableButton *>(face) && !dynamic_cast<LabelledComboBox *>(face) &&
+        !dynamic_cast<ExclusiveChoice *>(face))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(face));
 }
 
@@ -395,6 +436,19 @@ void setSelected(QWidget *widget, bool selected)
     changed.selected = true;
     QAccessibleStateChangeEvent event(widget, changed);
     QAccessible::updateAccessibility(&event);
+}
+
+void setExclusive(QWidget *group, const QString &name)
+{
+    if (!group)
+        return;
+    setRole(group, QAccessible::Grouping, name);
+    for (QAbstractButton *button : group->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly)) {
+        if (!button->isCheckable())
+            continue;
+        button->setAutoExclusive(true);
+        setRole(button, QAccessible::RadioButton);
+    }
 }
 
 void setCovered(QWidget *widget, bool covered)

@@ -32,6 +32,9 @@ void nameWithValue(QWidget *widget, const QString &what, const QString &value);
 // A chip or tab that stands chosen among others (a button is then read as a tab; mark it so
 // before it is first shown).
 void setSelected(QWidget *widget, bool selected);
+// The checkable buttons right inside `group` are one choice of which one stands checked: each is
+// read as a radio button, the arrows move the choice among them, and the group is read by `name`.
+void setExclusive(QWidget *group, const QString &name);
 // What an overlay covers is out of the reader's tree while it is covered.
 void setCovered(QWidget *widget, bool covered);
 bool isCovered(const QWidget *widget);
