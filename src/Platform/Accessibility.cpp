@@ -5,14 +5,17 @@
 #include <QAbstractScrollArea>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTextDocument>
+#include <QTimer>
 #include <QWidget>
 
 #include "Platform/Digits.h"
@@ -316,6 +319,74 @@ void toReader(QAccessibleEvent *event)
     QAccessible::installUpdateHandler(Accessibility::guardedUpdate);
 }
 
+// A reader that falls behind a burst of events (a list built anew after a save) drops what
+// comes meanwhile, an announcement too: orca leaves out whatever shows while its queue is long,
+// unless it has the focus. So an announcement's coming is told the reader once the client has
+// gone quiet (no event for QuietMs, at the latest LatestMs after it came), behind the burst.
+class Herald : public QObject
+{
+public:
+    static constexpr int QuietMs = 250;
+    static constexpr int LatestMs = 1500;
+
+    static Herald *instance()
+    {
+        static QPointer<Herald> herald;
+        if (!herald && QCoreApplication::instance())
+            herald = new Herald(QCoreApplication::instance());
+        return herald;
+    }
+
+    // Holds the coming of an announcement; any other event restarts the wait for quiet.
+    bool hold(QAccessibleEvent *event)
+    {
+        auto *widget = qobject_cast<QWidget *>(event->object());
+        const bool coming = event->type() == QAccessible::ObjectShow || event->type() == QAccessible::Alert;
+        if (coming && widget && widget->property(RoleProperty).toInt() == Accessibility::AnnouncementRole) {
+            if (!_pending.contains(widget))
+                _pending.append(widget);
+            if (!_latest.isActive())
+                _latest.start();
+            _quiet.start();
+            return true;
+        }
+        if (!_pending.isEmpty())
+            _quiet.start();
+        return false;
+    }
+
+private:
+    explicit Herald(QObject *parent) : QObject(parent)
+    {
+        for (QTimer *timer : {&_quiet, &_latest}) {
+            timer->setSingleShot(true);
+            connect(timer, &QTimer::timeout, this, &Herald::release);
+        }
+        _quiet.setInterval(QuietMs);
+        _latest.setInterval(LatestMs);
+    }
+
+    void release()
+    {
+        _quiet.stop();
+        _latest.stop();
+        const QList<QPointer<QWidget>> pending = std::exchange(_pending, {});
+        for (const QPointer<QWidget> &widget : pending) {
+            // Gone or hidden meanwhile: nothing is left to tell.
+            if (!widget || !widget->isVisible())
+                continue;
+            QAccessibleEvent shown(widget, QAccessible::ObjectShow);
+            toReader(&shown);
+            QAccessibleEvent alert(widget, QAccessible::Alert);
+            toReader(&alert);
+        }
+    }
+
+    QTimer _quiet;
+    QTimer _latest;
+    QList<QPointer<QWidget>> _pending;
+};
+
 QLineEdit *secretEdit(QAccessibleEvent *event)
 {
     auto *edit = qobject_cast<QLineEdit *>(event->object());
@@ -338,6 +409,8 @@ void install()
 
 void guardedUpdate(QAccessibleEvent *event)
 {
+    if (Herald *herald = Herald::instance(); herald && herald->hold(event))
+        return;
     QLineEdit *edit = secretEdit(event);
     if (!edit) {
         toReader(event);

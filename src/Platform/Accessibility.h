@@ -46,7 +46,8 @@ QString titleOf(QWidget *page);
 // The one way the client tells the reader that something came: `widget` (a toast, a field's
 // error, the announcer of a page) takes the role a reader speaks as it shows (a notification:
 // one on Linux speaks an alert only when it takes the focus, as a message box does), and its
-// coming is sent as an alert event.
+// coming is sent as an alert event. The reader is told of it once the client has gone quiet: a
+// reader that falls behind a burst of events (a list built anew) drops what shows meanwhile.
 constexpr QAccessible::Role AnnouncementRole = QAccessible::Notification;
 void alert(QWidget *widget);
 
