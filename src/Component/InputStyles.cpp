@@ -164,7 +164,11 @@ void InputStyles::refreshError()
     // Told as an alert that names its field, and kept on the field for when it is read again.
     _error->setAccessibleName(
         _shownError.isEmpty() ? QString() : Accessibility::spoken(_inputs.label + QStringLiteral(": ") + _shownError));
-    editor()->setAccessibleDescription(Accessibility::spoken(_shownError));
+    // Qt tells the reader of every description set, changed or not: a field that told it on
+    // each key would have the reader handle a change that is none.
+    if (const QString description = Accessibility::spoken(_shownError);
+        editor()->accessibleDescription() != description)
+        editor()->setAccessibleDescription(description);
     _error->setVisible(!_shownError.isEmpty());
     if (came && isVisible())
         Accessibility::alert(_error);

@@ -69,6 +69,7 @@
 #include "Platform/BusyControl.h"
 #include "Platform/Digits.h"
 #include "Platform/Navigator.h"
+#include "Message/ShowToastError.h"
 #include "RoadIdle.h"
 #include "ScreenTour.h"
 #include "ServerApp.h"
@@ -902,6 +903,53 @@ private Q_SLOTS:
         QVERIFY(waitForRoadsIdle());
     }
 
+    // A toast that comes just before a burst of events (a list built anew after a save) reaches
+    // the reader behind the burst, where a reader that fell behind does not drop it.
+    void anAnnouncementComesAfterABurst()
+    {
+        ServerApp env;
+        env.openWindow(QSize(1000, 800));
+        auto *page = new QWidget;
+        env.app->setPage(page);
+        QTRY_VERIFY(page->isVisible());
+        static QList<std::pair<QPointer<QObject>, QAccessible::Event>> heard;
+        heard.clear();
+        const bool wasActive = QAccessible::isActive();
+        AlertEar::setActive(true);
+        if (!QAccessible::isActive())
+            QSKIP("this platform sends no accessibility events");
+        const QAccessible::UpdateHandler next = Accessibility::guardSecrets([](QAccessibleEvent *event) {
+            heard.append({event->object(), event->type()});
+        });
+        const auto cleanup = qScopeGuard([&] {
+            Accessibility::guardSecrets(next);
+            AlertEar::setActive(wasActive);
+        });
+        ShowToastError::showSuccess(QStringLiteral("حضور و غیاب ثبت شد"), page);
+        auto *rows = new QWidget(page);
+        auto *column = new QVBoxLayout(rows);
+        for (int row = 0; row < 60; ++row)
+            column->addWidget(new QLabel(QStringLiteral("هنرجو ") + QString::number(row)));
+        rows->show();
+        const auto toast = [] {
+            for (qsizetype i = 0; i < heard.size(); ++i)
+                if (heard[i].second == QAccessible::ObjectShow && heard[i].first &&
+                    heard[i].first->objectName() == QLatin1String("successToast"))
+                    return i;
+            return qsizetype(-1);
+        };
+        QTRY_VERIFY(toast() >= 0);
+        qsizetype lastOfBurst = -1;
+        for (qsizetype i = 0; i < heard.size(); ++i)
+            if (heard[i].first &&
+                (heard[i].first == rows || rows->isAncestorOf(qobject_cast<QWidget *>(heard[i].first))))
+                lastOfBurst = i;
+        QVERIFY(lastOfBurst >= 0);
+        QVERIFY2(toast() > lastOfBurst,
+                 qPrintable(QStringLiteral("told at %1, the burst ended at %2").arg(toast()).arg(lastOfBurst)));
+        QCOMPARE(heard.at(toast() + 1).second, QAccessible::Alert);
+    }
+
     // A page that comes has the focus on its first control in reading order (the one made last
     // here), or is read by its title when it has none.
     void aNewPageFocusesItsFirstControl_data()
@@ -970,6 +1018,41 @@ private Q_SLOTS:
         QVERIFY2(all.size() >= secret.size(), qPrintable(QStringLiteral("heard too little: ") + all));
         for (const QChar c : secret)
             QVERIFY2(!all.contains(c), qPrintable(QStringLiteral("heard ") + c + QStringLiteral(" in ") + all));
+    }
+
+    // Typing into a field tells the reader of the text, not of a description that did not
+    // change; an error that comes changes it, and typing again clears it once.
+    void typingTellsNoUnchangedDescription()
+    {
+        ServerApp env;
+        env.openWindow(QSize(700, 900));
+        QTRY_COMPARE(topPageName(env.app->navigator()), QStringLiteral("LoginPage"));
+        auto *field = env.app->navigator()->topPage()->findChild<InputStyles *>(QStringLiteral("userNameField"));
+        QVERIFY(field);
+        static QPointer<QObject> watched;
+        static int changes = 0;
+        watched = field->lineEdit();
+        changes = 0;
+        const bool wasActive = QAccessible::isActive();
+        AlertEar::setActive(true);
+        if (!QAccessible::isActive())
+            QSKIP("this platform sends no accessibility events");
+        const QAccessible::UpdateHandler next = Accessibility::guardSecrets([](QAccessibleEvent *event) {
+            changes += event->object() == watched.data() && event->type() == QAccessible::DescriptionChanged;
+        });
+        const auto cleanup = qScopeGuard([&] {
+            Accessibility::guardSecrets(next);
+            AlertEar::setActive(wasActive);
+        });
+        field->lineEdit()->setFocus();
+        QTest::keyClicks(field->lineEdit(), QStringLiteral("sara"));
+        QCOMPARE(changes, 0);
+        field->setError();
+        QVERIFY(!field->shownError().isEmpty());
+        QCOMPARE(changes, 1);
+        QTest::keyClicks(field->lineEdit(), QStringLiteral("ab"));
+        QCOMPARE(changes, 2);
+        QCOMPARE(field->lineEdit()->accessibleDescription(), QString());
     }
 
     // A control that goes busy keeps the focus, takes no Enter meanwhile, and has the focus
