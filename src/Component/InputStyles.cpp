@@ -61,6 +61,8 @@ InputStyles::InputStyles(Inputs inputs, QWidget *parent)
 
     _error = new QLabel(this);
     _error->setObjectName(QStringLiteral("inputError"));
+    // An announcement from the start, so that its first showing is told as one.
+    Accessibility::setRole(_error, Accessibility::AnnouncementRole);
     _error->setTextFormat(Qt::PlainText);
     _error->setWordWrap(true);
     _error->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);

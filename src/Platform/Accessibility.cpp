@@ -322,12 +322,14 @@ void toReader(QAccessibleEvent *event)
 // A reader that falls behind a burst of events (a list built anew after a save) drops what
 // comes meanwhile, an announcement too: orca leaves out whatever shows while its queue is long,
 // unless it has the focus. So an announcement's coming is told the reader once the client has
-// gone quiet (no event for QuietMs, at the latest LatestMs after it came), behind the burst.
+// gone quiet and the reader has had the time to work through the burst (QuietMs, and PerEventMs
+// for each event of it), at the latest LatestMs after it came, while a toast still shows.
 class Herald : public QObject
 {
 public:
     static constexpr int QuietMs = 250;
-    static constexpr int LatestMs = 1500;
+    static constexpr int PerEventMs = 3;
+    static constexpr int LatestMs = 2500;
 
     static Herald *instance()
     {
@@ -345,13 +347,15 @@ public:
         if (coming && widget && widget->property(RoleProperty).toInt() == Accessibility::AnnouncementRole) {
             if (!_pending.contains(widget))
                 _pending.append(widget);
-            if (!_latest.isActive())
+            if (!_latest.isActive()) {
+                _burst = 0;
                 _latest.start();
-            _quiet.start();
+            }
+            _quiet.start(QuietMs + _burst * PerEventMs);
             return true;
         }
         if (!_pending.isEmpty())
-            _quiet.start();
+            _quiet.start(QuietMs + std::min(++_burst, LatestMs / PerEventMs) * PerEventMs);
         return false;
     }
 
@@ -362,7 +366,6 @@ private:
             timer->setSingleShot(true);
             connect(timer, &QTimer::timeout, this, &Herald::release);
         }
-        _quiet.setInterval(QuietMs);
         _latest.setInterval(LatestMs);
     }
 
@@ -384,6 +387,7 @@ private:
 
     QTimer _quiet;
     QTimer _latest;
+    int _burst = 0; // events since the first one held
     QList<QPointer<QWidget>> _pending;
 };
 
