@@ -184,11 +184,12 @@ public:
     }
 };
 
-// A chip or tab among others: a page tab that says whether it is the chosen one.
-class SelectableButton : public QAccessibleWidget
+// A button the client reads in its own way: named by its accessible name, else its text, and
+// pressed as a click.
+class ClientButton : public QAccessibleWidget
 {
 public:
-    explicit SelectableButton(QWidget *widget) : QAccessibleWidget(widget, QAccessible::PageTab) {}
+    ClientButton(QWidget *widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
 
     QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
 
@@ -198,13 +199,6 @@ public:
             return Accessibility::spoken(widget()->accessibleName().isEmpty() ? button()->text()
                                                                               : widget()->accessibleName());
         return QAccessibleWidget::text(t);
-    }
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.selectable = true;
-        state.selected = widget()->property(SelectedProperty).toBool();
-        return state;
     }
     QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
     void doAction(const QString &action) override
@@ -216,36 +210,34 @@ public:
     }
 };
 
-// One of a few checkable buttons of which only one stands checked: a radio button, whatever it
-// looks like, so that a reader says it excludes the others (Qt reads a tool button as a check box).
-class ExclusiveChoice : public QAccessibleWidget
+// A chip or tab among others: a page tab that says whether it is the chosen one.
+class SelectableButton : public ClientButton
 {
 public:
-    explicit ExclusiveChoice(QWidget *widget) : QAccessibleWidget(widget, QAccessible::RadioButton) {}
+    explicit SelectableButton(QWidget *widget) : ClientButton(widget, QAccessible::PageTab) {}
 
-    QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
-
-    QString text(QAccessible::Text t) const override
+    QAccessible::State state() const override
     {
-        if (t == QAccessible::Name)
-            return Accessibility::spoken(widget()->accessibleName().isEmpty() ? button()->text()
-                                                                              : widget()->accessibleName());
-        return QAccessibleWidget::text(t);
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = widget()->property(SelectedProperty).toBool();
+        return state;
     }
+};
+
+// One of a few checkable buttons of which only one stands checked: a radio button, whatever it
+// looks like, so that a reader says it excludes the others (Qt reads a tool button as a check box).
+class ExclusiveChoice : public ClientButton
+{
+public:
+    explicit ExclusiveChoice(QWidget *widget) : ClientButton(widget, QAccessible::RadioButton) {}
+
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
         state.checkable = true;
         state.checked = button()->isChecked();
         return state;
-    }
-    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
-    void doAction(const QString &action) override
-    {
-        if (action == pressAction())
-            button()->click();
-        else
-            QAccessibleWidget::doAction(action);
     }
 };
 
@@ -294,8 +286,7 @@ void decideAgain(QWidget *widget)
 {
     QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
     if (face && !dynamic_cast<ClientWidget *>(face) && !dynamic_cast<ClientLabel *>(face) &&
-        !dynamic_cast<SelectableButton *>(face) && !dynamic_cast<LabelledComboBox *>(face) &&
-        !dynamic_cast<ExclusiveChoice *>(face))
+        !dynamic_cast<ClientButton *>(face) && !dynamic_cast<LabelledComboBox *>(face))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(face));
 }
 

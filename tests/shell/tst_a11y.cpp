@@ -267,7 +267,15 @@ QStringList misordered(QWidget *root, const QList<Stop> &stops)
         // A scrolling list of cards is read by its cards, which Tab stops at instead of the list.
         const bool readByItems = qobject_cast<QAbstractScrollArea *>(widget) &&
                                  QAccessible::queryAccessibleInterface(widget)->role() == QAccessible::List;
-        if (interactive(widget) && widget->isEnabled() && !readByItems && !reaches(stops, widget) &&
+        // One of an exclusive choice is reached by the arrows from the one of its group Tab stops at.
+        const auto *choice = qobject_cast<QAbstractButton *>(widget);
+        const bool byArrows =
+            choice && choice->autoExclusive() && widget->parentWidget() &&
+            std::any_of(stops.cbegin(), stops.cend(), [widget](const Stop &stop) {
+                const auto *other = qobject_cast<const QAbstractButton *>(stop.widget.data());
+                return other && other->autoExclusive() && other->parentWidget() == widget->parentWidget();
+            });
+        if (interactive(widget) && widget->isEnabled() && !readByItems && !byArrows && !reaches(stops, widget) &&
             !(widget->focusProxy() && reaches(stops, widget->focusProxy())))
             found << describe(widget) + QStringLiteral(" out of the Tab order");
     }
