@@ -28,6 +28,7 @@
 #include "Message/CircularProgress.h"
 #include "Message/LoadingWidget.h"
 #include "Message/ShowToastError.h"
+#include "Platform/Accessibility.h"
 #include "Platform/BidiText.h"
 #include "Platform/Clock.h"
 #include "Platform/Digits.h"
@@ -394,6 +395,8 @@ QWidget *AttendancePage::buildCard(const AttendanceRosterRow &row, Card &card)
             segments->addWidget(button);
             card.choices << button;
         }
+        // One of the three stands for the student: read as one choice named by them.
+        Accessibility::setExclusive(choice, BidiText::withoutIsolates(name->text()));
         auto *choiceRow = new QHBoxLayout;
         choiceRow->addWidget(choice);
         choiceRow->addStretch(1);

@@ -118,6 +118,8 @@ FormDialog::FormDialog(Inputs inputs, QWidget *parent) : QFrame(parent), _inputs
         }
     }
     _errorLine = wrappedLabel(QString(), fonts.bodySmallRegular12(Palette::Red), this);
+    // An announcement from the start, so that its first showing is told as one.
+    Accessibility::setRole(_errorLine, Accessibility::AnnouncementRole);
     _errorLine->setObjectName(_inputs.errorName);
 
     _actions = new QHBoxLayout;

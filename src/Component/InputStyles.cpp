@@ -61,6 +61,8 @@ InputStyles::InputStyles(Inputs inputs, QWidget *parent)
 
     _error = new QLabel(this);
     _error->setObjectName(QStringLiteral("inputError"));
+    // An announcement from the start, so that its first showing is told as one.
+    Accessibility::setRole(_error, Accessibility::AnnouncementRole);
     _error->setTextFormat(Qt::PlainText);
     _error->setWordWrap(true);
     _error->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
@@ -164,7 +166,11 @@ void InputStyles::refreshError()
     // Told as an alert that names its field, and kept on the field for when it is read again.
     _error->setAccessibleName(
         _shownError.isEmpty() ? QString() : Accessibility::spoken(_inputs.label + QStringLiteral(": ") + _shownError));
-    editor()->setAccessibleDescription(Accessibility::spoken(_shownError));
+    // Qt tells the reader of every description set, changed or not: a field that told it on
+    // each key would have the reader handle a change that is none.
+    if (const QString description = Accessibility::spoken(_shownError);
+        editor()->accessibleDescription() != description)
+        editor()->setAccessibleDescription(description);
     _error->setVisible(!_shownError.isEmpty());
     if (came && isVisible())
         Accessibility::alert(_error);

@@ -5,13 +5,17 @@
 #include <QAbstractScrollArea>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QTextDocument>
+#include <QTimer>
 #include <QWidget>
 
 #include "Platform/Digits.h"
@@ -180,11 +184,12 @@ public:
     }
 };
 
-// A chip or tab among others: a page tab that says whether it is the chosen one.
-class SelectableButton : public QAccessibleWidget
+// A button the client reads in its own way: named by its accessible name, else its text, and
+// pressed as a click.
+class ClientButton : public QAccessibleWidget
 {
 public:
-    explicit SelectableButton(QWidget *widget) : QAccessibleWidget(widget, QAccessible::PageTab) {}
+    ClientButton(QWidget *widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
 
     QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
 
@@ -194,13 +199,6 @@ public:
             return Accessibility::spoken(widget()->accessibleName().isEmpty() ? button()->text()
                                                                               : widget()->accessibleName());
         return QAccessibleWidget::text(t);
-    }
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.selectable = true;
-        state.selected = widget()->property(SelectedProperty).toBool();
-        return state;
     }
     QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
     void doAction(const QString &action) override
@@ -212,7 +210,39 @@ public:
     }
 };
 
-// Qt's own interface stands for these only as a container (a window's role, or a filler).
+// A chip or tab among others: a page tab that says whether it is the chosen one.
+class SelectableButton : public ClientButton
+{
+public:
+    explicit SelectableButton(QWidget *widget) : ClientButton(widget, QAccessible::PageTab) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = widget()->property(SelectedProperty).toBool();
+        return state;
+    }
+};
+
+// One of a few checkable buttons of which only one stands checked: a radio button, whatever it
+// looks like, so that a reader says it excludes the others (Qt reads a tool button as a check box).
+class ExclusiveChoice : public ClientButton
+{
+public:
+    explicit ExclusiveChoice(QWidget *widget) : ClientButton(widget, QAccessible::RadioButton) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = button()->isChecked();
+        return state;
+    }
+};
+
+// Qt's own interface stands for these only as a container (a window's role, or a filler, or the
+// "layered pane" of a stack, of which only one page shows at a time anyway).
 bool plainContainer(const QWidget *widget)
 {
     const QMetaObject *meta = widget->metaObject();
@@ -222,7 +252,8 @@ bool plainContainer(const QWidget *widget)
         return false;
     const QLatin1String name(meta->className());
     return name == QLatin1String("QWidget") || name == QLatin1String("QFrame") ||
-           name == QLatin1String("QAbstractScrollArea") || name == QLatin1String("QScrollArea");
+           name == QLatin1String("QAbstractScrollArea") || name == QLatin1String("QScrollArea") ||
+           name == QLatin1String("QStackedWidget");
 }
 
 QAccessibleInterface *clientInterface(const QString &className, QObject *object)
@@ -237,8 +268,12 @@ QAccessibleInterface *clientInterface(const QString &className, QObject *object)
         return new LabelledComboBox(widget);
     if (qobject_cast<QLabel *>(widget))
         return new ClientLabel(widget);
-    if (qobject_cast<QAbstractButton *>(widget) && widget->property(SelectedProperty).isValid())
-        return new SelectableButton(widget);
+    if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+        if (button->property(SelectedProperty).isValid())
+            return new SelectableButton(widget);
+        if (button->property(RoleProperty).toInt() == QAccessible::RadioButton)
+            return new ExclusiveChoice(widget);
+    }
     if (widget->property(RoleProperty).isValid() || plainContainer(widget))
         return new ClientWidget(widget);
     return nullptr;
@@ -251,7 +286,7 @@ void decideAgain(QWidget *widget)
 {
     QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
     if (face && !dynamic_cast<ClientWidget *>(face) && !dynamic_cast<ClientLabel *>(face) &&
-        !dynamic_cast<SelectableButton *>(face) && !dynamic_cast<LabelledComboBox *>(face))
+        !dynamic_cast<ClientButton *>(face) && !dynamic_cast<LabelledComboBox *>(face))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(face));
 }
 
@@ -275,6 +310,78 @@ void toReader(QAccessibleEvent *event)
     QAccessible::installUpdateHandler(Accessibility::guardedUpdate);
 }
 
+// A reader that falls behind a burst of events (a list built anew after a save) drops what
+// comes meanwhile, an announcement too: orca leaves out whatever shows while its queue is long,
+// unless it has the focus. So an announcement's coming is told the reader once the client has
+// gone quiet and the reader has had the time to work through the burst (QuietMs, and PerEventMs
+// for each event of it), at the latest LatestMs after it came, while a toast still shows.
+class Herald : public QObject
+{
+public:
+    static constexpr int QuietMs = 250;
+    static constexpr int PerEventMs = 3;
+    static constexpr int LatestMs = 2500;
+
+    static Herald *instance()
+    {
+        static QPointer<Herald> herald;
+        if (!herald && QCoreApplication::instance())
+            herald = new Herald(QCoreApplication::instance());
+        return herald;
+    }
+
+    // Holds the coming of an announcement; any other event restarts the wait for quiet.
+    bool hold(QAccessibleEvent *event)
+    {
+        auto *widget = qobject_cast<QWidget *>(event->object());
+        const bool coming = event->type() == QAccessible::ObjectShow || event->type() == QAccessible::Alert;
+        if (coming && widget && widget->property(RoleProperty).toInt() == Accessibility::AnnouncementRole) {
+            if (!_pending.contains(widget))
+                _pending.append(widget);
+            if (!_latest.isActive()) {
+                _burst = 0;
+                _latest.start();
+            }
+            _quiet.start(QuietMs + _burst * PerEventMs);
+            return true;
+        }
+        if (!_pending.isEmpty())
+            _quiet.start(QuietMs + std::min(++_burst, LatestMs / PerEventMs) * PerEventMs);
+        return false;
+    }
+
+private:
+    explicit Herald(QObject *parent) : QObject(parent)
+    {
+        for (QTimer *timer : {&_quiet, &_latest}) {
+            timer->setSingleShot(true);
+            connect(timer, &QTimer::timeout, this, &Herald::release);
+        }
+        _latest.setInterval(LatestMs);
+    }
+
+    void release()
+    {
+        _quiet.stop();
+        _latest.stop();
+        const QList<QPointer<QWidget>> pending = std::exchange(_pending, {});
+        for (const QPointer<QWidget> &widget : pending) {
+            // Gone or hidden meanwhile: nothing is left to tell.
+            if (!widget || !widget->isVisible())
+                continue;
+            QAccessibleEvent shown(widget, QAccessible::ObjectShow);
+            toReader(&shown);
+            QAccessibleEvent alert(widget, QAccessible::Alert);
+            toReader(&alert);
+        }
+    }
+
+    QTimer _quiet;
+    QTimer _latest;
+    int _burst = 0; // events since the first one held
+    QList<QPointer<QWidget>> _pending;
+};
+
 QLineEdit *secretEdit(QAccessibleEvent *event)
 {
     auto *edit = qobject_cast<QLineEdit *>(event->object());
@@ -297,6 +404,8 @@ void install()
 
 void guardedUpdate(QAccessibleEvent *event)
 {
+    if (Herald *herald = Herald::instance(); herald && herald->hold(event))
+        return;
     QLineEdit *edit = secretEdit(event);
     if (!edit) {
         toReader(event);
@@ -395,6 +504,19 @@ void setSelected(QWidget *widget, bool selected)
     changed.selected = true;
     QAccessibleStateChangeEvent event(widget, changed);
     QAccessible::updateAccessibility(&event);
+}
+
+void setExclusive(QWidget *group, const QString &name)
+{
+    if (!group)
+        return;
+    setRole(group, QAccessible::Grouping, name);
+    for (QAbstractButton *button : group->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly)) {
+        if (!button->isCheckable())
+            continue;
+        button->setAutoExclusive(true);
+        setRole(button, QAccessible::RadioButton);
+    }
 }
 
 void setCovered(QWidget *widget, bool covered)

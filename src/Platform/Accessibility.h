@@ -32,6 +32,9 @@ void nameWithValue(QWidget *widget, const QString &what, const QString &value);
 // A chip or tab that stands chosen among others (a button is then read as a tab; mark it so
 // before it is first shown).
 void setSelected(QWidget *widget, bool selected);
+// The checkable buttons right inside `group` are one choice of which one stands checked: each is
+// read as a radio button, the arrows move the choice among them, and the group is read by `name`.
+void setExclusive(QWidget *group, const QString &name);
 // What an overlay covers is out of the reader's tree while it is covered.
 void setCovered(QWidget *widget, bool covered);
 bool isCovered(const QWidget *widget);
@@ -43,7 +46,8 @@ QString titleOf(QWidget *page);
 // The one way the client tells the reader that something came: `widget` (a toast, a field's
 // error, the announcer of a page) takes the role a reader speaks as it shows (a notification:
 // one on Linux speaks an alert only when it takes the focus, as a message box does), and its
-// coming is sent as an alert event.
+// coming is sent as an alert event. The reader is told of it once the client has gone quiet: a
+// reader that falls behind a burst of events (a list built anew) drops what shows meanwhile.
 constexpr QAccessible::Role AnnouncementRole = QAccessible::Notification;
 void alert(QWidget *widget);
 

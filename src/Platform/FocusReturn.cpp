@@ -42,6 +42,20 @@ QWidget *rootOf(QWidget *widget)
     return widget ? widget->window() : nullptr;
 }
 
+// Whether `root` is what the user looks at: the top overlay, else the top page (or a part of
+// it, or what holds it), or anything outside the navigator. A dialog that has closed is not,
+// though it is still on screen for a moment.
+bool inFront(const QWidget *root)
+{
+    if (!root || !PageGuard::isShown(root))
+        return false;
+    Navigator *navigator = navigatorKey();
+    if (!navigator || !navigator->isAncestorOf(root))
+        return true;
+    const QWidget *front = navigator->topOverlay() ? navigator->topOverlay() : navigator->topPage();
+    return front && (front == root || front->isAncestorOf(root) || root->isAncestorOf(front));
+}
+
 // Scrolls `scroll` by as little as brings `widget` into its view. Qt's own ensureWidgetVisible
 // reads a right-to-left area's sideways bar as if it ran left to right, and throws a card of a
 // row far out of view.
@@ -91,6 +105,9 @@ public:
     // save) waits for a control of that name to show on its root, until the user moves on.
     void wait(const FocusReturn::Mark &mark)
     {
+        // A control without a name has nothing to come back as: the wait stays as it was.
+        if (!mark.root || mark.name.isEmpty())
+            return;
         _waiting = mark.root && !mark.name.isEmpty() ? mark : FocusReturn::Mark{};
     }
     void stopWaiting(const FocusReturn::Mark &mark)
@@ -118,6 +135,7 @@ protected:
         case QEvent::Wheel:
             // The user goes on from wherever the focus is now.
             _waiting = {};
+            userMoves();
             break;
         case QEvent::Show:
             if (_waiting.root && watched->objectName() == _waiting.name && !_checkQueued) {
@@ -160,30 +178,60 @@ private:
     void changed(QWidget *old, QWidget *now)
     {
         // The control lost the focus without a Tab or click of the user's: it was deleted, or
-        // the page hid or disabled it (Qt then hands the focus to whatever was made next).
-        const bool wentAway = old && old == _last.widget && (!now || !old->isVisible() || !old->isEnabled());
+        // the page hid or disabled it (Qt then hands the focus to whatever was made next). So
+        // did a stand-in the focus was handed to meanwhile.
+        const bool wentAway =
+            old && (old == _last.widget || _keeping) && (!now || !old->isVisible() || !old->isEnabled());
         if (wentAway && !_restoring && _last.root) {
+            // Qt hands the focus on, often several times while a part is built anew (to the
+            // next control, to a stack's new page, to a scrolling area): none of that is the
+            // user's, so the control's place is kept until a control of its name stands there
+            // again, or the user moves on.
+            _keeping = true;
             const FocusReturn::Mark mark = _last;
-            const QPointer<QWidget> placed = now;
-            QTimer::singleShot(0, this, [this, mark, placed] {
-                // Someone placed the focus since (a page that came, a dialog's opener).
-                if (!mark.root || !mark.root->isVisible() || mark.root->window()->focusWidget() != placed.data())
+            QTimer::singleShot(0, this, [this, mark] {
+                // Gone with its page, or a page or a dialog came since: the focus is theirs.
+                if (!mark.root || !mark.root->isVisible() || !inFront(mark.root))
+                    return;
+                QWidget *placed = mark.root->window()->focusWidget();
+                if (placed && rootOf(placed) != mark.root)
                     return;
                 put(mark);
             });
         }
-        if (now) {
-            FocusReturn::Mark mark = FocusReturn::mark(now, rootOf(now));
-            // Given to a control of a list still being shown anew: it stands where the last one
-            // of its name stood.
-            if (mark.index < 0 && mark.name == _last.name && mark.root == _last.root)
-                mark.index = _last.index;
-            _last = mark;
+        if (!now)
+            return;
+        // Held by what holds the control while that is built anew: a stand-in as well.
+        if (old && now->isAncestorOf(old) && !_restoring && !_userMoved && old == _last.widget) {
+            _keeping = true;
+            return;
         }
+        FocusReturn::Mark mark = FocusReturn::mark(now, rootOf(now));
+        // A stand-in on the same root, not chosen by the user: the place stays the kept one's.
+        if (_keeping && !_restoring && !_userMoved && mark.root == _last.root)
+            return;
+        _keeping = false;
+        // Given to a control of a list still being shown anew: it stands where the last one
+        // of its name stood.
+        if (mark.index < 0 && mark.name == _last.name && mark.root == _last.root)
+            mark.index = _last.index;
+        _last = mark;
+    }
+
+    // Marks the key press or click being handled now as the user's move, until it is done.
+    void userMoves()
+    {
+        _keeping = false;
+        if (_userMoved)
+            return;
+        _userMoved = true;
+        QTimer::singleShot(0, this, [this] { _userMoved = false; });
     }
 
     FocusReturn::Mark _last;
     FocusReturn::Mark _waiting;
+    bool _keeping = false;
+    bool _userMoved = false;
     bool _restoring = false;
     bool _checkQueued = false;
 };
@@ -222,7 +270,9 @@ bool restore(const Mark &mark)
     }
     const QList<QWidget *> found = namesakes(mark.root, mark.name);
     if (found.isEmpty() || mark.index < 0) {
-        if (g_follower && mark.index >= 0)
+        // A dialog or page that has gone (still on screen while it closes) waits for nothing: the
+        // wait is the place the focus goes back to on the page under it.
+        if (g_follower && mark.index >= 0 && inFront(mark.root))
             g_follower->wait(mark);
         return false;
     }

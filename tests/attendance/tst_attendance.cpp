@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -543,6 +544,59 @@ private Q_SLOTS:
                             R"({"studentId":2,"status":"Present","note":"دیر رسید","lateMinutes":null},)"
                             R"({"studentId":3,"status":"Excused","note":null,"lateMinutes":null},)"
                             R"({"studentId":4,"status":"Present","note":null,"lateMinutes":null}]})"));
+    }
+
+    // The three choices of a row are one exclusive choice named by the student: radio buttons to
+    // a reader, the arrows move the mark within the row (only from a marked one), and what the
+    // arrows chose is what the sheet sends.
+    void choicesAreOneExclusiveChoice()
+    {
+        AttendanceEnvironment env;
+        env.roster.answerRoster(FakeResponse::json(roster(Json::array({
+            row(1, "سارا", "کریمی", "Present"),
+            row(2, "نگار", "حسینی", "Excused"),
+        }))));
+        AttendancePage *page = env.open();
+        env.app->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(env.app->window()));
+        QWidget *card = cardOf(page, 1);
+        QAbstractButton *present = findButton(card, "choicePresent");
+        QAccessibleInterface *group = QAccessible::queryAccessibleInterface(present->parentWidget());
+        QCOMPARE(group->role(), QAccessible::Grouping);
+        QCOMPARE(group->text(QAccessible::Name), QStringLiteral("سارا کریمی"));
+        for (const char *name : {"choicePresent", "choiceAbsent", "choiceLate"}) {
+            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(findButton(card, name));
+            QCOMPARE(face->role(), QAccessible::RadioButton);
+            QVERIFY(face->state().checkable);
+            QCOMPARE(bool(face->state().checked), qstrcmp(name, "choicePresent") == 0);
+        }
+
+        present->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(present, Qt::Key_Left); // onward, right to left
+        QCOMPARE(checkedChoice(card), QStringLiteral("Absent"));
+        QCOMPARE(env.app->window()->focusWidget(), findButton(card, "choiceAbsent"));
+        QTest::keyClick(env.app->window()->focusWidget(), Qt::Key_Left);
+        QCOMPARE(checkedChoice(card), QStringLiteral("Late"));
+        QVERIFY(lateField(card, "2024-10-07", 1)->isVisible());
+        QTest::keyClick(env.app->window()->focusWidget(), Qt::Key_Right);
+        QCOMPARE(checkedChoice(card), QStringLiteral("Absent"));
+        QVERIFY(QAccessible::queryAccessibleInterface(findButton(card, "choiceAbsent"))->state().checked);
+        QTest::keyClick(env.app->window()->focusWidget(), Qt::Key_Space); // the marked one stays marked
+        QCOMPARE(checkedChoice(card), QStringLiteral("Absent"));
+
+        // A row none of whose three is marked gets a mark by a press, not by passing over.
+        QWidget *unmarked = cardOf(page, 2);
+        QAbstractButton *first = findButton(unmarked, "choicePresent");
+        first->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(first, Qt::Key_Left);
+        QCOMPARE(checkedChoice(unmarked), QString());
+
+        saveButton(page)->click();
+        QTRY_COMPARE(env.roster.requests("PUT").size(), 1);
+        QCOMPARE(env.roster.requests("PUT")[0].body,
+                 QByteArray(R"({"sessionDate":"2024-10-07","items":[)"
+                            R"({"studentId":1,"status":"Absent","note":null,"lateMinutes":null},)"
+                            R"({"studentId":2,"status":"Excused","note":null,"lateMinutes":null}]})"));
     }
 
     // Two late rows without usable minutes: the first in roster order is named.

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QAccessible>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -13,6 +14,7 @@
 #include <QScrollArea>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QToolButton>
 
 #include <QCoro/QCoroTask>
@@ -36,14 +38,20 @@
 #include "Activity/AddLevelPage.h"
 #include "Activity/AddStudentPage.h"
 #include "Activity/ChangePasswordPage.h"
+#include "Activity/ClassSessionsPage.h"
+#include "Activity/EditClassPage.h"
 #include "Activity/SessionTaskDialog.h"
+#include "Activity/ShowAllClassesPage.h"
 #include "Activity/ShowAllLevelsPage.h"
+#include "Activity/ShowMenuListPage.h"
 #include "Activity/TaskGradesDialog.h"
 #include "Chat/ChatConversationPage.h"
 #include "Chat/MessageList.h"
 #include "Component/ClampedLabel.h"
 #include "Component/BusyButton.h"
 #include "Component/ClassTimeDialog.h"
+#include "Component/ChipRow.h"
+#include "Component/ClassLearning.h"
 #include "Component/ClassSection.h"
 #include "Component/ConfirmDialog.h"
 #include "Component/DateStrip.h"
@@ -54,13 +62,16 @@
 #include "Component/JalaliDateDialog.h"
 #include "Component/LabeledDropdown.h"
 #include "Component/OutlinedField.h"
+#include "Component/ListBody.h"
 #include "Component/StudentSelectorDialog.h"
+#include "DemoHandlers.h"
 #include "ListItem/StudentList.h"
 #include "Platform/Accessibility.h"
 #include "Platform/BidiText.h"
 #include "Platform/BusyControl.h"
 #include "Platform/Digits.h"
 #include "Platform/Navigator.h"
+#include "Message/ShowToastError.h"
 #include "RoadIdle.h"
 #include "ScreenTour.h"
 #include "ServerApp.h"
@@ -258,7 +269,15 @@ QStringList misordered(QWidget *root, const QList<Stop> &stops)
         // A scrolling list of cards is read by its cards, which Tab stops at instead of the list.
         const bool readByItems = qobject_cast<QAbstractScrollArea *>(widget) &&
                                  QAccessible::queryAccessibleInterface(widget)->role() == QAccessible::List;
-        if (interactive(widget) && widget->isEnabled() && !readByItems && !reaches(stops, widget) &&
+        // One of an exclusive choice is reached by the arrows from the one of its group Tab stops at.
+        const auto *choice = qobject_cast<QAbstractButton *>(widget);
+        const bool byArrows =
+            choice && choice->autoExclusive() && widget->parentWidget() &&
+            std::any_of(stops.cbegin(), stops.cend(), [widget](const Stop &stop) {
+                const auto *other = qobject_cast<const QAbstractButton *>(stop.widget.data());
+                return other && other->autoExclusive() && other->parentWidget() == widget->parentWidget();
+            });
+        if (interactive(widget) && widget->isEnabled() && !readByItems && !byArrows && !reaches(stops, widget) &&
             !(widget->focusProxy() && reaches(stops, widget->focusProxy())))
             found << describe(widget) + QStringLiteral(" out of the Tab order");
     }
@@ -282,7 +301,8 @@ QStringList misordered(QWidget *root, const QList<Stop> &stops)
 }
 
 // A container read as a window ("frame" on Linux, where a reader drops the focus of whatever
-// is inside one as not active), and a dialog read as anything but a dialog with its title.
+// is inside one as not active) or as a layered pane (said before every control in a stack), and a
+// dialog read as anything but a dialog with its title.
 QStringList misroled(QWidget *root)
 {
     QStringList found;
@@ -293,6 +313,12 @@ QStringList misroled(QWidget *root)
         const QAccessible::Role role = face->role();
         if (role == QAccessible::Client || role == QAccessible::Border || role == QAccessible::Window)
             found << describe(widget) + QStringLiteral(" read as a window");
+    }
+    // Anywhere in the window: the stacks around the page are said as much as those on it.
+    for (QWidget *widget : shownWidgets(root->window())) {
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
+        if (face && face->role() == QAccessible::LayeredPane)
+            found << describe(widget) + QStringLiteral(" read as a layered pane");
     }
     if (auto *navigator = root->window()->findChild<Navigator *>(); navigator && navigator->topOverlay() == root) {
         QAccessibleInterface *face = QAccessible::queryAccessibleInterface(root);
@@ -583,9 +609,55 @@ QString focusedCard(ServerApp &env)
     return {};
 }
 
+// A dialog that saves, over the page of the control that opens it, on the demo server's
+// handlers and seed: `open` signs in and shows the page, `opener` finds the control on it, `fill`
+// and `save` fill the dialog and name its save button.
+struct SavingDialog {
+    std::function<QWidget *(ServerApp &, DemoStore &)> open;
+    std::function<QAbstractButton *(QWidget *page)> opener;
+    std::function<void(QWidget *dialog)> fill;
+    const char *save;
+};
+
+Json demoSeed()
+{
+    QFile file(QStringLiteral(DEMO_SEED_FILE));
+    return file.open(QIODevice::ReadOnly) ? JsonText::parse(file.readAll()) : Json::object();
+}
+
+void signIn(ServerApp &env, DemoStore &store, const char *userName)
+{
+    for (const Json &entry : store.accounts())
+        if (entry.value("userName", std::string()) == userName)
+            env.app->credentials().values = {{"access_token", QString::fromStdString(store.issueToken(entry["user"]))}};
+    env.app->preferences().values = {{"isLogin", "true"}, {"instituteId", "1"}};
+}
+
+// The first shown button of `name` on the shown section of a class's sessions.
+QAbstractButton *shownButton(QWidget *page, const char *name)
+{
+    for (QAbstractButton *button : page->findChildren<QAbstractButton *>(QString::fromLatin1(name)))
+        if (button->isVisible())
+            return button;
+    return nullptr;
+}
+
+ClassSessionsPage *openSessions(ServerApp &env, DemoStore &store, int section)
+{
+    signIn(env, store, "teacher");
+    auto *page = new ClassSessionsPage(1, QStringLiteral("کلاس مکالمه ۱"), true, std::nullopt, 0, {});
+    env.app->navigator()->push(page);
+    if (!QTest::qWaitFor([page] { return !page->isLoading(); }))
+        return nullptr;
+    if (section > 0)
+        QTest::mouseClick(page->findChild<ChipRow *>(QStringLiteral("sectionChips"))->chip(section), Qt::LeftButton);
+    return page;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Opener)
+Q_DECLARE_METATYPE(SavingDialog)
 Q_DECLARE_METATYPE(std::function<QWidget *()>)
 
 // Every screen from the keyboard alone and for a screen reader: names, labels, Tab order,
@@ -784,6 +856,14 @@ private Q_SLOTS:
         frame->setObjectName(QStringLiteral("frame"));
         Accessibility::setRole(frame, QAccessible::Border);
         frame->setGeometry(0, 0, 400, 60);
+        auto *pane = new QStackedWidget(&root);
+        pane->setObjectName(QStringLiteral("pane"));
+        Accessibility::setRole(pane, QAccessible::LayeredPane);
+        pane->setGeometry(0, 240, 200, 50);
+        auto *stack = new QStackedWidget(&root); // a plain stack reads as a group
+        stack->setObjectName(QStringLiteral("stack"));
+        stack->addWidget(new QWidget);
+        stack->setGeometry(200, 240, 200, 50);
         auto *date = new QPushButton(QStringLiteral("۱۴۰۳/۰۷/۰۱"), &root);
         date->setObjectName(QStringLiteral("date"));
         date->setGeometry(300, 100, 90, 30);
@@ -799,7 +879,8 @@ private Q_SLOTS:
         clamped->setAccessibleName(QString());
         clamped->setGeometry(10, 200, 90, 30);
         root.show();
-        QCOMPARE(misroled(&root), QStringList{"frame(QFrame) read as a window"});
+        QCOMPARE(misroled(&root),
+                 (QStringList{"frame(QFrame) read as a window", "pane(QStackedWidget) read as a layered pane"}));
         QCOMPARE(valueNamed(&root), (QStringList{"date(QPushButton): named by its value \"۱۴۰۳/۰۷/۰۱\"",
                                                  "day(QComboBox): named by its value \"شنبه\"",
                                                  "isolated(QPushButton): isolates in \"حذف \u2068IELTS\u2069\""}));
@@ -864,6 +945,53 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->sending());
         QCOMPARE(QApplication::focusWidget(), send);
         QVERIFY(waitForRoadsIdle());
+    }
+
+    // A toast that comes just before a burst of events (a list built anew after a save) reaches
+    // the reader behind the burst, where a reader that fell behind does not drop it.
+    void anAnnouncementComesAfterABurst()
+    {
+        ServerApp env;
+        env.openWindow(QSize(1000, 800));
+        auto *page = new QWidget;
+        env.app->setPage(page);
+        QTRY_VERIFY(page->isVisible());
+        static QList<std::pair<QPointer<QObject>, QAccessible::Event>> heard;
+        heard.clear();
+        const bool wasActive = QAccessible::isActive();
+        AlertEar::setActive(true);
+        if (!QAccessible::isActive())
+            QSKIP("this platform sends no accessibility events");
+        const QAccessible::UpdateHandler next = Accessibility::guardSecrets([](QAccessibleEvent *event) {
+            heard.append({event->object(), event->type()});
+        });
+        const auto cleanup = qScopeGuard([&] {
+            Accessibility::guardSecrets(next);
+            AlertEar::setActive(wasActive);
+        });
+        ShowToastError::showSuccess(QStringLiteral("حضور و غیاب ثبت شد"), page);
+        auto *rows = new QWidget(page);
+        auto *column = new QVBoxLayout(rows);
+        for (int row = 0; row < 60; ++row)
+            column->addWidget(new QLabel(QStringLiteral("هنرجو ") + QString::number(row)));
+        rows->show();
+        const auto toast = [] {
+            for (qsizetype i = 0; i < heard.size(); ++i)
+                if (heard[i].second == QAccessible::ObjectShow && heard[i].first &&
+                    heard[i].first->objectName() == QLatin1String("successToast"))
+                    return i;
+            return qsizetype(-1);
+        };
+        QTRY_VERIFY(toast() >= 0);
+        qsizetype lastOfBurst = -1;
+        for (qsizetype i = 0; i < heard.size(); ++i)
+            if (heard[i].first &&
+                (heard[i].first == rows || rows->isAncestorOf(qobject_cast<QWidget *>(heard[i].first))))
+                lastOfBurst = i;
+        QVERIFY(lastOfBurst >= 0);
+        QVERIFY2(toast() > lastOfBurst,
+                 qPrintable(QStringLiteral("told at %1, the burst ended at %2").arg(toast()).arg(lastOfBurst)));
+        QCOMPARE(heard.at(toast() + 1).second, QAccessible::Alert);
     }
 
     // A page that comes has the focus on its first control in reading order (the one made last
@@ -934,6 +1062,41 @@ private Q_SLOTS:
         QVERIFY2(all.size() >= secret.size(), qPrintable(QStringLiteral("heard too little: ") + all));
         for (const QChar c : secret)
             QVERIFY2(!all.contains(c), qPrintable(QStringLiteral("heard ") + c + QStringLiteral(" in ") + all));
+    }
+
+    // Typing into a field tells the reader of the text, not of a description that did not
+    // change; an error that comes changes it, and typing again clears it once.
+    void typingTellsNoUnchangedDescription()
+    {
+        ServerApp env;
+        env.openWindow(QSize(700, 900));
+        QTRY_COMPARE(topPageName(env.app->navigator()), QStringLiteral("LoginPage"));
+        auto *field = env.app->navigator()->topPage()->findChild<InputStyles *>(QStringLiteral("userNameField"));
+        QVERIFY(field);
+        static QPointer<QObject> watched;
+        static int changes = 0;
+        watched = field->lineEdit();
+        changes = 0;
+        const bool wasActive = QAccessible::isActive();
+        AlertEar::setActive(true);
+        if (!QAccessible::isActive())
+            QSKIP("this platform sends no accessibility events");
+        const QAccessible::UpdateHandler next = Accessibility::guardSecrets([](QAccessibleEvent *event) {
+            changes += event->object() == watched.data() && event->type() == QAccessible::DescriptionChanged;
+        });
+        const auto cleanup = qScopeGuard([&] {
+            Accessibility::guardSecrets(next);
+            AlertEar::setActive(wasActive);
+        });
+        field->lineEdit()->setFocus();
+        QTest::keyClicks(field->lineEdit(), QStringLiteral("sara"));
+        QCOMPARE(changes, 0);
+        field->setError();
+        QVERIFY(!field->shownError().isEmpty());
+        QCOMPARE(changes, 1);
+        QTest::keyClicks(field->lineEdit(), QStringLiteral("ab"));
+        QCOMPARE(changes, 2);
+        QCOMPARE(field->lineEdit()->accessibleDescription(), QString());
     }
 
     // A control that goes busy keeps the focus, takes no Enter meanwhile, and has the focus
@@ -1031,6 +1194,89 @@ private Q_SLOTS:
         QTest::keyClick(focused(env), Qt::Key_Escape);
         QTRY_COMPARE(navigator->topPage(), list);
         QTRY_COMPARE(focused(env), add);
+        QVERIFY(waitForRoadsIdle());
+    }
+
+    // After a dialog saves and its page shows the record anew, the focus is on the control
+    // that opened it, in the same place.
+    void focusReturnsAfterADialogSaves_data()
+    {
+        QTest::addColumn<SavingDialog>("dialog");
+        QTest::newRow("class time") << SavingDialog{
+            [](ServerApp &env, DemoStore &store) -> QWidget * {
+                signIn(env, store, "admin");
+                auto *hub = new ShowMenuListPage(1);
+                env.app->setPage(hub);
+                findButton(hub->findChild<QWidget *>(QStringLiteral("classesCard")), "viewButton")->click();
+                Navigator *navigator = env.app->navigator();
+                auto *list = qobject_cast<ShowAllClassesPage *>(navigator->topPage());
+                if (!QTest::qWaitFor([&] {
+                        list = qobject_cast<ShowAllClassesPage *>(navigator->topPage());
+                        return list && !list->isLoading() && list->findChild<ListBody *>()->card(0);
+                    }))
+                    return nullptr;
+                findButton(list->findChild<ListBody *>()->card(0), "editButton")->click();
+                EditClassPage *editor = nullptr;
+                const bool loaded = QTest::qWaitFor([&] {
+                    editor = qobject_cast<EditClassPage *>(navigator->topPage());
+                    return editor && !editor->isLoading() && editor->classTimes().size() >= 2;
+                });
+                return loaded ? editor : nullptr;
+            },
+            [](QWidget *page) {
+                return page->findChildren<QAbstractButton *>(QStringLiteral("editClassTimeButton")).value(1);
+            },
+            [](QWidget *) {}, "timeDialogConfirm"};
+        QTest::newRow("task") << SavingDialog{
+            [](ServerApp &env, DemoStore &store) -> QWidget * { return openSessions(env, store, 0); },
+            [](QWidget *page) { return shownButton(page, "addTaskButton"); },
+            [](QWidget *dialog) { typeInto(dialog, "titleField", QStringLiteral("تمرین تازه")); }, "saveButton"};
+        QTest::newRow("task grades") << SavingDialog{
+            [](ServerApp &env, DemoStore &store) -> QWidget * { return openSessions(env, store, 0); },
+            [](QWidget *page) { return shownButton(page, "gradeButton"); },
+            [](QWidget *dialog) {
+                typeInto(dialog->findChildren<QWidget *>(QStringLiteral("gradeCard")).first(), "scoreField",
+                         QStringLiteral("۱۹"));
+            },
+            "saveButton"};
+        QTest::newRow("final grade") << SavingDialog{
+            [](ServerApp &env, DemoStore &store) -> QWidget * { return openSessions(env, store, 2); },
+            [](QWidget *page) { return shownButton(page, "finalEditButton"); },
+            [](QWidget *dialog) { typeInto(dialog, "finalScoreField", QStringLiteral("۱۸")); }, "saveButton"};
+    }
+    void focusReturnsAfterADialogSaves()
+    {
+        QFETCH(SavingDialog, dialog);
+        DemoStore store(demoSeed()); // first: the last to go, after the server
+        ServerApp env;
+        registerAuthHandlers(*env.server, store);
+        registerResourceHandlers(*env.server, store);
+        registerHubHandlers(*env.server, store);
+        registerClassHandlers(*env.server, store);
+        registerStudentHandlers(*env.server, store);
+        registerLearningHandlers(*env.server, store);
+        env.openWindow(QSize(1100, 860));
+        env.app->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(env.app->window()));
+        env.app->setPage(new QWidget);
+        QWidget *page = dialog.open(env, store);
+        QVERIFY(page);
+        QAbstractButton *opener = nullptr;
+        QTRY_VERIFY((opener = dialog.opener(page)));
+        const QString name = opener->objectName();
+        const qsizetype place = page->findChildren<QAbstractButton *>(name).indexOf(opener);
+        opener->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(opener, Qt::Key_Return);
+        Navigator *navigator = env.app->navigator();
+        QTRY_COMPARE(navigator->overlayCount(), 1);
+        QWidget *shown = navigator->topOverlay();
+        dialog.fill(shown);
+        findButton(shown, dialog.save)->click();
+        QTRY_COMPARE(navigator->overlayCount(), 0);
+        QVERIFY(waitForRoadsIdle());
+        QTRY_VERIFY2(focused(env) && focused(env)->objectName() == name,
+                     qPrintable(focused(env) ? describe(focused(env)) : QStringLiteral("no focus")));
+        QCOMPARE(page->findChildren<QAbstractButton *>(name).indexOf(focused(env)), place);
         QVERIFY(waitForRoadsIdle());
     }
 
