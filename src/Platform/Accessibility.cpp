@@ -549,7 +549,7 @@ QString titleOf(QWidget *page)
         if (!each->property(TitleProperty).toBool() || each->isHidden())
             continue;
         QAccessibleInterface *face = QAccessible::queryAccessibleInterface(each);
-        const QString name = face ? face->text(QAccessible::Name).trimmed() : QString();
+        QString name = face ? face->text(QAccessible::Name).trimmed() : QString();
         if (!name.isEmpty())
             return name;
     }

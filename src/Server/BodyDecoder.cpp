@@ -18,7 +18,7 @@ constexpr qsizetype ZlibMost = std::numeric_limits<uInt>::max() / 2;
 // the decoder fills it, so a small answer never takes a buffer of the whole room.
 qsizetype firstRoom(qsizetype input, qsizetype room)
 {
-    constexpr qsizetype Least = 16 * 1024;
+    constexpr qsizetype Least = qsizetype(16) * 1024;
     return std::min(room, std::max(Least, 4 * input));
 }
 
