@@ -154,13 +154,7 @@ ChatConversationPage::ChatConversationPage(Inputs pageInputs, QWidget *parent)
     column->addWidget(_micSettingsButton, 0, Qt::AlignHCenter);
     column->addWidget(_composeBar);
 
-    _announcer = new QWidget(this);
-    _announcer->setObjectName(QStringLiteral("sentAnnouncer"));
-    _announcer->setAttribute(Qt::WA_TransparentForMouseEvents);
-    _announcer->setFocusPolicy(Qt::NoFocus);
-    _announcer->setGeometry(0, 0, 1, 1);
-    Accessibility::setRole(_announcer, Accessibility::AnnouncementRole);
-    _announcer->hide();
+    _announcer = Accessibility::announcer(this, QStringLiteral("sentAnnouncer"));
 
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &ChatConversationPage::didChangeAppLifecycleState);
     connect(&_state, &ConversationState::changed, this, &ChatConversationPage::rebuild);
@@ -249,11 +243,7 @@ void ChatConversationPage::showOlder(ConversationState::Span span)
 
 void ChatConversationPage::announceSent()
 {
-    _announcer->hide();
-    _announcer->setAccessibleName(SentText);
-    _announcer->show();
-    _announcer->lower();
-    Accessibility::alert(_announcer);
+    Accessibility::announce(_announcer, SentText);
 }
 
 void ChatConversationPage::bottom()

@@ -556,6 +556,29 @@ QString titleOf(QWidget *page)
     return spoken(page->accessibleName());
 }
 
+QWidget *announcer(QWidget *parent, const QString &objectName)
+{
+    auto *widget = new QWidget(parent);
+    widget->setObjectName(objectName);
+    widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    widget->setFocusPolicy(Qt::NoFocus);
+    widget->setGeometry(0, 0, 1, 1);
+    setRole(widget, AnnouncementRole);
+    widget->hide();
+    return widget;
+}
+
+void announce(QWidget *announcer, const QString &text)
+{
+    if (!announcer)
+        return;
+    announcer->hide();
+    announcer->setAccessibleName(text);
+    announcer->show();
+    announcer->lower();
+    alert(announcer);
+}
+
 void alert(QWidget *widget)
 {
     if (!widget)

@@ -50,6 +50,10 @@ QString titleOf(QWidget *page);
 // reader that falls behind a burst of events (a list built anew) drops what shows meanwhile.
 constexpr QAccessible::Role AnnouncementRole = QAccessible::Notification;
 void alert(QWidget *widget);
+// A widget on `parent` that draws nothing and takes nothing, for `announce` to say texts through.
+QWidget *announcer(QWidget *parent, const QString &objectName);
+// Says `text` through `announcer` (from `announcer()`), as an announcement that comes anew.
+void announce(QWidget *announcer, const QString &text);
 
 // A text as a reader should say it: without the direction isolates that only order it on
 // screen, its digits in Persian, runs of spaces as one.

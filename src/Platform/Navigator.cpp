@@ -28,16 +28,8 @@ Navigator::Navigator(QWidget *parent) : QWidget(parent), _stack(new QStackedWidg
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_stack);
-    // A plain container to the reader, who would otherwise say "layered pane" on every page.
-    Accessibility::setRole(_stack, QAccessible::Grouping);
     // Tells the reader the title of each page that comes; it draws nothing and takes nothing.
-    _announcer = new QWidget(this);
-    _announcer->setObjectName(QStringLiteral("pageAnnouncer"));
-    _announcer->setAttribute(Qt::WA_TransparentForMouseEvents);
-    _announcer->setFocusPolicy(Qt::NoFocus);
-    _announcer->setGeometry(0, 0, 1, 1);
-    Accessibility::setRole(_announcer, Accessibility::AnnouncementRole);
-    _announcer->hide();
+    _announcer = Accessibility::announcer(this, QStringLiteral("pageAnnouncer"));
     g_navigator = this;
     qApp->installEventFilter(this);
 }
@@ -157,11 +149,7 @@ void Navigator::announceTop()
     const QString title = Accessibility::titleOf(top);
     if (title.isEmpty())
         return;
-    _announcer->hide();
-    _announcer->setAccessibleName(title);
-    _announcer->show();
-    _announcer->lower();
-    Accessibility::alert(_announcer);
+    Accessibility::announce(_announcer, title);
 }
 
 void Navigator::returnFocus(const Entry &closed)
