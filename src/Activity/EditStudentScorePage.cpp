@@ -209,7 +209,7 @@ void EditStudentScorePage::_buildStudentList(int section)
         column->addWidget(none);
         return;
     }
-    const ScoreSection &kind = ScoreSections[std::size_t(section)];
+    const _ScoreSection &kind = ScoreSections[std::size_t(section)];
     for (int i = 0; i < int(_students.size()); ++i) {
         if (i > 0) {
             auto *divider = new QFrame(rows);
@@ -254,7 +254,7 @@ QString EditStudentScorePage::_studentName(const ClassStudentList &row)
                        : PersonName::unnamed(row.studentId);
 }
 
-QString EditStudentScorePage::scoreText(const ClassStudentList &row, const ScoreSection &section)
+QString EditStudentScorePage::scoreText(const ClassStudentList &row, const _ScoreSection &section)
 {
     const QString &value = row.*section.field;
     return value.isEmpty() ? QStringLiteral("-") : value;
@@ -303,7 +303,7 @@ QCoro::Task<> EditStudentScorePage::_showEditDialog(int row, int section)
     if (isLoading() || row < 0 || row >= _students.size() || section < 0 || section >= int(ScoreSections.size()))
         co_return;
     const ClassStudentList student = _students[row];
-    if (ScoreSections[std::size_t(section)].kind == ScoreKind::homework) {
+    if (ScoreSections[std::size_t(section)].kind == _ScoreType::homework) {
         // The final homework score has its own dialog; the whole edit counts as loading, so a
         // second tap meanwhile opens nothing.
         _toggleLoading(true);
@@ -335,7 +335,7 @@ QCoro::Task<> EditStudentScorePage::_showEditDialog(int row, int section)
 QCoro::Task<bool> EditStudentScorePage::_updateScore(ClassStudentList row, int section, QString text)
 {
     const PageGuard guard(this);
-    const ScoreSection &kind = ScoreSections[std::size_t(section)];
+    const _ScoreSection &kind = ScoreSections[std::size_t(section)];
     Json item = Json::object();
     item["classStudentId"] = row.classStudentId;
     item["classId"] = row.classId;
@@ -402,7 +402,7 @@ ScoreSheet::ScoreSheet(EditStudentScorePage *page, ClassStudentList row, int sec
     setStyleSheet(StyleSheet(QStringLiteral("QWidget#scoreSheet")).background(Palette::White).topRadius(20));
     const FontStyles fonts;
     const ButtonStyles buttons;
-    const ScoreSection &kind = ScoreSections[std::size_t(section)];
+    const _ScoreSection &kind = ScoreSections[std::size_t(section)];
     auto *column = BoxLayouts::column(this, 12, {20, 10, 20, 20});
     auto *handle = new QFrame(this);
     handle->setFixedSize(40, 4);

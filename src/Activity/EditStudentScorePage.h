@@ -26,24 +26,24 @@ class QStackedWidget;
 class QVBoxLayout;
 
 // The five scores a class membership holds, in declaration order.
-enum class ScoreKind { quiz, homework, activity, finalScore, mark };
+enum class _ScoreType { quiz, homework, activity, finalScore, mark };
 
 // One section of the scores page: the kind, its title, the key it travels under and the field
 // of the membership record that holds it.
-struct ScoreSection {
-    ScoreKind kind;
+struct _ScoreSection {
+    _ScoreType kind;
     QString title;
     const char *key;
     QString ClassStudentList::*field;
 };
 
 // The sections in the order the page shows them.
-inline const std::array<ScoreSection, 5> ScoreSections{{
-    {ScoreKind::mark, QStringLiteral("نمره کل"), "mark", &ClassStudentList::mark},
-    {ScoreKind::finalScore, QStringLiteral("نمره امتحان پایانی"), "final", &ClassStudentList::final},
-    {ScoreKind::quiz, QStringLiteral("نمره کوییز"), "quiz", &ClassStudentList::quiz},
-    {ScoreKind::homework, QStringLiteral("نمرهٔ پایانی تکالیف"), "homework", &ClassStudentList::homework},
-    {ScoreKind::activity, QStringLiteral("نمره فعالیت"), "activity", &ClassStudentList::activity},
+inline const std::array<_ScoreSection, 5> ScoreSections{{
+    {_ScoreType::mark, QStringLiteral("نمره کل"), "mark", &ClassStudentList::mark},
+    {_ScoreType::finalScore, QStringLiteral("نمره امتحان پایانی"), "final", &ClassStudentList::final},
+    {_ScoreType::quiz, QStringLiteral("نمره کوییز"), "quiz", &ClassStudentList::quiz},
+    {_ScoreType::homework, QStringLiteral("نمرهٔ پایانی تکالیف"), "homework", &ClassStudentList::homework},
+    {_ScoreType::activity, QStringLiteral("نمره فعالیت"), "activity", &ClassStudentList::activity},
 }};
 
 // The score field's filter: ASCII and Persian digits with at most one separator; Arabic-Indic
@@ -88,7 +88,7 @@ public:
     void _toggleLoading(bool value);
 
     static QString _studentName(const ClassStudentList &row);
-    static QString scoreText(const ClassStudentList &row, const ScoreSection &section);
+    static QString scoreText(const ClassStudentList &row, const _ScoreSection &section);
 
     static inline const QString HeaderText = QStringLiteral("نمرات دانش\u200Cآموزان");
     static inline const QString NoStudentsText = QStringLiteral("دانش\u200Cآموزی برای این کلاس ثبت نشده است");

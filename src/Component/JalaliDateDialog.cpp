@@ -49,6 +49,11 @@ const QStringList JalaliDateDialog::MonthNames = {
     QStringLiteral("مرداد"),   QStringLiteral("شهریور"),   QStringLiteral("مهر"),   QStringLiteral("آبان"),
     QStringLiteral("آذر"),     QStringLiteral("دی"),       QStringLiteral("بهمن"),  QStringLiteral("اسفند")};
 
+QString _persian(int n)
+{
+    return Digits::persian(n);
+}
+
 JalaliDate JalaliDateDialog::today()
 {
     const auto today = JalaliConverter::fromGregorian(Clock::now().date());
@@ -152,7 +157,7 @@ void JalaliDateDialog::rebuild()
     if (_years->count() != _lastYear - _firstYear + 1) {
         _years->clear();
         for (int year = _firstYear; year <= _lastYear; ++year)
-            _years->addItem(Digits::persian(year), year);
+            _years->addItem(_persian(year), year);
     }
     if (_months->count() != 12) {
         _months->clear();
@@ -162,7 +167,7 @@ void JalaliDateDialog::rebuild()
     if (_days->count() != length) {
         _days->clear();
         for (int day = 1; day <= length; ++day)
-            _days->addItem(Digits::persian(day), day);
+            _days->addItem(_persian(day), day);
     }
     _years->setCurrentIndex(_years->findData(_year));
     _months->setCurrentIndex(_months->findData(_month));

@@ -18,6 +18,9 @@ class QPushButton;
 // the user cancels or taps outside. Shown as an overlay of the navigator and awaited.
 QCoro::Task<std::optional<QString>> showJalaliDateDialog(QWidget *context, QString current);
 
+// n in Persian digits.
+QString _persian(int n);
+
 // The dialog's content. The selection lives here while the dialog is open.
 class JalaliDateDialog : public ChoiceCard::Card
 {
