@@ -1,10 +1,7 @@
 #include "Platform/InputCover.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QWheelEvent>
 
 #include <utility>
 
@@ -64,6 +61,26 @@ void InputCover::setCovered(QWidget *covered)
     _covered = covered;
 }
 
+bool InputCover::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonDblClick:
+        // Taken whole: the second press of a double click is no second tap.
+        event->accept();
+        return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        QWidget::event(event);
+        event->accept();
+        return true;
+    default:
+        return QWidget::event(event);
+    }
+}
+
 void InputCover::paintEvent(QPaintEvent *event)
 {
     // In strips: Qt's raster engine shares a translucent fill of 96 rows or more out to the
@@ -75,29 +92,4 @@ void InputCover::paintEvent(QPaintEvent *event)
     const QRect dirty = event->rect();
     for (int top = dirty.top(); top <= dirty.bottom(); top += strip)
         painter.fillRect(QRect(dirty.left(), top, dirty.width(), qMin(strip, dirty.bottom() + 1 - top)), _scrim);
-}
-
-void InputCover::mousePressEvent(QMouseEvent *event)
-{
-    event->accept();
-}
-void InputCover::mouseReleaseEvent(QMouseEvent *event)
-{
-    event->accept();
-}
-void InputCover::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    event->accept();
-}
-void InputCover::wheelEvent(QWheelEvent *event)
-{
-    event->accept();
-}
-void InputCover::keyPressEvent(QKeyEvent *event)
-{
-    event->accept();
-}
-void InputCover::keyReleaseEvent(QKeyEvent *event)
-{
-    event->accept();
 }

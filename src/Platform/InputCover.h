@@ -28,13 +28,10 @@ public:
     void setCovered(QWidget *covered);
 
 protected:
+    // A press, wheel turn or key goes to its handler as in any widget (a subclass may act on it),
+    // then is taken: none goes on to what lies under the layer.
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
     QColor _scrim;
