@@ -199,6 +199,19 @@ StyledButton::Look gradientBox(const TextStyle &text, QColor from, QColor to, QC
     return look;
 }
 
+// The two gradient boxes, their bold white text at `textSize`.
+StyledButton::Look editBox(int textSize)
+{
+    return gradientBox(FontStyles::style(FontStyles::Bold, textSize, Qt::white), ButtonStylesGreen, Palette::LightMint,
+                       ButtonStylesGreen, QStringLiteral(":/assets/images/edit.png"));
+}
+
+StyledButton::Look deleteBox(int textSize)
+{
+    return gradientBox(FontStyles::style(FontStyles::Bold, textSize, Qt::white), Palette::Coral, Palette::DeepCoral,
+                       Palette::DeepCoral, QStringLiteral(":/assets/images/delete.png"));
+}
+
 } // namespace
 
 StyledButton::Look StyledButton::outlined(QColor colour, TextStyle text, const QString &icon, int iconSize)
@@ -380,28 +393,20 @@ StyledButton *ButtonStyles::SeeItemTecher(std::function<void()> onPressed) const
 
 StyledButton *ButtonStyles::editByIconButton12Bold(const QString &text, std::function<void()> onPressed) const
 {
-    const auto look = gradientBox(FontStyles::style(FontStyles::Bold, 12, Qt::white), ButtonStylesGreen,
-                                  Palette::LightMint, ButtonStylesGreen, QStringLiteral(":/assets/images/edit.png"));
-    return make(text, look, std::move(onPressed));
+    return make(text, editBox(12), std::move(onPressed));
 }
 
 StyledButton *ButtonStyles::deleteByIconButton12Bold(std::function<void()> onPressed) const
 {
-    const auto look = gradientBox(FontStyles::style(FontStyles::Bold, 12, Qt::white), Palette::Coral,
-                                  Palette::DeepCoral, Palette::DeepCoral, QStringLiteral(":/assets/images/delete.png"));
-    return make(DeleteText, look, std::move(onPressed));
+    return make(DeleteText, deleteBox(12), std::move(onPressed));
 }
 
 StyledButton *ButtonStyles::editByIconButton10Bold(std::function<void()> onPressed) const
 {
-    const auto look = gradientBox(FontStyles::style(FontStyles::Bold, 10, Qt::white), ButtonStylesGreen,
-                                  Palette::LightMint, ButtonStylesGreen, QStringLiteral(":/assets/images/edit.png"));
-    return make(EditText, look, std::move(onPressed));
+    return make(EditText, editBox(10), std::move(onPressed));
 }
 
 StyledButton *ButtonStyles::deleteByIconButton10Bold(std::function<void()> onPressed) const
 {
-    const auto look = gradientBox(FontStyles::style(FontStyles::Bold, 10, Qt::white), Palette::Coral,
-                                  Palette::DeepCoral, Palette::DeepCoral, QStringLiteral(":/assets/images/delete.png"));
-    return make(DeleteText, look, std::move(onPressed));
+    return make(DeleteText, deleteBox(10), std::move(onPressed));
 }
