@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "Platform/HideAndDeleteLater.h"
 #include "Platform/Accessibility.h"
 #include "Platform/PageGuard.h"
 #include "Platform/Tuning.h"
@@ -174,8 +175,7 @@ void MessageList::setMessages(const ConversationMessages::Messages &messages,
         for (auto it = _bubbles.begin(); it != _bubbles.end();) {
             if (indexOf(it.key()) < 0) {
                 PageGuard::markGone(it.value());
-                it.value()->hide();
-                it.value()->deleteLater();
+                hideAndDeleteLater(it.value());
                 it = _bubbles.erase(it);
             } else {
                 ++it;
@@ -499,8 +499,7 @@ void MessageList::updateBuilt(std::optional<ViewAnchor> anchor)
             ++it;
         } else {
             PageGuard::markGone(it.value());
-            it.value()->hide();
-            it.value()->deleteLater();
+            hideAndDeleteLater(it.value());
             it = _bubbles.erase(it);
         }
     }

@@ -10,22 +10,13 @@
 #include <algorithm>
 
 #include "Platform/Accessibility.h"
+#include "Platform/HideAndDeleteLater.h"
 
 namespace {
 // How far beyond the viewport cards are kept, so a scroll step seldom has to build one.
 int marginFor(int viewportHeight)
 {
     return qMax(200, viewportHeight / 2);
-}
-
-// A card no row shows any more.
-void discard(QWidget *card)
-{
-    if (!card)
-        return;
-    card->hide();
-    // Later: the card may hold the button whose press led here.
-    card->deleteLater();
 }
 
 // A refilled card's layouts learn of its new texts in posted events, one layer at a time:
@@ -92,10 +83,7 @@ void CardGrid::setHead(QWidget *head)
 {
     if (_head == head)
         return;
-    if (_head) {
-        _head->hide();
-        _head->deleteLater();
-    }
+    hideAndDeleteLater(_head);
     _head = head;
     if (head) {
         head->setParent(viewport());
@@ -202,7 +190,7 @@ void CardGrid::scrollToIndex(int index)
 
 void CardGrid::dropCard(std::map<int, QPointer<QWidget>>::iterator at)
 {
-    discard(at->second);
+    hideAndDeleteLater(at->second);
     _built.erase(at);
 }
 
@@ -232,7 +220,7 @@ void CardGrid::putAside(std::map<int, QPointer<QWidget>>::iterator at)
 void CardGrid::dropSpare()
 {
     for (const QPointer<QWidget> &card : _spare)
-        discard(card);
+        hideAndDeleteLater(card);
     _spare.clear();
 }
 
@@ -361,7 +349,7 @@ void CardGrid::layoutCards()
                 card = spare;
                 settleLayouts(card);
             } else
-                discard(spare);
+                hideAndDeleteLater(spare);
         }
         if (!card) {
             card = _factory(index);

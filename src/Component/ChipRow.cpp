@@ -15,6 +15,7 @@
 
 #include "Component/ArrangedLayout.h"
 #include "Component/FontStyles.h"
+#include "Platform/HideAndDeleteLater.h"
 #include "Platform/Palette.h"
 #include "Platform/ShapedText.h"
 #include "Platform/Accessibility.h"
@@ -204,15 +205,11 @@ void ChipRow::setChips(const QStringList &texts, int selected)
     if (texts != _texts) {
         for (QPushButton *chip : std::as_const(_chips)) {
             _layout->removeWidget(chip);
-            chip->hide();
-            // Later: the chip being pressed may be what led here.
-            chip->deleteLater();
+            hideAndDeleteLater(chip);
         }
         _chips.clear();
-        for (const auto &[index, chip] : _built) {
-            chip->hide();
-            chip->deleteLater();
-        }
+        for (const auto &[index, chip] : _built)
+            hideAndDeleteLater(chip);
         _built.clear();
         _asked = -1;
         _texts = texts;
@@ -310,8 +307,7 @@ void ChipRow::placeStrip() const
     for (auto at = _built.begin(); at != _built.end();) {
         // A focused chip stays, wherever it is, and so does the last one asked for.
         if ((at->first < firstIndex || at->first > lastIndex) && at->second != focused && at->first != _asked) {
-            at->second->hide();
-            at->second->deleteLater();
+            hideAndDeleteLater(at->second);
             at = _built.erase(at);
         } else {
             ++at;

@@ -8,6 +8,7 @@
 #include "Component/FontStyles.h"
 #include "Component/RetryButton.h"
 #include "Message/LoadingWidget.h"
+#include "Platform/HideAndDeleteLater.h"
 #include "Platform/Palette.h"
 
 ListBody::ListBody(EmptyState::Inputs notSearching, QWidget *parent)
@@ -90,10 +91,7 @@ void ListBody::setTop(QWidget *top)
 {
     if (_top == top)
         return;
-    if (_top) {
-        _top->hide();
-        _top->deleteLater();
-    }
+    hideAndDeleteLater(_top);
     _top = top;
     if (top)
         _column->insertWidget(0, top);
@@ -107,8 +105,7 @@ void ListBody::rebuildEmptyState()
     if (_empty) {
         // Later: its button may be the one whose press led here.
         _stack->removeWidget(_empty);
-        _empty->hide();
-        _empty->deleteLater();
+        hideAndDeleteLater(_empty);
     }
     _empty = empty;
     _stack->addWidget(_empty);

@@ -15,6 +15,7 @@
 #include "Component/FontStyles.h"
 #include "Component/PageFrame.h"
 #include "Platform/BidiText.h"
+#include "Platform/HideAndDeleteLater.h"
 #include "Platform/Palette.h"
 #include "Platform/StyleSheet.h"
 #include "Platform/TypedText.h"
@@ -82,10 +83,7 @@ QScrollArea *scrollList(QWidget *parent, const char *name, const QColor &backgro
 
 QVBoxLayout *freshColumn(QScrollArea *area, QMargins margins, int spacing)
 {
-    if (QWidget *old = area->takeWidget()) {
-        old->hide();
-        old->deleteLater();
-    }
+    hideAndDeleteLater(area->takeWidget());
     auto *column = new QWidget;
     column->setObjectName(QStringLiteral("sectionColumn"));
     column->setAutoFillBackground(false);

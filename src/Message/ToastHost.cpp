@@ -18,6 +18,7 @@
 #include "Platform/Accessibility.h"
 #include "Platform/AppFonts.h"
 #include "Platform/ElidedLines.h"
+#include "Platform/HideAndDeleteLater.h"
 #include "Platform/Navigator.h"
 #include "Platform/Palette.h"
 #include "Platform/StyleSheet.h"
@@ -181,10 +182,7 @@ void ToastHost::show(const QString &text, Kind kind, QWidget *context)
 void ToastHost::dismissAll()
 {
     _timer.stop();
-    if (_toast) {
-        _toast->hide();
-        _toast->deleteLater();
-    }
+    hideAndDeleteLater(_toast);
     _toast = nullptr;
     _page = nullptr;
     _text.clear();

@@ -9,6 +9,7 @@
 
 #include "Platform/Accessibility.h"
 #include "Platform/BusyControl.h"
+#include "Platform/HideAndDeleteLater.h"
 #include "Platform/OverlayBarrier.h"
 #include "Platform/PageGuard.h"
 #include "Platform/ReadingOrder.h"
@@ -115,13 +116,11 @@ void Navigator::removeEntry(Entry entry, const QVariant &result)
         PageGuard::markGone(widget);
         if (_stack->indexOf(widget) >= 0)
             _stack->removeWidget(widget);
-        widget->hide();
-        widget->deleteLater();
+        hideAndDeleteLater(widget);
     }
     if (entry.barrier) {
         PageGuard::markGone(entry.barrier);
-        entry.barrier->hide();
-        entry.barrier->deleteLater();
+        hideAndDeleteLater(entry.barrier);
     }
     if (entry.promise) {
         entry.promise->addResult(result);
