@@ -18,6 +18,7 @@
 #include "Component/ButtonStyles.h"
 #include "Component/ClampedLabel.h"
 #include "Component/FontStyles.h"
+#include "Component/PageParts.h"
 #include "Message/CircularProgress.h"
 #include "Message/ShowToastError.h"
 #include "Platform/AudioPlayer.h"
@@ -90,12 +91,7 @@ AttachmentTile::AttachmentTile(Inputs inputs, QWidget *parent) : QFrame(parent),
     _progress = new CircularProgress(nullptr, 22, accent, Qt::transparent, 2.5);
     _progress->setObjectName(QStringLiteral("attachmentProgress"));
 
-    auto *leading = new QWidget;
-    leading->setFixedSize(40, 40);
-    auto *leadingLayout = new QHBoxLayout(leading);
-    leadingLayout->setContentsMargins(0, 0, 0, 0);
-    leadingLayout->addWidget(_button, 0, Qt::AlignCenter);
-    leadingLayout->addWidget(_progress, 0, Qt::AlignCenter);
+    QWidget *leading = PageParts::buttonSlot(_button, _progress);
 
     _title = new ClampedLabel(isAudio() ? VoiceTitle : BidiText::fileName(_inputs.fileName),
                               FontStyles::style(FontStyles::SemiBold, 13, accent), 2, Qt::AlignLeading);

@@ -16,6 +16,7 @@
 
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
+#include "Component/PageParts.h"
 #include "DateConvert/DateHelper.h"
 #include "Message/CircularProgress.h"
 #include "Message/ShowToastError.h"
@@ -128,12 +129,7 @@ LearningFileTile::LearningFileTile(LearningFileEntry entry, QWidget *parent)
     texts->addWidget(title);
     texts->addWidget(subtitle);
 
-    auto *trailing = new QWidget;
-    trailing->setFixedSize(40, 40);
-    auto *trailingLayout = new QHBoxLayout(trailing);
-    trailingLayout->setContentsMargins(0, 0, 0, 0);
-    trailingLayout->addWidget(_download, 0, Qt::AlignCenter);
-    trailingLayout->addWidget(_ring, 0, Qt::AlignCenter);
+    QWidget *trailing = PageParts::buttonSlot(_download, _ring);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 12, 10);

@@ -114,6 +114,17 @@ QWidget *centred(QWidget *child, QWidget *parent)
     return holder;
 }
 
+QWidget *buttonSlot(QWidget *button, QWidget *progress)
+{
+    auto *slot = new QWidget;
+    slot->setFixedSize(40, 40);
+    auto *layout = new QHBoxLayout(slot);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(button, 0, Qt::AlignCenter);
+    layout->addWidget(progress, 0, Qt::AlignCenter);
+    return slot;
+}
+
 QPushButton *textButton(const QString &text, QWidget *parent, const char *name)
 {
     auto *button = new QPushButton(text, parent);

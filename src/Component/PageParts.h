@@ -55,6 +55,9 @@ NamedColumn namedColumn(const QString &name);
 
 // `child` centred in a widget of its own.
 QWidget *centred(QWidget *child, QWidget *parent);
+// A 40 px square that holds a tile's button and the ring shown in its place while it works, both
+// centred.
+QWidget *buttonSlot(QWidget *button, QWidget *progress);
 // A flat violet text button.
 QPushButton *textButton(const QString &text, QWidget *parent, const char *name);
 // A violet button with an icon before its text; `tonal`: violet on a pale tint instead.
