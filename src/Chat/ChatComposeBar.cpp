@@ -15,6 +15,7 @@
 #include "Chat/AttachmentTile.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
+#include "Component/PageParts.h"
 #include "Message/CircularProgress.h"
 #include "Platform/Digits.h"
 #include "Platform/Palette.h"
@@ -29,24 +30,10 @@ using Palette::Violet;
 QToolButton *composeIconButton(const QString &icon, const QString &tooltip, const QString &objectName,
                                QColor color = Violet)
 {
-    auto *button = new QToolButton;
+    QToolButton *button = PageParts::roundIconButton(icon, color, 44, Palette::withAlpha(Palette::Violet, 20));
     button->setObjectName(objectName);
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
-    QIcon shown = Icons::icon(icon, 24, color);
-    QColor faded = color;
-    faded.setAlphaF(0.38);
-    shown.addPixmap(Icons::pixmap(icon, 24, faded), QIcon::Disabled);
-    button->setIcon(shown);
-    button->setIconSize(QSize(24, 24));
-    button->setFixedSize(44, 44);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(StyleSheet(QStringLiteral("QToolButton"))
-                              .noBorder()
-                              .radius(22)
-                              .rule(QStringLiteral("QToolButton:hover"))
-                              .background(Palette::withAlpha(Palette::Violet, 20)));
     return button;
 }
 

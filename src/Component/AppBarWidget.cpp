@@ -10,6 +10,7 @@
 
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
+#include "Component/PageParts.h"
 #include "Platform/Digits.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
@@ -26,33 +27,15 @@ using Palette::Violet;
 constexpr QColor BadgeColor = Palette::AlertRed;
 constexpr int LeadingWidth = 56;
 constexpr int TitleSpacing = 16;
-constexpr int IconSize = 24;
 constexpr int ButtonSize = 48;
 
-QToolButton *iconButton(const QString &icon, const QString &objectName, const QString &name, QWidget *parent)
+QToolButton *iconButton(const QString &icon, const QString &objectName, const QString &name)
 {
-    auto *button = new QToolButton(parent);
+    QToolButton *button = PageParts::roundIconButton(
+        icon, Qt::white, ButtonSize, Palette::withAlpha(Palette::White, 30), Palette::withAlpha(Palette::White, 60));
     button->setObjectName(objectName);
     button->setAccessibleName(name);
-    QIcon shown = Icons::icon(icon, IconSize, Qt::white);
-    QColor faded(Qt::white);
-    faded.setAlphaF(0.38);
-    for (const qreal ratio : {1.0, 2.0})
-        shown.addPixmap(Icons::pixmap(icon, IconSize, faded, ratio), QIcon::Disabled);
-    button->setIcon(shown);
-    button->setIconSize(QSize(IconSize, IconSize));
-    button->setFixedSize(ButtonSize, ButtonSize);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::TabFocus);
-    button->setStyleSheet(StyleSheet(QStringLiteral("QToolButton"))
-                              .noBorder()
-                              .radius(24)
-                              .background(Qt::transparent)
-                              .rule(QStringLiteral("QToolButton:hover"))
-                              .background(Palette::withAlpha(Palette::White, 30))
-                              .rule(QStringLiteral("QToolButton:pressed"))
-                              .background(Palette::withAlpha(Palette::White, 60)));
     return button;
 }
 
@@ -263,7 +246,7 @@ AppBarWidget::AppBarWidget(Inputs inputs, QWidget *parent) : QWidget(parent), _i
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
-    _profile = iconButton(QStringLiteral("person-outline"), QStringLiteral("appBarProfile"), ProfileName, nullptr);
+    _profile = iconButton(QStringLiteral("person-outline"), QStringLiteral("appBarProfile"), ProfileName);
     _badge = new QLabel(_profile);
     _badge->setObjectName(QStringLiteral("unreadBadge"));
     _badge->setTextFormat(Qt::PlainText);
@@ -289,13 +272,13 @@ AppBarWidget::AppBarWidget(Inputs inputs, QWidget *parent) : QWidget(parent), _i
     middleLayout->addWidget(_logo);
     middleLayout->addWidget(_title, 1);
 
-    _refresh = iconButton(QStringLiteral("refresh"), QStringLiteral("appBarRefresh"), RefreshTooltip, nullptr);
+    _refresh = iconButton(QStringLiteral("refresh"), QStringLiteral("appBarRefresh"), RefreshTooltip);
     _refresh->setToolTip(RefreshTooltip);
     connect(_refresh, &QToolButton::clicked, this, [this] { runCallback(_inputs.onRefresh); });
-    _notifications = iconButton(QStringLiteral("bell-outline"), QStringLiteral("appBarNotifications"),
-                                NotificationsTooltip, nullptr);
+    _notifications =
+        iconButton(QStringLiteral("bell-outline"), QStringLiteral("appBarNotifications"), NotificationsTooltip);
     connect(_notifications, &QToolButton::clicked, this, [this] { runCallback(_inputs.onNotifications); });
-    _back = iconButton(QStringLiteral("arrow-right"), QStringLiteral("appBarBack"), BackName, nullptr);
+    _back = iconButton(QStringLiteral("arrow-right"), QStringLiteral("appBarBack"), BackName);
     connect(_back, &QToolButton::clicked, this, &AppBarWidget::goBack);
 
     _row = new BarRow(_profile, middle, actionsBox({_refresh, _notifications, _back}), this);
@@ -480,12 +463,11 @@ AppBarWidgetWithOutIcon::AppBarWidgetWithOutIcon(std::function<void()> onProfile
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(AppBarWidget::BarHeight);
 
-    auto *profile = iconButton(QStringLiteral("person-outline"), QStringLiteral("appBarProfile"),
-                               AppBarWidget::ProfileName, nullptr);
+    auto *profile =
+        iconButton(QStringLiteral("person-outline"), QStringLiteral("appBarProfile"), AppBarWidget::ProfileName);
     profile->setEnabled(bool(onProfile));
     connect(profile, &QToolButton::clicked, this, [onProfile] { runCallback(onProfile); });
-    auto *back =
-        iconButton(QStringLiteral("arrow-right"), QStringLiteral("appBarBack"), AppBarWidget::BackName, nullptr);
+    auto *back = iconButton(QStringLiteral("arrow-right"), QStringLiteral("appBarBack"), AppBarWidget::BackName);
     back->setEnabled(bool(onBack));
     connect(back, &QToolButton::clicked, this, [onBack] { runCallback(onBack); });
 

@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "Component/BoxLayouts.h"
@@ -123,6 +124,28 @@ QWidget *buttonSlot(QWidget *button, QWidget *progress)
     layout->addWidget(button, 0, Qt::AlignCenter);
     layout->addWidget(progress, 0, Qt::AlignCenter);
     return slot;
+}
+
+QToolButton *roundIconButton(const QString &icon, QColor color, int diameter, QColor hover, QColor pressed)
+{
+    auto *button = new QToolButton;
+    QIcon shown = Icons::icon(icon, 24, color);
+    QColor faded = color;
+    faded.setAlphaF(0.38);
+    for (const qreal ratio : {1.0, 2.0})
+        shown.addPixmap(Icons::pixmap(icon, 24, faded, ratio), QIcon::Disabled);
+    button->setIcon(shown);
+    button->setIconSize(QSize(24, 24));
+    button->setFixedSize(diameter, diameter);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    StyleSheet sheet(QStringLiteral("QToolButton"));
+    sheet.noBorder().radius(diameter / 2).background(Qt::transparent);
+    sheet.rule(QStringLiteral("QToolButton:hover")).background(hover);
+    if (pressed.isValid())
+        sheet.rule(QStringLiteral("QToolButton:pressed")).background(pressed);
+    button->setStyleSheet(sheet);
+    return button;
 }
 
 QPushButton *textButton(const QString &text, QWidget *parent, const char *name)

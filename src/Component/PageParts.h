@@ -13,6 +13,7 @@ class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QString;
+class QToolButton;
 class QVBoxLayout;
 
 // Small pieces the learning pages build again and again: cards, scrolling columns, buttons.
@@ -58,6 +59,10 @@ QWidget *centred(QWidget *child, QWidget *parent);
 // A 40 px square that holds a tile's button and the ring shown in its place while it works, both
 // centred.
 QWidget *buttonSlot(QWidget *button, QWidget *progress);
+// A flat round button `diameter` wide that shows one of the client's icons at 24 px in `color`,
+// faded while disabled, over `hover` while the pointer is on it and over `pressed` (where given)
+// while it is held down.
+QToolButton *roundIconButton(const QString &icon, QColor color, int diameter, QColor hover, QColor pressed = {});
 // A flat violet text button.
 QPushButton *textButton(const QString &text, QWidget *parent, const char *name);
 // A violet button with an icon before its text; `tonal`: violet on a pale tint instead.

@@ -8,9 +8,9 @@
 #include "Component/AppBarWidget.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
+#include "Component/PageParts.h"
 #include "Platform/Navigator.h"
 #include "Platform/Palette.h"
-#include "Platform/StyleSheet.h"
 
 namespace {
 
@@ -18,21 +18,10 @@ using Palette::Violet;
 
 QToolButton *whiteIconButton(const QString &icon, const QString &tooltip, const QString &objectName)
 {
-    auto *button = new QToolButton;
+    QToolButton *button = PageParts::roundIconButton(icon, Qt::white, 48, Palette::withAlpha(Palette::White, 30));
     button->setObjectName(objectName);
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
-    button->setIcon(Icons::icon(icon, 24, Qt::white));
-    button->setIconSize(QSize(24, 24));
-    button->setFixedSize(48, 48);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(StyleSheet(QStringLiteral("QToolButton"))
-                              .noBorder()
-                              .radius(24)
-                              .background(Qt::transparent)
-                              .rule(QStringLiteral("QToolButton:hover"))
-                              .background(Palette::withAlpha(Palette::White, 30)));
     return button;
 }
 
