@@ -58,6 +58,15 @@ std::optional<IsoFields> readIso(QStringView text)
         }
         return false;
     };
+    // A part of two digits after an optional colon, where one may stand; a colon with no
+    // digits after it breaks the text.
+    enum class Part { absent, read, broken };
+    const auto optionalPart = [&](int *out) {
+        const bool colon = skip(':');
+        if (digit(at))
+            return number(2, out) ? Part::read : Part::broken;
+        return colon ? Part::broken : Part::absent;
+    };
 
     IsoFields fields;
     if (!number(4, &fields.year))
@@ -75,39 +84,30 @@ std::optional<IsoFields> readIso(QStringView text)
     ++at;
     if (!number(2, &fields.hour))
         return std::nullopt;
-    const qsizetype beforeMinute = at;
-    const bool minuteColon = skip(':');
-    if (digit(at)) {
-        if (!number(2, &fields.minute))
-            return std::nullopt;
-        const bool secondColon = skip(':');
-        if (digit(at)) {
-            if (!number(2, &fields.second))
-                return std::nullopt;
-            if (skip('.') || skip(',')) {
-                if (!digit(at))
-                    return std::nullopt;
-                // Digits beyond the sixth are below a microsecond and dropped.
-                int taken = 0;
-                qint64 micros = 0;
-                while (digit(at)) {
-                    if (taken < 6) {
-                        micros = micros * 10 + (text[at].unicode() - '0');
-                        ++taken;
-                    }
-                    ++at;
-                }
-                for (; taken < 6; ++taken)
-                    micros *= 10;
-                fields.fractionMicros = micros;
-            }
-        } else if (secondColon) {
-            return std::nullopt;
-        }
-    } else if (minuteColon) {
+    const Part minute = optionalPart(&fields.minute);
+    if (minute == Part::broken)
         return std::nullopt;
-    } else {
-        at = beforeMinute;
+    if (minute == Part::read) {
+        const Part second = optionalPart(&fields.second);
+        if (second == Part::broken)
+            return std::nullopt;
+        if (second == Part::read && (skip('.') || skip(','))) {
+            if (!digit(at))
+                return std::nullopt;
+            // Digits beyond the sixth are below a microsecond and dropped.
+            int taken = 0;
+            qint64 micros = 0;
+            while (digit(at)) {
+                if (taken < 6) {
+                    micros = micros * 10 + (text[at].unicode() - '0');
+                    ++taken;
+                }
+                ++at;
+            }
+            for (; taken < 6; ++taken)
+                micros *= 10;
+            fields.fractionMicros = micros;
+        }
     }
     if (at == size)
         return fields;
@@ -118,15 +118,8 @@ std::optional<IsoFields> readIso(QStringView text)
         fields.hasZone = true;
         fields.offsetSign = text[at];
         ++at;
-        if (!number(2, &fields.offsetHours))
+        if (!number(2, &fields.offsetHours) || optionalPart(&fields.offsetMinutes) == Part::broken)
             return std::nullopt;
-        const bool colon = skip(':');
-        if (digit(at)) {
-            if (!number(2, &fields.offsetMinutes))
-                return std::nullopt;
-        } else if (colon) {
-            return std::nullopt;
-        }
     } else {
         return std::nullopt;
     }

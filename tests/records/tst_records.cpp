@@ -419,6 +419,16 @@ private Q_SLOTS:
                                                << "";
         QTest::newRow("point without fraction") << "2024-05-01T10:20:30."
                                                 << "";
+        QTest::newRow("colon without seconds") << "2024-05-01T10:20:"
+                                               << "";
+        QTest::newRow("one digit of minutes") << "2024-05-01T10:2"
+                                              << "";
+        QTest::newRow("fraction after minutes") << "2024-05-01T10:20.5"
+                                                << "";
+        QTest::newRow("offset colon without minutes") << "2024-05-01T10:20:30+03:"
+                                                      << "";
+        QTest::newRow("offset of hours alone") << "2024-05-01T10:20:30+03"
+                                               << "2024-05-01T07:20:30.000Z";
         QTest::newRow("text after the zone") << "2024-05-01T10:20:30Zx"
                                              << "";
         QTest::newRow("offset without hours") << "2024-05-01T10:20:30+3"
