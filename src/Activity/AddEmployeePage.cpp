@@ -39,7 +39,7 @@ Json createdEmployeeId(const Json &data)
 } // namespace
 
 AddEmployeePage::AddEmployeePage(int instituteId, QList<int> branchIds, int typeEmployee, QWidget *parent)
-    : QWidget(parent), instituteId(instituteId), branchIds(std::move(branchIds)), typeEmployee(typeEmployee)
+    : RecordFormPage(parent), instituteId(instituteId), branchIds(std::move(branchIds)), typeEmployee(typeEmployee)
 {
     setObjectName(QStringLiteral("AddEmployeePage"));
     RecordForm::Inputs form;
@@ -94,7 +94,7 @@ AddEmployeePage::AddEmployeePage(int instituteId, QList<int> branchIds, int type
     // second press can never create the same teacher twice.
     form.check = [this] { return !_unlinkedEmployeeId.is_null() || _form->passesChecks(); };
     form.save = [this] { return _save(); };
-    _form = new RecordForm(this, std::move(form));
+    makeForm(std::move(form));
 }
 
 QCoro::Task<bool> AddEmployeePage::_save()

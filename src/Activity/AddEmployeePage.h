@@ -1,17 +1,16 @@
 #pragma once
 
 #include <QList>
-#include <QWidget>
 
 #include <QCoro/QCoroTask>
 
-#include "Component/RecordForm.h"
+#include "Component/RecordFormPage.h"
 #include "Server/Json.h"
 
 // The form of a new teacher. For an institute administrator the new teacher is then linked to
 // the branches chosen before; a branch administrator's server does that itself. Closes with
 // true once the teacher exists (and is linked); the back action closes it without a value.
-class AddEmployeePage : public QWidget
+class AddEmployeePage : public RecordFormPage
 {
     Q_OBJECT
 
@@ -22,10 +21,6 @@ public:
     const QList<int> branchIds;
     const int typeEmployee;
 
-    RecordForm *form() const { return _form; }
-    // From the press of save until its last request ended: the form is hidden meanwhile.
-    bool isLoading() const { return _form->isLoading(); }
-
     inline static const QString LinksPath = QStringLiteral("api/instituteBranchEmployees/add");
 
 private:
@@ -35,5 +30,4 @@ private:
 
     // The id of a teacher created here whose branch links are still to be sent; null when none.
     Json _unlinkedEmployeeId;
-    RecordForm *_form;
 };

@@ -168,7 +168,7 @@ std::optional<qint64> parseWholeNumber(const QString &text)
 }
 
 AddInstituteBranchCoursePage::AddInstituteBranchCoursePage(int branchId, int instituteId, QWidget *parent)
-    : QWidget(parent), branchId(branchId), instituteId(instituteId)
+    : RecordFormPage(parent), branchId(branchId), instituteId(instituteId)
 {
     setObjectName(QStringLiteral("AddInstituteBranchCoursePage"));
     RecordForm::Inputs form = courseForm(QString(), QString(), QString(), QStringLiteral("هزینه دوره صحیح نیست"));
@@ -179,7 +179,7 @@ AddInstituteBranchCoursePage::AddInstituteBranchCoursePage(int branchId, int ins
                                  QStringLiteral("خطا در ثبت دوره"));
     form.write.failurePrefix = QStringLiteral("❌ Add Course Error: ");
     form.multipart = [this] { return _upload(); };
-    _form = new RecordForm(this, std::move(form));
+    makeForm(std::move(form));
 
     _form->above()->addSpacing(8);
     if (branchId == 0) {
@@ -409,7 +409,7 @@ MultipartBody AddInstituteBranchCoursePage::_upload() const
 }
 
 EditInstituteBranchCoursePage::EditInstituteBranchCoursePage(InstituteBranchCourseList course, QWidget *parent)
-    : QWidget(parent), course(std::move(course))
+    : RecordFormPage(parent), course(std::move(course))
 {
     setObjectName(QStringLiteral("EditInstituteBranchCoursePage"));
     if (this->course.employee) {
@@ -434,7 +434,7 @@ EditInstituteBranchCoursePage::EditInstituteBranchCoursePage(InstituteBranchCour
                     {"description", JsonText::toStd(_form->trimmed(CourseDescriptionKey))},
                     {"priceTotal", coursePrice(_form)}};
     };
-    _form = new RecordForm(this, std::move(form));
+    makeForm(std::move(form));
     _form->above()->addSpacing(8);
     _teacherBox = addChoice(_form, TeacherLabel, QStringLiteral("انتخاب مدرس"), "teacherChoice");
     connect(_teacherBox, &QComboBox::activated, this, [this](int index) {

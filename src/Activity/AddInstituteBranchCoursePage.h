@@ -3,7 +3,6 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <QCoro/QCoroTask>
 
@@ -11,7 +10,7 @@
 #include <optional>
 
 #include "Component/FontStyles.h"
-#include "Component/RecordForm.h"
+#include "Component/RecordFormPage.h"
 #include "ListItem/EmployeeList.h"
 #include "ListItem/InstituteBranchCourseList.h"
 #include "ListItem/InstituteBranchList.h"
@@ -39,7 +38,7 @@ struct CourseFileItem {
 
 // The form of a new course with its learning files, sent as one upload. Closes with true after
 // the server saved it; the back action closes it without a value.
-class AddInstituteBranchCoursePage : public QWidget
+class AddInstituteBranchCoursePage : public RecordFormPage
 {
     Q_OBJECT
 
@@ -49,11 +48,9 @@ public:
     const int branchId;
     const int instituteId;
 
-    RecordForm *form() const { return _form; }
     const QList<InstituteBranchList> &branches() const { return _branches; }
     const QList<EmployeeList> &teachers() const { return _teachers; }
     const QList<std::shared_ptr<CourseFileItem>> &files() const { return _files; }
-    bool isLoading() const { return _form->isLoading(); }
 
 private:
     QCoro::Task<> _loadBranches();
@@ -77,7 +74,6 @@ private:
     QList<std::shared_ptr<CourseFileItem>> _files;
     FontStyles _fontStyles;
 
-    RecordForm *_form;
     QComboBox *_branchBox = nullptr;
     QComboBox *_teacherBox;
     QLabel *_fileCount;
@@ -86,7 +82,7 @@ private:
 
 // The form that changes a course's teacher, title, description and price; its branch and files
 // stay. Closes with true after the server saved it; the back action closes it without a value.
-class EditInstituteBranchCoursePage : public QWidget
+class EditInstituteBranchCoursePage : public RecordFormPage
 {
     Q_OBJECT
 
@@ -95,10 +91,8 @@ public:
 
     const InstituteBranchCourseList course;
 
-    RecordForm *form() const { return _form; }
     const QList<EmployeeList> &teachers() const { return _teachers; }
     const std::optional<EmployeeList> &chosenTeacher() const { return _chosenTeacher; }
-    bool isLoading() const { return _form->isLoading(); }
 
 private:
     QCoro::Task<> _loadEmployees();
@@ -106,6 +100,5 @@ private:
 
     QList<EmployeeList> _teachers;
     std::optional<EmployeeList> _chosenTeacher;
-    RecordForm *_form;
     QComboBox *_teacherBox;
 };

@@ -44,7 +44,7 @@ Json branchRecord(const char *key, int id, const RecordForm *form)
 } // namespace
 
 AddInstituteBranchPage::AddInstituteBranchPage(int instituteId, QWidget *parent)
-    : QWidget(parent), instituteId(instituteId)
+    : RecordFormPage(parent), instituteId(instituteId)
 {
     setObjectName(QStringLiteral("AddInstituteBranchPage"));
     RecordForm::Inputs form = branchForm(InstituteBranchList(), QStringLiteral("شماره تلفن را وارد کنید"),
@@ -53,11 +53,11 @@ AddInstituteBranchPage::AddInstituteBranchPage(int instituteId, QWidget *parent)
                                  RecordWrite::Verb::Post, QStringLiteral("شعبه با موفقیت اضافه شد"),
                                  QStringLiteral("خطا در ثبت شعبه"));
     form.body = [this] { return branchRecord("InstituteId", this->instituteId, _form); };
-    _form = new RecordForm(this, std::move(form));
+    makeForm(std::move(form));
 }
 
 EditInstituteBranchPage::EditInstituteBranchPage(InstituteBranchList branch, QWidget *parent)
-    : QWidget(parent), branch(std::move(branch))
+    : RecordFormPage(parent), branch(std::move(branch))
 {
     setObjectName(QStringLiteral("EditInstituteBranchPage"));
     RecordForm::Inputs form =
@@ -66,5 +66,5 @@ EditInstituteBranchPage::EditInstituteBranchPage(InstituteBranchList branch, QWi
                                  RecordWrite::Verb::Put, QStringLiteral("شعبه با موفقیت ویرایش شد"),
                                  QStringLiteral("خطا در ویرایش شعبه"));
     form.body = [this] { return branchRecord("instituteBranchId", this->branch.instituteBranchId, _form); };
-    _form = new RecordForm(this, std::move(form));
+    makeForm(std::move(form));
 }

@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QWidget>
-
-#include "Component/RecordForm.h"
+#include "Component/RecordFormPage.h"
 #include "ListItem/InstituteBranchList.h"
 
 // The form of a new branch. Closes with true after the server saved it; the back action closes
 // it without a value.
-class AddInstituteBranchPage : public QWidget
+class AddInstituteBranchPage : public RecordFormPage
 {
     Q_OBJECT
 
@@ -15,17 +13,11 @@ public:
     explicit AddInstituteBranchPage(int instituteId, QWidget *parent = nullptr);
 
     const int instituteId;
-
-    RecordForm *form() const { return _form; }
-    bool isLoading() const { return _form->isLoading(); }
-
-private:
-    RecordForm *_form;
 };
 
 // The form that changes a branch; its id goes back, its institute does not. Closes with true
 // after the server saved it; the back action closes it without a value.
-class EditInstituteBranchPage : public QWidget
+class EditInstituteBranchPage : public RecordFormPage
 {
     Q_OBJECT
 
@@ -33,10 +25,4 @@ public:
     explicit EditInstituteBranchPage(InstituteBranchList branch, QWidget *parent = nullptr);
 
     const InstituteBranchList branch;
-
-    RecordForm *form() const { return _form; }
-    bool isLoading() const { return _form->isLoading(); }
-
-private:
-    RecordForm *_form;
 };

@@ -19,7 +19,7 @@ RecordForm::Inputs levelForm(const QString &title, const QString &saveText, cons
 }
 } // namespace
 
-AddLevelPage::AddLevelPage(int instituteId, QWidget *parent) : QWidget(parent), instituteId(instituteId)
+AddLevelPage::AddLevelPage(int instituteId, QWidget *parent) : RecordFormPage(parent), instituteId(instituteId)
 {
     setObjectName(QStringLiteral("AddLevelPage"));
     RecordForm::Inputs form = levelForm(QStringLiteral("افزودن سطح کلاس"), QStringLiteral("ثبت مقطع"), QString());
@@ -29,10 +29,10 @@ AddLevelPage::AddLevelPage(int instituteId, QWidget *parent) : QWidget(parent), 
     form.body = [this] {
         return Json{{"instituteId", this->instituteId}, {"name", JsonText::toStd(name().trimmed())}};
     };
-    _form = new RecordForm(this, std::move(form));
+    makeForm(std::move(form));
 }
 
-EditLevelPage::EditLevelPage(LevelList level, QWidget *parent) : QWidget(parent), level(std::move(level))
+EditLevelPage::EditLevelPage(LevelList level, QWidget *parent) : RecordFormPage(parent), level(std::move(level))
 {
     setObjectName(QStringLiteral("EditLevelPage"));
     RecordForm::Inputs form =
@@ -45,5 +45,5 @@ EditLevelPage::EditLevelPage(LevelList level, QWidget *parent) : QWidget(parent)
                     {"instituteId", this->level.instituteId},
                     {"name", JsonText::toStd(name().trimmed())}};
     };
-    _form = new RecordForm(this, std::move(form));
+    makeForm(std::move(form));
 }

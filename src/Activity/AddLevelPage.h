@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QWidget>
-
-#include "Component/RecordForm.h"
+#include "Component/RecordFormPage.h"
 #include "ListItem/LevelList.h"
 
 // The form of a new level. Closes with true after the server saved it; the back action closes
 // it without a value.
-class AddLevelPage : public QWidget
+class AddLevelPage : public RecordFormPage
 {
     Q_OBJECT
 
@@ -16,17 +14,12 @@ public:
 
     const int instituteId;
 
-    RecordForm *form() const { return _form; }
     QString name() const { return _form->value(QStringLiteral("levelNameField")); }
-    bool isLoading() const { return _form->isLoading(); }
-
-private:
-    RecordForm *_form;
 };
 
 // The form that renames a level; its id and institute go back unchanged. Closes with true after
 // the server saved it; the back action closes it without a value.
-class EditLevelPage : public QWidget
+class EditLevelPage : public RecordFormPage
 {
     Q_OBJECT
 
@@ -35,10 +28,5 @@ public:
 
     const LevelList level;
 
-    RecordForm *form() const { return _form; }
     QString name() const { return _form->value(QStringLiteral("levelNameField")); }
-    bool isLoading() const { return _form->isLoading(); }
-
-private:
-    RecordForm *_form;
 };

@@ -73,7 +73,7 @@ std::string sentDigits(const RecordForm *form, const QString &field)
 }
 } // namespace
 
-AddStudentPage::AddStudentPage(int branchId, QWidget *parent) : QWidget(parent), branchId(branchId)
+AddStudentPage::AddStudentPage(int branchId, QWidget *parent) : RecordFormPage(parent), branchId(branchId)
 {
     setObjectName(QStringLiteral("AddStudentPage"));
     RecordForm::Inputs form = studentForm(StudentFormKind::Add, StudentList());
@@ -92,10 +92,11 @@ AddStudentPage::AddStudentPage(int branchId, QWidget *parent) : QWidget(parent),
                     {"code", 1},
                     {"address", sentText(_form, StudentAddress)}};
     };
-    _form = new RecordForm(this, std::move(form));
+    makeForm(std::move(form));
 }
 
-EditStudentPage::EditStudentPage(StudentList student, QWidget *parent) : QWidget(parent), student(std::move(student))
+EditStudentPage::EditStudentPage(StudentList student, QWidget *parent)
+    : RecordFormPage(parent), student(std::move(student))
 {
     setObjectName(QStringLiteral("EditStudentPage"));
     RecordForm::Inputs form = studentForm(StudentFormKind::Edit, this->student);
@@ -117,5 +118,5 @@ EditStudentPage::EditStudentPage(StudentList student, QWidget *parent) : QWidget
                     {"code", this->student.code},
                     {"address", sentText(_form, StudentAddress)}};
     };
-    _form = new RecordForm(this, std::move(form));
+    makeForm(std::move(form));
 }

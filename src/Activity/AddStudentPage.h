@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QWidget>
-
-#include "Component/RecordForm.h"
+#include "Component/RecordFormPage.h"
 #include "ListItem/StudentList.h"
 
 // The form of a new student of one branch. Closes with true after the server saved it; the back
 // action closes it without a value.
-class AddStudentPage : public QWidget
+class AddStudentPage : public RecordFormPage
 {
     Q_OBJECT
 
@@ -15,17 +13,11 @@ public:
     explicit AddStudentPage(int branchId, QWidget *parent = nullptr);
 
     const int branchId;
-
-    RecordForm *form() const { return _form; }
-    bool isLoading() const { return _form->isLoading(); }
-
-private:
-    RecordForm *_form;
 };
 
 // The form that changes a student; the new password is optional. Closes with true after the
 // server saved it; the back action closes it without a value.
-class EditStudentPage : public QWidget
+class EditStudentPage : public RecordFormPage
 {
     Q_OBJECT
 
@@ -33,10 +25,4 @@ public:
     explicit EditStudentPage(StudentList student, QWidget *parent = nullptr);
 
     const StudentList student;
-
-    RecordForm *form() const { return _form; }
-    bool isLoading() const { return _form->isLoading(); }
-
-private:
-    RecordForm *_form;
 };

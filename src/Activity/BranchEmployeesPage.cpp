@@ -18,7 +18,7 @@
 #include "Server/GetData.h"
 
 BranchEmployeesPage::BranchEmployeesPage(int branchId, QString branchName, QWidget *parent)
-    : QWidget(parent), branchId(branchId), branchName(std::move(branchName)), _branchId(branchId)
+    : RecordListHolder(parent), branchId(branchId), branchName(std::move(branchName)), _branchId(branchId)
 {
     setObjectName(QStringLiteral("BranchEmployeesPage"));
     // Read once for the page's life; a store that cannot be read counts as absent.
@@ -50,7 +50,7 @@ BranchEmployeesPage::BranchEmployeesPage(int branchId, QString branchName, QWidg
     in.fetch = [this] { return _fetch(); };
     in.card = [this](const EmployeeList &employee) { return _buildEmployeeCard(employee); };
     EmployeeRows::setRowActions(in);
-    _list = new RecordList<EmployeeList>(std::move(in), this);
+    makeList(std::move(in));
 }
 
 QWidget *BranchEmployeesPage::_buildEmployeeCard(const EmployeeList &employee)

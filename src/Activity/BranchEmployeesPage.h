@@ -8,7 +8,7 @@
 
 // The staff accounts of one branch, read from the branch-administrator endpoint, with their edit
 // and delete and the creation of a new account. Returns nothing to its opener.
-class BranchEmployeesPage : public QWidget
+class BranchEmployeesPage : public RecordListHolder<EmployeeList>
 {
     Q_OBJECT
 
@@ -21,7 +21,6 @@ public:
 
     int shownBranchId() const { return _branchId; }
     const QList<EmployeeList> &staff() const { return _list->records(); }
-    bool isLoading() const { return _list->isLoading(); }
     bool isBranchAdmin() const { return _isBranchAdmin; }
     QCoro::Task<> _load() { return _list->load(); }
 
@@ -34,5 +33,4 @@ private:
     bool _isBranchAdmin = false;
     int _storedInstituteId = 0;
     int _branchId;
-    RecordList<EmployeeList> *_list;
 };

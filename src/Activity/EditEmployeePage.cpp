@@ -11,7 +11,7 @@ const QString EditedPassword = QStringLiteral("employeePasswordField");
 } // namespace
 
 EditEmployeePage::EditEmployeePage(EmployeeList employee, QWidget *parent)
-    : QWidget(parent), employee(std::move(employee))
+    : RecordFormPage(parent), employee(std::move(employee))
 {
     setObjectName(QStringLiteral("EditEmployeePage"));
     RecordForm::Inputs form;
@@ -48,5 +48,5 @@ EditEmployeePage::EditEmployeePage(EmployeeList employee, QWidget *parent)
                     {"password", password.trimmed().isEmpty() ? Json(nullptr) : Json(JsonText::toStd(password))},
                     {"typeEmployee", this->employee.typeEmployee}};
     };
-    _form = new RecordForm(this, std::move(form));
+    makeForm(std::move(form));
 }

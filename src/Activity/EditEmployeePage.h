@@ -1,14 +1,12 @@
 #pragma once
 
-#include <QWidget>
-
-#include "Component/RecordForm.h"
+#include "Component/RecordFormPage.h"
 #include "ListItem/EmployeeList.h"
 
 // The form that changes an employee's name, last name, user name and, when one is typed, the
 // password; its id, institute and type go back unchanged. Closes with true after the server saved
 // it; the back action closes it without a value.
-class EditEmployeePage : public QWidget
+class EditEmployeePage : public RecordFormPage
 {
     Q_OBJECT
 
@@ -16,10 +14,4 @@ public:
     explicit EditEmployeePage(EmployeeList employee, QWidget *parent = nullptr);
 
     const EmployeeList employee;
-
-    RecordForm *form() const { return _form; }
-    bool isLoading() const { return _form->isLoading(); }
-
-private:
-    RecordForm *_form;
 };

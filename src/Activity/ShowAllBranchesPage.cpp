@@ -24,7 +24,8 @@ QPixmap branchImage(const QString &name, int size)
 }
 } // namespace
 
-ShowAllBranchesPage::ShowAllBranchesPage(int instituteId, QWidget *parent) : QWidget(parent), instituteId(instituteId)
+ShowAllBranchesPage::ShowAllBranchesPage(int instituteId, QWidget *parent)
+    : RecordListHolder(parent), instituteId(instituteId)
 {
     setObjectName(QStringLiteral("ShowAllBranchesPage"));
     RecordList<InstituteBranchList>::Inputs in;
@@ -51,7 +52,7 @@ ShowAllBranchesPage::ShowAllBranchesPage(int instituteId, QWidget *parent) : QWi
         return DeleteIdsBody::of(DeleteIdsBody::InstituteBranchIds, branch.instituteBranchId);
     };
     in.editLink = [](const InstituteBranchList &branch) { return Links::editInstituteBranchPage(branch); };
-    _list = new RecordList<InstituteBranchList>(std::move(in), this);
+    makeList(std::move(in));
 }
 
 QWidget *ShowAllBranchesPage::_buildBranchCard(const InstituteBranchList &branch)

@@ -5,7 +5,7 @@
 
 // The branches of one institute as cards with their counts, where branches are added, edited
 // and removed and a branch's staff is opened. Returns nothing to its opener.
-class ShowAllBranchesPage : public QWidget
+class ShowAllBranchesPage : public RecordListHolder<InstituteBranchList>
 {
     Q_OBJECT
 
@@ -15,7 +15,6 @@ public:
     const int instituteId;
 
     const QList<InstituteBranchList> &branches() const { return _list->records(); }
-    bool isLoading() const { return _list->isLoading(); }
     QCoro::Task<> _loadInstituteBranches() { return _list->load(); }
 
     // A zero-width non-joiner between "شعبه" and "ای".
@@ -23,6 +22,4 @@ public:
 
 private:
     QWidget *_buildBranchCard(const InstituteBranchList &branch);
-
-    RecordList<InstituteBranchList> *_list;
 };

@@ -22,7 +22,7 @@ QPixmap cardImage(const QString &path, int size)
 } // namespace
 
 ShowAllClassesPage::ShowAllClassesPage(int branchId, int instituteId, int employeeId, QWidget *parent)
-    : QWidget(parent), branchId(branchId), instituteId(instituteId), employeeId(employeeId)
+    : RecordListHolder(parent), branchId(branchId), instituteId(instituteId), employeeId(employeeId)
 {
     setObjectName(QStringLiteral("ShowAllClassesPage"));
     RecordList<std::shared_ptr<ClassList>>::Inputs in;
@@ -66,7 +66,7 @@ ShowAllClassesPage::ShowAllClassesPage(int branchId, int instituteId, int employ
     in.editLink = [instituteId](const std::shared_ptr<ClassList> &classItem) {
         return Links::editClassPage(*classItem, instituteId);
     };
-    _list = new RecordList<std::shared_ptr<ClassList>>(std::move(in), this);
+    makeList(std::move(in));
 }
 
 JsonQuery ShowAllClassesPage::filterQuery(int branchId, int instituteId, int employeeId)

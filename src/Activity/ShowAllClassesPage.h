@@ -9,7 +9,7 @@
 // name and level. With employeeId 0 (the managers' view) it also adds, edits and deletes
 // classes. A card opens the class's hub with the very record the list holds, so what the hub
 // reloads into it is what the list shows. Returns nothing to its opener.
-class ShowAllClassesPage : public QWidget
+class ShowAllClassesPage : public RecordListHolder<std::shared_ptr<ClassList>>
 {
     Q_OBJECT
 
@@ -23,7 +23,6 @@ public:
     const QList<std::shared_ptr<ClassList>> &classes() const { return _list->records(); }
     const QList<std::shared_ptr<ClassList>> &shownClasses() const { return _list->shown(); }
     bool isSearching() const { return _list->isSearching(); }
-    bool isLoading() const { return _list->isLoading(); }
     bool manages() const { return employeeId == 0; }
     QCoro::Task<> _loadClasses() { return _list->load(); }
 
@@ -42,6 +41,4 @@ public:
 private:
     QWidget *_buildClassCard(const std::shared_ptr<ClassList> &classItem);
     QWidget *_buildInfoRow(const QString &image, const QString &text, const char *objectName, int maxLines);
-
-    RecordList<std::shared_ptr<ClassList>> *_list;
 };

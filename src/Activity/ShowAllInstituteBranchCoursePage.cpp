@@ -18,7 +18,7 @@
 
 ShowAllInstituteBranchCoursePage::ShowAllInstituteBranchCoursePage(int branchId, int instituteId, int employeeId,
                                                                    QWidget *parent)
-    : QWidget(parent), branchId(branchId), instituteId(instituteId), employeeId(employeeId)
+    : RecordListHolder(parent), branchId(branchId), instituteId(instituteId), employeeId(employeeId)
 {
     setObjectName(QStringLiteral("ShowAllInstituteBranchCoursePage"));
     RecordList<InstituteBranchCourseList>::Inputs in;
@@ -48,7 +48,7 @@ ShowAllInstituteBranchCoursePage::ShowAllInstituteBranchCoursePage(int branchId,
         return DeleteIdsBody::of(DeleteIdsBody::InstituteBranchCourseIds, course.instituteBranchCourseId);
     };
     in.editLink = [](const InstituteBranchCourseList &course) { return Links::editInstituteBranchCoursePage(course); };
-    _list = new RecordList<InstituteBranchCourseList>(std::move(in), this);
+    makeList(std::move(in));
     _list->setAddShown(false);
     // Once the page stands on the navigator; the role is read beside the load, not before it.
     QTimer::singleShot(0, this, [this] { _readManageFlag(); });

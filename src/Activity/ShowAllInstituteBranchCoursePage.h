@@ -5,7 +5,7 @@
 
 // The courses of the institute's branches, narrowed by branch and teacher as the opener asks,
 // with a title search. Staff who are not teachers also add, edit and delete courses here.
-class ShowAllInstituteBranchCoursePage : public QWidget
+class ShowAllInstituteBranchCoursePage : public RecordListHolder<InstituteBranchCourseList>
 {
     Q_OBJECT
 
@@ -19,7 +19,6 @@ public:
     const QList<InstituteBranchCourseList> &courses() const { return _list->records(); }
     const QList<InstituteBranchCourseList> &shownCourses() const { return _list->shown(); }
     bool manages() const { return _manage; }
-    bool isLoading() const { return _list->isLoading(); }
     QCoro::Task<> _loadCourses() { return _list->load(); }
 
     // The filter's query: the branch, then the teacher, each only when above 0.
@@ -33,5 +32,4 @@ private:
     void _readManageFlag();
 
     bool _manage = false;
-    RecordList<InstituteBranchCourseList> *_list;
 };

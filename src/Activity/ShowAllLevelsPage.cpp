@@ -38,7 +38,8 @@ QPixmap layersIcon(int size, QColor color)
 }
 } // namespace
 
-ShowAllLevelsPage::ShowAllLevelsPage(int instituteId, QWidget *parent) : QWidget(parent), instituteId(instituteId)
+ShowAllLevelsPage::ShowAllLevelsPage(int instituteId, QWidget *parent)
+    : RecordListHolder(parent), instituteId(instituteId)
 {
     setObjectName(QStringLiteral("ShowAllLevelsPage"));
     RecordList<LevelList>::Inputs in;
@@ -71,7 +72,7 @@ ShowAllLevelsPage::ShowAllLevelsPage(int instituteId, QWidget *parent) : QWidget
     };
     in.deleteBody = [](const LevelList &level) { return DeleteIdsBody::of(DeleteIdsBody::LevelIds, level.levelId); };
     in.editLink = [](const LevelList &level) { return Links::editLevelPage(level); };
-    _list = new RecordList<LevelList>(std::move(in), this);
+    makeList(std::move(in));
 }
 
 QWidget *ShowAllLevelsPage::_buildLevelCard(const LevelList &level)

@@ -5,7 +5,7 @@
 
 // The levels of one institute as cards, with their add, edit and delete. Returns nothing to
 // its opener.
-class ShowAllLevelsPage : public QWidget
+class ShowAllLevelsPage : public RecordListHolder<LevelList>
 {
     Q_OBJECT
 
@@ -15,11 +15,8 @@ public:
     const int instituteId;
 
     const QList<LevelList> &levels() const { return _list->records(); }
-    bool isLoading() const { return _list->isLoading(); }
     QCoro::Task<> _loadLevels() { return _list->load(); }
 
 private:
     QWidget *_buildLevelCard(const LevelList &level);
-
-    RecordList<LevelList> *_list;
 };

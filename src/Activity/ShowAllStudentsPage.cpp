@@ -12,7 +12,7 @@
 #include "Server/Addresses.h"
 
 ShowAllStudentsPage::ShowAllStudentsPage(int branchId, int instituteId, QWidget *parent)
-    : QWidget(parent), branchId(branchId), instituteId(instituteId)
+    : RecordListHolder(parent), branchId(branchId), instituteId(instituteId)
 {
     setObjectName(QStringLiteral("ShowAllStudentsPage"));
     RecordList<StudentList>::Inputs in;
@@ -42,7 +42,7 @@ ShowAllStudentsPage::ShowAllStudentsPage(int branchId, int instituteId, QWidget 
         return DeleteIdsBody::of(DeleteIdsBody::StudentIds, student.studentId);
     };
     in.editLink = [](const StudentList &student) { return Links::editStudentPage(student); };
-    _list = new RecordList<StudentList>(std::move(in), this);
+    makeList(std::move(in));
 }
 
 QWidget *ShowAllStudentsPage::_buildStudentCard(const StudentList &student)

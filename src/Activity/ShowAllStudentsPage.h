@@ -5,7 +5,7 @@
 
 // The students of one branch (0: every branch of the institute) as a two-column grid, searched
 // locally, with their add, edit and delete. Returns nothing to its opener.
-class ShowAllStudentsPage : public QWidget
+class ShowAllStudentsPage : public RecordListHolder<StudentList>
 {
     Q_OBJECT
 
@@ -18,11 +18,8 @@ public:
     const QList<StudentList> &students() const { return _list->records(); }
     const QList<StudentList> &shownStudents() const { return _list->shown(); }
     bool isSearching() const { return _list->isSearching(); }
-    bool isLoading() const { return _list->isLoading(); }
     QCoro::Task<> _loadStudents() { return _list->load(); }
 
 private:
     QWidget *_buildStudentCard(const StudentList &student);
-
-    RecordList<StudentList> *_list;
 };

@@ -48,7 +48,7 @@ protected:
 } // namespace
 
 ShowAllTeachersPage::ShowAllTeachersPage(int instituteId, int branchId, QWidget *parent)
-    : QWidget(parent), instituteId(instituteId), branchId(branchId)
+    : RecordListHolder(parent), instituteId(instituteId), branchId(branchId)
 {
     setObjectName(QStringLiteral("ShowAllTeachersPage"));
     RecordList<EmployeeList>::Inputs in;
@@ -75,7 +75,7 @@ ShowAllTeachersPage::ShowAllTeachersPage(int instituteId, int branchId, QWidget 
     // A text typed before a reload filters the new list too.
     in.searchTexts = personSearchTexts<EmployeeList>;
     EmployeeRows::setRowActions(in);
-    _list = new RecordList<EmployeeList>(std::move(in), this);
+    makeList(std::move(in));
 }
 
 QWidget *ShowAllTeachersPage::_buildInfoRow(const char *objectName, qsizetype count, Gradient gradient,

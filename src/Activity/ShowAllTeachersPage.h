@@ -6,7 +6,7 @@
 // The institute's teachers as a two-column grid with their class and course counts, searched
 // locally, with their add, edit and delete. The branch only chooses how a teacher is added: the
 // list is the whole institute's. Returns nothing to its opener.
-class ShowAllTeachersPage : public QWidget
+class ShowAllTeachersPage : public RecordListHolder<EmployeeList>
 {
     Q_OBJECT
 
@@ -19,7 +19,6 @@ public:
     const QList<EmployeeList> &employees() const { return _list->records(); }
     const QList<EmployeeList> &shownEmployees() const { return _list->shown(); }
     bool isSearching() const { return _list->isSearching(); }
-    bool isLoading() const { return _list->isLoading(); }
     QCoro::Task<> _loadEmployees() { return _list->load(); }
 
 private:
@@ -32,6 +31,4 @@ private:
     QWidget *_buildEmployeeCard(const EmployeeList &employee);
     QWidget *_buildInfoRow(const char *objectName, qsizetype count, Gradient gradient, const QString &image,
                            const QString &word, QWidget *parent);
-
-    RecordList<EmployeeList> *_list;
 };

@@ -11,6 +11,7 @@
 #include "Component/FloatingActionButton.h"
 #include "Component/FontStyles.h"
 #include "Component/OpenerMark.h"
+#include "Component/PlainLabel.h"
 #include "Component/SearchBox.h"
 #include "Platform/Digits.h"
 #include "Platform/Navigator.h"
@@ -71,14 +72,8 @@ QWidget *RecordListPage::buildHeader(const Header &header)
 
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
-    auto *title = new QLabel(header.title, box);
-    title->setTextFormat(Qt::PlainText);
-    fonts.titleBold18(Palette::Ink).applyTo(title);
-    titles->addWidget(title);
-    auto *subtitle = new QLabel(header.subtitle, box);
-    subtitle->setTextFormat(Qt::PlainText);
-    fonts.bodyRegular14(Palette::Muted).applyTo(subtitle);
-    titles->addWidget(subtitle);
+    titles->addWidget(plainLabel(header.title, fonts.titleBold18(Palette::Ink), box));
+    titles->addWidget(plainLabel(header.subtitle, fonts.bodyRegular14(Palette::Muted), box));
     row->addLayout(titles);
     row->addStretch(1);
 
@@ -92,15 +87,10 @@ QWidget *RecordListPage::buildHeader(const Header &header)
     auto *icon = new QLabel(chip);
     icon->setPixmap(header.icon);
     chipRow->addWidget(icon);
-    _count = new QLabel(chip);
+    _count = plainLabel(QString(), fonts.bodyBold14(Palette::Violet), chip);
     _count->setObjectName(header.name + QStringLiteral("Count"));
-    _count->setTextFormat(Qt::PlainText);
-    fonts.bodyBold14(Palette::Violet).applyTo(_count);
     chipRow->addWidget(_count);
-    auto *word = new QLabel(header.countWord, chip);
-    word->setTextFormat(Qt::PlainText);
-    fonts.bodyRegular14(Palette::Violet).applyTo(word);
-    chipRow->addWidget(word);
+    chipRow->addWidget(plainLabel(header.countWord, fonts.bodyRegular14(Palette::Violet), chip));
     row->addWidget(chip, 0, Qt::AlignVCenter);
     return box;
 }

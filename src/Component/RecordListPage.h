@@ -470,6 +470,20 @@ private:
     QString _lastNeedle;       // the last search's, whose hits are shown
 };
 
+// A page that is one RecordList<T>: the list pages of records. The page fills the list's inputs
+// in its constructor and hands them to makeList; its own accessors read _list.
+template <typename T> class RecordListHolder : public QWidget
+{
+public:
+    bool isLoading() const { return _list->isLoading(); }
+
+protected:
+    explicit RecordListHolder(QWidget *parent) : QWidget(parent) {}
+    void makeList(typename RecordList<T>::Inputs inputs) { _list = new RecordList<T>(std::move(inputs), this); }
+
+    RecordList<T> *_list = nullptr;
+};
+
 // The number of a student's or an employee's record.
 template <typename Person> qint64 personNumber(const Person &person)
 {

@@ -12,17 +12,23 @@
 #include "Platform/TypedText.h"
 
 namespace {
-QByteArray methodOf(RecordWrite::Verb verb)
+// What a verb is on the road: the method of a multipart body, the send of a JSON one.
+struct VerbRoad {
+    QByteArray method;
+    QCoro::Task<Json> (JsonHttpClient::*sendJson)(Json body, QWidget *context, bool showLoading);
+};
+
+VerbRoad roadOf(RecordWrite::Verb verb)
 {
     switch (verb) {
     case RecordWrite::Verb::Put:
-        return "PUT";
+        return {"PUT", &JsonHttpClient::sendJsonRequestEdit};
     case RecordWrite::Verb::Delete:
-        return "DELETE";
+        return {"DELETE", &JsonHttpClient::sendJsonRequestDelete};
     case RecordWrite::Verb::Post:
         break;
     }
-    return "POST";
+    return {"POST", &JsonHttpClient::sendJsonRequest};
 }
 } // namespace
 
@@ -40,20 +46,17 @@ QCoro::Task<WriteOutcome> writeRecord(RecordWrite write, QWidget *context, std::
 {
     const PageGuard guard(context);
     JsonHttpClient client(write.url, std::move(onLoading), std::move(write.onUploadProgress));
-    const QByteArray method = methodOf(write.verb);
+    const VerbRoad road = roadOf(write.verb);
     WriteOutcome outcome;
     const WriteOutcome nothing;
     try {
         if (write.multipart) {
             const TextFields fields = write.multipart->fields;
             const QList<MultipartFileData> files = write.multipart->files;
-            outcome.answer = co_await client.sendMultipart(method, context, fields, files, write.showLoading);
+            outcome.answer = co_await client.sendMultipart(road.method, context, fields, files, write.showLoading);
         } else {
             const Json body = write.body;
-            const auto send = write.verb == RecordWrite::Verb::Put      ? &JsonHttpClient::sendJsonRequestEdit
-                              : write.verb == RecordWrite::Verb::Delete ? &JsonHttpClient::sendJsonRequestDelete
-                                                                        : &JsonHttpClient::sendJsonRequest;
-            outcome.answer = co_await (client.*send)(body, context, write.showLoading);
+            outcome.answer = co_await (client.*road.sendJson)(body, context, write.showLoading);
         }
         outcome.result = ResultEnvelope::fromJson(outcome.answer);
     } catch (const std::exception &e) {

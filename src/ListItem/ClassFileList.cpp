@@ -62,6 +62,4 @@ const JsonFields::Field<ClassFileList> classFileListFields[] = {
 };
 } // namespace
 
-const JsonFields::Table<ClassFileList> ClassFileList::jsonTable{"ClassFileList", classFileListFields};
-
-template class JsonRecord<ClassFileList>;
+JSON_RECORD_TABLE(ClassFileList, classFileListFields);

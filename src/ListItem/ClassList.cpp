@@ -46,6 +46,4 @@ const JsonFields::Field<ClassList> classListFields[] = {
 };
 } // namespace
 
-const JsonFields::Table<ClassList> ClassList::jsonTable{"ClassList", classListFields};
-
-template class JsonRecord<ClassList>;
+JSON_RECORD_TABLE(ClassList, classListFields);

@@ -18,6 +18,4 @@ const JsonFields::Field<ClassStudentList> classStudentListFields[] = {
 };
 } // namespace
 
-const JsonFields::Table<ClassStudentList> ClassStudentList::jsonTable{"ClassStudentList", classStudentListFields};
-
-template class JsonRecord<ClassStudentList>;
+JSON_RECORD_TABLE(ClassStudentList, classStudentListFields);

@@ -14,6 +14,4 @@ const JsonFields::Field<ClassTimeList> classTimeListFields[] = {
 };
 } // namespace
 
-const JsonFields::Table<ClassTimeList> ClassTimeList::jsonTable{"ClassTimeList", classTimeListFields};
-
-template class JsonRecord<ClassTimeList>;
+JSON_RECORD_TABLE(ClassTimeList, classTimeListFields);

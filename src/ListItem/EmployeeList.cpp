@@ -4,12 +4,7 @@
 #include "ListItem/InstituteBranchCourseList.h"
 #include "Server/JsonFields.h"
 
-EmployeeList::EmployeeList() = default;
-EmployeeList::EmployeeList(const EmployeeList &) = default;
-EmployeeList::EmployeeList(EmployeeList &&) noexcept = default;
-EmployeeList &EmployeeList::operator=(const EmployeeList &) = default;
-EmployeeList &EmployeeList::operator=(EmployeeList &&) noexcept = default;
-EmployeeList::~EmployeeList() = default;
+JSON_RECORD_DEFAULT_SPECIAL_MEMBERS(EmployeeList);
 
 namespace {
 const JsonFields::Field<EmployeeList> employeeListFields[] = {
@@ -31,6 +26,4 @@ const JsonFields::Field<EmployeeList> employeeListFields[] = {
 };
 } // namespace
 
-const JsonFields::Table<EmployeeList> EmployeeList::jsonTable{"EmployeeList", employeeListFields};
-
-template class JsonRecord<EmployeeList>;
+JSON_RECORD_TABLE(EmployeeList, employeeListFields);

@@ -17,13 +17,7 @@ class InstituteBranchCourseList;
 class EmployeeList : public JsonRecord<EmployeeList>
 {
 public:
-    // Out of line: the nested records are only declared here.
-    EmployeeList();
-    EmployeeList(const EmployeeList &);
-    EmployeeList(EmployeeList &&) noexcept;
-    EmployeeList &operator=(const EmployeeList &);
-    EmployeeList &operator=(EmployeeList &&) noexcept;
-    ~EmployeeList();
+    JSON_RECORD_SPECIAL_MEMBERS(EmployeeList);
 
     int employeeId = 0;
     int instituteId = 0;

@@ -14,7 +14,4 @@ const JsonFields::Field<InstituteBranchCourseFileList> instituteBranchCourseFile
 };
 } // namespace
 
-const JsonFields::Table<InstituteBranchCourseFileList> InstituteBranchCourseFileList::jsonTable{
-    "InstituteBranchCourseFileList", instituteBranchCourseFileListFields};
-
-template class JsonRecord<InstituteBranchCourseFileList>;
+JSON_RECORD_TABLE(InstituteBranchCourseFileList, instituteBranchCourseFileListFields);

@@ -18,7 +18,4 @@ const JsonFields::Field<InstituteBranchCourseList> instituteBranchCourseListFiel
 };
 } // namespace
 
-const JsonFields::Table<InstituteBranchCourseList> InstituteBranchCourseList::jsonTable{
-    "InstituteBranchCourseList", instituteBranchCourseListFields};
-
-template class JsonRecord<InstituteBranchCourseList>;
+JSON_RECORD_TABLE(InstituteBranchCourseList, instituteBranchCourseListFields);

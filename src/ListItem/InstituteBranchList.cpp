@@ -6,12 +6,7 @@
 #include "ListItem/StudentList.h"
 #include "Server/JsonFields.h"
 
-InstituteBranchList::InstituteBranchList() = default;
-InstituteBranchList::InstituteBranchList(const InstituteBranchList &) = default;
-InstituteBranchList::InstituteBranchList(InstituteBranchList &&) noexcept = default;
-InstituteBranchList &InstituteBranchList::operator=(const InstituteBranchList &) = default;
-InstituteBranchList &InstituteBranchList::operator=(InstituteBranchList &&) noexcept = default;
-InstituteBranchList::~InstituteBranchList() = default;
+JSON_RECORD_DEFAULT_SPECIAL_MEMBERS(InstituteBranchList);
 
 namespace {
 const JsonFields::Field<InstituteBranchList> instituteBranchListFields[] = {
@@ -30,7 +25,4 @@ const JsonFields::Field<InstituteBranchList> instituteBranchListFields[] = {
 };
 } // namespace
 
-const JsonFields::Table<InstituteBranchList> InstituteBranchList::jsonTable{"InstituteBranchList",
-                                                                            instituteBranchListFields};
-
-template class JsonRecord<InstituteBranchList>;
+JSON_RECORD_TABLE(InstituteBranchList, instituteBranchListFields);

@@ -18,13 +18,7 @@ class StudentList;
 class InstituteBranchList : public JsonRecord<InstituteBranchList>
 {
 public:
-    // Out of line: the nested records are only declared here.
-    InstituteBranchList();
-    InstituteBranchList(const InstituteBranchList &);
-    InstituteBranchList(InstituteBranchList &&) noexcept;
-    InstituteBranchList &operator=(const InstituteBranchList &);
-    InstituteBranchList &operator=(InstituteBranchList &&) noexcept;
-    ~InstituteBranchList();
+    JSON_RECORD_SPECIAL_MEMBERS(InstituteBranchList);
 
     int instituteBranchId = 0;
     int instituteId = 0;

@@ -12,6 +12,4 @@ const JsonFields::Field<LevelList> levelListFields[] = {
 };
 } // namespace
 
-const JsonFields::Table<LevelList> LevelList::jsonTable{"LevelList", levelListFields};
-
-template class JsonRecord<LevelList>;
+JSON_RECORD_TABLE(LevelList, levelListFields);

@@ -20,6 +20,4 @@ const JsonFields::Field<StudentList> studentListFields[] = {
 };
 } // namespace
 
-const JsonFields::Table<StudentList> StudentList::jsonTable{"StudentList", studentListFields};
-
-template class JsonRecord<StudentList>;
+JSON_RECORD_TABLE(StudentList, studentListFields);

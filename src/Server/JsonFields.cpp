@@ -51,34 +51,23 @@ const Json &requiredValue(const Json &object, const char *key, const char *expec
     return *value;
 }
 
-int toInt(const Json &value, const char *key)
+// nlohmann keeps 12 and 12.0 apart: only the integer kinds are integers here.
+template <typename Integer> Integer toInteger(const Json &value, const char *key)
 {
-    // nlohmann keeps 12 and 12.0 apart: only the integer kinds are integers here.
     if (value.is_number_unsigned()) {
         const auto number = value.get<std::uint64_t>();
-        if (number > std::uint64_t(std::numeric_limits<int>::max()))
+        if (number > std::uint64_t(std::numeric_limits<Integer>::max()))
             fail(key, "an integer in range");
-        return int(number);
+        return Integer(number);
     }
     if (value.is_number_integer()) {
         const auto number = value.get<std::int64_t>();
-        if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
-            fail(key, "an integer in range");
-        return int(number);
+        if constexpr (sizeof(Integer) < sizeof(std::int64_t)) {
+            if (number < std::numeric_limits<Integer>::min() || number > std::numeric_limits<Integer>::max())
+                fail(key, "an integer in range");
+        }
+        return Integer(number);
     }
-    fail(key, "an integer");
-}
-
-qint64 toInt64(const Json &value, const char *key)
-{
-    if (value.is_number_unsigned()) {
-        const auto number = value.get<std::uint64_t>();
-        if (number > std::uint64_t(std::numeric_limits<qint64>::max()))
-            fail(key, "an integer in range");
-        return qint64(number);
-    }
-    if (value.is_number_integer())
-        return value.get<std::int64_t>();
     fail(key, "an integer");
 }
 
@@ -115,19 +104,19 @@ Instant toDateTime(const Json &value, const char *key)
 
 int requiredInt(const Json &object, const char *key)
 {
-    return toInt(requiredValue(object, key, "an integer"), key);
+    return toInteger<int>(requiredValue(object, key, "an integer"), key);
 }
 
 int intOr(const Json &object, const char *key, int fallback)
 {
     const Json *value = present(object, key);
-    return value ? toInt(*value, key) : fallback;
+    return value ? toInteger<int>(*value, key) : fallback;
 }
 
 qint64 int64Or(const Json &object, const char *key, qint64 fallback)
 {
     const Json *value = present(object, key);
-    return value ? toInt64(*value, key) : fallback;
+    return value ? toInteger<qint64>(*value, key) : fallback;
 }
 
 QString requiredText(const Json &object, const char *key)

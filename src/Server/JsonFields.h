@@ -116,8 +116,7 @@ template <typename T> Json recordJson(const std::optional<T> &record)
 //       JsonFields::required<&LevelList::levelId>("levelId"),
 //       JsonFields::defaulted<&LevelList::name>("name"),
 //       JsonFields::custom<&LevelList::kind, readKind>("kind"), ...};
-//   const JsonFields::Table<LevelList> LevelList::jsonTable{"LevelList", levelListFields};
-//   template class JsonRecord<LevelList>; // fromJson, listFromJson and toJson from the table
+//   JSON_RECORD_TABLE(LevelList, levelListFields); // jsonTable, and JsonRecord's functions from it
 // Fields are read in table order (the first bad one fails the record) and written in table
 // order (keys keep their order). A required field must be present and not null; a defaulted
 // one gives its type's default when missing or null (a date-time: now); nested lists and
@@ -250,3 +249,11 @@ template <typename R> Json JsonRecord<R>::toJson() const
 {
     return JsonFields::write(static_cast<const R &>(*this), R::jsonTable);
 }
+
+// The last line of a record's source file: R::jsonTable over the array `fields`, named "R" in a
+// failure's detail, and JsonRecord<R> (fromJson, listFromJson, toJson) made from it here.
+// NOLINTBEGIN(bugprone-macro-parentheses): R is a type and fields an array name, never expressions.
+#define JSON_RECORD_TABLE(R, fields)                                                                                   \
+    const JsonFields::Table<R> R::jsonTable{#R, fields};                                                               \
+    template class JsonRecord<R>
+// NOLINTEND(bugprone-macro-parentheses)

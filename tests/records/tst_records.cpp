@@ -1,6 +1,8 @@
 #include <QtTest>
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 
 #include "TuningScope.h"
 #include "ListItem/ClassList.h"
@@ -226,6 +228,12 @@ private Q_SLOTS:
         row("course nested employee without createDate", "InstituteBranchCourseList", "employee",
             Json::parse(R"({"employeeId":5,"updateDate":"2024-05-01"})"), Fails);
         row("course price 1.5", "InstituteBranchCourseList", "priceTotal", 1.5, Fails);
+        row("course price past 64 bits", "InstituteBranchCourseList", "priceTotal",
+            std::uint64_t(std::numeric_limits<qint64>::max()) + 1, Fails);
+        row("course price largest", "InstituteBranchCourseList", "priceTotal", std::numeric_limits<qint64>::max(),
+            std::numeric_limits<qint64>::max());
+        row("course price smallest", "InstituteBranchCourseList", "priceTotal", std::numeric_limits<qint64>::min(),
+            std::numeric_limits<qint64>::min());
         row("course file element with null date", "InstituteBranchCourseList", "instituteBranchCourseFiles",
             Json::parse(R"([{"createDate":null,"updateDate":"2024-05-01"}])"), Fails);
 
