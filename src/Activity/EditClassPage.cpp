@@ -43,12 +43,9 @@ RecordLoad classEditorLoad(const QString &path, int classId)
 RecordWrite classEditorDelete(const QString &path, const QString &idsKey, qint64 id, const QString &successText,
                               const QString &fallbackText)
 {
-    RecordWrite action;
-    action.verb = RecordWrite::Verb::Delete;
-    action.url = Addresses::BaseUrl + path + QStringLiteral("delete");
+    RecordWrite action = RecordWrite::of(Addresses::BaseUrl + path + QStringLiteral("delete"),
+                                         RecordWrite::Verb::Delete, successText, fallbackText);
     action.body = DeleteIdsBody::of(idsKey, id);
-    action.successText = successText;
-    action.fallbackText = fallbackText;
     return action;
 }
 
@@ -164,12 +161,10 @@ QCoro::Task<> EditClassPage::_editClass()
     record["startDate"] = JsonText::toStd(_form->startDate());
     record["endDate"] = JsonText::toStd(_form->endDate());
 
-    RecordWrite save;
-    save.url = Addresses::BaseUrl + Addresses::ClassesPath + QStringLiteral("update");
-    save.verb = RecordWrite::Verb::Put;
+    RecordWrite save =
+        RecordWrite::of(Addresses::BaseUrl + Addresses::ClassesPath + QStringLiteral("update"), RecordWrite::Verb::Put,
+                        QStringLiteral("کلاس با موفقیت ویرایش شد"), QStringLiteral("خطا در ویرایش کلاس"));
     save.body = ItemsEnvelope::of(record);
-    save.successText = QStringLiteral("کلاس با موفقیت ویرایش شد");
-    save.fallbackText = QStringLiteral("خطا در ویرایش کلاس");
     const std::function<void(bool)> onLoading = guard.callback(&EditClassPage::_toggleLoading);
     const WriteOutcome saved = co_await writeRecord(save, this, onLoading);
     if (!guard || !saved)
@@ -294,12 +289,10 @@ QCoro::Task<> EditClassPage::_showStudentSelector()
     record["studentId"] = answer.value<StudentList>().studentId;
     for (const char *score : {"mark", "final", "quiz", "homework", "activity"})
         record[score] = "";
-    RecordWrite action;
-    action.verb = RecordWrite::Verb::Post;
-    action.url = Addresses::BaseUrl + Addresses::ClassStudentsPath + QStringLiteral("add");
+    RecordWrite action = RecordWrite::of(
+        Addresses::BaseUrl + Addresses::ClassStudentsPath + QStringLiteral("add"), RecordWrite::Verb::Post,
+        QStringLiteral("دانش\u200Cآموز با موفقیت به کلاس اضافه شد"), QStringLiteral("خطا در افزودن دانش\u200Cآموز"));
     action.body = ItemsEnvelope::of(record);
-    action.successText = QStringLiteral("دانش\u200Cآموز با موفقیت به کلاس اضافه شد");
-    action.fallbackText = QStringLiteral("خطا در افزودن دانش\u200Cآموز");
     QCoro::Task<> change = _change(List::Students, action);
     co_await change;
 }
@@ -366,15 +359,14 @@ QCoro::Task<> EditClassPage::_showTimeDialog(std::optional<ClassTimeList> stored
     record["day"] = JsonText::toStd(choice.day);
     record["fromTime"] = JsonText::toStd(ClassDates::_timeToString(choice.fromTime));
     record["toTime"] = JsonText::toStd(ClassDates::_timeToString(choice.toTime));
-    RecordWrite action;
-    action.verb = stored ? RecordWrite::Verb::Put : RecordWrite::Verb::Post;
-    action.url =
-        Addresses::BaseUrl + Addresses::ClassTimesPath + (stored ? QStringLiteral("update") : QStringLiteral("add"));
+    RecordWrite action =
+        stored ? RecordWrite::of(Addresses::BaseUrl + Addresses::ClassTimesPath + QStringLiteral("update"),
+                                 RecordWrite::Verb::Put, QStringLiteral("زمان کلاس با موفقیت ویرایش شد"),
+                                 QStringLiteral("خطا در ویرایش زمان کلاس"))
+               : RecordWrite::of(Addresses::BaseUrl + Addresses::ClassTimesPath + QStringLiteral("add"),
+                                 RecordWrite::Verb::Post, QStringLiteral("زمان کلاس با موفقیت اضافه شد"),
+                                 QStringLiteral("خطا در افزودن زمان کلاس"));
     action.body = ItemsEnvelope::of(record);
-    action.successText =
-        stored ? QStringLiteral("زمان کلاس با موفقیت ویرایش شد") : QStringLiteral("زمان کلاس با موفقیت اضافه شد");
-    action.fallbackText =
-        stored ? QStringLiteral("خطا در ویرایش زمان کلاس") : QStringLiteral("خطا در افزودن زمان کلاس");
     QCoro::Task<> change = _change(List::Times, action);
     co_await change;
 }

@@ -342,13 +342,9 @@ QCoro::Task<bool> EditStudentScorePage::_updateScore(ClassStudentList row, int s
     item["studentId"] = row.studentId;
     // Free text, sent as typed: Persian digits and separators included, no range checked.
     item[kind.key] = JsonText::toStd(text);
-    RecordWrite update;
-    update.url = Addresses::BaseUrl + Addresses::ClassStudentsPath + QStringLiteral("update");
-    update.verb = RecordWrite::Verb::Put;
+    RecordWrite update = RecordWrite::of(Addresses::BaseUrl + Addresses::ClassStudentsPath + QStringLiteral("update"),
+                                         RecordWrite::Verb::Put, SavedText, SaveFailedText);
     update.body = ItemsEnvelope::of(std::move(item));
-    update.successText = SavedText;
-    update.fallbackText = SaveFailedText;
-    update.showLoading = true;
     const std::function<void(bool)> onLoading = guard.callback(&EditStudentScorePage::_toggleLoading);
     const WriteOutcome saved = co_await writeRecord(update, this, onLoading);
     if (!guard || !saved)

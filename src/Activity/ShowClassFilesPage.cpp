@@ -209,13 +209,9 @@ QCoro::Task<> ShowClassFilesPage::_delete(ClassFileList file)
     const bool confirmed = co_await askConfirmation(look);
     if (!guard || !confirmed || _loads.isLoading())
         co_return;
-    RecordWrite remove;
-    remove.verb = RecordWrite::Verb::Delete;
-    remove.url = Addresses::BaseUrl + Addresses::ClassFilesPath + QStringLiteral("delete");
+    RecordWrite remove = RecordWrite::of(Addresses::BaseUrl + Addresses::ClassFilesPath + QStringLiteral("delete"),
+                                         RecordWrite::Verb::Delete, DeletedText, DeleteFailedText);
     remove.body = DeleteIdsBody::of(DeleteIdsBody::ClassFileIds, file.classFileId);
-    remove.successText = DeletedText;
-    remove.fallbackText = DeleteFailedText;
-    remove.showLoading = true;
     const std::function<void(bool)> onLoading = guard.callback(&ShowClassFilesPage::_toggleLoading);
     const WriteOutcome deleted = co_await writeRecord(remove, this, onLoading);
     if (!guard || !deleted)

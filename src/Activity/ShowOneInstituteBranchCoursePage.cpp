@@ -54,11 +54,9 @@ std::optional<QString> shownText(const Json &object, const char *key)
 // server did send must be true.
 RecordWrite courseFileWrite(const QString &action, const QString &successText, const QString &fallbackText)
 {
-    RecordWrite write;
-    write.url = Addresses::BaseUrl + QStringLiteral("api/instituteBranchCourseFiles/") + action;
+    RecordWrite write = RecordWrite::of(Addresses::BaseUrl + QStringLiteral("api/instituteBranchCourseFiles/") + action,
+                                        RecordWrite::Verb::Post, successText, fallbackText);
     write.judgedBy = RecordWrite::JudgedBy::IsSuccessWhenSent;
-    write.successText = successText;
-    write.fallbackText = fallbackText;
     write.showLoading = false;
     return write;
 }
