@@ -12,6 +12,7 @@
 #include "Component/AppBarWidget.h"
 #include "Component/BoxLayouts.h"
 #include "Component/PageFrame.h"
+#include "Component/PlainLabel.h"
 #include "DateConvert/ClassSchedule.h"
 #include "Message/LoadingWidget.h"
 #include "Platform/Navigator.h"
@@ -29,11 +30,8 @@ using Palette::Violet;
 
 QLabel *rightWrappedLabel(const QString &text, const TextStyle &style, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    auto *label = wrappedLabel(text, style, parent);
     label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-    style.applyTo(label);
     return label;
 }
 } // namespace
