@@ -4,6 +4,7 @@
 
 #include <QVBoxLayout>
 
+#include "Activity/ClassPageParts.h"
 #include "ListItem/PersonName.h"
 #include "Platform/BidiText.h"
 #include "Component/ButtonStyles.h"
@@ -28,15 +29,6 @@ QString classMemberLine(const ClassStudentList &classStudent)
     if (classStudent.student)
         return PersonName::shown(classStudent.student->name, classStudent.student->lastName, classStudent.studentId);
     return QStringLiteral("دانش\u200Cآموز ") + Digits::persian(classStudent.studentId);
-}
-
-// The class's own members or times.
-RecordLoad classEditorLoad(const QString &path, int classId)
-{
-    RecordLoad load;
-    load.url = Addresses::BaseUrl + path + QStringLiteral("filter");
-    load.query = JsonQuery{{"classIds", Json::array({classId})}};
-    return load;
 }
 
 // The delete of one of the class's members or times.
@@ -111,7 +103,7 @@ QCoro::Task<> EditClassPage::_loadData()
 QCoro::Task<> EditClassPage::_reloadClassStudents()
 {
     const PageGuard guard(this);
-    const RecordLoad load = classEditorLoad(Addresses::ClassStudentsPath, classItem.classId);
+    const RecordLoad load = ClassPageParts::recordsOf(Addresses::ClassStudentsPath, classItem.classId);
     std::optional<QList<ClassStudentList>> loaded =
         co_await loadRecords<ClassStudentList>(load, this, ClassEditorNoIndicator);
     if (!guard)
@@ -126,7 +118,7 @@ QCoro::Task<> EditClassPage::_reloadClassStudents()
 QCoro::Task<> EditClassPage::_reloadClassTimes()
 {
     const PageGuard guard(this);
-    const RecordLoad load = classEditorLoad(Addresses::ClassTimesPath, classItem.classId);
+    const RecordLoad load = ClassPageParts::recordsOf(Addresses::ClassTimesPath, classItem.classId);
     std::optional<QList<ClassTimeList>> loaded =
         co_await loadRecords<ClassTimeList>(load, this, ClassEditorNoIndicator);
     if (!guard || !loaded)

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "Activity/ClassPageParts.h"
 #include "Component/BoxLayouts.h"
 #include "Component/ClassLearning.h"
 #include "Component/AppBarWidget.h"
@@ -142,17 +143,7 @@ EditStudentScorePage::EditStudentScorePage(std::shared_ptr<ClassList> classItem,
 
 QWidget *EditStudentScorePage::_buildHeader()
 {
-    auto *header = new QWidget;
-    header->setObjectName(QStringLiteral("scoresHeader"));
-    auto *row = BoxLayouts::row(header, 8);
-    row->addWidget(
-        RecordCard::iconTile(Icons::pixmap(QStringLiteral("badge"), 16, Qt::white, 2.0), 28, Amber, 14, header));
-    row->addWidget(plainLabel(HeaderText, _fontStyles.bodyBold14(Ink), header));
-    auto *line = new QFrame(header);
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(StyleSheet().color(Palette::Divider));
-    row->addWidget(line, 1);
-    return header;
+    return ClassPageParts::listHeading(QStringLiteral("scoresHeader"), QStringLiteral("badge"), Amber, HeaderText);
 }
 
 QWidget *EditStudentScorePage::_buildSection(int section)
@@ -372,9 +363,7 @@ QCoro::Task<> EditStudentScorePage::_refreshStudents()
     const PageGuard guard(this);
     if (isLoading())
         co_return;
-    RecordLoad load;
-    load.url = Addresses::BaseUrl + Addresses::ClassStudentsPath + QStringLiteral("filter");
-    load.query = JsonQuery{{"classIds", Json::array({classItem->classId})}};
+    RecordLoad load = ClassPageParts::recordsOf(Addresses::ClassStudentsPath, classItem->classId);
     load.listAt = RecordLoad::ListAt::AnswerItemsOrValue;
     load.notAList = RecordLoad::NotAList::ToastsMessage;
     load.notAListText = LoadFailedText;

@@ -12,6 +12,7 @@
 #include <QCoro/QCoroFuture>
 
 #include "Activity/ClassFileFormPage.h"
+#include "Activity/ClassPageParts.h"
 #include "Activity/Links.h"
 #include "Component/BoxLayouts.h"
 #include "Component/ClampedLabel.h"
@@ -78,19 +79,7 @@ ShowClassFilesPage::ShowClassFilesPage(std::shared_ptr<ClassList> classItem, QWi
 
 QWidget *ShowClassFilesPage::_header()
 {
-    auto *header = new QWidget;
-    header->setObjectName(QStringLiteral("filesHeader"));
-    auto *row = BoxLayouts::row(header, 8);
-    row->addWidget(
-        RecordCard::iconTile(Icons::pixmap(QStringLiteral("document"), 16, Qt::white, 2.0), 28, Magenta, 14, header));
-    auto *title = wrappedLabel(HeaderText, _fontStyles.bodyBold14(Ink), header);
-    title->setWordWrap(false);
-    row->addWidget(title);
-    auto *line = new QFrame(header);
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(StyleSheet().color(Palette::Divider));
-    row->addWidget(line, 1);
-    return header;
+    return ClassPageParts::listHeading(QStringLiteral("filesHeader"), QStringLiteral("document"), Magenta, HeaderText);
 }
 
 QString ShowClassFilesPage::headText(const ClassFileList &file)
@@ -177,9 +166,7 @@ QCoro::Task<> ShowClassFilesPage::_loadItems()
     const PageGuard guard(this);
     if (_loads.isLoading())
         co_return;
-    RecordLoad load;
-    load.url = Addresses::BaseUrl + Addresses::ClassFilesPath + QStringLiteral("filter");
-    load.query = JsonQuery{{"classIds", Json::array({classItem->classId})}};
+    RecordLoad load = ClassPageParts::recordsOf(Addresses::ClassFilesPath, classItem->classId);
     load.listAt = RecordLoad::ListAt::Answer;
     load.notAList = RecordLoad::NotAList::ToastsMessage;
     load.notAListText = LoadFailedText;

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "Activity/ClassPageParts.h"
 #include "Activity/Links.h"
 #include "Component/AppBarWidget.h"
 #include "Component/BoxLayouts.h"
@@ -177,9 +178,7 @@ QCoro::Task<> ShowOneClassPage::_loadClassStudents()
 {
     const PageGuard guard(this);
     _loadStarted = true;
-    RecordLoad load;
-    load.url = Addresses::BaseUrl + Addresses::ClassStudentsPath + QStringLiteral("filter");
-    load.query = JsonQuery{{"classIds", Json::array({classItem->classId})}};
+    RecordLoad load = ClassPageParts::recordsOf(Addresses::ClassStudentsPath, classItem->classId);
     load.loads = &_loads;
     const std::function<void(bool)> onLoading = guard.callback(&ShowOneClassPage::_toggleLoading);
     // Read and dropped: the hub shows only its record; a failure is told as a toast.
