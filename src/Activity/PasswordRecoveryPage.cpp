@@ -31,9 +31,9 @@ namespace {
 using Palette::Charcoal;
 using Palette::Violet;
 
-QLabel *centredLine(const QString &text, int pixels, const QString &face, QWidget *parent)
+QLabel *centredLine(const QString &text, int pixels, const QString &face, QWidget *parent, const char *name = nullptr)
 {
-    return centredLabel(text, FontStyles::style(face, pixels, Charcoal), parent);
+    return centredLabel(text, FontStyles::style(face, pixels, Charcoal), parent, name);
 }
 
 } // namespace
@@ -68,27 +68,23 @@ PasswordRecoveryPage::PasswordRecoveryPage(QString type, QWidget *parent)
     icon->setFixedSize(64, 64);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addSpacing(16);
-    _stepLine = centredLine(QString(), 14, FontStyles::Regular, body);
-    _stepLine->setObjectName(QStringLiteral("stepLine"));
+    _stepLine = centredLine(QString(), 14, FontStyles::Regular, body, "stepLine");
     column->addWidget(_stepLine);
     column->addSpacing(8);
-    _stepTitle = centredLine(QString(), 22, FontStyles::Bold, body);
-    _stepTitle->setObjectName(QStringLiteral("stepTitle"));
+    _stepTitle = centredLine(QString(), 22, FontStyles::Bold, body, "stepTitle");
     column->addWidget(_stepTitle);
     column->addSpacing(24);
 
     _steps[0] = buildAccountStep();
     _codeHeader = new QWidget(body);
     auto *header = PageParts::bareColumn(_codeHeader);
-    _sentTo = centredLine(QString(), 14, FontStyles::Regular, _codeHeader);
-    _sentTo->setObjectName(QStringLiteral("sentToLine"));
+    _sentTo = centredLine(QString(), 14, FontStyles::Regular, _codeHeader, "sentToLine");
     header->addWidget(_sentTo);
     header->addSpacing(8);
     header->addWidget(centredLine(QStringLiteral("اگر پیامک را ندیدید، پوشهٔ هرزنامه (Spam) گوشی را هم بررسی کنید."), 13,
                                   FontStyles::Regular, _codeHeader));
     header->addSpacing(8);
-    _validity = centredLine(QString(), 14, FontStyles::SemiBold, _codeHeader);
-    _validity->setObjectName(QStringLiteral("validityLine"));
+    _validity = centredLine(QString(), 14, FontStyles::SemiBold, _codeHeader, "validityLine");
     header->addWidget(_validity);
     header->addSpacing(24);
     _steps[1] = buildCodeStep();

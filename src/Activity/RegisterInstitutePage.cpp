@@ -55,10 +55,10 @@ bool validNationalCode(const QString &code)
     return code != QString(10, code[0]);
 }
 
-QLabel *textLine(const QString &text, int pixels, bool bold, QWidget *parent)
+QLabel *textLine(const QString &text, int pixels, bool bold, QWidget *parent, const char *name = nullptr)
 {
     return centredLabel(text, FontStyles::style(bold ? FontStyles::Bold : FontStyles::Regular, pixels, Charcoal),
-                        parent);
+                        parent, name);
 }
 
 QLabel *noteLine(QWidget *parent)
@@ -193,8 +193,7 @@ QWidget *RegisterInstitutePage::buildCodeStep()
     const auto [step, column] = PageParts::namedColumn(QStringLiteral("codeStep"));
     column->addWidget(textLine(QStringLiteral("کد تأیید را وارد کنید"), 22, true, step));
     column->addSpacing(12);
-    _sentTo = textLine(QString(), 14, false, step);
-    _sentTo->setObjectName(QStringLiteral("sentToLine"));
+    _sentTo = textLine(QString(), 14, false, step, "sentToLine");
     column->addWidget(_sentTo);
     column->addSpacing(16);
 
@@ -211,8 +210,7 @@ QWidget *RegisterInstitutePage::buildCodeStep()
     column->addWidget(_code);
     column->addSpacing(8);
 
-    _validity = textLine(QString(), 14, false, step);
-    _validity->setObjectName(QStringLiteral("validityLine"));
+    _validity = textLine(QString(), 14, false, step, "validityLine");
     column->addWidget(_validity);
     column->addSpacing(16);
     column->addWidget(noteLine(step));
