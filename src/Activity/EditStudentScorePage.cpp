@@ -164,8 +164,8 @@ QWidget *EditStudentScorePage::_buildSection(int section)
     mark->setFixedSize(8, 8);
     mark->setStyleSheet(StyleSheet::rounded(Blue, 4));
     headRow->addWidget(mark);
-    auto *title = plainLabel(ScoreSections[std::size_t(section)].title, _fontStyles.bodyBold14(Ink), head);
-    title->setObjectName(QStringLiteral("sectionTitle"));
+    auto *title =
+        plainLabel(ScoreSections[std::size_t(section)].title, _fontStyles.bodyBold14(Ink), head, "sectionTitle");
     headRow->addWidget(title, 1);
     auto *arrow = new QLabel(head);
     arrow->setObjectName(QStringLiteral("sectionArrow"));
@@ -193,8 +193,7 @@ void EditStudentScorePage::_buildStudentList(int section)
         delete item;
     }
     if (_students.isEmpty()) {
-        auto *none = plainLabel(NoStudentsText, _fontStyles.bodyRegular14(Muted), rows);
-        none->setObjectName(QStringLiteral("noStudents"));
+        auto *none = plainLabel(NoStudentsText, _fontStyles.bodyRegular14(Muted), rows, "noStudents");
         none->setAlignment(Qt::AlignCenter);
         none->setMinimumHeight(52);
         column->addWidget(none);
@@ -221,8 +220,7 @@ void EditStudentScorePage::_buildStudentList(int section)
         name->setObjectName(QStringLiteral("studentName"));
         line->addWidget(name, 1);
         auto *score = plainLabel(QStringLiteral("نمره: ") + Digits::persian(scoreText(student, kind)),
-                                 _fontStyles.bodyBold14(Blue), row);
-        score->setObjectName(QStringLiteral("studentScore"));
+                                 _fontStyles.bodyBold14(Blue), row, "studentScore");
         line->addWidget(score);
         auto *edit = new QToolButton(row);
         edit->setObjectName(QStringLiteral("editScoreButton"));
@@ -393,11 +391,9 @@ ScoreSheet::ScoreSheet(EditStudentScorePage *page, ClassStudentList row, int sec
     handle->setFixedSize(40, 4);
     handle->setStyleSheet(StyleSheet::rounded(Palette::Outline, 2));
     column->addWidget(handle, 0, Qt::AlignHCenter);
-    auto *title = plainLabel(QStringLiteral("ویرایش ") + kind.title, fonts.titleBold18(Ink), this);
-    title->setObjectName(QStringLiteral("sheetTitle"));
+    auto *title = plainLabel(QStringLiteral("ویرایش ") + kind.title, fonts.titleBold18(Ink), this, "sheetTitle");
     column->addWidget(title);
-    auto *name = serverLabel(shownName(_row), fonts.bodyRegular14(Muted), this);
-    name->setObjectName(QStringLiteral("sheetStudent"));
+    auto *name = serverLabel(shownName(_row), fonts.bodyRegular14(Muted), this, "sheetStudent");
     column->addWidget(name);
 
     auto *caption = plainLabel(QStringLiteral("نمره"), fonts.bodySmallRegular12(Muted), this);
@@ -421,8 +417,7 @@ ScoreSheet::ScoreSheet(EditStudentScorePage *page, ClassStudentList row, int sec
     caption->setBuddy(_field);
     _field->setAccessibleName(caption->text());
     column->addWidget(_field);
-    _error = plainLabel(QString(), fonts.labelSmallBold10(ErrorRed), this);
-    _error->setObjectName(QStringLiteral("scoreError"));
+    _error = plainLabel(QString(), fonts.labelSmallBold10(ErrorRed), this, "scoreError");
     _error->hide();
     column->addWidget(_error);
 

@@ -57,8 +57,7 @@ ShowClassFilesPage::ShowClassFilesPage(std::shared_ptr<ClassList> classItem, QWi
     auto *content = new QWidget;
     auto *list = BoxLayouts::column(content, 12, {16, 16, 16, 16});
     list->addWidget(_header());
-    _emptyText = wrappedLabel(EmptyText, _fontStyles.bodyRegular14(Muted), content);
-    _emptyText->setObjectName(QStringLiteral("filesEmpty"));
+    _emptyText = wrappedLabel(EmptyText, _fontStyles.bodyRegular14(Muted), content, "filesEmpty");
     _emptyText->setAlignment(Qt::AlignCenter);
     list->addWidget(_emptyText);
     _cardsColumn = new QVBoxLayout;
@@ -264,8 +263,7 @@ ClassFileCard::ClassFileCard(ClassFileList file, Json entry, QWidget *parent)
     divider->setStyleSheet(StyleSheet().color(Palette::Divider));
     inside->addWidget(divider);
     if (!this->file.description.isEmpty()) {
-        auto *description = wrappedLabel(this->file.description, fonts.bodyRegular14(Muted), _body);
-        description->setObjectName(QStringLiteral("cardDescription"));
+        auto *description = wrappedLabel(this->file.description, fonts.bodyRegular14(Muted), _body, "cardDescription");
         inside->addWidget(description);
     }
     auto *tile = new LearningFileTile(this->entry, _body);
