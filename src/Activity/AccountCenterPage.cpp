@@ -67,11 +67,8 @@ AccountCenterPage::AccountCenterPage(QWidget *parent) : QWidget(parent)
     column->addWidget(_avatar, 0, Qt::AlignHCenter);
     _name = centredLabel(QString(), fonts.titleBold18(Palette::Ink), body, "displayName");
     column->addWidget(_name);
-    _role = new QLabel(body);
-    _role->setObjectName(QStringLiteral("roleLine"));
-    _role->setTextFormat(Qt::PlainText);
+    _role = plainLabel(QString(), fonts.bodyRegular14(Muted), body, "roleLine");
     _role->setAlignment(Qt::AlignCenter);
-    fonts.bodyRegular14(Muted).applyTo(_role);
     column->addWidget(_role);
     column->addSpacing(8);
 

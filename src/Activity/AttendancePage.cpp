@@ -185,8 +185,7 @@ AttendancePage::AttendancePage(std::shared_ptr<ClassList> classItem, std::option
 
     const FontStyles fonts;
     auto *dateRow = BoxLayouts::row(12);
-    _dateLabel = plainLabel(QString(), fonts.titleBold18(TextDark), content);
-    _dateLabel->setObjectName(QStringLiteral("sessionDateLabel"));
+    _dateLabel = plainLabel(QString(), fonts.titleBold18(TextDark), content, "sessionDateLabel");
     dateRow->addWidget(_dateLabel);
     dateRow->addStretch(1);
     const StyledButton::Look dateLook =
@@ -200,8 +199,7 @@ AttendancePage::AttendancePage(std::shared_ptr<ClassList> classItem, std::option
     column->addLayout(dateRow);
 
     _roster = new QStackedWidget(content);
-    auto *empty = plainLabel(EmptyText, fonts.bodyRegular14(Muted), _roster);
-    empty->setObjectName(QStringLiteral("emptyRosterText"));
+    auto *empty = plainLabel(EmptyText, fonts.bodyRegular14(Muted), _roster, "emptyRosterText");
     empty->setAlignment(Qt::AlignCenter);
     empty->setWordWrap(true);
     _roster->addWidget(empty);
@@ -240,8 +238,7 @@ AttendancePage::AttendancePage(std::shared_ptr<ClassList> classItem, std::option
         progress->setObjectName(QStringLiteral("saveAttendanceProgress"));
         _saveProgress = progress;
         face->addWidget(progress);
-        _saveLabel = plainLabel(SaveText, fonts.bodyBold14(Qt::white), save);
-        _saveLabel->setObjectName(QStringLiteral("saveAttendanceText"));
+        _saveLabel = plainLabel(SaveText, fonts.bodyBold14(Qt::white), save, "saveAttendanceText");
         face->addWidget(_saveLabel);
         face->addStretch(1);
         for (QWidget *part : {static_cast<QWidget *>(_saveIcon), _saveProgress, static_cast<QWidget *>(_saveLabel)})
@@ -350,8 +347,7 @@ QWidget *AttendancePage::buildCard(const AttendanceRosterRow &row, Card &card)
 
     auto *head = BoxLayouts::row(8);
     auto *name = serverLabel(PersonName::shown(textAt(row, "name"), textAt(row, "lastName"), studentIdOf(row)),
-                             fonts.bodyBold14(TextDark), content);
-    name->setObjectName(QStringLiteral("studentName"));
+                             fonts.bodyBold14(TextDark), content, "studentName");
     head->addWidget(name, 1);
     const qint64 absences = absentCountOf(row);
     if (absences > 3) {
@@ -363,16 +359,15 @@ QWidget *AttendancePage::buildCard(const AttendanceRosterRow &row, Card &card)
         warning->setToolTip(WarningTooltip);
         head->addWidget(warning);
     }
-    auto *count = plainLabel(AbsencesPrefix + Digits::persian(absences), fonts.bodySmallRegular12(Muted), content);
-    count->setObjectName(QStringLiteral("absentCount"));
+    auto *count =
+        plainLabel(AbsencesPrefix + Digits::persian(absences), fonts.bodySmallRegular12(Muted), content, "absentCount");
     head->addWidget(count);
     column->addLayout(head);
 
     const qint64 id = card.studentId;
     if (readOnly) {
         auto *status = plainLabel(readOnlyLabel(_statusByStudent.value(id), _lateTextByStudent.value(id)),
-                                  fonts.bodyRegular14(TextDark), content);
-        status->setObjectName(QStringLiteral("statusText"));
+                                  fonts.bodyRegular14(TextDark), content, "statusText");
         column->addWidget(status);
     } else {
         auto *choice = new QWidget(content);
@@ -409,8 +404,7 @@ QWidget *AttendancePage::buildCard(const AttendanceRosterRow &row, Card &card)
         // A field of another date or student is another field, starting from its own text.
         late->setObjectName(QStringLiteral("late-") + dateKey() + QLatin1Char('-') + QString::number(id));
         late->setMaximumWidth(260);
-        auto *unit = plainLabel(MinutesUnit, fonts.bodySmallRegular12(Muted), late);
-        unit->setObjectName(QStringLiteral("lateUnit"));
+        auto *unit = plainLabel(MinutesUnit, fonts.bodySmallRegular12(Muted), late, "lateUnit");
         late->outline()->addTrailing(unit);
         // One such field on every card: it names its student, as the choices do.
         late->lineEdit()->setAccessibleName(MinutesLabel + QLatin1Char(' ') + BidiText::withoutIsolates(name->text()));

@@ -10,6 +10,7 @@
 #include "Activity/Links.h"
 #include "Component/BoxLayouts.h"
 #include "Component/FontStyles.h"
+#include "Component/PlainLabel.h"
 #include "ListItem/BranchStaff.h"
 #include "Message/ShowToastError.h"
 #include "Platform/Palette.h"
@@ -71,11 +72,9 @@ QWidget *BranchEmployeesPage::_buildEmployeeCard(const EmployeeList &employee)
     title->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     fonts.bodyBold14(Palette::Ink).applyTo(title);
     texts->addWidget(title);
-    auto *subtitle = new QLabel(employee.userName + QLatin1Char('\n') + QStringLiteral("ادمین شعبه / کارمند"), content);
-    subtitle->setObjectName(QStringLiteral("employeeSubtitle"));
-    subtitle->setTextFormat(Qt::PlainText);
+    auto *subtitle = plainLabel(employee.userName + QLatin1Char('\n') + QStringLiteral("ادمین شعبه / کارمند"),
+                                fonts.bodySmallRegular12(Palette::Muted), content, "employeeSubtitle");
     subtitle->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-    fonts.bodySmallRegular12(Palette::Muted).applyTo(subtitle);
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);
 

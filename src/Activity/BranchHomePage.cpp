@@ -8,6 +8,7 @@
 
 #include "Activity/ShowMenuListPage.h"
 #include "Component/FontStyles.h"
+#include "Component/PlainLabel.h"
 #include "Message/CircularProgress.h"
 #include "Message/ShowToastError.h"
 #include "Platform/Log.h"
@@ -78,12 +79,7 @@ BranchHomePage::BranchHomePage(int instituteId, QWidget *parent) : QWidget(paren
     _failed->setObjectName(QStringLiteral("branchFailed"));
     auto *failedLayout = new QVBoxLayout(_failed);
     failedLayout->addStretch(1);
-    _errorLabel = new QLabel(_failed);
-    _errorLabel->setObjectName(QStringLiteral("branchError"));
-    _errorLabel->setTextFormat(Qt::PlainText);
-    _errorLabel->setWordWrap(true);
-    _errorLabel->setAlignment(Qt::AlignCenter);
-    FontStyles().bodyRegular14(Qt::black).applyTo(_errorLabel);
+    _errorLabel = centredLabel(QString(), FontStyles().bodyRegular14(Qt::black), _failed, "branchError");
     failedLayout->addWidget(_errorLabel, 0, Qt::AlignHCenter);
     auto *retry = new QPushButton(QStringLiteral("تلاش دوباره"), _failed);
     retry->setObjectName(QStringLiteral("retryButton"));

@@ -14,6 +14,7 @@
 #include "Component/LabeledDropdown.h"
 #include "Component/LearningFileTile.h"
 #include "Component/GuardedFilePick.h"
+#include "Component/PlainLabel.h"
 #include "Platform/BidiText.h"
 #include "Platform/PageGuard.h"
 #include "Platform/Palette.h"
@@ -124,9 +125,7 @@ QWidget *ClassFileFormPage::_decoration(const QString &label, QWidget *editor, Q
     auto *column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    auto *caption = new QLabel(label, holder);
-    caption->setTextFormat(Qt::PlainText);
-    _fontStyles.bodySmallRegular12(Violet).applyTo(caption);
+    auto *caption = plainLabel(label, _fontStyles.bodySmallRegular12(Violet), holder);
     column->addWidget(caption);
     auto *frame = new QFrame(holder);
     frame->setObjectName(QStringLiteral("fieldFrame"));

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "Activity/Links.h"
+#include "Component/PlainLabel.h"
 #include "Server/ChatApi.h"
 #include "Chat/ChatListCard.h"
 #include "Component/FontStyles.h"
@@ -153,11 +154,9 @@ CommunicationCenterPage::CommunicationCenterPage(QWidget *parent) : QWidget(pare
         view.retry =
             new RetryButton(RetryButton::TryAgainText, QStringLiteral("retryButton"), [this, index] { _load(index); });
 
-        view.emptyText = new QLabel(tabs()[size_t(index)].emptyText);
-        view.emptyText->setObjectName(QStringLiteral("tabEmpty"));
-        view.emptyText->setTextFormat(Qt::PlainText);
+        view.emptyText = plainLabel(tabs()[size_t(index)].emptyText,
+                                    FontStyles::style(FontStyles::Regular, 14, Palette::QuietInk), nullptr, "tabEmpty");
         view.emptyText->setAlignment(Qt::AlignCenter);
-        FontStyles::style(FontStyles::Regular, 14, Palette::QuietInk).applyTo(view.emptyText);
         EmptyState::Inputs unused;
         view.list = new ListBody(unused);
         view.list->setObjectName(QStringLiteral("tabList"));

@@ -13,6 +13,7 @@
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
 #include "Activity/HubFrame.h"
+#include "Component/PlainLabel.h"
 #include "Component/ResponsiveLayout.h"
 #include "Platform/Palette.h"
 #include "Platform/StyleSheet.h"
@@ -50,11 +51,8 @@ DesktopHomeFrame::DesktopHomeFrame(QWidget *child, int instituteId, int branchId
     auto *school = new QLabel(menu);
     school->setPixmap(Icons::pixmap(QStringLiteral("school"), 42, Violet, devicePixelRatioF()));
     list->addWidget(school, 0, Qt::AlignHCenter);
-    auto *title = new QLabel(roleTitle(), menu);
-    title->setObjectName(QStringLiteral("sideMenuTitle"));
-    title->setTextFormat(Qt::PlainText);
+    auto *title = plainLabel(roleTitle(), fonts.titleBold18(Qt::black), menu, "sideMenuTitle");
     title->setAlignment(Qt::AlignCenter);
-    fonts.titleBold18(Qt::black).applyTo(title);
     list->addWidget(title);
     list->addSpacing(12);
 

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "Activity/Links.h"
+#include "Component/PlainLabel.h"
 #include "Server/ChatApi.h"
 #include "Chat/ChatConversationPage.h"
 #include "Chat/ChatListCard.h"
@@ -93,11 +94,9 @@ DirectChatsPage::DirectChatsPage(QWidget *parent) : QWidget(parent)
     auto *loadingLayout = new QVBoxLayout(loadingBox);
     loadingLayout->addWidget(_progress, 0, Qt::AlignCenter);
     _retry = new RetryButton(RetryButton::TryAgainText, QStringLiteral("retryButton"), [this] { load(); });
-    _emptyText = new QLabel(EmptyText);
-    _emptyText->setObjectName(QStringLiteral("recipientsEmpty"));
-    _emptyText->setTextFormat(Qt::PlainText);
+    _emptyText = plainLabel(EmptyText, FontStyles::style(FontStyles::Regular, 14, Palette::QuietInk), nullptr,
+                            "recipientsEmpty");
     _emptyText->setAlignment(Qt::AlignCenter);
-    FontStyles::style(FontStyles::Regular, 14, Palette::QuietInk).applyTo(_emptyText);
     EmptyState::Inputs unused;
     _body = new ListBody(unused);
     _body->setObjectName(QStringLiteral("recipientsList"));

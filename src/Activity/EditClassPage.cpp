@@ -4,6 +4,7 @@
 
 #include <QVBoxLayout>
 
+#include "Activity/ClassPageParts.h"
 #include "ListItem/PersonName.h"
 #include "Platform/BidiText.h"
 #include "Component/ButtonStyles.h"
@@ -30,25 +31,13 @@ QString classMemberLine(const ClassStudentList &classStudent)
     return QStringLiteral("دانش\u200Cآموز ") + Digits::persian(classStudent.studentId);
 }
 
-// The class's own members or times.
-RecordLoad classEditorLoad(const QString &path, int classId)
-{
-    RecordLoad load;
-    load.url = Addresses::BaseUrl + path + QStringLiteral("filter");
-    load.query = JsonQuery{{"classIds", Json::array({classId})}};
-    return load;
-}
-
 // The delete of one of the class's members or times.
 RecordWrite classEditorDelete(const QString &path, const QString &idsKey, qint64 id, const QString &successText,
                               const QString &fallbackText)
 {
-    RecordWrite action;
-    action.verb = RecordWrite::Verb::Delete;
-    action.url = Addresses::BaseUrl + path + QStringLiteral("delete");
+    RecordWrite action = RecordWrite::of(Addresses::BaseUrl + path + QStringLiteral("delete"),
+                                         RecordWrite::Verb::Delete, successText, fallbackText);
     action.body = DeleteIdsBody::of(idsKey, id);
-    action.successText = successText;
-    action.fallbackText = fallbackText;
     return action;
 }
 
@@ -114,7 +103,7 @@ QCoro::Task<> EditClassPage::_loadData()
 QCoro::Task<> EditClassPage::_reloadClassStudents()
 {
     const PageGuard guard(this);
-    const RecordLoad load = classEditorLoad(Addresses::ClassStudentsPath, classItem.classId);
+    const RecordLoad load = ClassPageParts::recordsOf(Addresses::ClassStudentsPath, classItem.classId);
     std::optional<QList<ClassStudentList>> loaded =
         co_await loadRecords<ClassStudentList>(load, this, ClassEditorNoIndicator);
     if (!guard)
@@ -129,7 +118,7 @@ QCoro::Task<> EditClassPage::_reloadClassStudents()
 QCoro::Task<> EditClassPage::_reloadClassTimes()
 {
     const PageGuard guard(this);
-    const RecordLoad load = classEditorLoad(Addresses::ClassTimesPath, classItem.classId);
+    const RecordLoad load = ClassPageParts::recordsOf(Addresses::ClassTimesPath, classItem.classId);
     std::optional<QList<ClassTimeList>> loaded =
         co_await loadRecords<ClassTimeList>(load, this, ClassEditorNoIndicator);
     if (!guard || !loaded)
@@ -164,12 +153,10 @@ QCoro::Task<> EditClassPage::_editClass()
     record["startDate"] = JsonText::toStd(_form->startDate());
     record["endDate"] = JsonText::toStd(_form->endDate());
 
-    RecordWrite save;
-    save.url = Addresses::BaseUrl + Addresses::ClassesPath + QStringLiteral("update");
-    save.verb = RecordWrite::Verb::Put;
+    RecordWrite save =
+        RecordWrite::of(Addresses::BaseUrl + Addresses::ClassesPath + QStringLiteral("update"), RecordWrite::Verb::Put,
+                        QStringLiteral("کلاس با موفقیت ویرایش شد"), QStringLiteral("خطا در ویرایش کلاس"));
     save.body = ItemsEnvelope::of(record);
-    save.successText = QStringLiteral("کلاس با موفقیت ویرایش شد");
-    save.fallbackText = QStringLiteral("خطا در ویرایش کلاس");
     const std::function<void(bool)> onLoading = guard.callback(&EditClassPage::_toggleLoading);
     const WriteOutcome saved = co_await writeRecord(save, this, onLoading);
     if (!guard || !saved)
@@ -294,12 +281,10 @@ QCoro::Task<> EditClassPage::_showStudentSelector()
     record["studentId"] = answer.value<StudentList>().studentId;
     for (const char *score : {"mark", "final", "quiz", "homework", "activity"})
         record[score] = "";
-    RecordWrite action;
-    action.verb = RecordWrite::Verb::Post;
-    action.url = Addresses::BaseUrl + Addresses::ClassStudentsPath + QStringLiteral("add");
+    RecordWrite action = RecordWrite::of(
+        Addresses::BaseUrl + Addresses::ClassStudentsPath + QStringLiteral("add"), RecordWrite::Verb::Post,
+        QStringLiteral("دانش\u200Cآموز با موفقیت به کلاس اضافه شد"), QStringLiteral("خطا در افزودن دانش\u200Cآموز"));
     action.body = ItemsEnvelope::of(record);
-    action.successText = QStringLiteral("دانش\u200Cآموز با موفقیت به کلاس اضافه شد");
-    action.fallbackText = QStringLiteral("خطا در افزودن دانش\u200Cآموز");
     QCoro::Task<> change = _change(List::Students, action);
     co_await change;
 }
@@ -366,15 +351,14 @@ QCoro::Task<> EditClassPage::_showTimeDialog(std::optional<ClassTimeList> stored
     record["day"] = JsonText::toStd(choice.day);
     record["fromTime"] = JsonText::toStd(ClassDates::_timeToString(choice.fromTime));
     record["toTime"] = JsonText::toStd(ClassDates::_timeToString(choice.toTime));
-    RecordWrite action;
-    action.verb = stored ? RecordWrite::Verb::Put : RecordWrite::Verb::Post;
-    action.url =
-        Addresses::BaseUrl + Addresses::ClassTimesPath + (stored ? QStringLiteral("update") : QStringLiteral("add"));
+    RecordWrite action =
+        stored ? RecordWrite::of(Addresses::BaseUrl + Addresses::ClassTimesPath + QStringLiteral("update"),
+                                 RecordWrite::Verb::Put, QStringLiteral("زمان کلاس با موفقیت ویرایش شد"),
+                                 QStringLiteral("خطا در ویرایش زمان کلاس"))
+               : RecordWrite::of(Addresses::BaseUrl + Addresses::ClassTimesPath + QStringLiteral("add"),
+                                 RecordWrite::Verb::Post, QStringLiteral("زمان کلاس با موفقیت اضافه شد"),
+                                 QStringLiteral("خطا در افزودن زمان کلاس"));
     action.body = ItemsEnvelope::of(record);
-    action.successText =
-        stored ? QStringLiteral("زمان کلاس با موفقیت ویرایش شد") : QStringLiteral("زمان کلاس با موفقیت اضافه شد");
-    action.fallbackText =
-        stored ? QStringLiteral("خطا در ویرایش زمان کلاس") : QStringLiteral("خطا در افزودن زمان کلاس");
     QCoro::Task<> change = _change(List::Times, action);
     co_await change;
 }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "Activity/ClassPageParts.h"
 #include "Component/BoxLayouts.h"
 #include "Component/ClassLearning.h"
 #include "Component/AppBarWidget.h"
@@ -142,17 +143,7 @@ EditStudentScorePage::EditStudentScorePage(std::shared_ptr<ClassList> classItem,
 
 QWidget *EditStudentScorePage::_buildHeader()
 {
-    auto *header = new QWidget;
-    header->setObjectName(QStringLiteral("scoresHeader"));
-    auto *row = BoxLayouts::row(header, 8);
-    row->addWidget(
-        RecordCard::iconTile(Icons::pixmap(QStringLiteral("badge"), 16, Qt::white, 2.0), 28, Amber, 14, header));
-    row->addWidget(plainLabel(HeaderText, _fontStyles.bodyBold14(Ink), header));
-    auto *line = new QFrame(header);
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(StyleSheet().color(Palette::Divider));
-    row->addWidget(line, 1);
-    return header;
+    return ClassPageParts::listHeading(QStringLiteral("scoresHeader"), QStringLiteral("badge"), Amber, HeaderText);
 }
 
 QWidget *EditStudentScorePage::_buildSection(int section)
@@ -173,8 +164,8 @@ QWidget *EditStudentScorePage::_buildSection(int section)
     mark->setFixedSize(8, 8);
     mark->setStyleSheet(StyleSheet::rounded(Blue, 4));
     headRow->addWidget(mark);
-    auto *title = plainLabel(ScoreSections[std::size_t(section)].title, _fontStyles.bodyBold14(Ink), head);
-    title->setObjectName(QStringLiteral("sectionTitle"));
+    auto *title =
+        plainLabel(ScoreSections[std::size_t(section)].title, _fontStyles.bodyBold14(Ink), head, "sectionTitle");
     headRow->addWidget(title, 1);
     auto *arrow = new QLabel(head);
     arrow->setObjectName(QStringLiteral("sectionArrow"));
@@ -202,8 +193,7 @@ void EditStudentScorePage::_buildStudentList(int section)
         delete item;
     }
     if (_students.isEmpty()) {
-        auto *none = plainLabel(NoStudentsText, _fontStyles.bodyRegular14(Muted), rows);
-        none->setObjectName(QStringLiteral("noStudents"));
+        auto *none = plainLabel(NoStudentsText, _fontStyles.bodyRegular14(Muted), rows, "noStudents");
         none->setAlignment(Qt::AlignCenter);
         none->setMinimumHeight(52);
         column->addWidget(none);
@@ -230,8 +220,7 @@ void EditStudentScorePage::_buildStudentList(int section)
         name->setObjectName(QStringLiteral("studentName"));
         line->addWidget(name, 1);
         auto *score = plainLabel(QStringLiteral("نمره: ") + Digits::persian(scoreText(student, kind)),
-                                 _fontStyles.bodyBold14(Blue), row);
-        score->setObjectName(QStringLiteral("studentScore"));
+                                 _fontStyles.bodyBold14(Blue), row, "studentScore");
         line->addWidget(score);
         auto *edit = new QToolButton(row);
         edit->setObjectName(QStringLiteral("editScoreButton"));
@@ -342,13 +331,9 @@ QCoro::Task<bool> EditStudentScorePage::_updateScore(ClassStudentList row, int s
     item["studentId"] = row.studentId;
     // Free text, sent as typed: Persian digits and separators included, no range checked.
     item[kind.key] = JsonText::toStd(text);
-    RecordWrite update;
-    update.url = Addresses::BaseUrl + Addresses::ClassStudentsPath + QStringLiteral("update");
-    update.verb = RecordWrite::Verb::Put;
+    RecordWrite update = RecordWrite::of(Addresses::BaseUrl + Addresses::ClassStudentsPath + QStringLiteral("update"),
+                                         RecordWrite::Verb::Put, SavedText, SaveFailedText);
     update.body = ItemsEnvelope::of(std::move(item));
-    update.successText = SavedText;
-    update.fallbackText = SaveFailedText;
-    update.showLoading = true;
     const std::function<void(bool)> onLoading = guard.callback(&EditStudentScorePage::_toggleLoading);
     const WriteOutcome saved = co_await writeRecord(update, this, onLoading);
     if (!guard || !saved)
@@ -376,9 +361,7 @@ QCoro::Task<> EditStudentScorePage::_refreshStudents()
     const PageGuard guard(this);
     if (isLoading())
         co_return;
-    RecordLoad load;
-    load.url = Addresses::BaseUrl + Addresses::ClassStudentsPath + QStringLiteral("filter");
-    load.query = JsonQuery{{"classIds", Json::array({classItem->classId})}};
+    RecordLoad load = ClassPageParts::recordsOf(Addresses::ClassStudentsPath, classItem->classId);
     load.listAt = RecordLoad::ListAt::AnswerItemsOrValue;
     load.notAList = RecordLoad::NotAList::ToastsMessage;
     load.notAListText = LoadFailedText;
@@ -408,11 +391,9 @@ ScoreSheet::ScoreSheet(EditStudentScorePage *page, ClassStudentList row, int sec
     handle->setFixedSize(40, 4);
     handle->setStyleSheet(StyleSheet::rounded(Palette::Outline, 2));
     column->addWidget(handle, 0, Qt::AlignHCenter);
-    auto *title = plainLabel(QStringLiteral("ویرایش ") + kind.title, fonts.titleBold18(Ink), this);
-    title->setObjectName(QStringLiteral("sheetTitle"));
+    auto *title = plainLabel(QStringLiteral("ویرایش ") + kind.title, fonts.titleBold18(Ink), this, "sheetTitle");
     column->addWidget(title);
-    auto *name = serverLabel(shownName(_row), fonts.bodyRegular14(Muted), this);
-    name->setObjectName(QStringLiteral("sheetStudent"));
+    auto *name = serverLabel(shownName(_row), fonts.bodyRegular14(Muted), this, "sheetStudent");
     column->addWidget(name);
 
     auto *caption = plainLabel(QStringLiteral("نمره"), fonts.bodySmallRegular12(Muted), this);
@@ -436,8 +417,7 @@ ScoreSheet::ScoreSheet(EditStudentScorePage *page, ClassStudentList row, int sec
     caption->setBuddy(_field);
     _field->setAccessibleName(caption->text());
     column->addWidget(_field);
-    _error = plainLabel(QString(), fonts.labelSmallBold10(ErrorRed), this);
-    _error->setObjectName(QStringLiteral("scoreError"));
+    _error = plainLabel(QString(), fonts.labelSmallBold10(ErrorRed), this, "scoreError");
     _error->hide();
     column->addWidget(_error);
 

@@ -160,11 +160,8 @@ ExcelImportPage::ExcelImportPage(QWidget *parent) : QWidget(parent)
     _sendSpinner->setValue(0.3);
     _sendSpinner->setAttribute(Qt::WA_TransparentForMouseEvents);
     sendRow->addWidget(_sendSpinner);
-    _sendLabel = new QLabel(_sendButton);
-    _sendLabel->setObjectName(QStringLiteral("sendLabel"));
-    _sendLabel->setTextFormat(Qt::PlainText);
+    _sendLabel = plainLabel(QString(), fonts.bodyBold14(Qt::white), _sendButton, "sendLabel");
     _sendLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    fonts.bodyBold14(Qt::white).applyTo(_sendLabel);
     sendRow->addWidget(_sendLabel);
     sendRow->addStretch(1);
     connect(_sendButton, &QPushButton::clicked, this, [this] { upload(); });

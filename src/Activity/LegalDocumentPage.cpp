@@ -10,6 +10,7 @@
 #include "Component/BusyButton.h"
 #include "Component/FontStyles.h"
 #include "Component/PageFrame.h"
+#include "Component/PlainLabel.h"
 #include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Platform/Palette.h"
@@ -25,18 +26,14 @@ LegalDocumentPage::LegalDocumentPage(LegalDocument documentShown, bool requireRe
     text->setContentsMargins(0, 0, 0, 0);
     text->setSpacing(0);
 
-    auto *version = new QLabel(LegalDocument::VersionLine, column);
-    version->setObjectName(QStringLiteral("versionLine"));
-    version->setTextFormat(Qt::PlainText);
-    FontStyles::style(FontStyles::Regular, 13, Palette::withAlpha(Palette::Black, 138)).applyTo(version);
+    auto *version = plainLabel(LegalDocument::VersionLine,
+                               FontStyles::style(FontStyles::Regular, 13, Palette::withAlpha(Palette::Black, 138)),
+                               column, "versionLine");
     text->addWidget(version);
     text->addSpacing(20);
     for (const auto &[heading, body] : document.sections) {
-        auto *title = new QLabel(heading, column);
-        title->setObjectName(QStringLiteral("sectionHeading"));
-        title->setTextFormat(Qt::PlainText);
-        title->setWordWrap(true);
-        FontStyles::style(FontStyles::Bold, 18, Palette::Charcoal).applyTo(title);
+        auto *title =
+            wrappedLabel(heading, FontStyles::style(FontStyles::Bold, 18, Palette::Charcoal), column, "sectionHeading");
         text->addWidget(title);
         text->addSpacing(8);
         auto *paragraph = new QLabel(column);

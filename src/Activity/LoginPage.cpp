@@ -10,6 +10,7 @@
 
 #include "Activity/FirstPages.h"
 #include "Activity/Links.h"
+#include "Component/PlainLabel.h"
 #include "Message/CircularProgress.h"
 #include "Component/InputStyles.h"
 #include "Message/ShowToastError.h"
@@ -52,10 +53,7 @@ LoginPage::LoginPage(QWidget *parent) : QWidget(parent)
     image->setFixedSize(128, 128);
     column->addWidget(image, 0, Qt::AlignHCenter);
     column->addSpacing(20);
-    auto *title = new QLabel(QStringLiteral("ورود موسسه"), card);
-    title->setObjectName(QStringLiteral("loginTitle"));
-    title->setTextFormat(Qt::PlainText);
-    _fontStyles.headLineBold20().applyTo(title);
+    auto *title = plainLabel(QStringLiteral("ورود موسسه"), _fontStyles.headLineBold20(), card, "loginTitle");
     column->addWidget(title, 0, Qt::AlignHCenter);
     column->addSpacing(30);
 

@@ -15,6 +15,7 @@
 #include "Component/PageFrame.h"
 #include "Component/PageParts.h"
 #include "Component/PlainLabel.h"
+#include "Message/Attempt.h"
 #include "Message/ShowToastError.h"
 #include "Platform/BidiText.h"
 #include "Platform/Digits.h"
@@ -30,9 +31,9 @@ namespace {
 using Palette::Charcoal;
 using Palette::Violet;
 
-QLabel *centredLine(const QString &text, int pixels, const QString &face, QWidget *parent)
+QLabel *centredLine(const QString &text, int pixels, const QString &face, QWidget *parent, const char *name = nullptr)
 {
-    return centredLabel(text, FontStyles::style(face, pixels, Charcoal), parent);
+    return centredLabel(text, FontStyles::style(face, pixels, Charcoal), parent, name);
 }
 
 } // namespace
@@ -50,7 +51,8 @@ VerificationRoad PasswordRecoveryPage::road()
 }
 
 PasswordRecoveryPage::PasswordRecoveryPage(QString type, QWidget *parent)
-    : QWidget(parent), accountType(std::move(type))
+    // "۵:۰۰": whole minutes unpadded.
+    : VerificationPage(CodeChallenge::Face{}, parent), accountType(std::move(type))
 {
     focusFirstFieldWhenShown(this);
     const PageFrame frame(
@@ -66,27 +68,23 @@ PasswordRecoveryPage::PasswordRecoveryPage(QString type, QWidget *parent)
     icon->setFixedSize(64, 64);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addSpacing(16);
-    _stepLine = centredLine(QString(), 14, FontStyles::Regular, body);
-    _stepLine->setObjectName(QStringLiteral("stepLine"));
+    _stepLine = centredLine(QString(), 14, FontStyles::Regular, body, "stepLine");
     column->addWidget(_stepLine);
     column->addSpacing(8);
-    _stepTitle = centredLine(QString(), 22, FontStyles::Bold, body);
-    _stepTitle->setObjectName(QStringLiteral("stepTitle"));
+    _stepTitle = centredLine(QString(), 22, FontStyles::Bold, body, "stepTitle");
     column->addWidget(_stepTitle);
     column->addSpacing(24);
 
     _steps[0] = buildAccountStep();
     _codeHeader = new QWidget(body);
     auto *header = PageParts::bareColumn(_codeHeader);
-    _sentTo = centredLine(QString(), 14, FontStyles::Regular, _codeHeader);
-    _sentTo->setObjectName(QStringLiteral("sentToLine"));
+    _sentTo = centredLine(QString(), 14, FontStyles::Regular, _codeHeader, "sentToLine");
     header->addWidget(_sentTo);
     header->addSpacing(8);
     header->addWidget(centredLine(QStringLiteral("اگر پیامک را ندیدید، پوشهٔ هرزنامه (Spam) گوشی را هم بررسی کنید."), 13,
                                   FontStyles::Regular, _codeHeader));
     header->addSpacing(8);
-    _validity = centredLine(QString(), 14, FontStyles::SemiBold, _codeHeader);
-    _validity->setObjectName(QStringLiteral("validityLine"));
+    _validity = centredLine(QString(), 14, FontStyles::SemiBold, _codeHeader, "validityLine");
     header->addWidget(_validity);
     header->addSpacing(24);
     _steps[1] = buildCodeStep();
@@ -98,10 +96,8 @@ PasswordRecoveryPage::PasswordRecoveryPage(QString type, QWidget *parent)
     column->addStretch(1);
     frame.addScrollBody(PageFrame::centred(body, 520, {20, 24, 20, 24}));
 
-    _codeChallenge.setShown([this] { return PageGuard::isShown(this); });
     // The password step watches the code's expiry to go back to the code.
     _codeChallenge.setNeedsTicks([this] { return _step == 2; });
-    connect(&_codeChallenge, &CodeChallenge::changed, this, &PasswordRecoveryPage::refresh);
     connect(&_codeChallenge, &CodeChallenge::ticked, this, &PasswordRecoveryPage::onTick);
     refresh();
 }
@@ -239,48 +235,36 @@ QCoro::Task<Json> PasswordRecoveryPage::_request(QString operation, Json body)
 QCoro::Task<> PasswordRecoveryPage::sendCode()
 {
     const PageGuard guard(this);
-    if (_busy || _codeChallenge.resendSeconds() >= 1)
+    if (busy() || _codeChallenge.resendSeconds() >= 1)
         co_return;
     const QString userName = _userName->text().trimmed();
     if (userName.isEmpty() || userName.size() > 120 || !Verification::isMobile(_digits(_mobile->text()))) {
         ShowToastError::showUnSuccess(AccountText, this);
         co_return;
     }
-    setBusy(true);
     Json body = Json::object();
     body["accountType"] = JsonText::toStd(accountType);
     body["userName"] = JsonText::toStd(userName);
     body["mobile"] = JsonText::toStd(_digits(_mobile->text()));
-    std::optional<VerificationChallenge> challenge;
-    std::optional<QString> failure;
-    try {
-        const QString path = BasePath + QStringLiteral("send-code");
-        const VerificationChallenge given = co_await _codeChallenge.requestCode(road(), path, body, NoChallengeText);
-        challenge = given;
-    } catch (const std::exception &e) {
-        failure = ShowToastError::errorText(e);
-    }
-    if (!guard)
+    const QString path = BasePath + QStringLiteral("send-code");
+    const std::optional<VerificationChallenge> challenge = co_await askForCode(road(), path, body, NoChallengeText);
+    if (!guard || !challenge)
         co_return;
-    if (failure) {
-        ShowToastError::showUnSuccess(*failure, this);
-    } else {
-        _maskedMobile = challenge->maskedMobile;
-        _verifiedCode.reset();
-        _code->setText(QString());
-        _newPassword->setText(QString());
-        _repeat->setText(QString());
-        _step = 1;
-        _codeChallenge.issue(*challenge);
-        ShowToastError::showSuccess(SentText, this);
-    }
+    _maskedMobile = challenge->maskedMobile;
+    _verifiedCode.reset();
+    _code->setText(QString());
+    _newPassword->setText(QString());
+    _repeat->setText(QString());
+    _step = 1;
+    _codeChallenge.issue(*challenge);
+    ShowToastError::showSuccess(SentText, this);
     setBusy(false);
 }
 
 QCoro::Task<> PasswordRecoveryPage::verifyCode()
 {
     const PageGuard guard(this);
-    if (_busy || !_codeChallenge.challengeId())
+    if (busy() || !_codeChallenge.challengeId())
         co_return;
     if (_codeChallenge.validSeconds() == 0) {
         ShowToastError::showUnSuccess(ExpiredText, this);
@@ -294,30 +278,22 @@ QCoro::Task<> PasswordRecoveryPage::verifyCode()
     setBusy(true);
     Json body = _challenge();
     body["code"] = JsonText::toStd(code);
-    std::optional<QString> failure;
-    try {
-        co_await _request(QStringLiteral("verify-code"), body);
-    } catch (const std::exception &e) {
-        failure = ShowToastError::errorText(e);
-    }
-    if (!guard)
+    QCoro::Task<Json> request = _request(QStringLiteral("verify-code"), body);
+    const Attempt<Json> verified = co_await attempt(std::move(request));
+    if (!guard || failed(verified.failure))
         co_return;
-    if (failure) {
-        ShowToastError::showUnSuccess(*failure, this);
-    } else {
-        _verifiedCode = code;
-        _step = 2;
-        // The code is taken: an error about it goes with its step.
-        ShowToastError::dismissFor(this);
-        _codeChallenge.startTicking();
-    }
+    _verifiedCode = code;
+    _step = 2;
+    // The code is taken: an error about it goes with its step.
+    ShowToastError::dismissFor(this);
+    _codeChallenge.startTicking();
     setBusy(false);
 }
 
 QCoro::Task<> PasswordRecoveryPage::resetPassword()
 {
     const PageGuard guard(this);
-    if (_busy || !_codeChallenge.challengeId() || !_verifiedCode)
+    if (busy() || !_codeChallenge.challengeId() || !_verifiedCode)
         co_return;
     if (_codeChallenge.validSeconds() == 0) {
         goToCodeStep(false);
@@ -332,30 +308,28 @@ QCoro::Task<> PasswordRecoveryPage::resetPassword()
     Json body = _challenge();
     body["code"] = JsonText::toStd(*_verifiedCode);
     body["newPassword"] = JsonText::toStd(_newPassword->text());
-    std::optional<QString> failure;
-    QString done = ResetDoneText;
-    try {
-        const Json answer = co_await _request(QStringLiteral("reset"), body);
-        const auto message = answer.find("message");
-        if (message != answer.end() && !message->is_null())
-            done = HttpReplies::textForm(*message);
-    } catch (const std::exception &e) {
-        failure = ShowToastError::errorText(e);
-    }
-    body = Json();
+    QCoro::Task<QString> request = _reset(std::move(body));
+    const Attempt<QString> reset = co_await attempt(std::move(request));
     if (!guard)
         co_return;
-    if (failure) {
+    if (failed(reset.failure)) {
         goToCodeStep(false);
-        ShowToastError::showUnSuccess(*failure, this);
-        setBusy(false);
         co_return;
     }
     _newPassword->setText(QString());
     _repeat->setText(QString());
     _code->setText(QString());
-    ShowToastError::showSuccess(done.isEmpty() ? ResetDoneText : done, this);
+    ShowToastError::showSuccess(reset.answer->isEmpty() ? ResetDoneText : *reset.answer, this);
     closePage(true);
+}
+
+QCoro::Task<QString> PasswordRecoveryPage::_reset(Json body)
+{
+    const Json answer = co_await _request(QStringLiteral("reset"), std::move(body));
+    const auto message = answer.find("message");
+    if (message != answer.end() && !message->is_null())
+        co_return HttpReplies::textForm(*message);
+    co_return ResetDoneText;
 }
 
 void PasswordRecoveryPage::goToCodeStep(bool clearCode)
@@ -371,7 +345,7 @@ void PasswordRecoveryPage::goToCodeStep(bool clearCode)
 
 void PasswordRecoveryPage::_back()
 {
-    if (_busy)
+    if (busy())
         return;
     if (_step == 0) {
         closePage({});
@@ -391,17 +365,8 @@ void PasswordRecoveryPage::_back()
 
 void PasswordRecoveryPage::onTick()
 {
-    if (_step == 2 && _codeChallenge.validSeconds() == 0 && !_busy)
+    if (_step == 2 && _codeChallenge.validSeconds() == 0 && !busy())
         goToCodeStep(true);
-    refresh();
-}
-
-void PasswordRecoveryPage::setBusy(bool busy)
-{
-    // Typing ends while a request runs.
-    if (busy && window()->focusWidget())
-        window()->focusWidget()->clearFocus();
-    _busy = busy;
     refresh();
 }
 
@@ -428,27 +393,27 @@ void PasswordRecoveryPage::refresh()
     _validity->setText(valid == 0 ? ExpiredText : QStringLiteral("اعتبار کد: ") + _codeChallenge.validity());
 
     for (OutlinedTextField *each : {_userName, _mobile, _newPassword, _repeat})
-        each->setEnabled(!_busy);
+        each->setEnabled(!busy());
     _sendButton->setLabel(resend == 0
                               ? QStringLiteral("ارسال کد تأیید")
                               : QStringLiteral("ارسال کد ") + Digits::persian(resend) + QStringLiteral(" ثانیه دیگر"));
-    _sendButton->setEnabled(!_busy && resend == 0);
-    _sendButton->setBusy(_busy && _step == 0);
+    _sendButton->setEnabled(!busy() && resend == 0);
+    _sendButton->setBusy(busy() && _step == 0);
 
-    _code->setEnabled(!_busy && valid >= 1);
-    _verifyButton->setEnabled(!_busy && valid > 0);
-    _verifyButton->setBusy(_busy && _step == 1);
-    _resendButton->setEnabled(!_busy && resend == 0);
+    _code->setEnabled(!busy() && valid >= 1);
+    _verifyButton->setEnabled(!busy() && valid > 0);
+    _verifyButton->setBusy(busy() && _step == 1);
+    _resendButton->setEnabled(!busy() && resend == 0);
     _resendButton->setLabel(resend == 0 ? QStringLiteral("ارسال دوباره کد")
                                         : QStringLiteral("ارسال مجدد ") + Digits::persian(resend) +
                                               QStringLiteral(" ثانیه دیگر"));
-    _editButton->setEnabled(!_busy);
+    _editButton->setEnabled(!busy());
 
     _newPassword->setSecret(_obscure);
     _repeat->setSecret(_obscure);
     _eye->setIcon(Icons::icon(_obscure ? QStringLiteral("eye") : QStringLiteral("eye-off"), 20, Violet));
     _eye->setToolTip(_obscure ? QStringLiteral("نمایش رمز") : QStringLiteral("پنهان کردن رمز"));
-    _eye->setEnabled(!_busy);
-    _saveButton->setEnabled(!_busy);
-    _saveButton->setBusy(_busy && _step == 2);
+    _eye->setEnabled(!busy());
+    _saveButton->setEnabled(!busy());
+    _saveButton->setBusy(busy() && _step == 2);
 }

@@ -1,16 +1,15 @@
 #pragma once
 
 #include <QString>
-#include <QWidget>
 
 #include <QCoro/QCoroTask>
 
 #include <functional>
 #include <optional>
 
+#include "Activity/VerificationPage.h"
 #include "Server/Json.h"
 #include "Server/VerificationRequest.h"
-#include "State/CodeChallenge.h"
 
 class BusyButton;
 class OutlinedTextField;
@@ -20,7 +19,7 @@ class QToolButton;
 // A forgotten password, set anew in three steps on one page: the account's user name and
 // registered mobile, the six-digit code sent to it, the new password. Pops with true after
 // the reset.
-class PasswordRecoveryPage : public QWidget
+class PasswordRecoveryPage : public VerificationPage
 {
     Q_OBJECT
 
@@ -38,8 +37,6 @@ public:
     static QString _digits(const QString &text) { return Verification::digits(text); }
 
     int step() const { return _step; }
-    bool busy() const { return _busy; }
-    bool timerRunning() const { return _codeChallenge.ticking(); }
 
     static VerificationRoad road();
     static inline const QString BasePath = QStringLiteral("api/auth/password-recovery/");
@@ -55,6 +52,8 @@ public:
 private:
     // POSTs one operation; a failed status with a wait restarts the resend countdown.
     QCoro::Task<Json> _request(QString operation, Json body);
+    // Sets the new password: the text the server answered, or the page's own.
+    QCoro::Task<QString> _reset(Json body);
     QWidget *buildAccountStep();
     QWidget *buildCodeStep();
     QWidget *buildPasswordStep();
@@ -64,8 +63,7 @@ private:
     BusyButton *_submit(const QString &text, std::function<void()> run, const QList<OutlinedTextField *> &fields);
     void onTick();
     void goToCodeStep(bool clearCode);
-    void setBusy(bool busy);
-    void refresh();
+    void refresh() override;
     void closePage(const QVariant &result);
 
     OutlinedTextField *_userName;
@@ -73,13 +71,10 @@ private:
     OutlinedTextField *_code;
     OutlinedTextField *_newPassword;
     OutlinedTextField *_repeat;
-    bool _busy = false;
     bool _obscure = true;
     int _step = 0;
     std::optional<QString> _maskedMobile;
     std::optional<QString> _verifiedCode;
-    // "۵:۰۰": whole minutes unpadded.
-    CodeChallenge _codeChallenge{CodeChallenge::Face{}};
 
     QLabel *_stepLine;
     QLabel *_stepTitle;

@@ -19,6 +19,7 @@
 #include "Component/PageFrame.h"
 #include "Component/PageParts.h"
 #include "Component/PlainLabel.h"
+#include "Message/Attempt.h"
 #include "Message/ShowToastError.h"
 #include "Platform/Digits.h"
 #include "Platform/Navigator.h"
@@ -54,10 +55,10 @@ bool validNationalCode(const QString &code)
     return code != QString(10, code[0]);
 }
 
-QLabel *textLine(const QString &text, int pixels, bool bold, QWidget *parent)
+QLabel *textLine(const QString &text, int pixels, bool bold, QWidget *parent, const char *name = nullptr)
 {
     return centredLabel(text, FontStyles::style(bold ? FontStyles::Bold : FontStyles::Regular, pixels, Charcoal),
-                        parent);
+                        parent, name);
 }
 
 QLabel *noteLine(QWidget *parent)
@@ -85,7 +86,9 @@ VerificationRoad RegisterInstitutePage::road()
     };
 }
 
-RegisterInstitutePage::RegisterInstitutePage(QWidget *parent) : QWidget(parent)
+RegisterInstitutePage::RegisterInstitutePage(QWidget *parent)
+    // "۰۵:۰۰": minutes and seconds each in two digits at least, a day at most.
+    : VerificationPage(CodeChallenge::Face{.paddedMinutes = true, .ceiling = 86400}, parent)
 {
     focusFirstFieldWhenShown(this);
     setObjectName(QStringLiteral("RegisterInstitutePage"));
@@ -96,8 +99,6 @@ RegisterInstitutePage::RegisterInstitutePage(QWidget *parent) : QWidget(parent)
     _gate = new RegistrationConsentPage([this] { acceptPolicies(); }, this);
     layout->addWidget(_gate);
 
-    _codeChallenge.setShown([this] { return PageGuard::isShown(this); });
-    connect(&_codeChallenge, &CodeChallenge::changed, this, &RegisterInstitutePage::refresh);
     connect(&_codeChallenge, &CodeChallenge::ticked, this, &RegisterInstitutePage::refresh);
     // Back from the background, both countdowns show the time that passed meanwhile at once.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -192,8 +193,7 @@ QWidget *RegisterInstitutePage::buildCodeStep()
     const auto [step, column] = PageParts::namedColumn(QStringLiteral("codeStep"));
     column->addWidget(textLine(QStringLiteral("کد تأیید را وارد کنید"), 22, true, step));
     column->addSpacing(12);
-    _sentTo = textLine(QString(), 14, false, step);
-    _sentTo->setObjectName(QStringLiteral("sentToLine"));
+    _sentTo = textLine(QString(), 14, false, step, "sentToLine");
     column->addWidget(_sentTo);
     column->addSpacing(16);
 
@@ -210,8 +210,7 @@ QWidget *RegisterInstitutePage::buildCodeStep()
     column->addWidget(_code);
     column->addSpacing(8);
 
-    _validity = textLine(QString(), 14, false, step);
-    _validity->setObjectName(QStringLiteral("validityLine"));
+    _validity = textLine(QString(), 14, false, step, "validityLine");
     column->addWidget(_validity);
     column->addSpacing(16);
     column->addWidget(noteLine(step));
@@ -267,7 +266,7 @@ Json RegisterInstitutePage::consent() const
 QCoro::Task<> RegisterInstitutePage::sendCode()
 {
     const PageGuard guard(this);
-    if (_busy || !_acceptedPolicies || !validForm())
+    if (busy() || !_acceptedPolicies || !validForm())
         co_return;
     const QString mobile = normalizedMobile();
     if (_sentMobile == mobile && _codeChallenge.challengeId() && _codeChallenge.validSeconds() > 0) {
@@ -278,35 +277,23 @@ QCoro::Task<> RegisterInstitutePage::sendCode()
     if (_codeChallenge.resendSeconds() > 0)
         co_return;
 
-    setBusy(true);
     Json body = consent();
     body["mobile"] = JsonText::toStd(mobile);
-    std::optional<VerificationChallenge> challenge;
-    std::optional<QString> failure;
-    try {
-        const VerificationChallenge given =
-            co_await _codeChallenge.requestCode(road(), SendCodePath, body, NoChallengeText);
-        challenge = given;
-    } catch (const std::exception &e) {
-        failure = ShowToastError::errorText(e);
-    }
-    if (!guard)
+    const std::optional<VerificationChallenge> challenge =
+        co_await askForCode(road(), SendCodePath, body, NoChallengeText);
+    if (!guard || !challenge)
         co_return;
-    if (failure) {
-        ShowToastError::showUnSuccess(*failure, this);
-    } else {
-        _sentMobile = mobile;
-        _code->setText(QString());
-        _codeStep = true;
-        _codeChallenge.issue(*challenge);
-    }
+    _sentMobile = mobile;
+    _code->setText(QString());
+    _codeStep = true;
+    _codeChallenge.issue(*challenge);
     setBusy(false);
 }
 
 QCoro::Task<> RegisterInstitutePage::registerInstitute()
 {
     const PageGuard guard(this);
-    if (_busy || !_acceptedPolicies || !_codeChallenge.challengeId() || _codeChallenge.validSeconds() == 0 ||
+    if (busy() || !_acceptedPolicies || !_codeChallenge.challengeId() || _codeChallenge.validSeconds() == 0 ||
         !validForm())
         co_return;
     const QString code = Verification::digits(_code->text());
@@ -327,35 +314,31 @@ QCoro::Task<> RegisterInstitutePage::registerInstitute()
     body["challengeId"] = JsonText::toStd(*_codeChallenge.challengeId());
     body["verificationCode"] = JsonText::toStd(code);
 
-    std::optional<SignInAnswer> account;
-    std::optional<QString> failure;
-    try {
-        const Json answer = co_await Verification::post(road(), RegisterPath, body);
-        account = SignInAnswer::fromRegistration(answer, typedName);
-        if (!account)
-            throw RegistrationRequestFailure(NoSignInText);
-    } catch (const std::exception &e) {
-        failure = ShowToastError::errorText(e);
-    }
-    body = Json();
+    QCoro::Task<SignInAnswer> request = _register(std::move(body), typedName);
+    const Attempt<SignInAnswer> registered = co_await attempt(std::move(request));
+    std::optional<QString> failure = registered.failure;
     // The institute exists once the server said so: its sign-in is stored even when the page
     // went meanwhile, or the administrator could never sign in from this client.
     if (!failure) {
-        const bool stored = co_await storeAccountOrLog(*account, "Registration could not store the sign-in:");
+        const bool stored = co_await storeAccountOrLog(*registered.answer, "Registration could not store the sign-in:");
         if (!stored)
             failure = StoreFailedText;
     }
-    if (!guard)
+    if (!guard || failed(failure))
         co_return;
-    if (failure) {
-        ShowToastError::showUnSuccess(*failure, this);
-        setBusy(false);
-        co_return;
-    }
     _password->setText(QString());
     _code->setText(QString());
     if (Navigator *navigator = navigatorKey())
-        navigator->pushAndRemoveUntil(FirstPages::menuListPage(account->instituteId));
+        navigator->pushAndRemoveUntil(FirstPages::menuListPage(registered.answer->instituteId));
+}
+
+QCoro::Task<SignInAnswer> RegisterInstitutePage::_register(Json body, QString typedName)
+{
+    const Json answer = co_await Verification::post(road(), RegisterPath, std::move(body));
+    const std::optional<SignInAnswer> account = SignInAnswer::fromRegistration(answer, typedName);
+    if (!account)
+        throw RegistrationRequestFailure(NoSignInText);
+    co_return *account;
 }
 
 void RegisterInstitutePage::onMobileEdited()
@@ -369,7 +352,7 @@ void RegisterInstitutePage::onMobileEdited()
 
 void RegisterInstitutePage::back()
 {
-    if (_busy)
+    if (busy())
         return;
     if (_codeStep) {
         leaveCodeStep();
@@ -381,18 +364,9 @@ void RegisterInstitutePage::back()
 
 void RegisterInstitutePage::leaveCodeStep()
 {
-    if (_busy)
+    if (busy())
         return;
     _codeStep = false;
-    refresh();
-}
-
-void RegisterInstitutePage::setBusy(bool busy)
-{
-    // Typing ends while a request runs.
-    if (busy && window()->focusWidget())
-        window()->focusWidget()->clearFocus();
-    _busy = busy;
     refresh();
 }
 
@@ -414,10 +388,10 @@ void RegisterInstitutePage::refresh()
     // An expired code counts as none: the button waits out the resend time with its clock.
     const bool liveChallenge = _codeChallenge.challengeId() && left >= 1;
     for (OutlinedTextField *each : {_mobile, _instituteName, _userName, _password, _nationalCode, _branchName})
-        each->setEnabled(!_busy);
+        each->setEnabled(!busy());
     const bool waiting = resend > 0 && !liveChallenge;
-    _sendButton->setEnabled(!_busy && !waiting);
-    _sendButton->setBusy(_busy && !_codeStep);
+    _sendButton->setEnabled(!busy() && !waiting);
+    _sendButton->setBusy(busy() && !_codeStep);
     if (waiting)
         _sendButton->setLabel(QStringLiteral("ارسال مجدد در ") + _codeChallenge.clock(resend));
     else if (!liveChallenge)
@@ -427,13 +401,13 @@ void RegisterInstitutePage::refresh()
 
     _sentTo->setText(QStringLiteral("کد به شمارهٔ ") + Digits::persian(_sentMobile.value_or(normalizedMobile())) +
                      QStringLiteral(" ارسال شد."));
-    _code->setEnabled(!_busy && left >= 1);
+    _code->setEnabled(!busy() && left >= 1);
     _validity->setText(left < 1 ? QStringLiteral("اعتبار کد تمام شده است؛ کد جدید درخواست کنید.")
                                 : QStringLiteral("اعتبار کد: ") + _codeChallenge.clock(left));
-    _confirmButton->setEnabled(!_busy && left > 0);
-    _confirmButton->setBusy(_busy && _codeStep);
-    _resendButton->setEnabled(!_busy && resend == 0);
+    _confirmButton->setEnabled(!busy() && left > 0);
+    _confirmButton->setBusy(busy() && _codeStep);
+    _resendButton->setEnabled(!busy() && resend == 0);
     _resendButton->setLabel(resend < 1 ? QStringLiteral("ارسال مجدد کد")
                                        : QStringLiteral("ارسال مجدد در ") + _codeChallenge.clock(resend));
-    _editButton->setEnabled(!_busy);
+    _editButton->setEnabled(!busy());
 }

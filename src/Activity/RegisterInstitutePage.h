@@ -1,15 +1,15 @@
 #pragma once
 
 #include <QString>
-#include <QWidget>
 
 #include <QCoro/QCoroTask>
 
 #include <optional>
 
+#include "Activity/VerificationPage.h"
 #include "Server/Json.h"
+#include "Server/SignInAnswer.h"
 #include "Server/VerificationRequest.h"
-#include "State/CodeChallenge.h"
 
 class AppBarWidget;
 class BusyButton;
@@ -21,7 +21,7 @@ class RegistrationConsentPage;
 // A new institute registers itself: the consent gate first, then the form of the institute's
 // and its administrator's data, then the six-digit code sent to the administrator's mobile.
 // A successful registration signs the administrator in and leaves the hub as the only page.
-class RegisterInstitutePage : public QWidget
+class RegisterInstitutePage : public VerificationPage
 {
     Q_OBJECT
 
@@ -38,8 +38,6 @@ public:
     Json consent() const;
 
     bool codeStep() const { return _codeStep; }
-    bool busy() const { return _busy; }
-    bool timerRunning() const { return _codeChallenge.ticking(); }
 
     static VerificationRoad road();
 
@@ -66,8 +64,9 @@ private:
     void onMobileEdited();
     void back();
     void leaveCodeStep();
-    void refresh();
-    void setBusy(bool busy);
+    void refresh() override;
+    // Registers the institute: the administrator's sign-in the server answered.
+    QCoro::Task<SignInAnswer> _register(Json body, QString typedName);
 
     RegistrationConsentPage *_gate = nullptr;
     AppBarWidget *_appBar = nullptr;
@@ -83,11 +82,8 @@ private:
     OutlinedTextField *_code = nullptr;
 
     bool _acceptedPolicies = false;
-    bool _busy = false;
     std::optional<QString> _sentMobile;
     bool _codeStep = false;
-    // "۰۵:۰۰": minutes and seconds each in two digits at least, a day at most.
-    CodeChallenge _codeChallenge{CodeChallenge::Face{.paddedMinutes = true, .ceiling = 86400}};
 
     BusyButton *_sendButton = nullptr;
     QLabel *_sentTo = nullptr;

@@ -12,6 +12,7 @@
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
 #include "Component/PageFrame.h"
+#include "Component/PlainLabel.h"
 #include "Platform/Palette.h"
 #include "Platform/StyleSheet.h"
 
@@ -36,9 +37,7 @@ QPushButton *documentTile(const QString &title, QWidget *parent)
     icon->setObjectName(QStringLiteral("tileIcon"));
     icon->setFixedSize(24, 24);
     row->addWidget(icon);
-    auto *label = new QLabel(title, tile);
-    label->setTextFormat(Qt::PlainText);
-    FontStyles::style(FontStyles::SemiBold, 15, Palette::Charcoal).applyTo(label);
+    auto *label = plainLabel(title, FontStyles::style(FontStyles::SemiBold, 15, Palette::Charcoal), tile);
     row->addWidget(label, 1);
     auto *chevron = new QLabel(tile);
     chevron->setPixmap(Icons::pixmap(QStringLiteral("chevron-left"), 20, Palette::HintGrey, 2.0));
@@ -73,9 +72,8 @@ RegistrationConsentPage::RegistrationConsentPage(std::function<void()> continueA
     logo->setPixmap(image.scaledToHeight(110, Qt::SmoothTransformation));
     column->addWidget(logo, 0, Qt::AlignHCenter);
     column->addSpacing(24);
-    auto *title = new QLabel(QStringLiteral("پیش از ثبت\u200Cنام"), body);
-    title->setTextFormat(Qt::PlainText);
-    FontStyles::style(FontStyles::Bold, 22, Palette::Charcoal).applyTo(title);
+    auto *title = plainLabel(QStringLiteral("پیش از ثبت\u200Cنام"),
+                             FontStyles::style(FontStyles::Bold, 22, Palette::Charcoal), body);
     column->addWidget(title, 0, Qt::AlignHCenter);
     column->addSpacing(12);
     auto *intro = new QLabel(body);

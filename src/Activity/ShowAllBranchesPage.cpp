@@ -8,6 +8,7 @@
 #include "Component/BoxLayouts.h"
 #include "Component/ClampedLabel.h"
 #include "Component/FontStyles.h"
+#include "Component/PlainLabel.h"
 #include "ListItem/ClassList.h"
 #include "ListItem/EmployeeList.h"
 #include "ListItem/InstituteBranchCourseList.h"
@@ -81,10 +82,7 @@ QWidget *ShowAllBranchesPage::_buildBranchCard(const InstituteBranchList &branch
         auto *icon = new QLabel(box);
         icon->setPixmap(branchImage(picture, 22));
         row->addWidget(icon);
-        auto *text = new QLabel(Digits::persian(count) + word, box);
-        text->setObjectName(QString::fromLatin1(name));
-        text->setTextFormat(Qt::PlainText);
-        fonts.bodyRegular14(Palette::Slate).applyTo(text);
+        auto *text = plainLabel(Digits::persian(count) + word, fonts.bodyRegular14(Palette::Slate), box, name);
         row->addWidget(text, 1);
         return box;
     };

@@ -121,11 +121,11 @@ QWidget *ShowAllInstituteBranchCoursePage::_buildCourseCard(const InstituteBranc
     auto *labels = BoxLayouts::row(16);
     const QString branch = course.instituteBranch ? course.instituteBranch->name : NoneText;
     const QString teacher = course.employee ? course.employee->name : NoneText;
-    auto *branchLabel = plainLabel(QStringLiteral("شعبه ") + branch, fonts.bodyRegular14(Palette::Ink), content);
-    branchLabel->setObjectName(QStringLiteral("courseBranch"));
+    auto *branchLabel =
+        plainLabel(QStringLiteral("شعبه ") + branch, fonts.bodyRegular14(Palette::Ink), content, "courseBranch");
     labels->addWidget(branchLabel);
-    auto *teacherLabel = plainLabel(QStringLiteral("استاد ") + teacher, fonts.bodyRegular14(Palette::Ink), content);
-    teacherLabel->setObjectName(QStringLiteral("courseTeacher"));
+    auto *teacherLabel =
+        plainLabel(QStringLiteral("استاد ") + teacher, fonts.bodyRegular14(Palette::Ink), content, "courseTeacher");
     labels->addWidget(teacherLabel);
     labels->addStretch(1);
     column->addLayout(labels);

@@ -12,6 +12,7 @@
 #include <QCoro/QCoroFuture>
 
 #include "Activity/ClassFileFormPage.h"
+#include "Activity/ClassPageParts.h"
 #include "Activity/Links.h"
 #include "Component/BoxLayouts.h"
 #include "Component/ClampedLabel.h"
@@ -56,8 +57,7 @@ ShowClassFilesPage::ShowClassFilesPage(std::shared_ptr<ClassList> classItem, QWi
     auto *content = new QWidget;
     auto *list = BoxLayouts::column(content, 12, {16, 16, 16, 16});
     list->addWidget(_header());
-    _emptyText = wrappedLabel(EmptyText, _fontStyles.bodyRegular14(Muted), content);
-    _emptyText->setObjectName(QStringLiteral("filesEmpty"));
+    _emptyText = wrappedLabel(EmptyText, _fontStyles.bodyRegular14(Muted), content, "filesEmpty");
     _emptyText->setAlignment(Qt::AlignCenter);
     list->addWidget(_emptyText);
     _cardsColumn = new QVBoxLayout;
@@ -78,19 +78,7 @@ ShowClassFilesPage::ShowClassFilesPage(std::shared_ptr<ClassList> classItem, QWi
 
 QWidget *ShowClassFilesPage::_header()
 {
-    auto *header = new QWidget;
-    header->setObjectName(QStringLiteral("filesHeader"));
-    auto *row = BoxLayouts::row(header, 8);
-    row->addWidget(
-        RecordCard::iconTile(Icons::pixmap(QStringLiteral("document"), 16, Qt::white, 2.0), 28, Magenta, 14, header));
-    auto *title = wrappedLabel(HeaderText, _fontStyles.bodyBold14(Ink), header);
-    title->setWordWrap(false);
-    row->addWidget(title);
-    auto *line = new QFrame(header);
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(StyleSheet().color(Palette::Divider));
-    row->addWidget(line, 1);
-    return header;
+    return ClassPageParts::listHeading(QStringLiteral("filesHeader"), QStringLiteral("document"), Magenta, HeaderText);
 }
 
 QString ShowClassFilesPage::headText(const ClassFileList &file)
@@ -177,9 +165,7 @@ QCoro::Task<> ShowClassFilesPage::_loadItems()
     const PageGuard guard(this);
     if (_loads.isLoading())
         co_return;
-    RecordLoad load;
-    load.url = Addresses::BaseUrl + Addresses::ClassFilesPath + QStringLiteral("filter");
-    load.query = JsonQuery{{"classIds", Json::array({classItem->classId})}};
+    RecordLoad load = ClassPageParts::recordsOf(Addresses::ClassFilesPath, classItem->classId);
     load.listAt = RecordLoad::ListAt::Answer;
     load.notAList = RecordLoad::NotAList::ToastsMessage;
     load.notAListText = LoadFailedText;
@@ -209,13 +195,9 @@ QCoro::Task<> ShowClassFilesPage::_delete(ClassFileList file)
     const bool confirmed = co_await askConfirmation(look);
     if (!guard || !confirmed || _loads.isLoading())
         co_return;
-    RecordWrite remove;
-    remove.verb = RecordWrite::Verb::Delete;
-    remove.url = Addresses::BaseUrl + Addresses::ClassFilesPath + QStringLiteral("delete");
+    RecordWrite remove = RecordWrite::of(Addresses::BaseUrl + Addresses::ClassFilesPath + QStringLiteral("delete"),
+                                         RecordWrite::Verb::Delete, DeletedText, DeleteFailedText);
     remove.body = DeleteIdsBody::of(DeleteIdsBody::ClassFileIds, file.classFileId);
-    remove.successText = DeletedText;
-    remove.fallbackText = DeleteFailedText;
-    remove.showLoading = true;
     const std::function<void(bool)> onLoading = guard.callback(&ShowClassFilesPage::_toggleLoading);
     const WriteOutcome deleted = co_await writeRecord(remove, this, onLoading);
     if (!guard || !deleted)
@@ -281,8 +263,7 @@ ClassFileCard::ClassFileCard(ClassFileList file, Json entry, QWidget *parent)
     divider->setStyleSheet(StyleSheet().color(Palette::Divider));
     inside->addWidget(divider);
     if (!this->file.description.isEmpty()) {
-        auto *description = wrappedLabel(this->file.description, fonts.bodyRegular14(Muted), _body);
-        description->setObjectName(QStringLiteral("cardDescription"));
+        auto *description = wrappedLabel(this->file.description, fonts.bodyRegular14(Muted), _body, "cardDescription");
         inside->addWidget(description);
     }
     auto *tile = new LearningFileTile(this->entry, _body);

@@ -8,10 +8,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "Activity/ClassPageParts.h"
 #include "Activity/Links.h"
 #include "Component/AppBarWidget.h"
 #include "Component/BoxLayouts.h"
 #include "Component/PageFrame.h"
+#include "Component/PlainLabel.h"
 #include "DateConvert/ClassSchedule.h"
 #include "Message/LoadingWidget.h"
 #include "Platform/Navigator.h"
@@ -29,11 +31,8 @@ using Palette::Violet;
 
 QLabel *rightWrappedLabel(const QString &text, const TextStyle &style, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    auto *label = wrappedLabel(text, style, parent);
     label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-    style.applyTo(label);
     return label;
 }
 } // namespace
@@ -179,9 +178,7 @@ QCoro::Task<> ShowOneClassPage::_loadClassStudents()
 {
     const PageGuard guard(this);
     _loadStarted = true;
-    RecordLoad load;
-    load.url = Addresses::BaseUrl + Addresses::ClassStudentsPath + QStringLiteral("filter");
-    load.query = JsonQuery{{"classIds", Json::array({classItem->classId})}};
+    RecordLoad load = ClassPageParts::recordsOf(Addresses::ClassStudentsPath, classItem->classId);
     load.loads = &_loads;
     const std::function<void(bool)> onLoading = guard.callback(&ShowOneClassPage::_toggleLoading);
     // Read and dropped: the hub shows only its record; a failure is told as a toast.

@@ -54,11 +54,9 @@ std::optional<QString> shownText(const Json &object, const char *key)
 // server did send must be true.
 RecordWrite courseFileWrite(const QString &action, const QString &successText, const QString &fallbackText)
 {
-    RecordWrite write;
-    write.url = Addresses::BaseUrl + QStringLiteral("api/instituteBranchCourseFiles/") + action;
+    RecordWrite write = RecordWrite::of(Addresses::BaseUrl + QStringLiteral("api/instituteBranchCourseFiles/") + action,
+                                        RecordWrite::Verb::Post, successText, fallbackText);
     write.judgedBy = RecordWrite::JudgedBy::IsSuccessWhenSent;
-    write.successText = successText;
-    write.fallbackText = fallbackText;
     write.showLoading = false;
     return write;
 }
@@ -127,12 +125,11 @@ void ShowOneInstituteBranchCoursePage::_buildContent()
     column->setSpacing(12);
     const Json &course = *_course;
 
-    auto *heading = wrappedLabel(shownText(course, "title").value_or(title), _fontStyles.titleBold18(Ink), _content);
-    heading->setObjectName(QStringLiteral("courseHeading"));
+    auto *heading = wrappedLabel(shownText(course, "title").value_or(title), _fontStyles.titleBold18(Ink), _content,
+                                 "courseHeading");
     column->addWidget(heading);
     auto *teacher = wrappedLabel(TeacherPrefix + shownText(course, "teacherName").value_or(NoneText),
-                                 _fontStyles.bodyBold14(Ink), _content);
-    teacher->setObjectName(QStringLiteral("courseTeacher"));
+                                 _fontStyles.bodyBold14(Ink), _content, "courseTeacher");
     column->addWidget(teacher);
     auto *description =
         wrappedLabel(shownText(course, "description").value_or(QString()), _fontStyles.bodyRegular14(Muted), _content);
@@ -148,8 +145,7 @@ void ShowOneInstituteBranchCoursePage::_buildContent()
 
     const Json *files = JsonFields::present(course, "files");
     if (!files || files->empty()) {
-        auto *none = wrappedLabel(NoFilesText, _fontStyles.bodyRegular14(Muted), _content);
-        none->setObjectName(QStringLiteral("noFiles"));
+        auto *none = wrappedLabel(NoFilesText, _fontStyles.bodyRegular14(Muted), _content, "noFiles");
         none->setAlignment(Qt::AlignCenter);
         column->addWidget(none);
     } else {

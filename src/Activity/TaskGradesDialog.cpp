@@ -160,9 +160,7 @@ QWidget *TaskGradesDialog::buildCard(Row &row, const Json &grade)
     auto *score = new OutlinedTextField(scoreInputs, card);
     score->setObjectName(QStringLiteral("scoreField"));
     score->setFixedWidth(112);
-    auto *suffix = new QLabel(QStringLiteral("/ ۲۰"));
-    suffix->setTextFormat(Qt::PlainText);
-    fonts.bodySmallRegular12(Muted).applyTo(suffix);
+    auto *suffix = plainLabel(QStringLiteral("/ ۲۰"), fonts.bodySmallRegular12(Muted), nullptr);
     score->outline()->addTrailing(suffix);
     // Shown in the digits of the "/ ۲۰" beside it; the score reads Persian digits back.
     score->setText(DateHelper::persianDigits(LearningRead::textOr(grade, "score")));

@@ -48,6 +48,16 @@ template <class T, class Id> std::optional<T> classFormFind(const QList<T> &list
     return std::nullopt;
 }
 
+// A list of choices has come: the record the page started with is chosen, unless the user
+// chose one already.
+template <class T, class Id>
+void classFormTake(QList<T> &list, std::optional<T> &chosen, QList<T> loaded, int startId, Id T::*id)
+{
+    list = std::move(loaded);
+    if (!chosen)
+        chosen = classFormFind(list, startId, id);
+}
+
 template <class T> void classFormChoose(const QList<T> &list, int index, std::optional<T> &chosen)
 {
     if (index >= 0 && index < list.size())
@@ -211,9 +221,7 @@ QCoro::Task<> ClassForm::loadLevels()
     std::optional<QList<LevelList>> loaded = co_await loadRecords<LevelList>(load, this, _inputs.onLoading);
     if (!guard || !loaded)
         co_return;
-    _levels = std::move(*loaded);
-    if (!_level)
-        _level = classFormFind(_levels, _inputs.levelId, &LevelList::levelId);
+    classFormTake(_levels, _level, std::move(*loaded), _inputs.levelId, &LevelList::levelId);
     _refreshLists();
 }
 
@@ -225,9 +233,7 @@ QCoro::Task<> ClassForm::loadTeachers()
     std::optional<QList<EmployeeList>> loaded = co_await loadRecords<EmployeeList>(load, this, _inputs.onLoading);
     if (!guard || !loaded)
         co_return;
-    _teachers = std::move(*loaded);
-    if (!_teacher)
-        _teacher = classFormFind(_teachers, _inputs.teacherId, &EmployeeList::employeeId);
+    classFormTake(_teachers, _teacher, std::move(*loaded), _inputs.teacherId, &EmployeeList::employeeId);
     _refreshLists();
 }
 

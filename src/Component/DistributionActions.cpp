@@ -11,6 +11,7 @@
 #include "Component/ConfirmDialog.h"
 #include "Component/DistributionShareNative.h"
 #include "Component/FontStyles.h"
+#include "Component/PlainLabel.h"
 #include "Message/SnackBar.h"
 #include "Platform/Clipboard.h"
 #include "Platform/Launcher.h"
@@ -146,14 +147,10 @@ QCoro::Task<> DistributionActions::copyOrShow(QString text, QString noticeText)
     title->setObjectName(QStringLiteral("copyDialogTitle"));
     fonts.titleBold18(Palette::Ink).applyTo(title);
     column->addWidget(title);
-    auto *content = new QLabel(text, dialog);
-    content->setObjectName(QStringLiteral("copyDialogText"));
-    content->setTextFormat(Qt::PlainText);
-    content->setWordWrap(true);
+    auto *content = wrappedLabel(text, fonts.bodyRegular14(Palette::Slate), dialog, "copyDialogText");
     content->setLayoutDirection(Qt::LeftToRight);
     content->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     content->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    fonts.bodyRegular14(Palette::Slate).applyTo(content);
     column->addWidget(content);
     auto *close = new QPushButton(CloseText, dialog);
     close->setObjectName(QStringLiteral("copyDialogClose"));
