@@ -1,13 +1,17 @@
 #include "Platform/PrivateFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QMutex>
 #include <QSet>
 #include <QStandardPaths>
 #include <QUrl>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include "Platform/BidiText.h"
@@ -129,6 +133,73 @@ bool isPrivateFolder(const QByteArray &path, bool create, QString *why)
 }
 #endif
 
+// Every running client holds a lock file of its own below the folder
+// ("runs/run-<pid>-<stamp>.lock") from its first use of the folder to its end, so that another
+// client's start can tell that the folder's files may still be in use.
+QString runsFolder(const QString &folder)
+{
+    return folder + QStringLiteral("/runs");
+}
+
+QMutex &runLocksMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+// By folder: tests move the folder from one test to the next.
+std::map<QString, std::unique_ptr<QLockFile>> &runLocks()
+{
+    static std::map<QString, std::unique_ptr<QLockFile>> locks;
+    return locks;
+}
+
+// Takes this run's lock in `folder` unless it holds one there already. Without a lock (a full
+// disk, say) the run goes on: only another start's clean-up can then miss it.
+void holdRunLock(const QString &folder)
+{
+    const QMutexLocker locker(&runLocksMutex());
+    auto &locks = runLocks();
+    if (locks.count(folder) != 0)
+        return;
+    const QString name = QStringLiteral("run-%1-%2.lock").arg(QCoreApplication::applicationPid()).arg(nextStamp());
+    auto lock = std::make_unique<QLockFile>(runsFolder(folder) + QLatin1Char('/') + name);
+    lock->setStaleLockTime(0);
+    // The folder is the user's alone (see privateFolder), and so is what it holds.
+    if (!QDir().mkpath(runsFolder(folder)) || !lock->tryLock(0)) {
+        qCWarning(lcApp).noquote() << "The run lock" << lock->fileName() << "cannot be taken";
+        return;
+    }
+    locks.emplace(folder, std::move(lock));
+}
+
+bool isOwnRunLock(const QString &folder, const QString &path)
+{
+    const QMutexLocker locker(&runLocksMutex());
+    const auto found = runLocks().find(folder);
+    return found != runLocks().end() && found->second->fileName() == path;
+}
+
+// Whether another client holds a run lock in the folder. The lock of a run that ended without
+// taking it away (a crash) is stale: it is removed on the way.
+bool anotherRunHolds(const QDir &folder)
+{
+    const auto entries = QDir(runsFolder(folder.path()))
+                             .entryInfoList({QStringLiteral("run-*.lock")}, QDir::Files | QDir::Hidden | QDir::System);
+    bool held = false;
+    for (const QFileInfo &entry : entries) {
+        if (isOwnRunLock(folder.path(), entry.filePath()))
+            continue;
+        QLockFile probe(entry.filePath());
+        probe.setStaleLockTime(0);
+        if (probe.tryLock(0))
+            probe.unlock();
+        else if (probe.error() == QLockFile::LockFailedError)
+            held = true;
+    }
+    return held;
+}
+
 QString privateFolder(bool create)
 {
     QString path = folderPath();
@@ -141,6 +212,8 @@ QString privateFolder(bool create)
     if (create && !QDir().mkpath(path))
         failWithFolder(path, QStringLiteral("it cannot be created"));
 #endif
+    if (create || QFileInfo(path).isDir())
+        holdRunLock(path);
     return path;
 }
 
@@ -435,7 +508,11 @@ void removeLeftovers()
 {
     try {
         const QDir folder(privateFolder(false));
+        // Listed before the other runs are looked for: a client that starts after the look
+        // made its files after the list, and one that started before it is seen.
         const auto entries = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        if (anotherRunHolds(folder))
+            return;
         for (const QFileInfo &entry : entries) {
             if (entry.fileName().startsWith(QLatin1String("chat-")) ||
                 entry.fileName().startsWith(QLatin1String("voice-")))
@@ -448,6 +525,11 @@ void removeLeftovers()
 
 void setTemporaryRootForTests(const QString &root)
 {
+    {
+        // A test's folder goes with the test: its lock is given back while it is still there.
+        const QMutexLocker locker(&runLocksMutex());
+        runLocks().clear();
+    }
     temporaryRootOverride() = root;
 }
 

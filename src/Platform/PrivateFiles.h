@@ -57,7 +57,8 @@ bool canOpen(const QString &safeName);
 
 // The private folder, created when missing; throws when it cannot be made private.
 QString temporaryFolder();
-// Removes what earlier runs left in the private folder. Never throws.
+// Removes what earlier runs left in the private folder, unless another client is running: its
+// files may still be in use. Never throws.
 void removeLeftovers();
 
 // Tests keep their files in a folder of their own.

@@ -415,6 +415,34 @@ private Q_SLOTS:
         QCOMPARE(filesInFolder(), QStringList{"other.txt"});
     }
 
+    // A second client's start keeps what the first may still be using (a download being
+    // written, a file open in another program); once no other client runs, whether its lock
+    // went with it or a crashed run left the lock behind, the files go.
+    void leftoversStayWhileAnotherClientRuns()
+    {
+        const QString runs = folder() + "/runs";
+        QVERIFY(QDir().mkpath(runs));
+        auto running = std::make_unique<QLockFile>(runs + "/run-1-1.lock");
+        QVERIFY(running->tryLock(0));
+        QFile inUse(folder() + "/chat-1-answer.json");
+        QVERIFY(inUse.open(QIODevice::WriteOnly));
+        inUse.close();
+        removeLeftovers();
+        QCOMPARE(filesInFolder(), QStringList{"chat-1-answer.json"});
+
+        running.reset();
+        QFile crashed(runs + "/run-2-2.lock");
+        QVERIFY(crashed.open(QIODevice::WriteOnly));
+        // What a lock of a process that is gone holds: its id, its name, this machine.
+        crashed.write("2147483646\nclient\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        crashed.close();
+        removeLeftovers();
+        QVERIFY(filesInFolder().isEmpty());
+        const QStringList locks = QDir(runs).entryList(QDir::Files);
+        QCOMPARE(locks.size(), 1);
+        QVERIFY(locks.first().startsWith(QStringLiteral("run-%1-").arg(QCoreApplication::applicationPid())));
+    }
+
     void folderMustBeOurOwnAndPrivate()
     {
 #ifndef Q_OS_UNIX
@@ -447,6 +475,9 @@ private Q_SLOTS:
         removeLeftovers();
         QVERIFY(QDir(_root->filePath("elsewhere")).isEmpty());
         QVERIFY(_launcher->launches().isEmpty());
+        // The run's lock went with the folder it was in; giving it back says so.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Could not remove our own lock file"));
+        setTemporaryRootForTests(_root->path());
 #endif
     }
 };
