@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
+#include <QList>
 #include <QMetaMethod>
 #include <QMutex>
 #include <QMutexLocker>
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <deque>
 #include <stdexcept>
 #include <utility>
 
@@ -78,7 +78,8 @@ struct AnswerReader::Sink {
     std::atomic<qint64> count{0};
 
     QMutex mutex;
-    std::deque<QByteArray> queue;
+    // Empty until a large body is handed over: a small answer allocates no queue.
+    QList<QByteArray> queue;
     qint64 queued = 0;
     bool running = false;
     bool ending = false;
@@ -293,7 +294,7 @@ qint64 AnswerReader::limitNow() const
 void AnswerReader::checkLength()
 {
     // The length of an encoded body is not the length of what it decodes to.
-    const QByteArray coding = _reply->rawHeader("Content-Encoding").trimmed().toLower();
+    const QByteArray coding = _reply->rawHeader(QByteArrayLiteral("Content-Encoding")).trimmed().toLower();
     if (!coding.isEmpty() && coding != "identity")
         return;
     const QVariant length = _reply->header(QNetworkRequest::ContentLengthHeader);
@@ -307,13 +308,12 @@ void AnswerReader::begin()
     _begun = true;
     _toFile = _file && hasGoodStatus(*_reply);
     _sink = std::make_shared<Sink>();
-    _sink->owner = this;
     _sink->limit = limitNow();
     _sink->toFile = _toFile;
     if (_toFile)
         _sink->file = std::move(_file);
     bool known = true;
-    _sink->decoder = BodyDecoder::forCoding(_reply->rawHeader("Content-Encoding"), &known);
+    _sink->decoder = BodyDecoder::forCoding(_reply->rawHeader(QByteArrayLiteral("Content-Encoding")), &known);
     if (!known) {
         _broken = QStringLiteral("a content coding the client does not decode");
         stop(nullptr);
@@ -355,7 +355,7 @@ void AnswerReader::pump()
         if (_away) {
             QMutexLocker lock(&_sink->mutex);
             _sink->queued += chunk.size();
-            _sink->queue.push_back(std::move(chunk));
+            _sink->queue.append(std::move(chunk));
             if (!_sink->running) {
                 _sink->running = true;
                 QThreadPool::globalInstance()->start([sink = _sink] { drain(sink); });
@@ -369,8 +369,9 @@ void AnswerReader::pump()
             break;
         }
         if (!rest.isEmpty() || more || _sink->kept > InlineUpTo) {
-            // Large: the worker decodes and keeps the rest.
+            // Large: the worker decodes and keeps the rest, and tells this reader how it went.
             _away = true;
+            _sink->owner = this;
             if (!_toFile) {
                 try {
                     _sink->waiting = PrivateFiles::createFile(QStringLiteral("answer.json"));
@@ -382,7 +383,7 @@ void AnswerReader::pump()
             if (!rest.isEmpty() || more) {
                 QMutexLocker lock(&_sink->mutex);
                 _sink->queued += rest.size();
-                _sink->queue.push_back(std::move(rest));
+                _sink->queue.append(std::move(rest));
                 _sink->running = true;
                 QThreadPool::globalInstance()->start([sink = _sink] { drain(sink); });
             }
@@ -426,15 +427,14 @@ void AnswerReader::drain(std::shared_ptr<Sink> sink)
         bool abandoned = false;
         {
             QMutexLocker lock(&sink->mutex);
-            if (sink->queue.empty()) {
+            if (sink->queue.isEmpty()) {
                 if (!sink->ending) {
                     sink->running = false;
                     return;
                 }
                 last = true;
             } else {
-                chunk = std::move(sink->queue.front());
-                sink->queue.pop_front();
+                chunk = sink->queue.takeFirst();
                 sink->queued -= chunk.size();
                 if (sink->wantsResume && sink->queued <= MostQueued / 2) {
                     sink->wantsResume = false;
@@ -524,7 +524,7 @@ void AnswerReader::settle()
     const bool broken = failed || HttpReplies::isTransportFailure(*_reply);
     if (!broken && _toFile)
         judgeFile(kept);
-    if (broken || !_broken.isEmpty() || !hasGoodStatus(*_reply))
+    if (_file && (broken || !_broken.isEmpty() || !hasGoodStatus(*_reply)))
         discardFile();
     if (_tooLarge)
         _body = QByteArray();

@@ -100,7 +100,7 @@ QCoro::Task<HttpAnswer> JsonHttpClient::_perform(Transport::Request request, QWi
         _setLoading(true);
 
     request.token = Transport::Token::WhenStored;
-    request.headers.append(std::pair<QByteArray, QByteArray>("Accept", "application/json"));
+    request.headers.append({QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")});
     // An upload that still moves is not cut; after its last byte the answer gets the whole
     // deadline.
     const std::chrono::milliseconds deadline = Tuning::current().roadDeadline;
@@ -113,7 +113,8 @@ QCoro::Task<HttpAnswer> JsonHttpClient::_perform(Transport::Request request, QWi
         };
     }
     const QByteArray method = request.method;
-    const QString path = request.url.path();
+    // Its path is read only for the log and a refusal.
+    const QUrl address = request.url;
     const Transport::Exchange exchange = co_await Transport::exchange(std::move(request));
 
     QString logged;
@@ -123,9 +124,9 @@ QCoro::Task<HttpAnswer> JsonHttpClient::_perform(Transport::Request request, QWi
     std::exception_ptr signOutFailure;
     if (exchange.answered()) {
         qCDebug(lcRoadMain).noquote()
-            << QStringLiteral("%1 %2: %3").arg(QString::fromLatin1(method), path).arg(exchange.status);
+            << QStringLiteral("%1 %2: %3").arg(QString::fromLatin1(method), address.path()).arg(exchange.status);
         if (exchange.status < 200 || exchange.status > 299) {
-            const bool signIn = path.toLower().endsWith(QLatin1String("/login"));
+            const bool signIn = address.path().toLower().endsWith(QLatin1String("/login"));
             if (exchange.status == 401 && !signIn) {
                 sessionEnded = AccountSession::ends(context.data(), exchange.session);
                 try {
@@ -210,6 +211,9 @@ QString JsonHttpClient::_message(int status, const QByteArray &body)
 QUrl JsonHttpClient::mergedQueryUrl(const QString &urlText, const Json &query)
 {
     QUrl address(urlText);
+    // Nothing to merge: the address as it is.
+    if (!address.hasQuery() && (!query.is_object() || query.empty()))
+        return address;
     QList<std::pair<QString, QString>> items = existingQuery(address);
     if (query.is_object()) {
         for (const auto &[key, value] : query.items()) {
@@ -254,6 +258,8 @@ QCoro::Task<Json> JsonHttpClient::sendJsonRequestGet(JsonQuery query, QWidget *c
     Transport::Request request;
     request.url = mergedQueryUrl(url, query);
     const HttpAnswer answer = co_await _perform(std::move(request), context, showLoading);
+    if (answer.body.size() < ParseListAwayFrom)
+        co_return _decode(answer.body);
     // A large list (a large institute's students) is parsed on a worker: the window stays live.
     const std::function<Json(const QByteArray &)> decode = [](const QByteArray &body) { return _decode(body); };
     Json json = co_await Transport::decodeAway<Json>(answer.body, ParseListAwayFrom, decode);
@@ -265,7 +271,7 @@ QCoro::Task<Json> JsonHttpClient::_json(QByteArray method, Json body, QWidget *c
     Transport::Request request;
     request.method = method;
     request.url = QUrl(url);
-    request.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
+    request.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
     request.body = JsonText::dump(body);
     const HttpAnswer answer = co_await _perform(std::move(request), context, showLoading);
     co_return objectAnswerOf(_decode(answer.body));

@@ -14,24 +14,32 @@ TransferDeadlines *TransferDeadlines::watch(QNetworkReply *reply, Limits limits,
 TransferDeadlines::TransferDeadlines(QNetworkReply *reply, Limits limits, bool hasBody, Progress onProgress)
     : QObject(reply), _reply(reply), _limits(limits), _hasBody(hasBody), _onProgress(std::move(onProgress))
 {
-    // The connection is up once TLS is done or the request goes out. Qt reports the request as
-    // sent once its headers are written, so a body counts as sent when its last byte went out,
-    // or once the server has begun to answer.
-    connect(reply, &QNetworkReply::encrypted, this, &TransferDeadlines::connected);
-    connect(reply, &QNetworkReply::requestSent, this, [this] {
-        if (_hasBody)
-            connected();
-        else
-            sent();
-    });
-    connect(reply, &QNetworkReply::metaDataChanged, this, &TransferDeadlines::sent);
-    connect(reply, &QNetworkReply::uploadProgress, this, &TransferDeadlines::uploaded);
-    connect(reply, &QNetworkReply::finished, this, &TransferDeadlines::finished);
     const Clock::time_point now = Clock::now();
-    _connect = now + limits.connect;
-    _send = now + limits.send;
     if (limits.total)
         _total = now + *limits.total;
+    // Connecting and sending need watching only where they may run out first: a road whose
+    // deadlines all end together (and no upload moves them) is bounded by the total alone.
+    const bool moves = hasBody && limits.uploadRestarts;
+    const bool totalFirst = limits.total && limits.connect >= *limits.total && limits.send >= *limits.total;
+    if (moves || !totalFirst) {
+        _connect = now + limits.connect;
+        _send = now + limits.send;
+        // The connection is up once TLS is done or the request goes out. Qt reports the request
+        // as sent once its headers are written, so a body counts as sent when its last byte
+        // went out, or once the server has begun to answer.
+        connect(reply, &QNetworkReply::encrypted, this, &TransferDeadlines::connected);
+        connect(reply, &QNetworkReply::requestSent, this, [this] {
+            if (_hasBody)
+                connected();
+            else
+                sent();
+        });
+        connect(reply, &QNetworkReply::metaDataChanged, this, &TransferDeadlines::sent);
+    }
+    // Without a body there is no upload to follow.
+    if (hasBody)
+        connect(reply, &QNetworkReply::uploadProgress, this, &TransferDeadlines::uploaded);
+    connect(reply, &QNetworkReply::finished, this, &TransferDeadlines::finished);
     arm();
 }
 

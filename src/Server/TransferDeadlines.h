@@ -13,7 +13,8 @@ class QNetworkReply;
 // and sending the request each have a time, and reading may have a total time. Whatever runs
 // out aborts the reply and is remembered, so the road tells a deadline from other failures.
 // It is a child of the reply and lives as long as the reply does. One timer stands for the
-// deadlines: it runs to the nearest one still running.
+// deadlines: it runs to the nearest one still running. Connecting and sending are not watched
+// where the total ends no later and no upload moves it.
 class TransferDeadlines : public QObject
 {
     Q_OBJECT

@@ -107,16 +107,16 @@ QCoro::Task<Exchange> exchange(Request order)
 
     QNetworkRequest request(order.url);
     const bool withToken = token && !token->isEmpty();
-    const QByteArray authorization = withToken ? "Bearer " + token->toUtf8() : QByteArray();
+    const QByteArray authorization = withToken ? QByteArrayLiteral("Bearer ") + token->toUtf8() : QByteArray();
     if (withToken && order.tokenFirst)
-        request.setRawHeader("Authorization", authorization);
+        request.setRawHeader(QByteArrayLiteral("Authorization"), authorization);
     for (const auto &[name, value] : order.headers)
         request.setRawHeader(name, value);
     if (withToken && !order.tokenFirst)
-        request.setRawHeader("Authorization", authorization);
+        request.setRawHeader(QByteArrayLiteral("Authorization"), authorization);
     // The client decodes what it offers itself, so Qt decodes nothing: every byte arrives
     // whatever coding the server picks, and a large body is decoded away from the window.
-    request.setRawHeader("Accept-Encoding", BodyDecoder::offer());
+    request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), BodyDecoder::offer());
     // The token goes to the server it was issued for, nowhere else.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
 
@@ -160,8 +160,7 @@ QCoro::Task<Exchange> exchange(Request order)
         result.detail = errorName(reply->error());
     } else {
         result.ending = Ending::Answered;
-        for (const auto &pair : reply->rawHeaderPairs())
-            result.headers.append({pair.first, pair.second});
+        result.headers = reply->rawHeaderPairs();
         result.body = reader->body();
         if (order.download && result.succeeded())
             result.file = reader->takeFile();

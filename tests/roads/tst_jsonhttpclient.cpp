@@ -129,6 +129,9 @@ private Q_SLOTS:
         QTest::newRow("null keeps the address's own")
             << "api/Classes/filter?a=1" << QByteArray(R"({"a": null, "c": true})")
             << QStringList{"a", "1", "c", "true"};
+        QTest::newRow("nothing to merge") << "api/Classes/filter" << QByteArray("{}") << QStringList{};
+        QTest::newRow("the address's own, nothing to merge")
+            << "api/Classes/filter?a=1&b=%2B" << QByteArray("{}") << QStringList{"a", "1", "b", "+"};
         QTest::newRow("reserved characters, blanks and Persian")
             << "api/Students/Filter" << QByteArray(R"({"q": "a+b&c=d e%", "نام": "علی رضا", "n": 1.5, "f": false})")
             << QStringList{"q", "a+b&c=d e%", "نام", "علی رضا", "n", "1.5", "f", "false"};
