@@ -1,5 +1,5 @@
-# The Windows deploy step of a cross build (see Install.cmake): Qt's plugins and every DLL they
-# and the client load, found by reading the programs' imports (mingw's objdump), not by
+# The Windows deploy step of a cross build (see Install.cmake): Qt's plugins and every DLL they,
+# the client and its media module load, found by reading the programs' imports (mingw's objdump), not by
 # running anything built for Windows.
 set(QT_PLUGIN_ROOT "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS}")
 set(deployed_plugins "")
@@ -63,7 +63,7 @@ find_program(INSTITUTE_OBJDUMP NAMES "${objdump}" x86_64-w64-mingw32-objdump REQ
 
 install(CODE "
   set(PROGRAM \"\$<TARGET_FILE:institute>\")
-  set(MODULES \"${deployed_plugins}\")
+  set(MODULES \"${deployed_plugins};$<TARGET_FILE:institute_media>\")
   set(DLL_DIRS \"${dll_dirs}\")
   set(OBJDUMP \"${INSTITUTE_OBJDUMP}\")
   set(DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")

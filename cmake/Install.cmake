@@ -1,5 +1,5 @@
-# What `cmake --install` lays out: bin/institute and, where the core is a shared library, the
-# core in lib/ beside it; on Windows also the DLLs of Qt (with its plugins and qt.conf), QCoro,
+# What `cmake --install` lays out: bin/institute, the media module (lib/ or bin/) and, where the
+# core is a shared library, the core in lib/ beside it; on Windows also the DLLs of Qt (with its plugins and qt.conf), QCoro,
 # QtKeychain and the compiler's runtime. The images, icons and the Persian font are embedded in
 # the program, so nothing else goes with it.
 include(GNUInstallDirs)
@@ -7,6 +7,9 @@ include(GNUInstallDirs)
 # A windowed program on Windows: no console opens with it.
 set_target_properties(institute PROPERTIES WIN32_EXECUTABLE ON)
 install(TARGETS institute RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The media module, where the client looks for it (CMakeLists.txt): beside the program on
+# Windows, in lib/ elsewhere.
+install(TARGETS institute_media LIBRARY DESTINATION ${MEDIA_MODULE_DESTINATION} RUNTIME DESTINATION ${MEDIA_MODULE_DESTINATION})
 
 if(CORE_KIND STREQUAL "SHARED")
   # The installed client finds its core in the tree it was installed with, wherever that is.
@@ -14,7 +17,7 @@ if(CORE_KIND STREQUAL "SHARED")
   install(TARGETS institute_core LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endif()
 # A Qt outside the system's folders (an SDK in /opt, say) is still found from the installed tree.
-set_target_properties(institute institute_core PROPERTIES INSTALL_RPATH_USE_LINK_PATH ON)
+set_target_properties(institute institute_core institute_media PROPERTIES INSTALL_RPATH_USE_LINK_PATH ON)
 
 if(WIN32)
   # Qt's deploy step (windeployqt) brings Qt's DLLs only.

@@ -1,10 +1,10 @@
 #include "Component/ButtonStyles.h"
 
+#include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
-#include <QSvgRenderer>
 #include <QTextLayout>
 #include <QtMath>
 
@@ -24,18 +24,19 @@ QPixmap pixmap(const QString &name, int size, QColor color, qreal devicePixelRat
     if (QPixmapCache::find(key, &cached))
         return cached;
     const int device = qMax(1, qRound(size * devicePixelRatio));
-    QPixmap result(device, device);
-    result.fill(Qt::transparent);
-    QSvgRenderer renderer(QStringLiteral(":/assets/icons/%1.svg").arg(name));
-    if (!renderer.isValid())
+    // Through Qt's SVG image plugin, which loads Qt SVG the first time an icon is drawn rather
+    // than with the client: its first page draws none.
+    QImageReader reader(QStringLiteral(":/assets/icons/%1.svg").arg(name));
+    reader.setScaledSize(QSize(device, device));
+    QImage drawn = reader.read();
+    if (drawn.isNull())
         return {};
-    QPainter painter(&result);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter, QRectF(0, 0, device, device));
+    QPainter painter(&drawn);
     // The drawings are black on transparent: paint the colour through their shape.
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(result.rect(), color);
+    painter.fillRect(drawn.rect(), color);
     painter.end();
+    QPixmap result = QPixmap::fromImage(std::move(drawn));
     result.setDevicePixelRatio(devicePixelRatio);
     QPixmapCache::insert(key, result);
     return result;

@@ -6,6 +6,9 @@
 #include <QThreadPool>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 #include "Platform/Palette.h"
 
 namespace {
@@ -100,31 +103,92 @@ void ResponsiveLayout::resizeEvent(QResizeEvent *event)
     place();
 }
 
-QImage ResponsiveLayout::drawBackdrop(QSize size, qreal ratio, QRect covered)
+namespace {
+// The soft violet shadow under the panel: offset this far down, spread this far around it.
+constexpr int ShadowDrop = 8;
+constexpr int ShadowSpread = 16;
+
+// The frame in the logical coordinates of a frame of `size`, through the painter's transform.
+void paintFrame(QPainter &frame, QSize size, QRect covered)
 {
-    QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_RGB32);
-    image.setDevicePixelRatio(ratio);
-    QPainter frame(&image);
+    const int radius = ResponsiveLayout::Radius;
     frame.setRenderHint(QPainter::Antialiasing);
     // Where the white panel covers everything, nothing under it is drawn: sixteen
     // translucent fills of the whole panel cost more than all the rest of a first frame.
     const QRect whole(QPoint(), size);
     QRegion band(whole);
-    band -= QRegion(covered.adjusted(Radius, 1, -Radius, -1));
-    band -= QRegion(covered.adjusted(1, Radius, -1, -Radius));
+    band -= QRegion(covered.adjusted(radius, 1, -radius, -1));
+    band -= QRegion(covered.adjusted(1, radius, -1, -radius));
     frame.setClipRegion(band);
     frame.fillRect(whole, Palette::FrameBackdrop);
-    // A soft violet shadow under the panel, offset 8 down, spread over about 32.
-    const QRectF panel = QRectF(covered).translated(0, 8);
+    const QRectF panel = QRectF(covered).translated(0, ShadowDrop);
     frame.setPen(Qt::NoPen);
-    for (int i = 16; i >= 1; --i) {
+    for (int i = ShadowSpread; i >= 1; --i) {
         const QColor shadow = Palette::withAlpha(Palette::Violet, qMax(1, 0x15 / 8));
         frame.setBrush(shadow);
-        frame.drawRoundedRect(panel.adjusted(-i, -i, i, i), Radius + i, Radius + i);
+        frame.drawRoundedRect(panel.adjusted(-i, -i, i, i), radius + i, radius + i);
     }
     frame.setClipping(false);
     frame.setBrush(Qt::white);
-    frame.drawRoundedRect(QRectF(covered), Radius, Radius);
+    frame.drawRoundedRect(QRectF(covered), radius, radius);
+}
+} // namespace
+
+QImage ResponsiveLayout::drawBackdropPart(QSize size, qreal ratio, QRect covered, QRect part)
+{
+    QImage image(part.size(), QImage::Format_RGB32);
+    // The fill below covers the picture's last row and column only in part where the frame
+    // does not end on a whole device pixel; those pixels are the background too, not what
+    // the memory held.
+    image.fill(Palette::FrameBackdrop);
+    QPainter frame(&image);
+    // Whole device pixels: the part is drawn exactly as the same pixels of the whole frame.
+    frame.setTransform(QTransform(ratio, 0, 0, ratio, -part.x(), -part.y()));
+    paintFrame(frame, size, covered);
+    return image;
+}
+
+QImage ResponsiveLayout::drawBackdrop(QSize size, qreal ratio, QRect covered)
+{
+    const QSize device = (QSizeF(size) * ratio).toSize();
+    // Every column between the corners of the panel and of its shadow is the same from top to
+    // bottom, and every row between them the same from side to side: only the four corners are
+    // drawn, each up to the first such column and row, which then fill the rest. Painting the
+    // whole frame would rasterise seventeen rounded rectangles of the window's size for it.
+    const int margin = 2;
+    const int left = int(std::ceil((covered.x() + Radius + margin) * ratio));
+    const int right = int(std::floor((covered.x() + covered.width() - Radius - margin) * ratio));
+    const int top = int(std::ceil((covered.y() + ShadowDrop + Radius + margin) * ratio));
+    const int bottom = int(std::floor((covered.y() + covered.height() - Radius - margin) * ratio));
+    if (left >= right || top >= bottom || right >= device.width() || bottom >= device.height()) {
+        QImage whole = drawBackdropPart(size, ratio, covered, QRect(QPoint(), device));
+        whole.setDevicePixelRatio(ratio);
+        return whole;
+    }
+    QImage image(device, QImage::Format_RGB32);
+    const int width = device.width();
+    const int height = device.height();
+    for (const QRect part :
+         {QRect(0, 0, left + 1, top + 1), QRect(right, 0, width - right, top + 1),
+          QRect(0, bottom, left + 1, height - bottom), QRect(right, bottom, width - right, height - bottom)}) {
+        const QImage drawn = drawBackdropPart(size, ratio, covered, part);
+        for (int y = 0; y < part.height(); ++y) {
+            const auto *from = reinterpret_cast<const QRgb *>(drawn.constScanLine(y));
+            std::copy_n(from, part.width(), reinterpret_cast<QRgb *>(image.scanLine(part.y() + y)) + part.x());
+        }
+    }
+    const auto spread = [&](int y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        std::fill(line + left + 1, line + right, line[left]);
+    };
+    for (int y = 0; y <= top; ++y)
+        spread(y);
+    for (int y = bottom; y < height; ++y)
+        spread(y);
+    const auto *middle = image.constScanLine(top);
+    for (int y = top + 1; y < bottom; ++y)
+        std::copy_n(middle, image.bytesPerLine(), image.scanLine(y));
+    image.setDevicePixelRatio(ratio);
     return image;
 }
 

@@ -27,14 +27,17 @@ public:
     // The frame as it stands behind the page: the tinted background, the shadow and the panel.
     void paintBackdrop(QPainter &painter) const;
 
+    // The background, the shadow and a panel at `covered`, for a frame of `size` at `ratio`;
+    // and the pixels of `part` (in device pixels) of that picture, drawn alone.
+    static QImage drawBackdrop(QSize size, qreal ratio, QRect covered);
+    static QImage drawBackdropPart(QSize size, qreal ratio, QRect covered, QRect part);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void place();
-    // The background, the shadow and a panel at `covered`, for a frame of `size`.
-    static QImage drawBackdrop(QSize size, qreal ratio, QRect covered);
 
     QWidget *_panel;
     QWidget *_corners;

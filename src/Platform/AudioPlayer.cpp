@@ -1,21 +1,18 @@
 #include "Platform/AudioPlayer.h"
 
-#include <QAudioOutput>
-#include <QAudioDevice>
-#include <QMediaDevices>
-#include <QMediaPlayer>
-#include <QUrl>
-
+#include "Platform/MediaModule.h"
 #include "Platform/Seam.h"
 
 std::unique_ptr<AudioPlayer> AudioPlayer::create()
 {
     if (const auto &make = Seam::maker<AudioPlayer>())
         return make();
-    // Without an output device Qt's player never gets past loading, or claims to play.
-    if (QMediaDevices::audioOutputs().isEmpty())
+    // Without an output device Qt's player never gets past loading, or claims to play; without
+    // the media module there is no player at all.
+    MediaModule::Backend *media = MediaModule::backend();
+    if (!media || !media->hasAudioOutput())
         return nullptr;
-    return std::make_unique<MediaAudioPlayer>();
+    return std::make_unique<MediaAudioPlayer>(*media);
 }
 
 void AudioPlayer::installFactory(std::function<std::unique_ptr<AudioPlayer>()> make)
@@ -23,96 +20,43 @@ void AudioPlayer::installFactory(std::function<std::unique_ptr<AudioPlayer>()> m
     Seam::maker<AudioPlayer>() = std::move(make);
 }
 
-MediaAudioPlayer::MediaAudioPlayer(QObject *parent)
-    : AudioPlayer(parent), _player(new QMediaPlayer(this)), _output(new QAudioOutput(this))
+MediaAudioPlayer::MediaAudioPlayer(MediaModule::Backend &media, QObject *parent) : AudioPlayer(parent)
 {
-    _player->setAudioOutput(_output);
-    connect(_player, &QMediaPlayer::playbackStateChanged, this, &MediaAudioPlayer::report);
-    connect(_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::InvalidMedia)
-            fail(_player->errorString());
-        else
-            report();
-    });
-    connect(_player, &QMediaPlayer::positionChanged, this, &AudioPlayer::positionChanged);
-    connect(_player, &QMediaPlayer::durationChanged, this, &AudioPlayer::durationChanged);
-    connect(_player, &QMediaPlayer::errorOccurred, this,
-            [this](QMediaPlayer::Error, const QString &text) { fail(text); });
+    MediaModule::Playback::Events events;
+    events.stateChanged = [this](State state) { Q_EMIT stateChanged(state); };
+    events.positionChanged = [this](qint64 position) { Q_EMIT positionChanged(position); };
+    events.durationChanged = [this](qint64 duration) { Q_EMIT durationChanged(duration); };
+    events.failed = [this](const QString &reason) { Q_EMIT failed(reason); };
+    _playback = media.playback(std::move(events));
 }
 
-void MediaAudioPlayer::report()
-{
-    const State now = state();
-    if (now == _reported)
-        return;
-    _reported = now;
-    Q_EMIT stateChanged(now);
-}
-
-// A player that failed says so and stops: Qt's may stay "playing" after a resource error.
-void MediaAudioPlayer::fail(const QString &text)
-{
-    if (_failed)
-        return;
-    _failed = true;
-    _player->stop();
-    Q_EMIT failed(text);
-    report();
-}
-
-MediaAudioPlayer::~MediaAudioPlayer()
-{
-    _player->stop();
-}
+MediaAudioPlayer::~MediaAudioPlayer() = default;
 
 void MediaAudioPlayer::play(const QString &path, const QString &)
 {
-    _failed = false;
-    _player->setSource(QUrl::fromLocalFile(path));
-    _player->play();
+    _playback->play(path);
 }
-
 void MediaAudioPlayer::pause()
 {
-    _player->pause();
+    _playback->pause();
 }
 void MediaAudioPlayer::resume()
 {
-    _failed = false;
-    _player->play();
+    _playback->resume();
 }
 void MediaAudioPlayer::seek(qint64 positionMs)
 {
-    _player->setPosition(positionMs);
+    _playback->seek(positionMs);
 }
-
 AudioPlayer::State MediaAudioPlayer::state() const
 {
-    if (_failed)
-        return State::Stopped;
-    switch (_player->playbackState()) {
-    case QMediaPlayer::PlayingState: {
-        // Playing only once the file is loaded: before that nothing is heard yet, and a file
-        // that cannot be played never gets there.
-        const QMediaPlayer::MediaStatus status = _player->mediaStatus();
-        if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferingMedia ||
-            status == QMediaPlayer::BufferedMedia)
-            return State::Playing;
-        return State::Stopped;
-    }
-    case QMediaPlayer::PausedState:
-        return State::Paused;
-    case QMediaPlayer::StoppedState:
-        break;
-    }
-    return _player->mediaStatus() == QMediaPlayer::EndOfMedia ? State::Completed : State::Stopped;
+    return _playback->state();
 }
-
 qint64 MediaAudioPlayer::position() const
 {
-    return _player->position();
+    return _playback->position();
 }
 qint64 MediaAudioPlayer::duration() const
 {
-    return _player->duration();
+    return _playback->duration();
 }

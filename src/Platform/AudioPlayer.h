@@ -40,16 +40,18 @@ Q_SIGNALS:
     void failed(const QString &reason);
 };
 
-class QAudioOutput;
-class QMediaPlayer;
+namespace MediaModule {
+class Backend;
+class Playback;
+} // namespace MediaModule
 
-// QMediaPlayer with a QAudioOutput on the default device. It reports Playing only once the file
-// is loaded, and a failure as failed and Stopped.
+// The media module's player on the default device. It reports Playing only once the file is
+// loaded, and a failure as failed and Stopped.
 class MediaAudioPlayer : public AudioPlayer
 {
     Q_OBJECT
 public:
-    explicit MediaAudioPlayer(QObject *parent = nullptr);
+    explicit MediaAudioPlayer(MediaModule::Backend &media, QObject *parent = nullptr);
     ~MediaAudioPlayer() override;
 
     // Qt picks the decoder from the file itself; the MIME type is not needed.
@@ -62,11 +64,5 @@ public:
     qint64 duration() const override;
 
 private:
-    void report();
-    void fail(const QString &text);
-
-    QMediaPlayer *_player = nullptr;
-    QAudioOutput *_output = nullptr;
-    State _reported = State::Stopped;
-    bool _failed = false;
+    std::unique_ptr<MediaModule::Playback> _playback;
 };

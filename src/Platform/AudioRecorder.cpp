@@ -1,12 +1,10 @@
 #include "Platform/AudioRecorder.h"
 
-#include <QAudioDevice>
-#include <QAudioSource>
 #include <QFile>
-#include <QMediaDevices>
 
 #include <stdexcept>
 
+#include "Platform/MediaModule.h"
 #include "Platform/Seam.h"
 #include "Platform/WavWriter.h"
 
@@ -26,8 +24,8 @@ QtAudioRecorder::QtAudioRecorder(QObject *parent) : AudioRecorder(parent) {}
 
 QtAudioRecorder::~QtAudioRecorder()
 {
-    if (_source) {
-        _source->stop();
+    if (_capture) {
+        _capture.reset();
         _writer->discard();
     }
 }
@@ -39,56 +37,43 @@ QCoro::Task<bool> QtAudioRecorder::hasPermission()
 
 QCoro::Task<> QtAudioRecorder::start(RecordConfig config, QString path)
 {
-    if (_source)
+    if (_capture)
         throw std::runtime_error("a take is already running");
-    const QAudioDevice device = QMediaDevices::defaultAudioInput();
-    if (device.isNull())
+    MediaModule::Backend *media = MediaModule::backend();
+    if (!media)
+        throw std::runtime_error("no media module");
+    std::unique_ptr<MediaModule::Capture> capture = media->capture([this] { Q_EMIT interrupted(); });
+    PcmFormat wanted = WavWriter::fileFormat();
+    wanted.sampleRate = config.sampleRate;
+    wanted.channels = config.numChannels;
+    const std::optional<PcmFormat> format = capture->open(wanted);
+    if (!format)
         throw std::runtime_error("no audio input device");
-    QAudioFormat wanted = WavWriter::fileFormat();
-    wanted.setSampleRate(config.sampleRate);
-    wanted.setChannelCount(config.numChannels);
-    // A device that refuses our format records its own; the writer converts it.
-    const QAudioFormat format = device.isFormatSupported(wanted) ? wanted : device.preferredFormat();
 
     auto *writer = new WavWriter(this);
-    if (!writer->start(path, format)) {
+    if (!writer->start(path, *format)) {
         const QString why = writer->errorText();
         delete writer;
         throw std::runtime_error(("cannot write the take: " + why).toStdString());
     }
-    auto *source = new QAudioSource(device, format, this);
-    source->start(writer);
-    if (source->error() != QAudio::NoError) {
-        const int error = int(source->error());
-        source->stop();
-        delete source;
+    const QString refused = capture->start(writer);
+    if (!refused.isEmpty()) {
+        capture.reset();
         writer->discard();
         delete writer;
-        throw std::runtime_error("the audio input did not open (" + std::to_string(error) + ")");
+        throw std::runtime_error(refused.toStdString());
     }
-    _source = source;
+    _capture = std::move(capture);
     _writer = writer;
     _path = path;
-    connect(source, &QAudioSource::stateChanged, this, [this, source](QAudio::State state) {
-        if (source == _source && state == QAudio::StoppedState && source->error() != QAudio::NoError)
-            Q_EMIT interrupted();
-    });
     co_return;
-}
-
-void QtAudioRecorder::end()
-{
-    QAudioSource *source = std::exchange(_source, nullptr);
-    source->disconnect(this);
-    source->stop();
-    source->deleteLater();
 }
 
 QCoro::Task<std::optional<QString>> QtAudioRecorder::stop()
 {
-    if (!_source)
+    if (!_capture)
         co_return std::nullopt;
-    end();
+    std::exchange(_capture, nullptr)->stop();
     WavWriter *writer = std::exchange(_writer, nullptr);
     const bool written = writer->finish();
     const QString why = writer->errorText();
@@ -100,9 +85,9 @@ QCoro::Task<std::optional<QString>> QtAudioRecorder::stop()
 
 QCoro::Task<> QtAudioRecorder::cancel()
 {
-    if (!_source)
+    if (!_capture)
         co_return;
-    end();
+    std::exchange(_capture, nullptr)->stop();
     WavWriter *writer = std::exchange(_writer, nullptr);
     writer->discard();
     writer->deleteLater();

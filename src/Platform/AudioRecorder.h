@@ -50,11 +50,14 @@ Q_SIGNALS:
     void interrupted();
 };
 
-class QAudioSource;
+namespace MediaModule {
+class Capture;
+} // namespace MediaModule
 class WavWriter;
 
-// QAudioSource on the default input into our WavWriter. Qt 6.4 has no permission question, so
-// the answer is yes; a missing or refusing device shows when the take starts.
+// The media module's capture of the default input into our WavWriter. Qt 6.4 has no permission
+// question, so the answer is yes; a missing or refusing device (or a missing module) shows when
+// the take starts.
 class QtAudioRecorder : public AudioRecorder
 {
     Q_OBJECT
@@ -67,12 +70,10 @@ public:
     QCoro::Task<> start(RecordConfig config, QString path) override;
     QCoro::Task<std::optional<QString>> stop() override;
     QCoro::Task<> cancel() override;
-    bool isRecording() const override { return _source != nullptr; }
+    bool isRecording() const override { return _capture != nullptr; }
 
 private:
-    void end();
-
-    QAudioSource *_source = nullptr;
+    std::unique_ptr<MediaModule::Capture> _capture;
     WavWriter *_writer = nullptr;
     QString _path;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -51,18 +52,14 @@ WavWriter::~WavWriter()
         _file.close();
 }
 
-QAudioFormat WavWriter::fileFormat()
+PcmFormat WavWriter::fileFormat()
 {
-    QAudioFormat format;
-    format.setSampleRate(SampleRate);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    return format;
+    return PcmFormat{SampleRate, 1, PcmFormat::Sample::Int16};
 }
 
-bool WavWriter::start(const QString &path, const QAudioFormat &input)
+bool WavWriter::start(const QString &path, const PcmFormat &input)
 {
-    if (!input.isValid() || input.bytesPerFrame() <= 0)
+    if (!input.isValid())
         return false;
     _input = input;
     _dataBytes = 0;
@@ -97,6 +94,22 @@ void WavWriter::discard()
     _file.remove();
 }
 
+// Unsigned 8-bit samples centre on 128; the signed ones reach their largest value at 1.
+float WavWriter::normalized(const char *sample) const
+{
+    switch (_input.sample) {
+    case PcmFormat::Sample::UInt8:
+        return float(quint8(*sample)) / 127.0f - 1.0f;
+    case PcmFormat::Sample::Int16:
+        return float(qFromUnaligned<qint16>(sample)) / float(std::numeric_limits<qint16>::max());
+    case PcmFormat::Sample::Int32:
+        return float(qFromUnaligned<qint32>(sample)) / float(std::numeric_limits<qint32>::max());
+    case PcmFormat::Sample::Float:
+        break;
+    }
+    return qFromUnaligned<float>(sample);
+}
+
 void WavWriter::writeSample(float value)
 {
     const auto sample = qint16(std::lround(std::clamp(value, -1.0f, 1.0f) * 32767.0f));
@@ -109,17 +122,17 @@ void WavWriter::writeSample(float value)
 qint64 WavWriter::writeData(const char *data, qint64 length)
 {
     const int frameBytes = _input.bytesPerFrame();
-    const int channels = _input.channelCount();
+    const int channels = _input.channels;
     const int sampleBytes = _input.bytesPerSample();
     QByteArray buffer = _partialFrame + QByteArray::fromRawData(data, length);
     const qint64 frames = buffer.size() / frameBytes;
     // Input frames per output sample: 1 when the device already delivers 16000 Hz.
-    const double step = double(_input.sampleRate()) / SampleRate;
+    const double step = double(_input.sampleRate) / SampleRate;
     for (qint64 f = 0; f < frames; ++f) {
         const char *frame = buffer.constData() + f * frameBytes;
         float mixed = 0;
         for (int c = 0; c < channels; ++c)
-            mixed += _input.normalizedSampleValue(frame + qsizetype(c) * sampleBytes);
+            mixed += normalized(frame + qsizetype(c) * sampleBytes);
         mixed /= float(channels);
         if (!_havePrevious) {
             _previous = mixed;

@@ -111,10 +111,7 @@ private Q_SLOTS:
     // resampled to 16000 Hz mono 16-bit.
     void convertsTheDevicesFormat()
     {
-        QAudioFormat input;
-        input.setSampleRate(48000);
-        input.setChannelCount(2);
-        input.setSampleFormat(QAudioFormat::Float);
+        const PcmFormat input{48000, 2, PcmFormat::Sample::Float};
         const QString path = folder.filePath(QStringLiteral("converted.wav"));
         WavWriter writer;
         QVERIFY(writer.start(path, input));

@@ -1,7 +1,8 @@
 # Installs the build into a fresh folder and starts the installed client there: it must load
 # what the tree holds (not the build's copies), paint its first page and quit by itself.
 #   cmake -DBUILD_DIR=<build> -DPREFIX=<folder> -DPROGRAM=<file name> [-DCONFIG=<config>]
-#         [-DCORE_SHARED=ON] [-DTARGET_WINDOWS=ON] [-DEMULATOR=<runner>] -P check-installed-tree.cmake
+#         [-DCORE_SHARED=ON] [-DTARGET_WINDOWS=ON] [-DEMULATOR=<runner>] [-DMEDIA_MODULE=<path in the tree>]
+#         -P check-installed-tree.cmake
 file(REMOVE_RECURSE "${PREFIX}")
 set(config_option "")
 if(CONFIG)
@@ -16,6 +17,12 @@ endif()
 set(program "${PREFIX}/bin/${PROGRAM}")
 if(NOT EXISTS "${program}")
   message(FATAL_ERROR "the install tree has no ${program}")
+endif()
+
+# The media module is loaded only when a voice note plays or records, so the first paint below
+# would not miss it: it must be where the client looks for it.
+if(MEDIA_MODULE AND NOT EXISTS "${PREFIX}/${MEDIA_MODULE}")
+  message(FATAL_ERROR "the install tree has no media module ${PREFIX}/${MEDIA_MODULE}")
 endif()
 
 if(CORE_SHARED)

@@ -45,6 +45,38 @@ private Q_SLOTS:
         }
     }
 
+    // The frame is drawn from its four corners; the picture is the one drawn whole, pixel for
+    // pixel, at every size and display scale, fractional ones too.
+    void backdropIsTheWholePicture_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("1280x800") << QSize(1280, 800) << 1.0;
+        QTest::newRow("900x500") << QSize(900, 500) << 1.0;
+        QTest::newRow("odd 1111x777") << QSize(1111, 777) << 1.0;
+        QTest::newRow("wider than the panel") << QSize(2000, 900) << 1.0;
+        QTest::newRow("1280x800 at 1.25") << QSize(1280, 800) << 1.25;
+        QTest::newRow("odd at 1.5") << QSize(1111, 777) << 1.5;
+        QTest::newRow("900x500 at 1.75") << QSize(900, 500) << 1.75;
+        QTest::newRow("1280x800 at 2") << QSize(1280, 800) << 2.0;
+        QTest::newRow("too low for the split") << QSize(1000, 90) << 1.0;
+    }
+    void backdropIsTheWholePicture()
+    {
+        QFETCH(QSize, size);
+        QFETCH(qreal, ratio);
+        ResponsiveLayout frame(new QWidget);
+        frame.resize(size);
+        const QRect covered = frame.panelRect();
+        const QImage drawn = ResponsiveLayout::drawBackdrop(size, ratio, covered);
+        QImage whole =
+            ResponsiveLayout::drawBackdropPart(size, ratio, covered, QRect(QPoint(), (QSizeF(size) * ratio).toSize()));
+        whole.setDevicePixelRatio(ratio);
+        QCOMPARE(drawn.size(), whole.size());
+        QCOMPARE(drawn.devicePixelRatio(), ratio);
+        QCOMPARE(drawn, whole);
+    }
+
     void crossingTheWidthKeepsPagesAsTheyAre()
     {
         TestApp app(QSize(1200, 700));
