@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -471,6 +472,9 @@ inline QCoro::Task<int> runBoth(const char *bench, int scale, Run run)
 inline int runScaled(const char *bench, int argc, char *argv[], Run run)
 {
     const int scale = scaleArgument(argc, argv);
+    // A bench ends when its runs have ended, not when the window of the first run has gone.
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QGuiApplication::setQuitOnLastWindowClosed(false);
     // Started from the loop, so that a bench that never waits still ends it.
     QTimer::singleShot(
         0, [bench, scale, run] { runBoth(bench, scale, run).then([](int code) { QCoreApplication::exit(code); }); });
