@@ -430,11 +430,17 @@ private Q_SLOTS:
         removeLeftovers();
         QCOMPARE(filesInFolder(), QStringList{"chat-1-answer.json"});
 
+        // A crashed run's lock: what the running one holds (its process, its name, this machine
+        // as Qt names it), with the id of a process that is gone.
+        QFile held(running->fileName());
+        QVERIFY(held.open(QIODevice::ReadOnly));
+        QByteArray lines = held.readAll();
+        held.close();
         running.reset();
+        lines = "2147483646" + lines.mid(lines.indexOf('\n'));
         QFile crashed(runs + "/run-2-2.lock");
         QVERIFY(crashed.open(QIODevice::WriteOnly));
-        // What a lock of a process that is gone holds: its id, its name, this machine.
-        crashed.write("2147483646\nclient\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        QCOMPARE(crashed.write(lines), lines.size());
         crashed.close();
         removeLeftovers();
         QVERIFY(filesInFolder().isEmpty());
