@@ -1,8 +1,6 @@
 #include "TuningScope.h"
 #include "GateFixture.h"
 
-#include <QTcpServer>
-
 #include "Platform/Clock.h"
 
 namespace {
@@ -189,10 +187,10 @@ private Q_SLOTS:
                                                  : FakeResponse::json(other);
         f.server.on("GET", CheckPath, response);
         QString base = f.server.baseUrl();
+        const RefusingPort refusing;
         if (how == "closed") {
-            QTcpServer closed; // a port that was free a moment ago and now refuses
-            QVERIFY(closed.listen(QHostAddress::LocalHost));
-            base = QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort());
+            QVERIFY(refusing.isBound());
+            base = refusing.baseUrl();
         }
         f.start(base);
         f.startedUp();

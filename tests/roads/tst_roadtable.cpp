@@ -308,19 +308,19 @@ private Q_SLOTS:
         tuning->learningSend = deadline;
         tuning->learningTotal = deadline;
 
-        // Refused: a port where nothing listens any more. Reset: a listener that drops every
+        // Refused: a port where nothing listens. Reset: a listener that drops every
         // connection once its request has come, so that the drop always meets the client at the
         // same point. (Dropped as it is accepted, the connection could end before the client had
         // written: Wine then never tells the client that it connected, and the call waited out
         // its whole deadline.)
         QTcpServer dropper;
         EndlessHeaderServer endless;
+        RefusingPort refusing;
         if (failure == "endless header") {
             Addresses::setBaseUrlForTests(endless.baseUrl());
         } else if (failure == "refused") {
-            QTcpServer closed;
-            QVERIFY(closed.listen(QHostAddress::LocalHost));
-            Addresses::setBaseUrlForTests(QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort()));
+            QVERIFY(refusing.isBound());
+            Addresses::setBaseUrlForTests(refusing.baseUrl());
         } else if (failure == "reset") {
             QVERIFY(dropper.listen(QHostAddress::LocalHost));
             connect(&dropper, &QTcpServer::newConnection, &dropper, [&dropper] {

@@ -6,6 +6,7 @@
 #include <QSslCertificate>
 #include <QString>
 #include <QStringList>
+#include <QTcpSocket>
 
 #include <functional>
 #include <memory>
@@ -171,3 +172,17 @@ QList<FakeRequest> requestsTo(const FakeServer &server, const QString &path);
 
 // The server's own multipart/form-data parser (independent of the client's writer).
 QList<FakePart> parseMultipart(const QByteArray &contentType, const QByteArray &body);
+
+// A loopback port that refuses every connection for as long as this lives: bound and never
+// listening, and bound exclusively, so that no other program (a test running beside this one)
+// can take the port and answer meanwhile, as it could a port that was merely free a moment ago.
+class RefusingPort
+{
+public:
+    RefusingPort() { _socket.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress); }
+    bool isBound() const { return _socket.state() == QAbstractSocket::BoundState; }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(_socket.localPort()); }
+
+private:
+    QTcpSocket _socket;
+};
