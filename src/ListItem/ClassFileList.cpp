@@ -51,14 +51,11 @@ Instant lenientDate(const Json &object, const char *key)
 }
 
 const JsonFields::Field<ClassFileList> classFileListFields[] = {
-    JsonFields::defaulted<&ClassFileList::classFileId>("classFileId"),
-    JsonFields::defaulted<&ClassFileList::classId>("classId"),
-    JsonFields::defaulted<&ClassFileList::file>("file"),
-    JsonFields::custom<&ClassFileList::classFileType, lenientType>("classFileType"),
-    JsonFields::defaulted<&ClassFileList::title>("title"),
-    JsonFields::defaulted<&ClassFileList::description>("description"),
-    JsonFields::custom<&ClassFileList::createDate, lenientDate>("createDate"),
-    JsonFields::custom<&ClassFileList::updateDate, lenientDate>("updateDate"),
+    JSON_FIELDS(ClassFileList, defaulted, classFileId, classId, file),
+    JSON_CUSTOM_FIELD(ClassFileList, classFileType, lenientType),
+    JSON_FIELDS(ClassFileList, defaulted, title, description),
+    JSON_CUSTOM_FIELD(ClassFileList, createDate, lenientDate),
+    JSON_CUSTOM_FIELD(ClassFileList, updateDate, lenientDate),
 };
 } // namespace
 

@@ -27,22 +27,11 @@ ClassStatus classStatusOf(const Json &object, const char *key)
 }
 
 const JsonFields::Field<ClassList> classListFields[] = {
-    JsonFields::defaulted<&ClassList::classId>("classId"),
-    JsonFields::defaulted<&ClassList::instituteBranchId>("instituteBranchId"),
-    JsonFields::defaulted<&ClassList::levelId>("levelId"),
-    JsonFields::defaulted<&ClassList::name>("name"),
-    JsonFields::defaulted<&ClassList::employeeId>("employeeId"),
-    JsonFields::custom<&ClassList::classStatus, classStatusOf>("classStatus"),
-    JsonFields::defaulted<&ClassList::startDate>("startDate"),
-    JsonFields::defaulted<&ClassList::endDate>("endDate"),
-    JsonFields::required<&ClassList::createDate>("createDate"),
-    JsonFields::required<&ClassList::updateDate>("updateDate"),
-    JsonFields::defaulted<&ClassList::classTimes>("classTimes"),
-    JsonFields::defaulted<&ClassList::classStudents>("classStudents"),
-    JsonFields::defaulted<&ClassList::classFiles>("classFiles"),
-    JsonFields::defaulted<&ClassList::level>("level"),
-    JsonFields::defaulted<&ClassList::employee>("employee"),
-    JsonFields::defaulted<&ClassList::instituteBranch>("instituteBranch"),
+    JSON_FIELDS(ClassList, defaulted, classId, instituteBranchId, levelId, name, employeeId),
+    JSON_CUSTOM_FIELD(ClassList, classStatus, classStatusOf),
+    JSON_FIELDS(ClassList, defaulted, startDate, endDate),
+    JSON_FIELDS(ClassList, required, createDate, updateDate),
+    JSON_FIELDS(ClassList, defaulted, classTimes, classStudents, classFiles, level, employee, instituteBranch),
 };
 } // namespace
 

@@ -4,17 +4,10 @@
 
 namespace {
 const JsonFields::Field<ClassStudentList> classStudentListFields[] = {
-    JsonFields::required<&ClassStudentList::classStudentId>("classStudentId"),
-    JsonFields::required<&ClassStudentList::classId>("classId"),
-    JsonFields::required<&ClassStudentList::studentId>("studentId"),
-    JsonFields::defaulted<&ClassStudentList::mark>("mark"),
-    JsonFields::defaulted<&ClassStudentList::final>("final"),
-    JsonFields::defaulted<&ClassStudentList::quiz>("quiz"),
-    JsonFields::defaulted<&ClassStudentList::homework>("homework"),
-    JsonFields::defaulted<&ClassStudentList::activity>("activity"),
-    JsonFields::required<&ClassStudentList::createDate>("createDate"),
-    JsonFields::required<&ClassStudentList::updateDate>("updateDate"),
-    JsonFields::defaulted<&ClassStudentList::student>("student"),
+    JSON_FIELDS(ClassStudentList, required, classStudentId, classId, studentId),
+    JSON_FIELDS(ClassStudentList, defaulted, mark, final, quiz, homework, activity),
+    JSON_FIELDS(ClassStudentList, required, createDate, updateDate),
+    JSON_FIELDS(ClassStudentList, defaulted, student),
 };
 } // namespace
 

@@ -4,13 +4,7 @@
 
 namespace {
 const JsonFields::Field<ClassTimeList> classTimeListFields[] = {
-    JsonFields::required<&ClassTimeList::classTimeId>("classTimeId"),
-    JsonFields::required<&ClassTimeList::classId>("classId"),
-    JsonFields::required<&ClassTimeList::day>("day"),
-    JsonFields::required<&ClassTimeList::fromTime>("fromTime"),
-    JsonFields::required<&ClassTimeList::toTime>("toTime"),
-    JsonFields::required<&ClassTimeList::createDate>("createDate"),
-    JsonFields::required<&ClassTimeList::updateDate>("updateDate"),
+    JSON_FIELDS(ClassTimeList, required, classTimeId, classId, day, fromTime, toTime, createDate, updateDate),
 };
 } // namespace
 

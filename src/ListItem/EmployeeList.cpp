@@ -8,21 +8,10 @@ JSON_RECORD_DEFAULT_SPECIAL_MEMBERS(EmployeeList);
 
 namespace {
 const JsonFields::Field<EmployeeList> employeeListFields[] = {
-    JsonFields::defaulted<&EmployeeList::employeeId>("employeeId"),
-    JsonFields::defaulted<&EmployeeList::instituteId>("instituteId"),
-    JsonFields::defaulted<&EmployeeList::code>("code"),
-    JsonFields::defaulted<&EmployeeList::name>("name"),
-    JsonFields::defaulted<&EmployeeList::lastName>("lastName"),
-    JsonFields::defaulted<&EmployeeList::userName>("userName"),
-    JsonFields::defaulted<&EmployeeList::password>("password"),
-    JsonFields::defaulted<&EmployeeList::mobile>("mobile"),
-    JsonFields::defaulted<&EmployeeList::salt>("salt"),
-    JsonFields::defaulted<&EmployeeList::codemeli>("codemeli"),
-    JsonFields::defaulted<&EmployeeList::typeEmployee>("typeEmployee"),
-    JsonFields::required<&EmployeeList::createDate>("createDate"),
-    JsonFields::required<&EmployeeList::updateDate>("updateDate"),
-    JsonFields::defaulted<&EmployeeList::instituteBranchCourses>("instituteBranchCourses"),
-    JsonFields::defaulted<&EmployeeList::classes>("classes"),
+    JSON_FIELDS(EmployeeList, defaulted, employeeId, instituteId, code, name, lastName, userName, password, mobile,
+                salt, codemeli, typeEmployee),
+    JSON_FIELDS(EmployeeList, required, createDate, updateDate),
+    JSON_FIELDS(EmployeeList, defaulted, instituteBranchCourses, classes),
 };
 } // namespace
 

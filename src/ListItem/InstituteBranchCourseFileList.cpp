@@ -4,13 +4,9 @@
 
 namespace {
 const JsonFields::Field<InstituteBranchCourseFileList> instituteBranchCourseFileListFields[] = {
-    JsonFields::defaulted<&InstituteBranchCourseFileList::instituteBranchCourseFileId>("instituteBranchCourseFileId"),
-    JsonFields::defaulted<&InstituteBranchCourseFileList::instituteBranchCourseId>("instituteBranchCourseId"),
-    JsonFields::defaulted<&InstituteBranchCourseFileList::file>("file"),
-    JsonFields::defaulted<&InstituteBranchCourseFileList::title>("title"),
-    JsonFields::defaulted<&InstituteBranchCourseFileList::description>("description"),
-    JsonFields::required<&InstituteBranchCourseFileList::createDate>("createDate"),
-    JsonFields::required<&InstituteBranchCourseFileList::updateDate>("updateDate"),
+    JSON_FIELDS(InstituteBranchCourseFileList, defaulted, instituteBranchCourseFileId, instituteBranchCourseId, file,
+                title, description),
+    JSON_FIELDS(InstituteBranchCourseFileList, required, createDate, updateDate),
 };
 } // namespace
 

@@ -10,18 +10,9 @@ JSON_RECORD_DEFAULT_SPECIAL_MEMBERS(InstituteBranchList);
 
 namespace {
 const JsonFields::Field<InstituteBranchList> instituteBranchListFields[] = {
-    JsonFields::required<&InstituteBranchList::instituteBranchId>("instituteBranchId"),
-    JsonFields::required<&InstituteBranchList::instituteId>("instituteId"),
-    JsonFields::required<&InstituteBranchList::name>("name"),
-    JsonFields::required<&InstituteBranchList::address>("address"),
-    JsonFields::required<&InstituteBranchList::phone>("phone"),
-    JsonFields::required<&InstituteBranchList::codePosti>("codePosti"),
-    JsonFields::required<&InstituteBranchList::createDate>("createDate"),
-    JsonFields::required<&InstituteBranchList::updateDate>("updateDate"),
-    JsonFields::defaulted<&InstituteBranchList::instituteBranchCourses>("instituteBranchCourses"),
-    JsonFields::defaulted<&InstituteBranchList::employees>("employees"),
-    JsonFields::defaulted<&InstituteBranchList::students>("students"),
-    JsonFields::defaulted<&InstituteBranchList::classes>("classes"),
+    JSON_FIELDS(InstituteBranchList, required, instituteBranchId, instituteId, name, address, phone, codePosti,
+                createDate, updateDate),
+    JSON_FIELDS(InstituteBranchList, defaulted, instituteBranchCourses, employees, students, classes),
 };
 } // namespace
 

@@ -4,11 +4,7 @@
 
 namespace {
 const JsonFields::Field<LevelList> levelListFields[] = {
-    JsonFields::required<&LevelList::levelId>("levelId"),
-    JsonFields::required<&LevelList::instituteId>("instituteId"),
-    JsonFields::required<&LevelList::name>("name"),
-    JsonFields::required<&LevelList::createDate>("createDate"),
-    JsonFields::required<&LevelList::updateDate>("updateDate"),
+    JSON_FIELDS(LevelList, required, levelId, instituteId, name, createDate, updateDate),
 };
 } // namespace
 

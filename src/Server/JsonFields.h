@@ -111,11 +111,11 @@ template <typename T> Json recordJson(const std::optional<T> &record)
 }
 
 // A record's fields as one table that both reads and writes it, so that each record names
-// each field once:
+// each field once, its key being its member's name (JSON_FIELDS, JSON_CUSTOM_FIELD below):
 //   const JsonFields::Field<LevelList> levelListFields[] = {
-//       JsonFields::required<&LevelList::levelId>("levelId"),
-//       JsonFields::defaulted<&LevelList::name>("name"),
-//       JsonFields::custom<&LevelList::kind, readKind>("kind"), ...};
+//       JSON_FIELDS(LevelList, required, levelId, instituteId),
+//       JSON_FIELDS(LevelList, defaulted, name),
+//       JSON_CUSTOM_FIELD(LevelList, kind, readKind), ...};
 //   JSON_RECORD_TABLE(LevelList, levelListFields); // jsonTable, and JsonRecord's functions from it
 // Fields are read in table order (the first bad one fails the record) and written in table
 // order (keys keep their order). A required field must be present and not null; a defaulted
@@ -208,6 +208,32 @@ template <auto Member, auto Read> constexpr auto custom(const char *key)
     return Field<R>{key, [](const Json &object, const char *name, R &record) { record.*Member = Read(object, name); },
                     [](const R &record, const char *name, Json &json) { json[name] = writeValue(record.*Member); }};
 }
+
+// NOLINTBEGIN(bugprone-macro-parentheses): R is a type, kind a function's name and member a
+// member's name, never expressions.
+
+// Fields of one kind (required, defaulted), each keyed by its member's name: a row
+// JSON_FIELDS(R, kind, a, b) expands to
+//   JsonFields::kind<&R::a>("a"), JsonFields::kind<&R::b>("b")
+// (each member after the first is handed on by one more rescan: up to 86 members).
+#define JSON_FIELDS(R, kind, ...) __VA_OPT__(JSON_FIELDS_RESCAN(JSON_FIELDS_NEXT(R, kind, __VA_ARGS__)))
+#define JSON_FIELDS_NEXT(R, kind, member, ...)                                                                         \
+    JsonFields::kind<&R::member>(#member) __VA_OPT__(, JSON_FIELDS_AGAIN JSON_FIELDS_PARENS(R, kind, __VA_ARGS__))
+#define JSON_FIELDS_PARENS ()
+#define JSON_FIELDS_AGAIN() JSON_FIELDS_NEXT
+#define JSON_FIELDS_RESCAN(...)                                                                                        \
+    JSON_FIELDS_RESCAN16(JSON_FIELDS_RESCAN16(JSON_FIELDS_RESCAN16(JSON_FIELDS_RESCAN16(__VA_ARGS__))))
+#define JSON_FIELDS_RESCAN16(...)                                                                                      \
+    JSON_FIELDS_RESCAN4(JSON_FIELDS_RESCAN4(JSON_FIELDS_RESCAN4(JSON_FIELDS_RESCAN4(__VA_ARGS__))))
+#define JSON_FIELDS_RESCAN4(...)                                                                                       \
+    JSON_FIELDS_RESCAN1(JSON_FIELDS_RESCAN1(JSON_FIELDS_RESCAN1(JSON_FIELDS_RESCAN1(__VA_ARGS__))))
+#define JSON_FIELDS_RESCAN1(...) __VA_ARGS__
+
+// A field read its own way, keyed by its member's name: JSON_CUSTOM_FIELD(R, member, Read)
+// expands to JsonFields::custom<&R::member, Read>("member").
+#define JSON_CUSTOM_FIELD(R, member, Read) JsonFields::custom<&R::member, Read>(#member)
+
+// NOLINTEND(bugprone-macro-parentheses)
 
 // A record's name, for the failure's detail, and the table of its fields.
 template <typename R> struct Table {
