@@ -1,10 +1,5 @@
 #pragma once
 
-#include <QList>
-#include <QString>
-
-#include "Server/Instant.h"
-#include "Server/Json.h"
 #include "Server/JsonRecord.h"
 
 // The kind of an exercise file; travels as its index.

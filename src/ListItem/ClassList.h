@@ -1,20 +1,14 @@
 #pragma once
 
-#include <QList>
-#include <QString>
 #include <QStringList>
-
-#include <optional>
 
 #include "ListItem/ClassFileList.h"
 #include "ListItem/ClassStudentList.h"
 #include "ListItem/ClassTimeList.h"
 #include "ListItem/EmployeeList.h"
 #include "ListItem/InstituteBranchList.h"
-#include "Server/JsonRecord.h"
 #include "ListItem/LevelList.h"
-#include "Server/Instant.h"
-#include "Server/Json.h"
+#include "Server/JsonRecord.h"
 
 // The state of a class; travels as its index.
 enum class ClassStatus { hold = 0, cancel = 1, finish = 2 };

@@ -1,14 +1,7 @@
 #pragma once
 
-#include <QList>
-#include <QString>
-
-#include <optional>
-
-#include "Server/Instant.h"
-#include "Server/Json.h"
-#include "Server/JsonRecord.h"
 #include "ListItem/StudentList.h"
+#include "Server/JsonRecord.h"
 
 // One student's membership of a class, with the scores (texts, not numbers).
 class ClassStudentList : public JsonRecord<ClassStudentList>

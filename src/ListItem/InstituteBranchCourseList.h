@@ -1,16 +1,9 @@
 #pragma once
 
-#include <QList>
-#include <QString>
-
-#include <optional>
-
-#include "Server/Instant.h"
-#include "Server/Json.h"
-#include "Server/JsonRecord.h"
 #include "ListItem/EmployeeList.h"
-#include "ListItem/InstituteBranchList.h"
 #include "ListItem/InstituteBranchCourseFileList.h"
+#include "ListItem/InstituteBranchList.h"
+#include "Server/JsonRecord.h"
 
 // A course of a branch.
 class InstituteBranchCourseList : public JsonRecord<InstituteBranchCourseList>

@@ -1,12 +1,5 @@
 #pragma once
 
-#include <QList>
-#include <QString>
-
-#include <optional>
-
-#include "Server/Instant.h"
-#include "Server/Json.h"
 #include "Server/JsonRecord.h"
 
 // A class level.

@@ -1,7 +1,13 @@
 #pragma once
 
+// What a record's fields are made of (texts, instants, nested lists and records): a record's
+// header includes this header and the records it holds, nothing else.
 #include <QList>
+#include <QString>
 
+#include <optional>
+
+#include "Server/Instant.h"
 #include "Server/Json.h"
 
 namespace JsonFields {
