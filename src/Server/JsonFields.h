@@ -51,21 +51,27 @@ public:
     NestingGuard &operator=(const NestingGuard &) = delete;
 };
 
+// Each element of a JSON array read by T::fromJson; one bad element fails the whole list.
+template <typename T> QList<T> elementsOf(const Json &array)
+{
+    QList<T> items;
+    items.reserve(qsizetype(array.size()));
+    for (const Json &element : array)
+        items.append(T::fromJson(element));
+    return items;
+}
+
 // A nested list: missing or null gives an empty list, otherwise an array of objects, each
 // read by T::fromJson; one bad element fails the whole list.
 template <typename T> QList<T> listOr(const Json &object, const char *key)
 {
-    QList<T> items;
     const Json *value = present(object, key);
     if (!value)
-        return items;
+        return {};
     if (!value->is_array())
         fail(key, "a list");
     const NestingGuard guard(key);
-    items.reserve(qsizetype(value->size()));
-    for (const Json &element : *value)
-        items.append(T::fromJson(element));
-    return items;
+    return elementsOf<T>(*value);
 }
 
 // A nested record: missing or null gives none, otherwise an object read by T::fromJson.
@@ -85,11 +91,7 @@ template <typename T> QList<T> listFromJson(const Json &answer)
 {
     if (!answer.is_array())
         throw FormatFailure("answer: expected a list");
-    QList<T> items;
-    items.reserve(qsizetype(answer.size()));
-    for (const Json &element : answer)
-        items.append(T::fromJson(element));
-    return items;
+    return elementsOf<T>(answer);
 }
 
 inline std::string text(const QString &value)
@@ -178,6 +180,13 @@ template <typename V> Json writeValue(const V &value)
         return value;
 }
 
+// Every field writes its member the same way, whichever way it reads it.
+template <auto Member>
+void writeMember(const typename MemberOf<decltype(Member)>::Record &record, const char *key, Json &json)
+{
+    json[key] = writeValue(record.*Member);
+}
+
 template <auto Member, bool IsRequired> constexpr auto plainField(const char *key)
 {
     using R = typename MemberOf<decltype(Member)>::Record;
@@ -188,7 +197,7 @@ template <auto Member, bool IsRequired> constexpr auto plainField(const char *ke
                     [](const Json &object, const char *name, R &record) {
                         record.*Member = readValue<V>(object, name, IsRequired);
                     },
-                    [](const R &record, const char *name, Json &json) { json[name] = writeValue(record.*Member); }};
+                    &writeMember<Member>};
 }
 
 template <auto Member> constexpr auto required(const char *key)
@@ -206,7 +215,7 @@ template <auto Member, auto Read> constexpr auto custom(const char *key)
 {
     using R = typename MemberOf<decltype(Member)>::Record;
     return Field<R>{key, [](const Json &object, const char *name, R &record) { record.*Member = Read(object, name); },
-                    [](const R &record, const char *name, Json &json) { json[name] = writeValue(record.*Member); }};
+                    &writeMember<Member>};
 }
 
 // NOLINTBEGIN(bugprone-macro-parentheses): R is a type, kind a function's name and member a
