@@ -544,7 +544,10 @@ void AnswerReader::settle()
         _body = QByteArray();
     _settled = true;
     emitReceived();
-    Q_EMIT settled();
+    // The road goes on from here. It only deletes the reply later, so this reader outlives
+    // the call even where an abort inside its own reading settled it.
+    if (_road)
+        std::exchange(_road, {}).resume();
 }
 
 // A 2xx download that came to its end is the file only where something proves it whole.
