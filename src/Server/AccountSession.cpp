@@ -74,14 +74,24 @@ void began()
     ++g_session;
 }
 
-QCoro::Task<Credential> readToken()
+TokenRead::TokenRead(Session session, QCoro::Task<std::optional<QString>> read)
+    : _session(session), _read(std::move(read)), _awaiter(_read.operator co_await())
 {
-    const Session session = g_session;
-    const std::optional<QString> token = co_await CredentialStore::instance().read(AccessTokenKey);
+}
+
+Credential TokenRead::await_resume()
+{
     Credential credential;
-    credential.token = token;
-    credential.session = token && !token->isEmpty() ? session : NoSession;
-    co_return credential;
+    credential.token = _awaiter.await_resume();
+    credential.session = credential.token && !credential.token->isEmpty() ? _session : NoSession;
+    return credential;
+}
+
+TokenRead readToken()
+{
+    // Taken before the read begins.
+    const Session session = g_session;
+    return TokenRead(session, CredentialStore::instance().read(AccessTokenKey));
 }
 
 bool ends(QWidget *context, Session session)

@@ -5,8 +5,10 @@
 
 #include <QCoro/QCoroTask>
 
+#include <coroutine>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QWidget;
 
@@ -36,7 +38,24 @@ struct Credential {
     std::optional<QString> token;
     Session session = NoSession;
 };
-QCoro::Task<Credential> readToken();
+// `co_await readToken()` answers the Credential, or throws what the store threw. It awaits the
+// store's read itself: no coroutine of its own stands between.
+class TokenRead
+{
+public:
+    TokenRead(Session session, QCoro::Task<std::optional<QString>> read);
+    bool await_ready() const noexcept { return _awaiter.await_ready(); }
+    void await_suspend(std::coroutine_handle<> reader) noexcept { _awaiter.await_suspend(reader); }
+    Credential await_resume();
+
+private:
+    using Awaiter = decltype(std::declval<const QCoro::Task<std::optional<QString>> &>().operator co_await());
+    Session _session;
+    // Owns the read; the awaiter only refers to it.
+    QCoro::Task<std::optional<QString>> _read;
+    Awaiter _awaiter;
+};
+TokenRead readToken();
 
 // Whether a 401 of a request sent in `session` ends the session: while that sign-in is still
 // the current one (a running sign-out included); for a request that carried no token, while

@@ -75,7 +75,7 @@ struct AnswerReader::Sink {
     bool anyInput = false;
     QString writeFailure;
     std::atomic<int> failure{None};
-    std::atomic<qint64> count{0};
+    std::atomic<qint64> counted{0};
 
     QMutex mutex;
     // Empty until a large body is handed over: a small answer allocates no queue.
@@ -112,19 +112,25 @@ struct AnswerReader::Sink {
         const char *in = chunk.constData();
         qsizetype left = chunk.size();
         qint64 produced = 0;
+        // A body that stays in memory is decoded right into its place; one that may go to a file
+        // comes out step by step.
+        const bool inPlace = !toFile && !waiting;
         QByteArray out;
         while (true) {
+            QByteArray &target = inPlace ? body : out;
             out.resize(0);
+            const qsizetype had = target.size();
             const qsizetype before = left;
-            const BodyDecoder::Step step = decoder->decode(in, left, out, DecodeStep);
+            const BodyDecoder::Step step = decoder->decode(in, left, target, DecodeStep);
             if (step == BodyDecoder::Step::Failed) {
                 fail(Undecodable);
                 return false;
             }
-            produced += out.size();
-            if (!out.isEmpty() && !keep(out))
+            const qsizetype made = target.size() - had;
+            produced += made;
+            if (made > 0 && !(inPlace ? count(made) : keep(out)))
                 return false;
-            const bool full = out.size() == DecodeStep;
+            const bool full = made == DecodeStep;
             if (!full && left == 0)
                 return true;
             if (!full && left == before) {
@@ -140,15 +146,23 @@ struct AnswerReader::Sink {
         }
     }
 
-    bool keep(const QByteArray &piece)
+    // Counts `size` more bytes kept; past the limit the body fails.
+    bool count(qint64 size)
     {
-        const qint64 next = kept + piece.size();
+        const qint64 next = kept + size;
         if (next > limit) {
             fail(TooLarge);
             return false;
         }
         kept = next;
-        count.store(kept, std::memory_order_relaxed);
+        counted.store(kept, std::memory_order_relaxed);
+        return true;
+    }
+
+    bool keep(const QByteArray &piece)
+    {
+        if (!count(piece.size()))
+            return false;
         if (toFile) {
             if (file->write(piece) == piece.size())
                 return true;
@@ -530,7 +544,10 @@ void AnswerReader::settle()
         _body = QByteArray();
     _settled = true;
     emitReceived();
-    Q_EMIT settled();
+    // The road goes on from here. It only deletes the reply later, so this reader outlives
+    // the call even where an abort inside its own reading settled it.
+    if (_road)
+        std::exchange(_road, {}).resume();
 }
 
 // A 2xx download that came to its end is the file only where something proves it whole.
@@ -561,7 +578,7 @@ void AnswerReader::emitReceived()
     if (!isSignalConnected(receivedSignal))
         return;
     const QVariant length = _reply->header(QNetworkRequest::ContentLengthHeader);
-    Q_EMIT received(_sink ? _sink->count.load(std::memory_order_relaxed) : 0,
+    Q_EMIT received(_sink ? _sink->counted.load(std::memory_order_relaxed) : 0,
                     length.isValid() ? length.toLongLong() : -1);
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <chrono>
+#include <coroutine>
 #include <memory>
 #include <optional>
 
@@ -31,9 +32,9 @@ class QTimer;
 // aborts it and is remembered, so the road tells it from other failures. A body that is not
 // whole (undecodable, cut inside its coding, of another size than the record states, a page
 // where a file was asked for, or a download whose end nothing proves) is `broken`. The reader
-// is a child of the reply and `settled` once everything it read is decoded and kept; a
-// download's file is removed as soon as the reply fails, and with the reader unless the road
-// took it; a waiting JSON body's file never outlives the reader.
+// is a child of the reply and settled once everything it read is decoded and kept (the road
+// awaits `settling()`); a download's file is removed as soon as the reply fails, and with the
+// reader unless the road took it; a waiting JSON body's file never outlives the reader.
 class AnswerReader : public QObject
 {
     Q_OBJECT
@@ -67,8 +68,16 @@ public:
     // The JSON limit, or Tuning::answerLimit over every answer, JSON or file, when a test set it.
     static qint64 jsonLimit();
 
-    // Whether everything read is decoded and kept: the reads below hold from then on.
-    bool isSettled() const { return _settled; }
+    // Awaits the reader's settling (everything read is decoded and kept: the reads below hold
+    // from then on). The awaiting coroutine resumes inside it, or at once when it has settled.
+    // One coroutine awaits a reader; one whose reply is deleted first never resumes.
+    struct Settling {
+        AnswerReader *reader;
+        bool await_ready() const noexcept { return reader->_settled; }
+        void await_suspend(std::coroutine_handle<> road) noexcept { reader->_road = road; }
+        void await_resume() const noexcept {}
+    };
+    Settling settling() { return Settling{this}; }
     bool tooLarge() const { return _tooLarge; }
     bool stalled() const { return _stalled; }
     // Why the file could not be written; empty while it could.
@@ -87,7 +96,6 @@ public:
 Q_SIGNALS:
     // Bytes read so far (decoded), and the announced length (-1 when none).
     void received(qint64 bytes, qint64 total);
-    void settled();
 
 private:
     AnswerReader(QNetworkReply *reply, qint64 limit, Download download);
@@ -124,4 +132,5 @@ private:
     bool _stopped = false;
     QString _writeFailure;
     QString _broken;
+    std::coroutine_handle<> _road;
 };

@@ -66,6 +66,9 @@ std::optional<QString> failureOf(const Transport::Exchange &exchange, QString *l
     }
 }
 
+// From this size a list answer is parsed off the UI thread.
+constexpr qsizetype ParseListAwayFrom = 256LL * 1024;
+
 // What a sending call answers: the server's JSON object; any other answer fails the call.
 Json objectAnswerOf(Json decoded)
 {
@@ -92,9 +95,12 @@ void JsonHttpClient::_setLoading(bool on) const
         onLoading(on);
 }
 
-QCoro::Task<HttpAnswer> JsonHttpClient::_perform(Transport::Request request, QWidget *rawContext, bool showLoading)
+QCoro::Task<Json> JsonHttpClient::_perform(Transport::Request request, QWidget *rawContext, bool showLoading,
+                                           Answer wanted)
 {
-    const RoadActivity::Request counted;
+    // Held until the answer is here; its decoding is no request.
+    std::optional<RoadActivity::Request> counted;
+    counted.emplace();
     const QPointer<QWidget> context(rawContext);
     if (showLoading)
         _setLoading(true);
@@ -147,14 +153,18 @@ QCoro::Task<HttpAnswer> JsonHttpClient::_perform(Transport::Request request, QWi
         failure = ConnectionText;
     }
 
-    if (!failure) {
+    if (!failure) [[likely]] {
+        counted.reset();
         if (showLoading)
             _setLoading(false);
-        HttpAnswer answer;
-        answer.status = exchange.status;
-        answer.headers = exchange.headers;
-        answer.body = exchange.body;
-        co_return answer;
+        if (wanted == Answer::Object)
+            co_return objectAnswerOf(_decode(exchange.body));
+        if (exchange.body.size() < ParseListAwayFrom)
+            co_return _decode(exchange.body);
+        // A large list (a large institute's students) is parsed on a worker: the window stays live.
+        const std::function<Json(const QByteArray &)> decode = [](const QByteArray &body) { return _decode(body); };
+        Json json = co_await Transport::decodeAway<Json>(exchange.body, ParseListAwayFrom, decode);
+        co_return json;
     }
 
     RequestFailure::Kind kind = Transport::failureKind(exchange.ending);
@@ -241,11 +251,6 @@ QUrl JsonHttpClient::mergedQueryUrl(const QString &urlText, const Json &query)
     return address;
 }
 
-namespace {
-// From this size a list answer is parsed off the UI thread.
-constexpr qsizetype ParseListAwayFrom = 256LL * 1024;
-} // namespace
-
 Json JsonHttpClient::_decode(const QByteArray &body)
 {
     if (body.isEmpty())
@@ -253,68 +258,53 @@ Json JsonHttpClient::_decode(const QByteArray &body)
     return JsonText::parse(body);
 }
 
+// The sending calls hand over _perform's task: no coroutine of their own stands between.
 QCoro::Task<Json> JsonHttpClient::sendJsonRequestGet(JsonQuery query, QWidget *context, bool showLoading)
 {
     Transport::Request request;
     request.url = mergedQueryUrl(url, query);
-    const HttpAnswer answer = co_await _perform(std::move(request), context, showLoading);
-    if (answer.body.size() < ParseListAwayFrom)
-        co_return _decode(answer.body);
-    // A large list (a large institute's students) is parsed on a worker: the window stays live.
-    const std::function<Json(const QByteArray &)> decode = [](const QByteArray &body) { return _decode(body); };
-    Json json = co_await Transport::decodeAway<Json>(answer.body, ParseListAwayFrom, decode);
-    co_return json;
+    return _perform(std::move(request), context, showLoading, Answer::Any);
 }
 
 QCoro::Task<Json> JsonHttpClient::_json(QByteArray method, Json body, QWidget *context, bool showLoading)
 {
     Transport::Request request;
-    request.method = method;
+    request.method = std::move(method);
     request.url = QUrl(url);
     request.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
     request.body = JsonText::dump(body);
-    const HttpAnswer answer = co_await _perform(std::move(request), context, showLoading);
-    co_return objectAnswerOf(_decode(answer.body));
+    return _perform(std::move(request), context, showLoading, Answer::Object);
 }
 
 QCoro::Task<Json> JsonHttpClient::sendJsonRequest(Json body, QWidget *context, bool showLoading)
 {
-    const QByteArray method = "POST";
-    Json answer = co_await _json(method, std::move(body), context, showLoading);
-    co_return answer;
+    return _json(QByteArrayLiteral("POST"), std::move(body), context, showLoading);
 }
 
 QCoro::Task<Json> JsonHttpClient::sendJsonRequestEdit(Json body, QWidget *context, bool showLoading)
 {
-    const QByteArray method = "PUT";
-    Json answer = co_await _json(method, std::move(body), context, showLoading);
-    co_return answer;
+    return _json(QByteArrayLiteral("PUT"), std::move(body), context, showLoading);
 }
 
 QCoro::Task<Json> JsonHttpClient::sendJsonRequestDelete(Json body, QWidget *context, bool showLoading)
 {
-    const QByteArray method = "DELETE";
-    Json answer = co_await _json(method, std::move(body), context, showLoading);
-    co_return answer;
+    return _json(QByteArrayLiteral("DELETE"), std::move(body), context, showLoading);
 }
 
 QCoro::Task<Json> JsonHttpClient::sendMultipart(QByteArray method, QWidget *context, TextFields fields,
                                                 QList<MultipartFileData> files, bool showLoading)
 {
     Transport::Request request;
-    request.method = method;
+    request.method = std::move(method);
     request.url = QUrl(url);
     request.body = Transport::Multipart{std::move(fields), std::move(files)};
-    const HttpAnswer answer = co_await _perform(std::move(request), context, showLoading);
-    co_return objectAnswerOf(_decode(answer.body));
+    return _perform(std::move(request), context, showLoading, Answer::Object);
 }
 
 QCoro::Task<Json> JsonHttpClient::sendMultipartRequest(QWidget *context, TextFields fields,
                                                        QList<MultipartFileData> files, bool showLoading)
 {
-    const QByteArray method = "POST";
-    Json answer = co_await sendMultipart(method, context, std::move(fields), std::move(files), showLoading);
-    co_return answer;
+    return sendMultipart(QByteArrayLiteral("POST"), context, std::move(fields), std::move(files), showLoading);
 }
 
 QCoro::Task<Json> JsonHttpClient::sendMultipartRequestPut(QWidget *context, TextFields fields,
@@ -324,9 +314,7 @@ QCoro::Task<Json> JsonHttpClient::sendMultipartRequestPut(QWidget *context, Text
     QList<MultipartFileData> files;
     if (fieldName)
         files.append(MultipartFileData{*fieldName, file, std::nullopt, fileName});
-    const QByteArray method = "PUT";
-    Json answer = co_await sendMultipart(method, context, std::move(fields), std::move(files), true);
-    co_return answer;
+    return sendMultipart(QByteArrayLiteral("PUT"), context, std::move(fields), std::move(files), true);
 }
 
 namespace HttpReplies {

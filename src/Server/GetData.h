@@ -24,13 +24,6 @@ class QWidget;
 // A GET's query: a JSON object walked in its order (null skipped, a list repeats its key).
 using JsonQuery = Json;
 
-// A complete answer of the server.
-struct HttpAnswer {
-    int status = 0;
-    RawHeaders headers;
-    QByteArray body;
-};
-
 // The main road to the server. A page makes one for one request and awaits one send
 // operation; every failure reaches it as a RequestFailure that has already been toasted on that
 // page if it is still shown (else only logged). A
@@ -79,7 +72,12 @@ public:
         QStringLiteral("فایل انتخاب‌شده خوانده نشد.");
 
 private:
-    QCoro::Task<HttpAnswer> _perform(Transport::Request request, QWidget *context, bool showLoading);
+    // What a good answer must be: any JSON value (a large one parsed off the UI thread), or an
+    // object.
+    enum class Answer { Any, Object };
+    // The exchange, its failure reported, and the good answer's JSON; a body that is not the
+    // JSON asked for throws FormatFailure.
+    QCoro::Task<Json> _perform(Transport::Request request, QWidget *context, bool showLoading, Answer wanted);
     QCoro::Task<Json> _json(QByteArray method, Json body, QWidget *context, bool showLoading);
     static Json _decode(const QByteArray &body);
     void _setLoading(bool on) const;

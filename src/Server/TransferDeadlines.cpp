@@ -39,7 +39,8 @@ TransferDeadlines::TransferDeadlines(QNetworkReply *reply, Limits limits, bool h
     // Without a body there is no upload to follow.
     if (hasBody)
         connect(reply, &QNetworkReply::uploadProgress, this, &TransferDeadlines::uploaded);
-    connect(reply, &QNetworkReply::finished, this, &TransferDeadlines::finished);
+    // A deadline that runs out after the reply finished ends nothing (expire), and the timer
+    // goes with the reply: no watch of its end is needed.
     arm();
 }
 
@@ -78,14 +79,6 @@ void TransferDeadlines::uploaded(qint64 bytesSent, qint64 total)
         sent();
     if (_onProgress)
         _onProgress(bytesSent, total);
-}
-
-void TransferDeadlines::finished()
-{
-    _connect.reset();
-    _send.reset();
-    _total.reset();
-    _timer.stop();
 }
 
 void TransferDeadlines::arm()

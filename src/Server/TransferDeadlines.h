@@ -50,7 +50,6 @@ private:
     void connected();
     void sent();
     void uploaded(qint64 bytesSent, qint64 total);
-    void finished();
     // Runs the timer to the nearest deadline, or stops it when none runs.
     void arm();
     void expire();

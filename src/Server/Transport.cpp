@@ -10,9 +10,6 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 
-#include <QCoro/QCoroNetworkReply>
-#include <QCoro/QCoroSignal>
-
 #include "Server/Addresses.h"
 #include "Server/AnswerReader.h"
 #include "Server/BodyDecoder.h"
@@ -69,7 +66,7 @@ QCoro::Task<Exchange> exchange(Request order)
         } catch (const std::exception &) {
             unreadable = true;
         }
-        if (unreadable) {
+        if (unreadable) [[unlikely]] {
             result.detail = QStringLiteral("the token could not be read");
             co_return result;
         }
@@ -82,14 +79,14 @@ QCoro::Task<Exchange> exchange(Request order)
     }
 
     QNetworkAccessManager *manager = order.network ? order.network() : &network();
-    if (!manager) {
+    if (!manager) [[unlikely]] {
         result.detail = QStringLiteral("closed before sending");
         co_return result;
     }
     std::unique_ptr<QHttpMultiPart> multipart;
     if (const Multipart *form = std::get_if<Multipart>(&order.body)) {
         multipart = buildMultipart(form->fields, form->files);
-        if (!multipart) {
+        if (!multipart) [[unlikely]] {
             result.ending = Ending::Unreadable;
             co_return result;
         }
@@ -135,15 +132,14 @@ QCoro::Task<Exchange> exchange(Request order)
                : AnswerReader::read(reply);
     if (order.onReceived)
         QObject::connect(reader, &AnswerReader::received, reader, order.onReceived);
-    co_await qCoro(reply).waitForFinished();
-    // A large body may still be decoding on the reader's worker.
-    if (!reader->isSettled())
-        co_await qCoro(reader, &AnswerReader::settled);
+    // Once the reply has finished and everything of it is decoded and kept (a large body on the
+    // reader's worker).
+    co_await reader->settling();
     reply->deleteLater();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     result.status = status.isValid() ? status.toInt() : 0;
-    if (deadlines && deadlines->timedOut()) {
+    if (deadlines && deadlines->timedOut()) [[unlikely]] {
         result.ending = Ending::TimedOut;
     } else if (reader->tooLarge()) {
         result.ending = Ending::TooLarge;
