@@ -3,9 +3,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSemaphore>
+#include <QSet>
 #include <QThreadPool>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -148,6 +150,32 @@ QImage ResponsiveLayout::drawBackdropPart(QSize size, qreal ratio, QRect covered
     return image;
 }
 
+namespace {
+// The strips between the backdrop's corners are this long at most.
+constexpr int BackdropStrip = 64;
+
+// Column `x` of `from`, repeated across as many columns as `length` needs, up to a strip.
+QImage repeatColumn(const QImage &from, int x, int length)
+{
+    QImage strip(qMin(length, BackdropStrip), from.height(), QImage::Format_RGB32);
+    for (int y = 0; y < from.height(); ++y) {
+        const QRgb pixel = reinterpret_cast<const QRgb *>(from.constScanLine(y))[x];
+        std::fill_n(reinterpret_cast<QRgb *>(strip.scanLine(y)), strip.width(), pixel);
+    }
+    return strip;
+}
+
+// Row `y` of `from`, repeated down as many rows as `length` needs, up to a strip.
+QImage repeatRow(const QImage &from, int y, int length)
+{
+    QImage strip(from.width(), qMin(length, BackdropStrip), QImage::Format_RGB32);
+    const auto *line = reinterpret_cast<const QRgb *>(from.constScanLine(y));
+    for (int to = 0; to < strip.height(); ++to)
+        std::copy_n(line, from.width(), reinterpret_cast<QRgb *>(strip.scanLine(to)));
+    return strip;
+}
+} // namespace
+
 ResponsiveLayout::Backdrop::Backdrop(QSize size, qreal ratio, QRect covered) : _size(size), _ratio(ratio)
 {
     const QSize device = (QSizeF(size) * ratio).toSize();
@@ -180,21 +208,33 @@ ResponsiveLayout::Backdrop::Backdrop(QSize size, qreal ratio, QRect covered) : _
         {topRight, topRight.rect(), QRect(right, 0, width - right, top + 1)},
         {bottomLeft, bottomLeft.rect(), QRect(0, bottom, left + 1, height - bottom)},
         {bottomRight, bottomRight.rect(), QRect(right, bottom, width - right, height - bottom)},
-        // Between the corners: their inner column across, their inner row down, and the one
-        // pixel where both meet over the middle.
-        {topLeft, QRect(left, 0, 1, top + 1), QRect(left + 1, 0, across, top + 1)},
-        {bottomLeft, QRect(left, 0, 1, height - bottom), QRect(left + 1, bottom, across, height - bottom)},
-        {topLeft, QRect(0, top, left + 1, 1), QRect(0, top + 1, left + 1, down)},
-        {topRight, QRect(0, top, width - right, 1), QRect(right, top + 1, width - right, down)},
+        // The middle, under the panel: the one pixel where the inner row and column meet.
         {topLeft, QRect(left, top, 1, 1), QRect(left + 1, top + 1, across, down)},
     };
+    // Between the corners: their inner column repeated across, their inner row repeated down, in
+    // short strips laid side by side, so that every piece is copied at its own size.
+    const auto tile = [this](const QImage &strip, QRect band) {
+        if (band.isEmpty())
+            return;
+        const QSize step = strip.size();
+        for (int y = band.top(); y <= band.bottom(); y += step.height()) {
+            for (int x = band.left(); x <= band.right(); x += step.width()) {
+                const QRect target = QRect(QPoint(x, y), step) & band;
+                _pieces.append({strip, QRect(QPoint(), target.size()), target});
+            }
+        }
+    };
+    tile(repeatColumn(topLeft, left, across), QRect(left + 1, 0, across, top + 1));
+    tile(repeatColumn(bottomLeft, left, across), QRect(left + 1, bottom, across, height - bottom));
+    tile(repeatRow(topLeft, top, down), QRect(0, top + 1, left + 1, down));
+    tile(repeatRow(topRight, top, down), QRect(right, top + 1, width - right, down));
     _pieces.removeIf([](const Piece &piece) { return piece.target.isEmpty(); });
 }
 
 void ResponsiveLayout::Backdrop::paint(QPainter &painter) const
 {
     painter.save();
-    // Nearest pixels: a piece in its own size is copied, a strip repeats its one row or column.
+    // Nearest pixels: a piece in its own size is copied, and the middle's one pixel fills it.
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     for (const Piece &piece : _pieces) {
@@ -206,10 +246,13 @@ void ResponsiveLayout::Backdrop::paint(QPainter &painter) const
 
 qsizetype ResponsiveLayout::Backdrop::bytes() const
 {
+    QSet<qint64> counted;
     qsizetype total = 0;
     for (const Piece &piece : _pieces) {
-        if (piece.source == piece.image.rect())
+        if (!counted.contains(piece.image.cacheKey())) {
+            counted.insert(piece.image.cacheKey());
             total += piece.image.sizeInBytes();
+        }
     }
     return total;
 }

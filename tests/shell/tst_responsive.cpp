@@ -69,7 +69,9 @@ private Q_SLOTS:
         QTest::newRow("odd at 1.75") << QSize(1001, 613) << 1.75 << true;
         QTest::newRow("1280x800 at 2") << QSize(1280, 800) << 2.0 << true;
         QTest::newRow("wider than the panel at 2") << QSize(1999, 701) << 2.0 << true;
-        QTest::newRow("too low for the split") << QSize(1000, 90) << 1.0 << false;
+        QTest::newRow("one row between the corners") << QSize(1000, 90) << 1.0 << false;
+        QTest::newRow("no row between the corners") << QSize(1000, 89) << 1.0 << false;
+        QTest::newRow("too low for the split") << QSize(1000, 80) << 1.0 << false;
     }
     void backdropPaintsTheWholePicture()
     {
