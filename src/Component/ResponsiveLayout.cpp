@@ -1,5 +1,6 @@
 #include "Component/ResponsiveLayout.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSemaphore>
@@ -40,7 +41,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
         QPainter painter(this);
         QPainterPath outside;
@@ -49,7 +50,7 @@ protected:
         inside.addRoundedRect(QRectF(rect()), ResponsiveLayout::Radius, ResponsiveLayout::Radius);
         painter.setClipPath(outside.subtracted(inside));
         painter.translate(-pos());
-        _frame->paintBackdrop(painter);
+        _frame->paintBackdrop(painter, event->region().translated(pos()));
     }
 
 private:
@@ -231,15 +232,16 @@ ResponsiveLayout::Backdrop::Backdrop(QSize size, qreal ratio, QRect covered) : _
     _pieces.removeIf([](const Piece &piece) { return piece.target.isEmpty(); });
 }
 
-void ResponsiveLayout::Backdrop::paint(QPainter &painter) const
+void ResponsiveLayout::Backdrop::paint(QPainter &painter, const QRegion &exposed) const
 {
     painter.save();
     // Nearest pixels: a piece in its own size is copied, and the middle's one pixel fills it.
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     for (const Piece &piece : _pieces) {
-        const QRectF target = piece.target;
-        painter.drawImage(QRectF(target.topLeft() / _ratio, target.size() / _ratio), piece.image, piece.source);
+        const QRectF target(QRectF(piece.target).topLeft() / _ratio, QSizeF(piece.target.size()) / _ratio);
+        if (exposed.intersects(target.toAlignedRect()))
+            painter.drawImage(target, piece.image, piece.source);
     }
     painter.restore();
 }
@@ -257,7 +259,7 @@ qsizetype ResponsiveLayout::Backdrop::bytes() const
     return total;
 }
 
-void ResponsiveLayout::paintBackdrop(QPainter &painter) const
+void ResponsiveLayout::paintBackdrop(QPainter &painter, const QRegion &exposed) const
 {
     // The corners are drawn once for each size. Qt's raster engine shares every large fill out
     // to the global thread pool, except on one of the pool's own threads: drawn here, the first
@@ -279,15 +281,15 @@ void ResponsiveLayout::paintBackdrop(QPainter &painter) const
         done.acquire();
         _backdrop = std::move(drawn);
     }
-    _backdrop.paint(painter);
+    _backdrop.paint(painter, exposed);
 }
 
-void ResponsiveLayout::paintEvent(QPaintEvent *)
+void ResponsiveLayout::paintEvent(QPaintEvent *event)
 {
     if (!isWide(this))
         return;
     QPainter painter(this);
-    paintBackdrop(painter);
+    paintBackdrop(painter, event->region());
 }
 
 namespace {

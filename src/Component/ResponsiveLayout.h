@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QList>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
 class QPainter;
@@ -25,8 +26,9 @@ public:
 
     // Where the child sits, in this widget's coordinates.
     QRect panelRect() const;
-    // The frame as it stands behind the page: the tinted background, the shadow and the panel.
-    void paintBackdrop(QPainter &painter) const;
+    // The frame as it stands behind the page (the tinted background, the shadow and the panel),
+    // where it meets `exposed` (in this widget's coordinates).
+    void paintBackdrop(QPainter &painter, const QRegion &exposed) const;
 
     // The pixels of `part` (in device pixels) of the background, the shadow and a panel at
     // `covered`, for a frame of `size` at `ratio`, drawn alone.
@@ -42,8 +44,9 @@ public:
         Backdrop(QSize size, qreal ratio, QRect covered);
 
         bool fits(QSize size, qreal ratio) const { return !_pieces.isEmpty() && size == _size && ratio == _ratio; }
-        // Onto a painter whose device is at `ratio`, each piece on its own device pixels.
-        void paint(QPainter &painter) const;
+        // Onto a painter whose device is at `ratio`, each piece that meets `exposed` (in
+        // logical coordinates) on its own device pixels.
+        void paint(QPainter &painter, const QRegion &exposed) const;
         // The bytes of the corners it holds.
         qsizetype bytes() const;
 

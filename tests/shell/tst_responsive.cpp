@@ -88,31 +88,36 @@ private Q_SLOTS:
         if (split)
             QVERIFY2(backdrop.bytes() * 8 < whole.sizeInBytes(), qPrintable(QString::number(backdrop.bytes())));
 
-        // What a paint event clips to: nothing, its rectangle, the frame around an opaque panel,
-        // and the panel's corners as their cover paints them.
+        // What a paint event exposes and clips to: everything, a rectangle, the frame around an
+        // opaque panel, and the panel's corners as their cover paints them.
         QPainterPath corners;
         corners.addRect(QRectF(covered));
         QPainterPath rounded;
         rounded.addRoundedRect(QRectF(covered), ResponsiveLayout::Radius, ResponsiveLayout::Radius);
         corners = corners.subtracted(rounded);
-        const QList<std::function<void(QPainter &)>> clips = {
-            [](QPainter &) {},
-            [&](QPainter &painter) { painter.setClipRect(QRect(QPoint(), size).adjusted(3, 5, -7, -2)); },
-            [&](QPainter &painter) { painter.setClipRegion(QRegion(QRect(QPoint(), size)) - QRegion(covered)); },
-            [&](QPainter &painter) { painter.setClipPath(corners); },
-        };
+        const int r = ResponsiveLayout::Radius;
+        QRegion squares;
+        for (const QPoint at : {covered.topLeft(), covered.topRight() - QPoint(r - 1, 0),
+                                covered.bottomLeft() - QPoint(0, r - 1), covered.bottomRight() - QPoint(r - 1, r - 1)})
+            squares += QRect(at, QSize(r, r));
+        const QList<QRegion> exposures = {QRect(QPoint(), size), QRect(QPoint(), size).adjusted(3, 5, -7, -2),
+                                          QRegion(QRect(QPoint(), size)) - QRegion(covered), squares};
         for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
-            for (qsizetype clip = 0; clip < clips.size(); ++clip) {
+            for (qsizetype clip = 0; clip < exposures.size(); ++clip) {
+                const QRegion &exposed = exposures[clip];
                 const auto paint = [&](const std::function<void(QPainter &)> &draw) {
                     QImage target(device, format);
                     target.setDevicePixelRatio(ratio);
                     target.fill(Qt::magenta);
                     QPainter painter(&target);
-                    clips[clip](painter);
+                    if (clip > 0)
+                        painter.setClipRegion(exposed);
+                    if (exposed == squares)
+                        painter.setClipPath(corners, Qt::IntersectClip);
                     draw(painter);
                     return target;
                 };
-                const QImage drawn = paint([&](QPainter &painter) { backdrop.paint(painter); });
+                const QImage drawn = paint([&](QPainter &painter) { backdrop.paint(painter, exposed); });
                 const QImage inOnePiece = paint([&](QPainter &painter) { painter.drawImage(QPointF(0, 0), whole); });
                 QVERIFY2(drawn == inOnePiece, qPrintable(QStringLiteral("format %1, clip %2").arg(format).arg(clip)));
                 if (clip == 0)
