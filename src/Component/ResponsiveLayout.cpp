@@ -1,13 +1,16 @@
 #include "Component/ResponsiveLayout.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSemaphore>
+#include <QSet>
 #include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "Platform/Palette.h"
 
@@ -38,7 +41,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
         QPainter painter(this);
         QPainterPath outside;
@@ -47,7 +50,7 @@ protected:
         inside.addRoundedRect(QRectF(rect()), ResponsiveLayout::Radius, ResponsiveLayout::Radius);
         painter.setClipPath(outside.subtracted(inside));
         painter.translate(-pos());
-        _frame->paintBackdrop(painter);
+        _frame->paintBackdrop(painter, event->region().translated(pos()));
     }
 
 private:
@@ -148,81 +151,145 @@ QImage ResponsiveLayout::drawBackdropPart(QSize size, qreal ratio, QRect covered
     return image;
 }
 
-QImage ResponsiveLayout::drawBackdrop(QSize size, qreal ratio, QRect covered)
+namespace {
+// The strips between the backdrop's corners are this long at most.
+constexpr int BackdropStrip = 64;
+
+// Column `x` of `from`, repeated across as many columns as `length` needs, up to a strip.
+QImage repeatColumn(const QImage &from, int x, int length)
+{
+    QImage strip(qMin(length, BackdropStrip), from.height(), QImage::Format_RGB32);
+    for (int y = 0; y < from.height(); ++y) {
+        const QRgb pixel = reinterpret_cast<const QRgb *>(from.constScanLine(y))[x];
+        std::fill_n(reinterpret_cast<QRgb *>(strip.scanLine(y)), strip.width(), pixel);
+    }
+    return strip;
+}
+
+// Row `y` of `from`, repeated down as many rows as `length` needs, up to a strip.
+QImage repeatRow(const QImage &from, int y, int length)
+{
+    QImage strip(from.width(), qMin(length, BackdropStrip), QImage::Format_RGB32);
+    const auto *line = reinterpret_cast<const QRgb *>(from.constScanLine(y));
+    for (int to = 0; to < strip.height(); ++to)
+        std::copy_n(line, from.width(), reinterpret_cast<QRgb *>(strip.scanLine(to)));
+    return strip;
+}
+} // namespace
+
+ResponsiveLayout::Backdrop::Backdrop(QSize size, qreal ratio, QRect covered) : _size(size), _ratio(ratio)
 {
     const QSize device = (QSizeF(size) * ratio).toSize();
     // Every column between the corners of the panel and of its shadow is the same from top to
     // bottom, and every row between them the same from side to side: only the four corners are
-    // drawn, each up to the first such column and row, which then fill the rest. Painting the
-    // whole frame would rasterise seventeen rounded rectangles of the window's size for it.
+    // drawn, each up to the first such column and row, which then stand for the rest. Painting
+    // the whole frame would rasterise seventeen rounded rectangles of the window's size for it,
+    // and holding it would touch a picture of the window's size before the first paint.
     const int margin = 2;
     const int left = int(std::ceil((covered.x() + Radius + margin) * ratio));
     const int right = int(std::floor((covered.x() + covered.width() - Radius - margin) * ratio));
     const int top = int(std::ceil((covered.y() + ShadowDrop + Radius + margin) * ratio));
     const int bottom = int(std::floor((covered.y() + covered.height() - Radius - margin) * ratio));
     if (left >= right || top >= bottom || right >= device.width() || bottom >= device.height()) {
-        QImage whole = drawBackdropPart(size, ratio, covered, QRect(QPoint(), device));
-        whole.setDevicePixelRatio(ratio);
-        return whole;
+        const QRect whole(QPoint(), device);
+        _pieces.append({drawBackdropPart(size, ratio, covered, whole), whole, whole});
+        return;
     }
-    QImage image(device, QImage::Format_RGB32);
     const int width = device.width();
     const int height = device.height();
-    for (const QRect part :
-         {QRect(0, 0, left + 1, top + 1), QRect(right, 0, width - right, top + 1),
-          QRect(0, bottom, left + 1, height - bottom), QRect(right, bottom, width - right, height - bottom)}) {
-        const QImage drawn = drawBackdropPart(size, ratio, covered, part);
-        for (int y = 0; y < part.height(); ++y) {
-            const auto *from = reinterpret_cast<const QRgb *>(drawn.constScanLine(y));
-            std::copy_n(from, part.width(), reinterpret_cast<QRgb *>(image.scanLine(part.y() + y)) + part.x());
-        }
-    }
-    const auto spread = [&](int y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        std::fill(line + left + 1, line + right, line[left]);
+    const int across = right - left - 1;
+    const int down = bottom - top - 1;
+    const auto corner = [&](QRect part) { return drawBackdropPart(size, ratio, covered, part); };
+    const QImage topLeft = corner(QRect(0, 0, left + 1, top + 1));
+    const QImage topRight = corner(QRect(right, 0, width - right, top + 1));
+    const QImage bottomLeft = corner(QRect(0, bottom, left + 1, height - bottom));
+    const QImage bottomRight = corner(QRect(right, bottom, width - right, height - bottom));
+    _pieces = {
+        {topLeft, topLeft.rect(), QRect(0, 0, left + 1, top + 1)},
+        {topRight, topRight.rect(), QRect(right, 0, width - right, top + 1)},
+        {bottomLeft, bottomLeft.rect(), QRect(0, bottom, left + 1, height - bottom)},
+        {bottomRight, bottomRight.rect(), QRect(right, bottom, width - right, height - bottom)},
+        // The middle, under the panel: the one pixel where the inner row and column meet.
+        {topLeft, QRect(left, top, 1, 1), QRect(left + 1, top + 1, across, down)},
     };
-    for (int y = 0; y <= top; ++y)
-        spread(y);
-    for (int y = bottom; y < height; ++y)
-        spread(y);
-    const auto *middle = image.constScanLine(top);
-    for (int y = top + 1; y < bottom; ++y)
-        std::copy_n(middle, image.bytesPerLine(), image.scanLine(y));
-    image.setDevicePixelRatio(ratio);
-    return image;
+    // Between the corners: their inner column repeated across, their inner row repeated down, in
+    // short strips laid side by side, so that every piece is copied at its own size.
+    const auto tile = [this](const QImage &strip, QRect band) {
+        if (band.isEmpty())
+            return;
+        const QSize step = strip.size();
+        for (int y = band.top(); y <= band.bottom(); y += step.height()) {
+            for (int x = band.left(); x <= band.right(); x += step.width()) {
+                const QRect target = QRect(QPoint(x, y), step) & band;
+                _pieces.append({strip, QRect(QPoint(), target.size()), target});
+            }
+        }
+    };
+    tile(repeatColumn(topLeft, left, across), QRect(left + 1, 0, across, top + 1));
+    tile(repeatColumn(bottomLeft, left, across), QRect(left + 1, bottom, across, height - bottom));
+    tile(repeatRow(topLeft, top, down), QRect(0, top + 1, left + 1, down));
+    tile(repeatRow(topRight, top, down), QRect(right, top + 1, width - right, down));
+    _pieces.removeIf([](const Piece &piece) { return piece.target.isEmpty(); });
 }
 
-void ResponsiveLayout::paintBackdrop(QPainter &painter) const
+void ResponsiveLayout::Backdrop::paint(QPainter &painter, const QRegion &exposed) const
 {
-    // Drawn once for each size. Qt's raster engine shares every large fill out to the global
-    // thread pool, except on one of the pool's own threads: drawn here, the first frame would
-    // start a dozen threads for a few milliseconds of drawing. Drawn on one of them, the image
-    // is the same and the window waits as long; a thread reserved for it runs at once, even
-    // while workers fill the pool.
+    painter.save();
+    // Nearest pixels: a piece in its own size is copied, and the middle's one pixel fills it.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    for (const Piece &piece : _pieces) {
+        const QRectF target(QRectF(piece.target).topLeft() / _ratio, QSizeF(piece.target.size()) / _ratio);
+        if (exposed.intersects(target.toAlignedRect()))
+            painter.drawImage(target, piece.image, piece.source);
+    }
+    painter.restore();
+}
+
+qsizetype ResponsiveLayout::Backdrop::bytes() const
+{
+    QSet<qint64> counted;
+    qsizetype total = 0;
+    for (const Piece &piece : _pieces) {
+        if (!counted.contains(piece.image.cacheKey())) {
+            counted.insert(piece.image.cacheKey());
+            total += piece.image.sizeInBytes();
+        }
+    }
+    return total;
+}
+
+void ResponsiveLayout::paintBackdrop(QPainter &painter, const QRegion &exposed) const
+{
+    // The corners are drawn once for each size. Qt's raster engine shares every large fill out
+    // to the global thread pool, except on one of the pool's own threads: drawn here, the first
+    // frame would start a dozen threads for a few milliseconds of drawing. Drawn on one of them,
+    // the corners are the same and the window waits as long; a thread reserved for it runs at
+    // once, even while workers fill the pool.
     const qreal ratio = devicePixelRatioF();
-    if (_frame.isNull() || _frame.deviceIndependentSize() != QSizeF(size()) || _frame.devicePixelRatio() != ratio) {
-        QImage drawn;
+    if (!_backdrop.fits(size(), ratio)) {
+        Backdrop drawn;
         QSemaphore done;
         const QSize frameSize = size();
         const QRect covered = panelRect();
         QThreadPool *pool = QThreadPool::globalInstance();
         pool->reserveThread();
         pool->startOnReservedThread([&drawn, &done, frameSize, ratio, covered] {
-            drawn = drawBackdrop(frameSize, ratio, covered);
+            drawn = Backdrop(frameSize, ratio, covered);
             done.release();
         });
         done.acquire();
-        _frame = std::move(drawn);
+        _backdrop = std::move(drawn);
     }
-    painter.drawImage(QPointF(0, 0), _frame);
+    _backdrop.paint(painter, exposed);
 }
 
-void ResponsiveLayout::paintEvent(QPaintEvent *)
+void ResponsiveLayout::paintEvent(QPaintEvent *event)
 {
     if (!isWide(this))
         return;
     QPainter painter(this);
-    paintBackdrop(painter);
+    paintBackdrop(painter, event->region());
 }
 
 namespace {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
 class QPainter;
@@ -24,13 +26,40 @@ public:
 
     // Where the child sits, in this widget's coordinates.
     QRect panelRect() const;
-    // The frame as it stands behind the page: the tinted background, the shadow and the panel.
-    void paintBackdrop(QPainter &painter) const;
+    // The frame as it stands behind the page (the tinted background, the shadow and the panel),
+    // where it meets `exposed` (in this widget's coordinates).
+    void paintBackdrop(QPainter &painter, const QRegion &exposed) const;
 
-    // The background, the shadow and a panel at `covered`, for a frame of `size` at `ratio`;
-    // and the pixels of `part` (in device pixels) of that picture, drawn alone.
-    static QImage drawBackdrop(QSize size, qreal ratio, QRect covered);
+    // The pixels of `part` (in device pixels) of the background, the shadow and a panel at
+    // `covered`, for a frame of `size` at `ratio`, drawn alone.
     static QImage drawBackdropPart(QSize size, qreal ratio, QRect covered, QRect part);
+
+    // That picture for one size and display scale, kept as its four corners in device pixels:
+    // every row between them repeats a corner's inner row and every column its inner column, so
+    // the frame is painted from the corners and no picture of the whole window is held.
+    class Backdrop
+    {
+    public:
+        Backdrop() = default;
+        Backdrop(QSize size, qreal ratio, QRect covered);
+
+        bool fits(QSize size, qreal ratio) const { return !_pieces.isEmpty() && size == _size && ratio == _ratio; }
+        // Onto a painter whose device is at `ratio`, each piece that meets `exposed` (in
+        // logical coordinates) on its own device pixels.
+        void paint(QPainter &painter, const QRegion &exposed) const;
+        // The bytes of the corners it holds.
+        qsizetype bytes() const;
+
+    private:
+        struct Piece {
+            QImage image;
+            QRect source; // in the image
+            QRect target; // in device pixels of the frame
+        };
+        QSize _size;
+        qreal _ratio = 0;
+        QList<Piece> _pieces;
+    };
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -42,7 +71,7 @@ private:
     QWidget *_panel;
     QWidget *_corners;
     QPointer<QWidget> _child;
-    mutable QImage _frame; // the background, the shadow and the panel, for the current size
+    mutable Backdrop _backdrop; // for the current size
 };
 
 // The cards of a hub: one column on a narrow window; on a wide one, two or three equal columns

@@ -1,10 +1,14 @@
 #include <QtTest>
 
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <functional>
 
 #include "Component/ResponsiveLayout.h"
 #include "TestApp.h"
@@ -45,36 +49,104 @@ private Q_SLOTS:
         }
     }
 
-    // The frame is drawn from its four corners; the picture is the one drawn whole, pixel for
-    // pixel, at every size and display scale, fractional ones too.
-    void backdropIsTheWholePicture_data()
+    // The frame is painted from its four corners; on every target, under every clip a paint
+    // event brings, the pixels are those of the whole picture drawn in one piece, at every size
+    // and display scale, fractional ones and sizes that end inside a device pixel too, and only
+    // the corners are held.
+    void backdropPaintsTheWholePicture_data()
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<qreal>("ratio");
-        QTest::newRow("1280x800") << QSize(1280, 800) << 1.0;
-        QTest::newRow("900x500") << QSize(900, 500) << 1.0;
-        QTest::newRow("odd 1111x777") << QSize(1111, 777) << 1.0;
-        QTest::newRow("wider than the panel") << QSize(2000, 900) << 1.0;
-        QTest::newRow("1280x800 at 1.25") << QSize(1280, 800) << 1.25;
-        QTest::newRow("odd at 1.5") << QSize(1111, 777) << 1.5;
-        QTest::newRow("900x500 at 1.75") << QSize(900, 500) << 1.75;
-        QTest::newRow("1280x800 at 2") << QSize(1280, 800) << 2.0;
-        QTest::newRow("too low for the split") << QSize(1000, 90) << 1.0;
+        QTest::addColumn<bool>("split");
+        QTest::newRow("1280x800") << QSize(1280, 800) << 1.0 << true;
+        QTest::newRow("900x500") << QSize(900, 500) << 1.0 << true;
+        QTest::newRow("odd 1111x777") << QSize(1111, 777) << 1.0 << true;
+        QTest::newRow("wider than the panel") << QSize(2000, 900) << 1.0 << true;
+        QTest::newRow("1280x800 at 1.25") << QSize(1280, 800) << 1.25 << true;
+        QTest::newRow("odd at 1.25") << QSize(1111, 777) << 1.25 << true;
+        QTest::newRow("odd at 1.5") << QSize(1111, 777) << 1.5 << true;
+        QTest::newRow("900x500 at 1.75") << QSize(900, 500) << 1.75 << true;
+        QTest::newRow("odd at 1.75") << QSize(1001, 613) << 1.75 << true;
+        QTest::newRow("1280x800 at 2") << QSize(1280, 800) << 2.0 << true;
+        QTest::newRow("wider than the panel at 2") << QSize(1999, 701) << 2.0 << true;
+        QTest::newRow("one row between the corners") << QSize(1000, 90) << 1.0 << false;
+        QTest::newRow("no row between the corners") << QSize(1000, 89) << 1.0 << false;
+        QTest::newRow("too low for the split") << QSize(1000, 80) << 1.0 << false;
     }
-    void backdropIsTheWholePicture()
+    void backdropPaintsTheWholePicture()
     {
         QFETCH(QSize, size);
         QFETCH(qreal, ratio);
+        QFETCH(bool, split);
         ResponsiveLayout frame(new QWidget);
         frame.resize(size);
         const QRect covered = frame.panelRect();
-        const QImage drawn = ResponsiveLayout::drawBackdrop(size, ratio, covered);
-        QImage whole =
-            ResponsiveLayout::drawBackdropPart(size, ratio, covered, QRect(QPoint(), (QSizeF(size) * ratio).toSize()));
+        const QSize device = (QSizeF(size) * ratio).toSize();
+        QImage whole = ResponsiveLayout::drawBackdropPart(size, ratio, covered, QRect(QPoint(), device));
         whole.setDevicePixelRatio(ratio);
-        QCOMPARE(drawn.size(), whole.size());
-        QCOMPARE(drawn.devicePixelRatio(), ratio);
-        QCOMPARE(drawn, whole);
+        const ResponsiveLayout::Backdrop backdrop(size, ratio, covered);
+        if (split)
+            QVERIFY2(backdrop.bytes() * 8 < whole.sizeInBytes(), qPrintable(QString::number(backdrop.bytes())));
+
+        // What a paint event exposes and clips to: everything, a rectangle, the frame around an
+        // opaque panel, and the panel's corners as their cover paints them.
+        QPainterPath corners;
+        corners.addRect(QRectF(covered));
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(covered), ResponsiveLayout::Radius, ResponsiveLayout::Radius);
+        corners = corners.subtracted(rounded);
+        const int r = ResponsiveLayout::Radius;
+        QRegion squares;
+        for (const QPoint at : {covered.topLeft(), covered.topRight() - QPoint(r - 1, 0),
+                                covered.bottomLeft() - QPoint(0, r - 1), covered.bottomRight() - QPoint(r - 1, r - 1)})
+            squares += QRect(at, QSize(r, r));
+        const QList<QRegion> exposures = {QRect(QPoint(), size), QRect(QPoint(), size).adjusted(3, 5, -7, -2),
+                                          QRegion(QRect(QPoint(), size)) - QRegion(covered), squares};
+        for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+            for (qsizetype clip = 0; clip < exposures.size(); ++clip) {
+                const QRegion &exposed = exposures[clip];
+                const auto paint = [&](const std::function<void(QPainter &)> &draw) {
+                    QImage target(device, format);
+                    target.setDevicePixelRatio(ratio);
+                    target.fill(Qt::magenta);
+                    QPainter painter(&target);
+                    if (clip > 0)
+                        painter.setClipRegion(exposed);
+                    if (exposed == squares)
+                        painter.setClipPath(corners, Qt::IntersectClip);
+                    draw(painter);
+                    return target;
+                };
+                const QImage drawn = paint([&](QPainter &painter) { backdrop.paint(painter, exposed); });
+                const QImage inOnePiece = paint([&](QPainter &painter) { painter.drawImage(QPointF(0, 0), whole); });
+                QVERIFY2(drawn == inOnePiece, qPrintable(QStringLiteral("format %1, clip %2").arg(format).arg(clip)));
+                if (clip == 0)
+                    QCOMPARE(drawn.convertToFormat(QImage::Format_RGB32), whole);
+            }
+        }
+    }
+
+    // The frame on screen, as the window paints it with the covers of the panel's corners
+    // (at the display scale of the run), is the whole picture.
+    void frameOnScreenIsTheWholePicture_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x800") << QSize(1280, 800);
+        QTest::newRow("odd 1111x777") << QSize(1111, 777);
+        QTest::newRow("wider than the panel") << QSize(1999, 701);
+    }
+    void frameOnScreenIsTheWholePicture()
+    {
+        QFETCH(QSize, size);
+        ResponsiveLayout frame(new QWidget);
+        frame.resize(size);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        const qreal ratio = frame.devicePixelRatioF();
+        const QImage held = frame.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QImage whole = ResponsiveLayout::drawBackdropPart(size, ratio, frame.panelRect(), QRect(QPoint(), held.size()));
+        whole.setDevicePixelRatio(ratio);
+        QCOMPARE(held, whole);
     }
 
     void crossingTheWidthKeepsPagesAsTheyAre()
