@@ -306,7 +306,7 @@ QCoro::Task<> ChatConversationPage::pickFile()
 {
     ConversationState::Pick pick = [this] {
         FilePicker::Request request;
-        request.extensions = pickableExtensions();
+        request.extensions = ConversationState::pickableExtensions();
         return FilePicker::instance().pickFile(this, std::move(request));
     };
     return _state.pickFile(std::move(pick));
