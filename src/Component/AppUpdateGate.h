@@ -81,7 +81,6 @@ public:
     void _download();
     std::optional<QUrl> _downloadUri() const;
 
-    inline static const QString CheckPath = UpdateCheck::Path;
     inline static const QString CheckFailedText =
         QStringLiteral("بررسی نسخه ممکن نشد. اتصال اینترنت را بررسی و دوباره تلاش کنید.");
     inline static const QString NoAddressText =
