@@ -165,11 +165,8 @@ QCoro::Task<> ShowClassFilesPage::_loadItems()
     const PageGuard guard(this);
     if (_loads.isLoading())
         co_return;
-    RecordLoad load = ClassPageParts::recordsOf(Addresses::ClassFilesPath, classItem->classId);
-    load.listAt = RecordLoad::ListAt::Answer;
-    load.notAList = RecordLoad::NotAList::ToastsMessage;
-    load.notAListText = LoadFailedText;
-    load.skipsNonObjects = true;
+    RecordLoad load = ClassPageParts::lenientRecordsOf(Addresses::ClassFilesPath, classItem->classId,
+                                                       RecordLoad::ListAt::Answer, LoadFailedText);
     load.loads = &_loads;
     const std::function<void(bool)> onLoading = guard.callback(&ShowClassFilesPage::_toggleLoading);
     std::optional<QList<ClassFileList>> loaded = co_await loadRecords<ClassFileList>(load, this, onLoading);
