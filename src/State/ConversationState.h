@@ -131,6 +131,8 @@ private:
     // after its request.
     QCoro::Task<ConversationMessages::Page> fetchPage(QString pagePath);
     void tick();
+    // A send, a pick or a take runs: the composer starts nothing else meanwhile.
+    bool composing() const { return _sending || _preparing || _recorderBusy || _recording; }
     void settle(bool &busy, const std::exception_ptr &failure);
     static QCoro::Task<> _disposeRecorder(std::unique_ptr<AudioRecorder> recorder, std::optional<QString> path);
 
