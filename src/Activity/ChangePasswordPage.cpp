@@ -18,6 +18,7 @@
 #include "Platform/StyleSheet.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
+#include "Server/VerificationRequest.h"
 
 namespace {
 using Palette::Teal;
@@ -106,15 +107,6 @@ ChangePasswordPage::ChangePasswordPage(QWidget *parent) : QWidget(parent)
     applyFieldLook();
 }
 
-std::optional<QString> ChangePasswordPage::newPasswordProblem(const QString &newPassword, const QString &repeated)
-{
-    if (newPassword.size() < MinLength || newPassword.size() > MaxLength)
-        return NewLengthText;
-    if (repeated != newPassword)
-        return RepeatMismatchText;
-    return std::nullopt;
-}
-
 void ChangePasswordPage::_message(const QString &text)
 {
     ShowToastError::showUnSuccess(text, this);
@@ -186,7 +178,8 @@ QCoro::Task<> ChangePasswordPage::save()
         _message(CurrentMissingText);
         co_return;
     }
-    if (const std::optional<QString> problem = newPasswordProblem(newPassword, _repeat->text())) {
+    // The rule every new password meets, as the password recovery checks it.
+    if (const std::optional<QString> problem = Verification::newPasswordProblem(newPassword, _repeat->text())) {
         _message(*problem);
         co_return;
     }
