@@ -34,7 +34,7 @@ AddBranchEmployeePage::AddBranchEmployeePage(int branchId, QString branchName, Q
     focusFirstFieldWhenShown(this);
     PageFrame::Inputs frame;
     frame.objectName = QStringLiteral("AddBranchEmployeePage");
-    frame.bar.title = Title;
+    frame.bar.title = AppTitle;
     frame.bar.onProfile = [] {};
     const PageFrame page(this, std::move(frame));
 

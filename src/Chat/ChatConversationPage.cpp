@@ -84,7 +84,7 @@ ChatConversationPage::ChatConversationPage(Inputs pageInputs, QWidget *parent)
     _bar = new PlainAppBar(inputs.title);
     if (isClassConversation()) {
         QToolButton *members =
-            _bar->addAction(QStringLiteral("group"), MembersTooltip, QStringLiteral("membersButton"));
+            _bar->addAction(QStringLiteral("group"), ChatMembersSheet::MembersTitle, QStringLiteral("membersButton"));
         connect(members, &QToolButton::clicked, this, &ChatConversationPage::showMembers);
     }
     const PageFrame frame(

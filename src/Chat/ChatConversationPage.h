@@ -74,7 +74,6 @@ public:
 
     static constexpr int NearBottom = 120;
 
-    static inline const QString MembersTooltip = QStringLiteral("اعضای کلاس");
     static inline const QString RefreshText = QStringLiteral("به\u200Cروزرسانی گفتگو");
     static inline const QString OlderText = QStringLiteral("پیام\u200Cهای قدیمی\u200Cتر");
     static inline const QString RetryText = QStringLiteral("دریافت دوباره پیام\u200Cها");

@@ -334,14 +334,14 @@ QCoro::Task<> ConversationState::pickFile(Pick pick)
             co_return;
         if (picked) {
             if (picked->size > MaxFileBytes)
-                throw ChatFailure(TooLargeText);
+                throw ChatFailure(ChatApi::TooLargeText);
             const QString filePath = picked->path;
             QFuture<QByteArray> reading = QtConcurrent::run(readPicked, filePath, MaxFileBytes);
             QByteArray bytes = co_await reading;
             if (!guard)
                 co_return;
             if (bytes.size() > MaxFileBytes)
-                throw ChatFailure(TooLargeText);
+                throw ChatFailure(ChatApi::TooLargeText);
             if (bytes.isEmpty())
                 throw ChatFailure(EmptyFileText);
             setPending(std::move(bytes), picked->name);

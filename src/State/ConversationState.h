@@ -101,7 +101,6 @@ public:
     // The 22 extensions the picker offers.
     static QStringList pickableExtensions();
 
-    static inline const QString TooLargeText = QStringLiteral("حداکثر حجم فایل ۲۰ مگابایت است.");
     static inline const QString EmptyFileText = QStringLiteral("فایل خالی یا غیرقابل خواندن است.");
     static inline const QString MicDeniedText = QStringLiteral("برای ضبط ویس، اجازه استفاده از میکروفن را بدهید.");
     static inline const QString StartFailedText = QStringLiteral("ضبط شروع نشد. اتصال و دسترسی میکروفن را بررسی کنید.");
