@@ -120,8 +120,8 @@ JalaliDateDialog::JalaliDateDialog(const QString &current, QWidget *parent) : Ch
     fields->setAutoFillBackground(false);
     scroll->setMinimumHeight(60);
 
-    const ChoiceCard::Actions actions = ChoiceCard::actions(this, QStringLiteral("jalali"), {CancelText, ConfirmText},
-                                                            [this] { return selectedText(); });
+    const ChoiceCard::Actions actions =
+        ChoiceCard::actions(this, QStringLiteral("jalali"), [this] { return selectedText(); });
     _confirm = actions.confirm;
 
     auto *layout = new QVBoxLayout(this);

@@ -44,8 +44,6 @@ public:
     static JalaliDate today();
 
     static inline const QString TitleText = QStringLiteral("انتخاب تاریخ شمسی");
-    static inline const QString CancelText = QStringLiteral("انصراف");
-    static inline const QString ConfirmText = QStringLiteral("تأیید");
     static const QStringList MonthNames;
 
 private:

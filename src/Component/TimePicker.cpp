@@ -38,8 +38,7 @@ TimePickerDialog::TimePickerDialog(QTime initial, QWidget *parent) : ChoiceCard:
     ChoiceCard::addLabelled(fields, MinuteText, _minutes, 1);
 
     const ChoiceCard::Actions actions =
-        ChoiceCard::actions(this, QStringLiteral("timePicker"), {CancelText, ConfirmText},
-                            [this] { return QVariant::fromValue(selectedTime()); });
+        ChoiceCard::actions(this, QStringLiteral("timePicker"), [this] { return QVariant::fromValue(selectedTime()); });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 20);
