@@ -194,7 +194,6 @@ QCoro::Task<> AccountCenterPage::_logout()
 {
     co_await HubFrame::signOut(this, {.title = HubFrame::ExitTitle,
                                       .message = QStringLiteral("نشست امن شما بسته می\u200Cشود. ادامه می\u200Cدهید؟"),
-                                      .cancelText = QStringLiteral("انصراف"),
                                       .confirmText = QStringLiteral("خروج"),
                                       .icon = QStringLiteral("logout"),
                                       .closeOnTapOutside = true});

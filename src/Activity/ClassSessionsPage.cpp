@@ -584,15 +584,11 @@ QCoro::Task<> ClassSessionsPage::editFinal(Json summary)
 QCoro::Task<> ClassSessionsPage::deleteTask(Json task)
 {
     const PageGuard guard(this);
-    ConfirmDialogLook look;
-    look.title = QStringLiteral("حذف ") + LearningRead::textOr(task, "title");
-    look.message = QStringLiteral("فایل و نمرات همین تکلیف حذف می\u200Cشوند. ادامه می\u200Cدهید؟");
-    look.cancelText = QStringLiteral("انصراف");
-    look.confirmText = QStringLiteral("حذف");
+    ConfirmDialogLook look =
+        ConfirmDialogLook::deleting(QStringLiteral("حذف ") + LearningRead::textOr(task, "title"),
+                                    QStringLiteral("فایل و نمرات همین تکلیف حذف می\u200Cشوند. ادامه می\u200Cدهید؟"));
     look.icon = QStringLiteral("delete");
-    look.outlinedCancel = false;
     look.closeOnTapOutside = true;
-    look.destructive = true;
     const bool confirmed = co_await askConfirmation(look);
     if (!confirmed || !guard)
         co_return;

@@ -176,7 +176,6 @@ QCoro::Task<> DesktopHomeFrame::_signOut()
 {
     co_await HubFrame::signOut(this, {.title = HubFrame::ExitTitle,
                                       .message = QStringLiteral("از حساب کاربری خارج می\u200Cشوید؟"),
-                                      .cancelText = QStringLiteral("انصراف"),
                                       .confirmText = QStringLiteral("خروج"),
                                       .icon = {},
                                       .outlinedCancel = false,

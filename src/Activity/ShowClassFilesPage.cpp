@@ -181,14 +181,9 @@ QCoro::Task<> ShowClassFilesPage::_delete(ClassFileList file)
     const PageGuard guard(this);
     if (_loads.isLoading())
         co_return;
-    ConfirmDialogLook look;
-    look.title = DeleteTitle;
-    look.message = QStringLiteral("تمرین «") + BidiText::serverText(file.title) + QStringLiteral("» حذف شود؟");
-    look.cancelText = QStringLiteral("انصراف");
-    look.confirmText = ButtonStyles::DeleteText;
-    look.outlinedCancel = false;
+    ConfirmDialogLook look = ConfirmDialogLook::deleting(
+        DeleteTitle, QStringLiteral("تمرین «") + BidiText::serverText(file.title) + QStringLiteral("» حذف شود؟"));
     look.closeOnTapOutside = true;
-    look.destructive = true;
     const bool confirmed = co_await askConfirmation(look);
     if (!guard || !confirmed || _loads.isLoading())
         co_return;

@@ -239,14 +239,9 @@ QCoro::Task<> ShowOneInstituteBranchCoursePage::removeFile(Json file)
     const PageGuard guard(this);
     if (_busy)
         co_return;
-    ConfirmDialogLook look;
-    look.title = RemoveTitle;
-    look.message =
-        QStringLiteral("فایل «") + shownText(file, "title").value_or(QString()) + QStringLiteral("» حذف شود؟");
-    look.cancelText = QStringLiteral("انصراف");
-    look.confirmText = ButtonStyles::DeleteText;
-    look.outlinedCancel = false;
-    look.destructive = true;
+    const ConfirmDialogLook look = ConfirmDialogLook::deleting(
+        RemoveTitle,
+        QStringLiteral("فایل «") + shownText(file, "title").value_or(QString()) + QStringLiteral("» حذف شود؟"));
     const bool confirmed = co_await askConfirmation(look);
     if (!guard || !confirmed || _busy)
         co_return;

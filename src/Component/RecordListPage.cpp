@@ -134,8 +134,7 @@ EmptyState::Inputs RecordListPage::state(const QString &icon, QString title, QSt
 
 ConfirmDialogLook RecordListPage::question(QString title, QString icon, bool closeOnTapOutside)
 {
-    ConfirmDialogLook look;
-    look.title = std::move(title);
+    ConfirmDialogLook look = ConfirmDialogLook::deleting(std::move(title));
     look.icon = std::move(icon);
     look.closeOnTapOutside = closeOnTapOutside;
     return look;
@@ -286,10 +285,6 @@ QCoro::Task<> RecordListPage::confirmAndDelete(QString message, Json body)
     const PageGuard guard(this);
     ConfirmDialogLook look = _look.deleteLook;
     look.message = std::move(message);
-    look.cancelText = CancelText;
-    look.confirmText = ButtonStyles::DeleteText;
-    look.outlinedCancel = false;
-    look.destructive = true;
     const bool confirmed = co_await askConfirmation(look);
     if (!guard || !confirmed)
         co_return;
