@@ -564,20 +564,20 @@ QCoro::Task<> ClassSessionsPage::editTask(std::optional<Json> task)
 {
     if (!_state.sessionDate())
         co_return;
-    QCoro::Task<bool> dialog = SessionTaskDialog::open(base(), *_state.sessionDate(), task);
+    QCoro::Task<bool> dialog = SessionTaskDialog::open(_state.base(), *_state.sessionDate(), task);
     co_await _reloadIfSaved(std::move(dialog));
 }
 
 QCoro::Task<> ClassSessionsPage::grade(Json task)
 {
     const QList<Json> students = _state.detailRows("students");
-    QCoro::Task<bool> dialog = TaskGradesDialog::open(base(), task, students);
+    QCoro::Task<bool> dialog = TaskGradesDialog::open(_state.base(), task, students);
     co_await _reloadIfSaved(std::move(dialog));
 }
 
 QCoro::Task<> ClassSessionsPage::editFinal(Json summary)
 {
-    QCoro::Task<bool> dialog = FinalGradeDialog::open(base(), summary);
+    QCoro::Task<bool> dialog = FinalGradeDialog::open(_state.base(), summary);
     co_await _reloadIfSaved(std::move(dialog));
 }
 

@@ -82,7 +82,7 @@ ChatConversationPage::ChatConversationPage(Inputs pageInputs, QWidget *parent)
 {
     _state.setShown([this] { return PageGuard::isShown(this); });
     _bar = new PlainAppBar(inputs.title);
-    if (isClassConversation()) {
+    if (_state.isClassConversation()) {
         QToolButton *members =
             _bar->addAction(QStringLiteral("group"), ChatMembersSheet::MembersTitle, QStringLiteral("membersButton"));
         connect(members, &QToolButton::clicked, this, &ChatConversationPage::showMembers);
@@ -115,7 +115,7 @@ ChatConversationPage::ChatConversationPage(Inputs pageInputs, QWidget *parent)
             return self->_state.api().download(downloadPath, size > 0 ? std::optional<qint64>(size) : std::nullopt);
         };
     };
-    _list = new MessageList(isClassConversation(), loaders);
+    _list = new MessageList(_state.isClassConversation(), loaders);
 
     _emptyText = new QLabel(EmptyText);
     _emptyText->setObjectName(QStringLiteral("emptyConversation"));

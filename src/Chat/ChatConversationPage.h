@@ -47,11 +47,6 @@ public:
     ~ChatConversationPage() override;
 
     const Inputs inputs;
-    bool isClassConversation() const { return _state.isClassConversation(); }
-
-    // The conversation path; nothing when the recipient cannot name one.
-    std::optional<QString> path() const { return _state.path(); }
-    int pageSize() const { return _state.pageSize(); }
 
     QCoro::Task<> load(bool silent = false) { return _state.load(silent); }
     QCoro::Task<> older() { return _state.older(); }
