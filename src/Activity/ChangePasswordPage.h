@@ -22,7 +22,6 @@ public:
     explicit ChangePasswordPage(QWidget *parent = nullptr);
 
     bool isSaving() const { return _saving; }
-    bool isObscured() const { return _obscure; }
 
     QCoro::Task<> save();
     void _back();

@@ -32,8 +32,6 @@ public:
     int selectedYear() const { return _year; }
     int selectedMonth() const { return _month; }
     int selectedDay() const { return _day; }
-    int firstYear() const { return _firstYear; }
-    int lastYear() const { return _lastYear; }
     // The selection as the dialog answers it.
     QString selectedText() const;
     // The button that takes the focus when the dialog opens; Enter presses it.
