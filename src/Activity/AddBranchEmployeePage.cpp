@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "Component/BoxLayouts.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FirstFieldFocus.h"
 #include "Component/InputStyles.h"
@@ -50,9 +51,7 @@ AddBranchEmployeePage::AddBranchEmployeePage(int branchId, QString branchName, Q
     card->setStyleSheet(StyleSheet::card(QStringLiteral("QFrame#employeeFormCard"), 16));
     holderColumn->addWidget(card);
     holderColumn->addStretch(1);
-    auto *form = new QVBoxLayout(card);
-    form->setContentsMargins(16, 20, 16, 20);
-    form->setSpacing(14);
+    auto *form = BoxLayouts::column(card, 14, {16, 20, 16, 20});
 
     auto *heading = plainLabel(Heading, _fontStyles.titleBold18(Violet), card);
     form->addWidget(heading);

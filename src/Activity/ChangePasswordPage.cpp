@@ -6,6 +6,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "Component/BoxLayouts.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FirstFieldFocus.h"
 #include "Component/FontStyles.h"
@@ -54,9 +55,7 @@ ChangePasswordPage::ChangePasswordPage(QWidget *parent) : QWidget(parent)
     const PageFrame frame(this, {.objectName = QStringLiteral("ChangePasswordPage"),
                                  .bar = {.onBack = [this] { _back(); }, .title = Title, .showProfile = false}});
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    auto *column = BoxLayouts::column(body, 14);
     frame.addScrollBody(PageFrame::centred(body, 520, {16, 24, 16, 24}));
 
     const FontStyles fonts;
