@@ -121,8 +121,6 @@ private:
     QLabel *_message = nullptr;
     QLabel *_error = nullptr;
     BusyIconButton *_downloadButton = nullptr;
-    CircularProgress *_downloadSpinner = nullptr;
     BusyIconButton *_recheckButton = nullptr;
-    CircularProgress *_recheckSpinner = nullptr;
     BusyIconButton *_laterButton = nullptr;
 };
