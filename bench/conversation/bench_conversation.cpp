@@ -166,7 +166,8 @@ struct Poller {
         Stopwatch step;
         const QCoro::Task<> loading = page->load(true);
         const std::function<bool()> ended = [this, list] {
-            return !page->loadInFlight() && list->isVisible() && list->offset() == list->maximum() && !list->building();
+            return !page->state().loadInFlight() && list->isVisible() && list->offset() == list->maximum() &&
+                   !list->building();
         };
         const bool done = co_await Bench::until(ended);
         if (!done)
@@ -240,7 +241,7 @@ QCoro::Task<Bench::Figures> run(int scale)
     const std::function<bool()> built = [&] { return !list->building(); };
     const std::function<bool()> endBuilt = [&] { return atEnd() && !list->building(); };
     const std::function<bool()> firstArrived = [&] {
-        return page->messages().size() == 1000 && atEnd() && !list->building();
+        return page->state().messages().size() == 1000 && atEnd() && !list->building();
     };
     std::vector<Measure> firsts;
     for (int run = 0; run < 3; ++run) {
@@ -264,25 +265,25 @@ QCoro::Task<Bench::Figures> run(int scale)
     Bench::add(figures, "first page of 1000 to first paint, median ui cpu", medianCpu(firsts), 100);
     std::printf("conversation: %d bubbles built\n", int(list->builtBubbles().size()));
     const long firstKb = currentKb();
-    const qsizetype firstCount = page->messages().size();
+    const qsizetype firstCount = page->state().messages().size();
 
     // Older pages, read at the top as a user paging back does, until `loadedGoal` are loaded:
     // from the click to the paint once the list has built what stands around the view.
     std::vector<Measure> olderPages;
     double olderBlock = 0;
     double olderBlockCpu = 0;
-    while (page->messages().size() < loadedGoal) {
+    while (page->state().messages().size() < loadedGoal) {
         list->jumpTo(0);
         const bool topBuilt = co_await Bench::until(built);
         if (!topBuilt)
             co_return cannotMeasure("the top of the conversation was never built");
         window.repaint();
-        const qsizetype before = page->messages().size();
+        const qsizetype before = page->state().messages().size();
         probe.start();
         Stopwatch step;
         const QCoro::Task<> paging = page->older();
         const std::function<bool()> olderArrived = [&] {
-            return !page->loadingOlder() && page->messages().size() > before && !list->building();
+            return !page->state().loadingOlder() && page->state().messages().size() > before && !list->building();
         };
         const bool older = co_await Bench::until(olderArrived);
         if (!older)
@@ -296,7 +297,7 @@ QCoro::Task<Bench::Figures> run(int scale)
         }
     }
     const long pagedKb = currentKb();
-    const qsizetype paged = page->messages().size();
+    const qsizetype paged = page->state().messages().size();
     qint64 olderTotal = 0;
     Measure olderWorst;
     for (const Measure &one : olderPages) {
@@ -333,7 +334,7 @@ QCoro::Task<Bench::Figures> run(int scale)
             co_return cannotMeasure("a poll never ended");
         same.push_back(*took);
     }
-    std::snprintf(what, sizeof what, "poll merge, nothing new, %d loaded", int(page->messages().size()));
+    std::snprintf(what, sizeof what, "poll merge, nothing new, %d loaded", int(page->state().messages().size()));
     print(what, same, 5);
     Bench::add(figures, "poll, nothing new, median ui cpu", medianCpu(same), 5);
     Bench::add(figures, "poll, nothing new, first ui cpu", ms(same.front().cpu), 5);
@@ -345,7 +346,7 @@ QCoro::Task<Bench::Figures> run(int scale)
             co_return cannotMeasure("a poll with a new message never ended");
         oneNew.push_back(*took);
     }
-    std::snprintf(what, sizeof what, "poll merge, one new message, %d loaded", int(page->messages().size()));
+    std::snprintf(what, sizeof what, "poll merge, one new message, %d loaded", int(page->state().messages().size()));
     print(what, oneNew, 10);
     Bench::add(figures, "poll, one new message, median ui cpu", medianCpu(oneNew), 10);
     Bench::add(figures, "  longest UI block over the polls", poller.block, 10);
@@ -368,10 +369,10 @@ QCoro::Task<Bench::Figures> run(int scale)
             (width == 480 ? narrower : wider).push_back(step.read());
         }
     }
-    std::snprintf(what, sizeof what, "window made 480 px wide, %d loaded", int(page->messages().size()));
+    std::snprintf(what, sizeof what, "window made 480 px wide, %d loaded", int(page->state().messages().size()));
     print(what, narrower, 50);
     Bench::add(figures, "window made 480 px wide, median ui cpu", medianCpu(narrower), 50);
-    std::snprintf(what, sizeof what, "window made 1000 px wide again, %d loaded", int(page->messages().size()));
+    std::snprintf(what, sizeof what, "window made 1000 px wide again, %d loaded", int(page->state().messages().size()));
     print(what, wider, 50);
     Bench::add(figures, "window made 1000 px wide again, median ui cpu", medianCpu(wider), 50);
 
@@ -396,7 +397,7 @@ QCoro::Task<Bench::Figures> run(int scale)
         window.repaint();
         bubbleResized.push_back(step.read());
     }
-    std::snprintf(what, sizeof what, "a bubble resized in view, %d loaded", int(page->messages().size()));
+    std::snprintf(what, sizeof what, "a bubble resized in view, %d loaded", int(page->state().messages().size()));
     print(what, bubbleResized, 16);
     Bench::add(figures, "a bubble resized in view, median ui cpu", medianCpu(bubbleResized), 16);
     list->jumpTo(list->maximum());
@@ -426,7 +427,7 @@ QCoro::Task<Bench::Figures> run(int scale)
 
     const long withConversation = currentKb();
     std::printf("memory: %ld kB before the window, %ld kB with the conversation of %d messages, peak %ld kB\n", baseKb,
-                withConversation, int(page->messages().size()), peakKb());
+                withConversation, int(page->state().messages().size()), peakKb());
     Bench::add(figures, "resident memory per message paged back",
                double(pagedKb - firstKb) * 1024.0 / double(paged - firstCount), 1024, "B");
     window.navigator()->pop();

@@ -11,6 +11,7 @@
 
 #include "Activity/Links.h"
 #include "Component/AccountTile.h"
+#include "Component/BoxLayouts.h"
 #include "Component/ButtonStyles.h"
 #include "Component/DistributionActions.h"
 #include "Component/FontStyles.h"
@@ -51,9 +52,7 @@ AccountCenterPage::AccountCenterPage(QWidget *parent) : QWidget(parent)
         this, {.objectName = QStringLiteral("AccountCenterPage"), .bar = {.title = Title, .showProfile = false}});
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("accountBody"));
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 20, 16, 24);
-    column->setSpacing(12);
+    auto *column = BoxLayouts::column(body, 12, {16, 20, 16, 24});
     frame.addScrollBody(body, QStringLiteral("accountScroll"));
 
     const FontStyles fonts;
@@ -194,7 +193,6 @@ QCoro::Task<> AccountCenterPage::_logout()
 {
     co_await HubFrame::signOut(this, {.title = HubFrame::ExitTitle,
                                       .message = QStringLiteral("نشست امن شما بسته می\u200Cشود. ادامه می\u200Cدهید؟"),
-                                      .cancelText = QStringLiteral("انصراف"),
                                       .confirmText = QStringLiteral("خروج"),
                                       .icon = QStringLiteral("logout"),
                                       .closeOnTapOutside = true});

@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "Component/BoxLayouts.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FirstFieldFocus.h"
 #include "Component/InputStyles.h"
@@ -34,7 +35,7 @@ AddBranchEmployeePage::AddBranchEmployeePage(int branchId, QString branchName, Q
     focusFirstFieldWhenShown(this);
     PageFrame::Inputs frame;
     frame.objectName = QStringLiteral("AddBranchEmployeePage");
-    frame.bar.title = Title;
+    frame.bar.title = AppTitle;
     frame.bar.onProfile = [] {};
     const PageFrame page(this, std::move(frame));
 
@@ -50,9 +51,7 @@ AddBranchEmployeePage::AddBranchEmployeePage(int branchId, QString branchName, Q
     card->setStyleSheet(StyleSheet::card(QStringLiteral("QFrame#employeeFormCard"), 16));
     holderColumn->addWidget(card);
     holderColumn->addStretch(1);
-    auto *form = new QVBoxLayout(card);
-    form->setContentsMargins(16, 20, 16, 20);
-    form->setSpacing(14);
+    auto *form = BoxLayouts::column(card, 14, {16, 20, 16, 20});
 
     auto *heading = plainLabel(Heading, _fontStyles.titleBold18(Violet), card);
     form->addWidget(heading);

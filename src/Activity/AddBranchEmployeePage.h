@@ -30,7 +30,6 @@ public:
     // The look shared by the five fields: an outline with the label inside and the icon at the start.
     static OutlinedField *dec(QLineEdit *field, const QString &label, const QString &icon, QWidget *parent);
 
-    inline static const QString Title = QStringLiteral("وسک موسسه");
     inline static const QString Heading = QStringLiteral("افزودن کارمند شعبه");
     inline static const QString SaveText = QStringLiteral("ثبت کارمند شعبه");
     inline static const QString SavingText = QStringLiteral("در حال ثبت...");

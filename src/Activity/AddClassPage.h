@@ -34,16 +34,11 @@ public:
     QCoro::Task<> _showStudentSelector();
     QCoro::Task<> add();
 
-    // What the form holds, for the tests.
-    QString name() const { return _form->name(); }
+    // What the page and its form hold, for the tests.
+    ClassForm *form() const { return _form; }
     bool isLoading() const { return _loading; }
     bool isSaving() const { return _saving; }
-    QList<StudentList> branchStudents() const { return _form->branchStudents(); }
     QList<StudentList> selectedStudents() const { return _selectedStudents; }
-    QList<ClassTimeItem> timeItems() const { return _form->timeItems(); }
-    int status() const { return _form->status(); }
-    QString startDate() const { return _form->startDate(); }
-    QString endDate() const { return _form->endDate(); }
 
 private:
     void _refreshStudentSection();

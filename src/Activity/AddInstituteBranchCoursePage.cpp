@@ -10,6 +10,7 @@
 
 #include <limits>
 
+#include "Component/BoxLayouts.h"
 #include "Component/FormBody.h"
 #include "Component/GuardedFilePick.h"
 #include "Component/WheelGuard.h"
@@ -281,9 +282,7 @@ QWidget *AddInstituteBranchCoursePage::_buildCourseFileItem(const std::shared_pt
     auto *row = new QFrame(_form->body()->form());
     row->setObjectName(QStringLiteral("courseFileRow"));
     row->setStyleSheet(StyleSheet::card(QStringLiteral("QFrame#courseFileRow"), 12));
-    auto *column = new QVBoxLayout(row);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(8);
+    auto *column = BoxLayouts::column(row, 8, {12, 12, 12, 12});
 
     auto *top = new QHBoxLayout;
     auto *number = new QLabel(row);

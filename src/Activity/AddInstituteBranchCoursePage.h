@@ -92,7 +92,6 @@ public:
     const InstituteBranchCourseList course;
 
     const QList<EmployeeList> &teachers() const { return _teachers; }
-    const std::optional<EmployeeList> &chosenTeacher() const { return _chosenTeacher; }
 
 private:
     QCoro::Task<> _loadEmployees();

@@ -4,16 +4,17 @@
 #include "Server/GetData.h"
 
 namespace {
+const QString LevelName = QStringLiteral("levelNameField");
+
 // The one-field form both pages show: the name 32 below the top, the save button 32 below it.
 RecordForm::Inputs levelForm(const QString &title, const QString &saveText, const QString &name)
 {
     RecordForm::Inputs form;
     form.frame.bar.title = title;
     form.frame.bar.showProfile = false;
-    form.fields = {{QStringLiteral("levelNameField"), QStringLiteral("نام مقطع"),
-                    QStringLiteral("نام مقطع را وارد کنید"), KeyboardKind::text, name, false, 32}};
-    form.checks = {
-        {QStringLiteral("levelNameField"), RecordForm::filled(), QStringLiteral("لطفاً نام مقطع را وارد کنید")}};
+    form.fields = {{LevelName, QStringLiteral("نام مقطع"), QStringLiteral("نام مقطع را وارد کنید"), KeyboardKind::text,
+                    name, false, 32}};
+    form.checks = {{LevelName, RecordForm::filled(), QStringLiteral("لطفاً نام مقطع را وارد کنید")}};
     form.saveText = saveText;
     return form;
 }
@@ -27,7 +28,7 @@ AddLevelPage::AddLevelPage(int instituteId, QWidget *parent) : RecordFormPage(pa
         RecordWrite::of(Addresses::BaseUrl + Addresses::LevelsPath + QStringLiteral("add"), RecordWrite::Verb::Post,
                         QStringLiteral("مقطع با موفقیت اضافه شد"), QStringLiteral("خطا در ثبت مقطع"));
     form.body = [this] {
-        return Json{{"instituteId", this->instituteId}, {"name", JsonText::toStd(name().trimmed())}};
+        return Json{{"instituteId", this->instituteId}, {"name", JsonText::toStd(_form->trimmed(LevelName))}};
     };
     makeForm(std::move(form));
 }
@@ -43,7 +44,7 @@ EditLevelPage::EditLevelPage(LevelList level, QWidget *parent) : RecordFormPage(
     form.body = [this] {
         return Json{{"levelId", this->level.levelId},
                     {"instituteId", this->level.instituteId},
-                    {"name", JsonText::toStd(name().trimmed())}};
+                    {"name", JsonText::toStd(_form->trimmed(LevelName))}};
     };
     makeForm(std::move(form));
 }

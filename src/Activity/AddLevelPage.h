@@ -13,8 +13,6 @@ public:
     explicit AddLevelPage(int instituteId, QWidget *parent = nullptr);
 
     const int instituteId;
-
-    QString name() const { return _form->value(QStringLiteral("levelNameField")); }
 };
 
 // The form that renames a level; its id and institute go back unchanged. Closes with true after
@@ -27,6 +25,4 @@ public:
     explicit EditLevelPage(LevelList level, QWidget *parent = nullptr);
 
     const LevelList level;
-
-    QString name() const { return _form->value(QStringLiteral("levelNameField")); }
 };

@@ -207,9 +207,7 @@ AttendancePage::AttendancePage(std::shared_ptr<ClassList> classItem, std::option
     // A roster that only shows takes the focus itself, so the keys scroll it.
     scroll->setAccessibleName(RosterName);
     _cardHolder = new QWidget(scroll);
-    _cardColumn = new QVBoxLayout(_cardHolder);
-    _cardColumn->setContentsMargins(0, 0, 0, 0);
-    _cardColumn->setSpacing(6);
+    _cardColumn = BoxLayouts::column(_cardHolder, 6);
     _cardColumn->addStretch(1);
     scroll->setWidget(_cardHolder);
     _roster->addWidget(scroll);

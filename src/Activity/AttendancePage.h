@@ -54,7 +54,6 @@ public:
 
     // The date shown and asked for, year-MM-dd.
     QString dateKey() const;
-    QDate shownDate() const { return _sessionDate; }
     bool isLoading() const { return _loads.isLoading(); }
     bool isSaving() const { return _saving; }
     // Whether the rows shown are those of the date shown: only then may they be saved.

@@ -27,6 +27,7 @@
 
 #include "Activity/Links.h"
 #include "Component/AppBarWidget.h"
+#include "Component/BoxLayouts.h"
 #include "Component/ButtonStyles.h"
 #include "Component/ChipRow.h"
 #include "Component/ExpandableSection.h"
@@ -163,9 +164,7 @@ QWidget *line(const QString &icon, QColor iconColor, const QString &title, const
               const FontStyles &fonts, QWidget *parent)
 {
     auto *row = new QWidget(parent);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 4, 0, 4);
-    layout->setSpacing(12);
+    auto *layout = BoxLayouts::row(row, 12, {0, 4, 0, 4});
     layout->addWidget(iconLabel(icon, iconColor, row), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -496,9 +495,7 @@ QWidget *AttendanceReportPage::buildHead()
 {
     auto *top = new QWidget;
     top->setObjectName(QStringLiteral("reportTop"));
-    auto *column = new QVBoxLayout(top);
-    column->setContentsMargins(16, 12, 16, 0);
-    column->setSpacing(12);
+    auto *column = BoxLayouts::column(top, 12, {16, 12, 16, 0});
 
     // Shown by a load that brings alerts.
     column->addWidget(buildAlerts());

@@ -29,7 +29,6 @@ public:
     QCoro::Task<> _load();
     bool handleBackRequest() override;
 
-    std::optional<int> resolvedBranchId() const { return _branchId; }
     ShowMenuListPage *hub() const { return _hub; }
 
     inline static const QString NoBranchText = QStringLiteral("شعبه\u200Cای به حساب شما اختصاص داده نشده است.");

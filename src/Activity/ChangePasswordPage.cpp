@@ -6,6 +6,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "Component/BoxLayouts.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FirstFieldFocus.h"
 #include "Component/FontStyles.h"
@@ -18,6 +19,7 @@
 #include "Platform/StyleSheet.h"
 #include "Server/Addresses.h"
 #include "Server/GetData.h"
+#include "Server/VerificationRequest.h"
 
 namespace {
 using Palette::Teal;
@@ -53,9 +55,7 @@ ChangePasswordPage::ChangePasswordPage(QWidget *parent) : QWidget(parent)
     const PageFrame frame(this, {.objectName = QStringLiteral("ChangePasswordPage"),
                                  .bar = {.onBack = [this] { _back(); }, .title = Title, .showProfile = false}});
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    auto *column = BoxLayouts::column(body, 14);
     frame.addScrollBody(PageFrame::centred(body, 520, {16, 24, 16, 24}));
 
     const FontStyles fonts;
@@ -104,15 +104,6 @@ ChangePasswordPage::ChangePasswordPage(QWidget *parent) : QWidget(parent)
     column->addStretch(1);
 
     applyFieldLook();
-}
-
-std::optional<QString> ChangePasswordPage::newPasswordProblem(const QString &newPassword, const QString &repeated)
-{
-    if (newPassword.size() < MinLength || newPassword.size() > MaxLength)
-        return NewLengthText;
-    if (repeated != newPassword)
-        return RepeatMismatchText;
-    return std::nullopt;
 }
 
 void ChangePasswordPage::_message(const QString &text)
@@ -186,7 +177,8 @@ QCoro::Task<> ChangePasswordPage::save()
         _message(CurrentMissingText);
         co_return;
     }
-    if (const std::optional<QString> problem = newPasswordProblem(newPassword, _repeat->text())) {
+    // The rule every new password meets, as the password recovery checks it.
+    if (const std::optional<QString> problem = Verification::newPasswordProblem(newPassword, _repeat->text())) {
         _message(*problem);
         co_return;
     }

@@ -5,8 +5,6 @@
 
 #include <QCoro/QCoroTask>
 
-#include <optional>
-
 #include "Platform/Navigator.h"
 
 class QPushButton;
@@ -24,28 +22,19 @@ public:
     explicit ChangePasswordPage(QWidget *parent = nullptr);
 
     bool isSaving() const { return _saving; }
-    bool isObscured() const { return _obscure; }
 
     QCoro::Task<> save();
     void _back();
     bool handleBackRequest() override;
 
-    // The rule every new password meets, here and in the password recovery: the text to show,
-    // or nothing when the pair may be sent. Lengths are UTF-16 units, blanks count.
-    static std::optional<QString> newPasswordProblem(const QString &newPassword, const QString &repeated);
-
     inline static const QString Title = QStringLiteral("تغییر رمز عبور");
     inline static const QString CurrentMissingText = QStringLiteral("رمز فعلی را وارد کنید.");
-    inline static const QString NewLengthText = QStringLiteral("رمز جدید باید بین ۶ تا ۲۵۶ کاراکتر باشد.");
-    inline static const QString RepeatMismatchText = QStringLiteral("تکرار رمز جدید یکسان نیست.");
     inline static const QString ChangedText = QStringLiteral("رمز عبور با موفقیت تغییر کرد.");
     inline static const QString NotChangedText = QStringLiteral("رمز عبور تغییر نکرد.");
     inline static const QString ShowText = QStringLiteral("نمایش رمزها");
     inline static const QString HideText = QStringLiteral("پنهان کردن رمزها");
     inline static const QString SaveText = QStringLiteral("ذخیره رمز جدید");
     inline static const QString Path = QStringLiteral("api/auth/change-password");
-    static constexpr int MinLength = 6;
-    static constexpr int MaxLength = 256;
 
 private:
     void _message(const QString &text);

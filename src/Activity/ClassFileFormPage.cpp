@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "Component/BoxLayouts.h"
 #include "Component/FormBody.h"
 #include "Component/LabeledDropdown.h"
 #include "Component/LearningFileTile.h"
@@ -122,9 +123,7 @@ ClassFileFormPage::ClassFileFormPage(int classId, std::optional<ClassFileList> c
 QWidget *ClassFileFormPage::_decoration(const QString &label, QWidget *editor, QLabel *error)
 {
     auto *holder = new QWidget(_form->body()->form());
-    auto *column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto *column = BoxLayouts::column(holder, 4);
     auto *caption = plainLabel(label, _fontStyles.bodySmallRegular12(Violet), holder);
     column->addWidget(caption);
     auto *frame = new QFrame(holder);

@@ -24,6 +24,16 @@ RecordLoad recordsOf(const QString &path, int classId)
     return load;
 }
 
+RecordLoad lenientRecordsOf(const QString &path, int classId, RecordLoad::ListAt listAt, const QString &notAListText)
+{
+    RecordLoad load = recordsOf(path, classId);
+    load.listAt = listAt;
+    load.notAList = RecordLoad::NotAList::ToastsMessage;
+    load.notAListText = notAListText;
+    load.skipsNonObjects = true;
+    return load;
+}
+
 QWidget *listHeading(const QString &name, const QString &icon, QColor tint, const QString &title)
 {
     auto *header = new QWidget;

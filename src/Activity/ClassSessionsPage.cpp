@@ -18,6 +18,7 @@
 #include "Activity/SessionTaskDialog.h"
 #include "Activity/TaskGradesDialog.h"
 #include "Component/AppBarWidget.h"
+#include "Component/BoxLayouts.h"
 #include "Component/ButtonStyles.h"
 #include "Component/ChipRow.h"
 #include "Component/ConfirmDialog.h"
@@ -145,9 +146,7 @@ ClassSessionsPage::ClassSessionsPage(int classId, QString className, bool staffV
     content->setAutoFillBackground(false);
     _pageScroll->viewport()->installEventFilter(this);
     content->installEventFilter(this);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(12, 10, 12, 0);
-    column->setSpacing(8);
+    auto *column = BoxLayouts::column(content, 8, {12, 10, 12, 0});
     _range = wrappedLabel(QString(), fonts.bodySmallRegular12(Muted), content, "classRange");
     _range->setAlignment(Qt::AlignCenter);
     column->addWidget(_range);
@@ -158,9 +157,7 @@ ClassSessionsPage::ClassSessionsPage(int classId, QString className, bool staffV
     column->addWidget(_chips);
 
     _dateArea = new QWidget(content);
-    auto *dates = new QVBoxLayout(_dateArea);
-    dates->setContentsMargins(0, 0, 0, 0);
-    dates->setSpacing(6);
+    auto *dates = BoxLayouts::column(_dateArea, 6);
     _nearest = PageParts::textButton(QString(), _dateArea, "nearestButton");
     _nearest->setIcon(Icons::icon(QStringLiteral("calendar"), 18, Violet));
     connect(_nearest, &QPushButton::clicked, this, [this] {
@@ -340,9 +337,7 @@ QWidget *ClassSessionsPage::sessionHeading(QWidget *parent) const
 {
     const FontStyles fonts;
     auto *heading = new QWidget(parent);
-    auto *column = new QVBoxLayout(heading);
-    column->setContentsMargins(0, 0, 0, 4);
-    column->setSpacing(2);
+    auto *column = BoxLayouts::column(heading, 2, {0, 0, 0, 4});
     column->addWidget(wrappedLabel(_state.sessionDate() ? dateLabel(*_state.sessionDate()) : QString(),
                                    FontStyles::style(FontStyles::Bold, 18, TextDark), heading, "sessionHeading"));
     QStringList times;
@@ -398,9 +393,7 @@ void ClassSessionsPage::rebuildDetail()
             wrappedLabel(NoAttendanceText, fonts.bodyRegular14(Muted), attendanceColumn, "noAttendance"));
     for (const Json &mark : marks) {
         QFrame *card = PageParts::whiteCard(attendanceColumn, "attendanceCard");
-        auto *line = new QHBoxLayout(card);
-        line->setContentsMargins(14, 10, 14, 10);
-        line->setSpacing(12);
+        auto *line = BoxLayouts::row(card, 12, {14, 10, 14, 10});
         const QString status = LearningRead::textOr(mark, "status");
         line->addWidget(
             PageParts::iconLabel(personPixmap(status == QLatin1String("Absent"), devicePixelRatioF()), card));
@@ -423,9 +416,7 @@ QWidget *ClassSessionsPage::taskCard(const Json &task, QWidget *parent)
 {
     const FontStyles fonts;
     QFrame *card = PageParts::whiteCard(parent, "taskCard");
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(14, 12, 14, 12);
-    column->setSpacing(8);
+    auto *column = BoxLayouts::column(card, 8, {14, 12, 14, 12});
     const bool homework = LearningRead::isTrue(task, "isHomework");
 
     auto *top = new QHBoxLayout;
@@ -514,9 +505,7 @@ QWidget *ClassSessionsPage::finalCard(const Json &summary, QWidget *parent)
 {
     const FontStyles fonts;
     PageParts::TapFrame *card = PageParts::whiteTapCard(parent, "finalCard");
-    auto *line = new QHBoxLayout(card);
-    line->setContentsMargins(14, 10, 10, 10);
-    line->setSpacing(12);
+    auto *line = BoxLayouts::row(card, 12, {14, 10, 10, 10});
     auto *avatar = new QLabel(card);
     avatar->setFixedSize(40, 40);
     avatar->setAlignment(Qt::AlignCenter);
@@ -564,35 +553,31 @@ QCoro::Task<> ClassSessionsPage::editTask(std::optional<Json> task)
 {
     if (!_state.sessionDate())
         co_return;
-    QCoro::Task<bool> dialog = SessionTaskDialog::open(base(), *_state.sessionDate(), task);
+    QCoro::Task<bool> dialog = SessionTaskDialog::open(_state.base(), *_state.sessionDate(), task);
     co_await _reloadIfSaved(std::move(dialog));
 }
 
 QCoro::Task<> ClassSessionsPage::grade(Json task)
 {
     const QList<Json> students = _state.detailRows("students");
-    QCoro::Task<bool> dialog = TaskGradesDialog::open(base(), task, students);
+    QCoro::Task<bool> dialog = TaskGradesDialog::open(_state.base(), task, students);
     co_await _reloadIfSaved(std::move(dialog));
 }
 
 QCoro::Task<> ClassSessionsPage::editFinal(Json summary)
 {
-    QCoro::Task<bool> dialog = FinalGradeDialog::open(base(), summary);
+    QCoro::Task<bool> dialog = FinalGradeDialog::open(_state.base(), summary);
     co_await _reloadIfSaved(std::move(dialog));
 }
 
 QCoro::Task<> ClassSessionsPage::deleteTask(Json task)
 {
     const PageGuard guard(this);
-    ConfirmDialogLook look;
-    look.title = QStringLiteral("حذف ") + LearningRead::textOr(task, "title");
-    look.message = QStringLiteral("فایل و نمرات همین تکلیف حذف می\u200Cشوند. ادامه می\u200Cدهید؟");
-    look.cancelText = QStringLiteral("انصراف");
-    look.confirmText = QStringLiteral("حذف");
+    ConfirmDialogLook look =
+        ConfirmDialogLook::deleting(QStringLiteral("حذف ") + LearningRead::textOr(task, "title"),
+                                    QStringLiteral("فایل و نمرات همین تکلیف حذف می\u200Cشوند. ادامه می\u200Cدهید؟"));
     look.icon = QStringLiteral("delete");
-    look.outlinedCancel = false;
     look.closeOnTapOutside = true;
-    look.destructive = true;
     const bool confirmed = co_await askConfirmation(look);
     if (!confirmed || !guard)
         co_return;

@@ -44,8 +44,6 @@ public:
     const int initialSection;
     const AttendanceOpener onOpenAttendance;
 
-    QString base() const { return _state.base(); }
-
     // Loads the overview, keeps or chooses the selected date and loads its detail.
     QCoro::Task<> load() { return _state.load(); }
     // Selects a date and loads its detail; only the newest of overlapping loads is applied.
@@ -62,12 +60,9 @@ public:
     QCoro::Task<> openAttendance();
 
     bool isLoading() const { return _state.isLoading(); }
-    bool isDetailLoading() const { return _state.isDetailLoading(); }
-    bool canEdit() const { return _state.canEdit(); }
+    // What the sessions know (the overview, the selected date and its detail), as tests read it.
+    const ClassSessionsState &state() const { return _state; }
     int section() const { return _section; }
-    std::optional<QString> sessionDate() const { return _state.sessionDate(); }
-    std::optional<Json> detail() const { return _state.detail(); }
-    std::optional<QString> loadError() const { return _state.loadError(); }
     DateStrip *strip() const { return _strip; }
 
     // The Persian weekday of a date, "" when it cannot be read.

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "Activity/Links.h"
+#include "Component/BoxLayouts.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
 #include "Activity/HubFrame.h"
@@ -31,9 +32,7 @@ DesktopHomeFrame::DesktopHomeFrame(QWidget *child, int instituteId, int branchId
 {
     setObjectName(QStringLiteral("desktopHomeFrame"));
     const FontStyles fonts;
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto *row = BoxLayouts::row(this, 0);
 
     // The side menu, at the start (right) edge.
     _sideMenu = new QScrollArea(this);
@@ -45,9 +44,7 @@ DesktopHomeFrame::DesktopHomeFrame(QWidget *child, int instituteId, int branchId
         StyleSheet(QStringLiteral("QScrollArea#sideMenu")).background(Palette::White).borderLeft(Palette::Divider));
     auto *menu = new QWidget;
     menu->setStyleSheet(StyleSheet().background(Palette::White));
-    auto *list = new QVBoxLayout(menu);
-    list->setContentsMargins(16, 16, 16, 16);
-    list->setSpacing(4);
+    auto *list = BoxLayouts::column(menu, 4, {16, 16, 16, 16});
     auto *school = new QLabel(menu);
     school->setPixmap(Icons::pixmap(QStringLiteral("school"), 42, Violet, devicePixelRatioF()));
     list->addWidget(school, 0, Qt::AlignHCenter);
@@ -92,9 +89,7 @@ DesktopHomeFrame::DesktopHomeFrame(QWidget *child, int instituteId, int branchId
     _contentLayout = new QVBoxLayout(content);
     _contentLayout->setSpacing(0);
     _heading = new QWidget(content);
-    auto *headingLayout = new QVBoxLayout(_heading);
-    headingLayout->setContentsMargins(24 - ContentMargin, 24, 24 - ContentMargin, 12);
-    headingLayout->setSpacing(6);
+    auto *headingLayout = BoxLayouts::column(_heading, 6, {24 - ContentMargin, 24, 24 - ContentMargin, 12});
     auto *headingTitle =
         new QLabel(isTeacher ? QStringLiteral("کلاس\u200Cها و آموزش") : QStringLiteral("نمای کلی آموزشگاه"), _heading);
     headingTitle->setObjectName(QStringLiteral("frameTitle"));
@@ -176,7 +171,6 @@ QCoro::Task<> DesktopHomeFrame::_signOut()
 {
     co_await HubFrame::signOut(this, {.title = HubFrame::ExitTitle,
                                       .message = QStringLiteral("از حساب کاربری خارج می\u200Cشوید؟"),
-                                      .cancelText = QStringLiteral("انصراف"),
                                       .confirmText = QStringLiteral("خروج"),
                                       .icon = {},
                                       .outlinedCancel = false,

@@ -174,13 +174,10 @@ QCoro::Task<> EditClassPage::_change(List list, RecordWrite write, QString askTi
     if (busy)
         co_return;
     if (!askTitle.isEmpty()) {
-        ConfirmDialogLook look;
-        look.title = askTitle;
-        look.message = askMessage;
-        look.cancelText = QStringLiteral("انصراف");
-        look.confirmText = ButtonStyles::DeleteText;
+        ConfirmDialogLook look = ConfirmDialogLook::deleting(askTitle, askMessage);
         look.icon = QStringLiteral("delete");
-        look.destructive = true;
+        // An outlined cancel, as in the editor's other dialogs.
+        look.outlinedCancel = true;
         const bool confirmed = co_await askConfirmation(look);
         if (!guard || !confirmed || busy)
             co_return;

@@ -31,10 +31,9 @@ public:
     const ClassList classItem;
     const int instituteId;
 
-    // What the page holds, for the tests.
-    QString className() const { return _form->name(); }
+    // What the page and its form hold, for the tests.
+    ClassForm *form() const { return _form; }
     bool isLoading() const { return _isLoading; }
-    const QList<StudentList> &branchStudents() const { return _form->branchStudents(); }
     const QList<ClassStudentList> &classStudents() const { return _classStudents; }
     const QList<ClassTimeList> &classTimes() const { return _classTimes; }
     bool studentsBusy() const { return _studentsBusy; }

@@ -361,11 +361,8 @@ QCoro::Task<> EditStudentScorePage::_refreshStudents()
     const PageGuard guard(this);
     if (isLoading())
         co_return;
-    RecordLoad load = ClassPageParts::recordsOf(Addresses::ClassStudentsPath, classItem->classId);
-    load.listAt = RecordLoad::ListAt::AnswerItemsOrValue;
-    load.notAList = RecordLoad::NotAList::ToastsMessage;
-    load.notAListText = LoadFailedText;
-    load.skipsNonObjects = true;
+    RecordLoad load = ClassPageParts::lenientRecordsOf(Addresses::ClassStudentsPath, classItem->classId,
+                                                       RecordLoad::ListAt::AnswerItemsOrValue, LoadFailedText);
     const std::function<void(bool)> onLoading = guard.callback(&EditStudentScorePage::_toggleLoading);
     std::optional<QList<ClassStudentList>> loaded = co_await loadRecords<ClassStudentList>(load, this, onLoading);
     if (!guard || !loaded)

@@ -10,6 +10,7 @@
 #include <QValidator>
 #include <QVBoxLayout>
 
+#include "Component/BoxLayouts.h"
 #include "Component/ButtonStyles.h"
 #include "Message/CircularProgress.h"
 #include "Component/FirstFieldFocus.h"
@@ -97,9 +98,7 @@ InstituteProfilePage::InstituteProfilePage(QWidget *parent) : QWidget(parent)
     _body->addWidget(centredProgress(_body));
     auto *form = new QWidget;
     form->setObjectName(QStringLiteral("profileForm"));
-    auto *column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto *column = BoxLayouts::column(form, 10);
     _body->addWidget(PageFrame::scrollArea(PageFrame::centred(form, 640, {16, 24, 16, 24}, Qt::AlignTop)));
     frame.addBody(_body);
 

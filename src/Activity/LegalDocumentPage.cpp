@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "Component/BoxLayouts.h"
 #include "Component/BusyButton.h"
 #include "Component/FontStyles.h"
 #include "Component/PageFrame.h"
@@ -22,9 +23,7 @@ LegalDocumentPage::LegalDocumentPage(LegalDocument documentShown, bool requireRe
                                  .background = std::nullopt,
                                  .bar = {.title = document.title, .showProfile = false}});
     auto *column = new QWidget;
-    auto *text = new QVBoxLayout(column);
-    text->setContentsMargins(0, 0, 0, 0);
-    text->setSpacing(0);
+    auto *text = BoxLayouts::column(column, 0);
 
     auto *version = plainLabel(LegalDocument::VersionLine,
                                FontStyles::style(FontStyles::Regular, 13, Palette::withAlpha(Palette::Black, 138)),

@@ -10,6 +10,7 @@
 
 #include "Activity/FirstPages.h"
 #include "Activity/Links.h"
+#include "Component/BoxLayouts.h"
 #include "Component/PlainLabel.h"
 #include "Message/CircularProgress.h"
 #include "Component/InputStyles.h"
@@ -42,9 +43,7 @@ LoginPage::LoginPage(QWidget *parent) : QWidget(parent)
     card->setObjectName(QStringLiteral("loginCard"));
     card->setStyleSheet(StyleSheet::rounded(QStringLiteral("QWidget#loginCard"), Palette::White, 16));
     scroll->setWidget(card);
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(0);
+    auto *column = BoxLayouts::column(card, 0, {24, 24, 24, 24});
     column->addStretch(1);
 
     auto *image = new QLabel(card);
@@ -60,9 +59,7 @@ LoginPage::LoginPage(QWidget *parent) : QWidget(parent)
     auto *fields = new QWidget(card);
     fields->setObjectName(QStringLiteral("loginFields"));
     fields->setFixedWidth(400);
-    auto *fieldColumn = new QVBoxLayout(fields);
-    fieldColumn->setContentsMargins(0, 0, 0, 0);
-    fieldColumn->setSpacing(0);
+    auto *fieldColumn = BoxLayouts::column(fields, 0);
     fieldColumn->addSpacing(FieldTopMargin);
     InputStyles::Inputs userName;
     userName.label = QStringLiteral("نام کاربری");

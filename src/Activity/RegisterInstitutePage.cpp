@@ -11,6 +11,7 @@
 #include "Activity/FirstPages.h"
 #include "Activity/RegistrationConsentPage.h"
 #include "Component/AppBarWidget.h"
+#include "Component/BoxLayouts.h"
 #include "Component/BusyButton.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FirstFieldFocus.h"
@@ -93,9 +94,7 @@ RegisterInstitutePage::RegisterInstitutePage(QWidget *parent)
     focusFirstFieldWhenShown(this);
     setObjectName(QStringLiteral("RegisterInstitutePage"));
     setLayoutDirection(Qt::RightToLeft);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto *layout = BoxLayouts::column(this, 0);
     _gate = new RegistrationConsentPage([this] { acceptPolicies(); }, this);
     layout->addWidget(_gate);
 
@@ -128,9 +127,7 @@ void RegisterInstitutePage::buildSteps()
         {.onBack = [this] { back(); }, .title = QStringLiteral("ثبت\u200Cنام مؤسسه"), .showProfile = false}, this);
     page->addWidget(_appBar);
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = BoxLayouts::column(body, 0);
     auto *logo = new QLabel(body);
     logo->setPixmap(QPixmap(QStringLiteral(":/assets/images/logo.png")).scaledToHeight(110, Qt::SmoothTransformation));
     column->addWidget(logo, 0, Qt::AlignHCenter);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "Activity/Links.h"
+#include "Component/BoxLayouts.h"
 #include "Component/BusyButton.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
@@ -30,9 +31,7 @@ QPushButton *documentTile(const QString &title, QWidget *parent)
     tile->setStyleSheet(StyleSheet::card(QStringLiteral("QPushButton"), 12, Palette::DisabledFill)
                             .rule(QStringLiteral("QPushButton:hover"))
                             .background(Palette::TileHover));
-    auto *row = new QHBoxLayout(tile);
-    row->setContentsMargins(16, 8, 16, 8);
-    row->setSpacing(16);
+    auto *row = BoxLayouts::row(tile, 16, {16, 8, 16, 8});
     auto *icon = new QLabel(tile);
     icon->setObjectName(QStringLiteral("tileIcon"));
     icon->setFixedSize(24, 24);
@@ -63,9 +62,7 @@ RegistrationConsentPage::RegistrationConsentPage(std::function<void()> continueA
                                  .background = std::nullopt,
                                  .bar = {.title = QStringLiteral("ثبت\u200Cنام مؤسسه"), .showProfile = false}});
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = BoxLayouts::column(body, 0);
 
     auto *logo = new QLabel(body);
     const QPixmap image(QStringLiteral(":/assets/images/logo.png"));

@@ -11,6 +11,7 @@
 
 #include <QCoro/QCoroFuture>
 
+#include "Component/BoxLayouts.h"
 #include "Component/ButtonStyles.h"
 #include "Component/ClassLearning.h"
 #include "Component/FontStyles.h"
@@ -62,9 +63,7 @@ SessionTaskDialog::SessionTaskDialog(QString basePath, QString sessionDate, std:
     _form = new FormDialog(std::move(inputs));
 
     const FontStyles fonts;
-    auto *fields = new QVBoxLayout(this);
-    fields->setContentsMargins(0, 0, 0, 0);
-    fields->setSpacing(10);
+    auto *fields = BoxLayouts::column(this, 10);
     if (!_task) {
         _kind = new SegmentedChoice({HomeworkText, ContentText}, 0, this);
         _kind->setObjectName(QStringLiteral("taskKind"));

@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "Activity/Links.h"
+#include "Component/BoxLayouts.h"
 #include "Platform/BidiText.h"
 #include "Component/ClampedLabel.h"
 #include "Component/FontStyles.h"
@@ -48,9 +49,7 @@ ShowAllStudentsPage::ShowAllStudentsPage(int branchId, int instituteId, QWidget 
 QWidget *ShowAllStudentsPage::_buildStudentCard(const StudentList &student)
 {
     auto *content = new QWidget;
-    auto *row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    auto *row = BoxLayouts::row(content, 10);
     const QPixmap badge =
         RecordCard::gradientBadge(QStringLiteral("student.png"), 44, Palette::Purple, Palette::Violet, 12, 7);
     row->addWidget(RecordCard::badgeLabel(badge, 44, content), 0, Qt::AlignVCenter);

@@ -17,7 +17,6 @@ public:
     const int branchId;
 
     const QList<EmployeeList> &employees() const { return _list->records(); }
-    const QList<EmployeeList> &shownEmployees() const { return _list->shown(); }
     bool isSearching() const { return _list->isSearching(); }
     QCoro::Task<> _loadEmployees() { return _list->load(); }
 

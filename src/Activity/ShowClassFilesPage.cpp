@@ -165,11 +165,8 @@ QCoro::Task<> ShowClassFilesPage::_loadItems()
     const PageGuard guard(this);
     if (_loads.isLoading())
         co_return;
-    RecordLoad load = ClassPageParts::recordsOf(Addresses::ClassFilesPath, classItem->classId);
-    load.listAt = RecordLoad::ListAt::Answer;
-    load.notAList = RecordLoad::NotAList::ToastsMessage;
-    load.notAListText = LoadFailedText;
-    load.skipsNonObjects = true;
+    RecordLoad load = ClassPageParts::lenientRecordsOf(Addresses::ClassFilesPath, classItem->classId,
+                                                       RecordLoad::ListAt::Answer, LoadFailedText);
     load.loads = &_loads;
     const std::function<void(bool)> onLoading = guard.callback(&ShowClassFilesPage::_toggleLoading);
     std::optional<QList<ClassFileList>> loaded = co_await loadRecords<ClassFileList>(load, this, onLoading);
@@ -184,14 +181,9 @@ QCoro::Task<> ShowClassFilesPage::_delete(ClassFileList file)
     const PageGuard guard(this);
     if (_loads.isLoading())
         co_return;
-    ConfirmDialogLook look;
-    look.title = DeleteTitle;
-    look.message = QStringLiteral("تمرین «") + BidiText::serverText(file.title) + QStringLiteral("» حذف شود؟");
-    look.cancelText = QStringLiteral("انصراف");
-    look.confirmText = ButtonStyles::DeleteText;
-    look.outlinedCancel = false;
+    ConfirmDialogLook look = ConfirmDialogLook::deleting(
+        DeleteTitle, QStringLiteral("تمرین «") + BidiText::serverText(file.title) + QStringLiteral("» حذف شود؟"));
     look.closeOnTapOutside = true;
-    look.destructive = true;
     const bool confirmed = co_await askConfirmation(look);
     if (!guard || !confirmed || _loads.isLoading())
         co_return;

@@ -14,6 +14,7 @@
 
 #include "Activity/Links.h"
 #include "Component/ArrangedLayout.h"
+#include "Component/BoxLayouts.h"
 #include "Component/ClampedLabel.h"
 #include "Activity/DesktopHomeFrame.h"
 #include "Activity/HubFrame.h"
@@ -165,9 +166,7 @@ QWidget *ShowMenuListPage::_menuItem(const QString &objectName, Links::PageLink 
     card->setObjectName(objectName);
     card->setStyleSheet(StyleSheet::card(QStringLiteral("MenuCard, QFrame#") + objectName, 12));
     Accessibility::setRole(card, QAccessible::Grouping, title);
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(12, 12, 12, 12);
-    row->setSpacing(12);
+    auto *row = BoxLayouts::row(card, 12, {12, 12, 12, 12});
     auto *picture = new QLabel(card);
     picture->setFixedWidth(80);
     picture->setPixmap(QPixmap(QStringLiteral(":/assets/images/") + image)

@@ -15,6 +15,7 @@
 
 #include "Activity/Links.h"
 #include "Component/AppBarWidget.h"
+#include "Component/BoxLayouts.h"
 #include "Component/ConfirmDialog.h"
 #include "Component/InputStyles.h"
 #include "Component/LearningFileTile.h"
@@ -120,9 +121,7 @@ void ShowOneInstituteBranchCoursePage::_buildContent()
     // The tiles of the last answer go with it, downloads and all.
     _removeButtons.clear();
     _content = new QWidget;
-    auto *column = new QVBoxLayout(_content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    auto *column = BoxLayouts::column(_content, 12, {16, 16, 16, 16});
     const Json &course = *_course;
 
     auto *heading = wrappedLabel(shownText(course, "title").value_or(title), _fontStyles.titleBold18(Ink), _content,
@@ -239,14 +238,9 @@ QCoro::Task<> ShowOneInstituteBranchCoursePage::removeFile(Json file)
     const PageGuard guard(this);
     if (_busy)
         co_return;
-    ConfirmDialogLook look;
-    look.title = RemoveTitle;
-    look.message =
-        QStringLiteral("فایل «") + shownText(file, "title").value_or(QString()) + QStringLiteral("» حذف شود؟");
-    look.cancelText = QStringLiteral("انصراف");
-    look.confirmText = ButtonStyles::DeleteText;
-    look.outlinedCancel = false;
-    look.destructive = true;
+    const ConfirmDialogLook look = ConfirmDialogLook::deleting(
+        RemoveTitle,
+        QStringLiteral("فایل «") + shownText(file, "title").value_or(QString()) + QStringLiteral("» حذف شود؟"));
     const bool confirmed = co_await askConfirmation(look);
     if (!guard || !confirmed || _busy)
         co_return;
@@ -283,9 +277,7 @@ CourseFileFormPage::CourseFileFormPage(int courseId, QWidget *parent) : QWidget(
     background.setColor(QPalette::Window, Palette::PageGrey);
     setPalette(background);
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = BoxLayouts::column(this, 0);
     AppBarWidget::Inputs bar;
     bar.title = Title;
     bar.logoAsset = QStringLiteral("assets/images/logo.png");
@@ -302,9 +294,7 @@ CourseFileFormPage::CourseFileFormPage(int courseId, QWidget *parent) : QWidget(
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *form = new QWidget;
-    auto *fields = new QVBoxLayout(form);
-    fields->setContentsMargins(16, 16, 16, 16);
-    fields->setSpacing(12);
+    auto *fields = BoxLayouts::column(form, 12, {16, 16, 16, 16});
 
     InputStyles::Inputs titleInputs;
     titleInputs.label = TitleLabel;

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "Activity/Links.h"
+#include "Component/BoxLayouts.h"
 #include "Component/ClampedLabel.h"
 #include "Activity/DesktopHomeFrame.h"
 #include "Component/HorizontalCardRow.h"
@@ -140,9 +141,7 @@ ShowTeacherMenuPage::ShowTeacherMenuPage(int instituteId, int employeeId, QWidge
     QScrollArea *scroll = PageFrame::scrollArea(nullptr, QStringLiteral("teacherHubScroll"));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *holder = new QWidget;
-    _rows = new QVBoxLayout(holder);
-    _rows->setContentsMargins(12, 12, 12, 12);
-    _rows->setSpacing(0);
+    _rows = BoxLayouts::column(holder, 0, {12, 12, 12, 12});
     _rows->addWidget(_buildSectionHeader(QStringLiteral("classesHeader"), QStringLiteral("assets/images/class.png"),
                                          ClassesLabel, Links::showAllClassesPage(0, instituteId, employeeId)));
     _rows->addSpacing(12);
@@ -293,9 +292,7 @@ QWidget *ShowTeacherMenuPage::_buildSectionHeader(const QString &objectName, con
 {
     auto *header = new QWidget;
     header->setObjectName(objectName);
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto *row = BoxLayouts::row(header, 8);
     row->addWidget(gradientTile(image, 36, header), 0, Qt::AlignVCenter);
     auto *text =
         new ClampedLabel(label, _fontStyles.bodyBold14(Ink), 2, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
@@ -372,9 +369,7 @@ QWidget *ShowTeacherMenuPage::_buildInfoRow(const QString &objectName, const QSt
 {
     auto *line = new QWidget;
     line->setFixedHeight(32);
-    auto *row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto *row = BoxLayouts::row(line, 8);
     row->addWidget(gradientTile(image, 28, line), 0, Qt::AlignVCenter);
     auto *label = new ClampedLabel(text, _fontStyles.bodySmallRegular12(Ink), 1,
                                    Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
@@ -388,9 +383,7 @@ QWidget *ShowTeacherMenuPage::_buildCard(const QString &objectName, const QStrin
 {
     auto *card = new HubCard;
     card->setObjectName(objectName);
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(14, 12, 14, 16);
-    column->setSpacing(8);
+    auto *column = BoxLayouts::column(card, 8, {14, 12, 14, 16});
 
     auto *top = new QHBoxLayout;
     top->setSpacing(8);

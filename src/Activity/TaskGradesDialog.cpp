@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroFuture>
 
+#include "Component/BoxLayouts.h"
 #include "Component/ClassLearning.h"
 #include "Component/ExpandableSection.h"
 #include "Component/FontStyles.h"
@@ -77,9 +78,7 @@ TaskGradesDialog::TaskGradesDialog(QString basePath, Json task, QList<Json> stud
     _form = new FormDialog(std::move(inputs));
 
     const FontStyles fonts;
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto *column = BoxLayouts::column(this, 10);
     _count = wrappedLabel(QString(), fonts.bodySmallRegular12(Muted), this, "gradeCount");
     column->addWidget(_count);
     SearchBox::Inputs searchInputs;
@@ -99,9 +98,7 @@ TaskGradesDialog::TaskGradesDialog(QString basePath, Json task, QList<Json> stud
     _list->viewport()->setPalette(white);
     _list->viewport()->setAutoFillBackground(true);
     auto *rows = new QWidget;
-    auto *rowsColumn = new QVBoxLayout(rows);
-    rowsColumn->setContentsMargins(0, 0, 4, 0);
-    rowsColumn->setSpacing(8);
+    auto *rowsColumn = BoxLayouts::column(rows, 8, {0, 0, 4, 0});
 
     const QList<Json> grades = taskGradeRows(_task);
     for (const Json &student : students) {
@@ -147,9 +144,7 @@ QWidget *TaskGradesDialog::buildCard(Row &row, const Json &grade)
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("gradeCard"));
     card->setStyleSheet(StyleSheet::rounded(QStringLiteral("QFrame#gradeCard"), Palette::CardWash, 12));
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(12, 8, 12, 8);
-    column->setSpacing(4);
+    auto *column = BoxLayouts::column(card, 4, {12, 8, 12, 8});
     auto *line = new QHBoxLayout;
     line->setSpacing(10);
     line->addWidget(serverLabel(row.shownName, fonts.bodyBold14(TextDark), card, "gradeStudent"), 1);

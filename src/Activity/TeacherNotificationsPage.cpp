@@ -9,6 +9,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "Component/BoxLayouts.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
 #include "Component/ListBody.h"
@@ -56,9 +57,7 @@ public:
             Accessibility::setRole(this, QAccessible::ListItem);
         setAccessibleName(Accessibility::spoken(title));
         setAccessibleDescription(message);
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(14, 12, 14, 12);
-        row->setSpacing(12);
+        auto *row = BoxLayouts::row(this, 12, {14, 12, 14, 12});
         auto *bell = new QLabel(this);
         bell->setObjectName(read ? QStringLiteral("bellRead") : QStringLiteral("bellUnread"));
         bell->setPixmap(Icons::pixmap(read ? QStringLiteral("bell-outline") : QStringLiteral("bell-filled"), 26,

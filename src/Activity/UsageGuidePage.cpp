@@ -14,6 +14,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "Component/BoxLayouts.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
 #include "Component/PageFrame.h"
@@ -147,9 +148,7 @@ UsageGuidePage::UsageGuidePage(QWidget *parent) : QWidget(parent)
     const PageFrame frame(
         this, {.objectName = QStringLiteral("UsageGuidePage"), .bar = {.title = title(), .showProfile = false}});
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 16, 16, 24);
-    column->setSpacing(10);
+    auto *column = BoxLayouts::column(body, 10, {16, 16, 16, 24});
     frame.addScrollBody(body);
 
     const FontStyles fonts;
@@ -205,9 +204,7 @@ GuideSectionCard::GuideSectionCard(int number, const QString &heading, const QSt
     : QWidget(parent), _heading(heading)
 {
     setObjectName(QStringLiteral("guideSection"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(14, 10, 14, 10);
-    column->setSpacing(6);
+    auto *column = BoxLayouts::column(this, 6, {14, 10, 14, 10});
     auto *header = _header = new QPushButton(this);
     header->setObjectName(QStringLiteral("sectionHeader"));
     header->setAccessibleName(heading);
@@ -218,9 +215,7 @@ GuideSectionCard::GuideSectionCard(int number, const QString &heading, const QSt
     header->setStyleSheet(StyleSheet::flat(QStringLiteral("QPushButton"))
                               .rule(QStringLiteral("QPushButton:checked, QPushButton:pressed"))
                               .background(Qt::transparent));
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 4, 0, 4);
-    row->setSpacing(10);
+    auto *row = BoxLayouts::row(header, 10, {0, 4, 0, 4});
     const FontStyles fonts;
     auto *circle = new QLabel(Digits::persian(number), header);
     circle->setObjectName(QStringLiteral("sectionNumber"));

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "Component/BoxLayouts.h"
 #include "Server/ChatApi.h"
 #include "Chat/MediaPlatformNative.h"
 #include "Component/ButtonStyles.h"
@@ -103,15 +104,11 @@ AttachmentTile::AttachmentTile(Inputs inputs, QWidget *parent) : QFrame(parent),
     _sizeLine->setTextFormat(Qt::PlainText);
     FontStyles::style(FontStyles::Regular, 11, faded).applyTo(_sizeLine);
 
-    auto *texts = new QVBoxLayout;
-    texts->setContentsMargins(0, 0, 0, 0);
-    texts->setSpacing(2);
+    auto *texts = BoxLayouts::column(2);
     texts->addWidget(_title);
     texts->addWidget(_sizeLine);
 
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto *row = BoxLayouts::row(8);
     row->addWidget(leading, 0, Qt::AlignVCenter);
     row->addLayout(texts, 1);
 
@@ -133,16 +130,12 @@ AttachmentTile::AttachmentTile(Inputs inputs, QWidget *parent) : QFrame(parent),
         if (_player && _prepared)
             _player->seek(value);
     });
-    auto *seekLayout = new QHBoxLayout(_seekRow);
-    seekLayout->setContentsMargins(0, 0, 0, 0);
-    seekLayout->setSpacing(6);
+    auto *seekLayout = BoxLayouts::row(_seekRow, 6);
     seekLayout->addWidget(_positionText);
     seekLayout->addWidget(_slider, 1);
     seekLayout->addWidget(_durationText);
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
+    auto *column = BoxLayouts::column(this, 2);
     column->addLayout(row);
     column->addWidget(_seekRow);
     redraw();

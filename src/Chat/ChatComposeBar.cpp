@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "Chat/AttachmentTile.h"
+#include "Component/BoxLayouts.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
 #include "Component/PageParts.h"
@@ -86,9 +87,7 @@ ChatComposeBar::ChatComposeBar(Actions actions, QWidget *parent) : QWidget(paren
     _progressLabel->setObjectName(QStringLiteral("progressLabel"));
     _progressLabel->setTextFormat(Qt::PlainText);
     FontStyles::style(FontStyles::Regular, 11, Palette::QuietInk).applyTo(_progressLabel);
-    auto *progressLayout = new QVBoxLayout(_progressArea);
-    progressLayout->setContentsMargins(12, 4, 12, 4);
-    progressLayout->setSpacing(4);
+    auto *progressLayout = BoxLayouts::column(_progressArea, 4, {12, 4, 12, 4});
     progressLayout->addWidget(_progressBar);
     progressLayout->addWidget(_progressLabel);
 
@@ -103,9 +102,7 @@ ChatComposeBar::ChatComposeBar(Actions actions, QWidget *parent) : QWidget(paren
     composerLayout->setContentsMargins(8, 8, 8, 8);
     composerLayout->addWidget(_composer);
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = BoxLayouts::column(this, 0);
     column->addWidget(_pendingBar);
     column->addWidget(_progressArea);
     column->addWidget(composerBox);
@@ -126,9 +123,7 @@ QWidget *ChatComposeBar::buildRecordingRow()
     connect(_cancelRecording, &QToolButton::clicked, this, [this] { _actions.stopRecording(true); });
     _stopRecording = filledButton(StopRecordingText, QStringLiteral("stop"), QStringLiteral("stopRecording"),
                                   [this] { _actions.stopRecording(false); });
-    auto *recordingLayout = new QHBoxLayout(recordingRow);
-    recordingLayout->setContentsMargins(0, 0, 0, 0);
-    recordingLayout->setSpacing(0);
+    auto *recordingLayout = BoxLayouts::row(recordingRow, 0);
     recordingLayout->addWidget(micIcon);
     recordingLayout->addSpacing(8);
     recordingLayout->addWidget(_recordingText, 1);
@@ -183,9 +178,7 @@ QWidget *ChatComposeBar::buildComposeRow()
                                    .background(Palette::withAlpha(Palette::Violet, 97)));
     _sendProgress = spinnerIn(_sendButton, Qt::white);
     connect(_sendButton, &QToolButton::clicked, this, [this] { _actions.send(); });
-    auto *composeLayout = new QHBoxLayout(composeRow);
-    composeLayout->setContentsMargins(0, 0, 0, 0);
-    composeLayout->setSpacing(0);
+    auto *composeLayout = BoxLayouts::row(composeRow, 0);
     composeLayout->addWidget(_attachButton, 0, Qt::AlignBottom);
     composeLayout->addWidget(_recordButton, 0, Qt::AlignBottom);
     composeLayout->addWidget(_composeBox, 1);

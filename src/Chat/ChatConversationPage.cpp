@@ -82,9 +82,9 @@ ChatConversationPage::ChatConversationPage(Inputs pageInputs, QWidget *parent)
 {
     _state.setShown([this] { return PageGuard::isShown(this); });
     _bar = new PlainAppBar(inputs.title);
-    if (isClassConversation()) {
+    if (_state.isClassConversation()) {
         QToolButton *members =
-            _bar->addAction(QStringLiteral("group"), MembersTooltip, QStringLiteral("membersButton"));
+            _bar->addAction(QStringLiteral("group"), ChatMembersSheet::MembersTitle, QStringLiteral("membersButton"));
         connect(members, &QToolButton::clicked, this, &ChatConversationPage::showMembers);
     }
     const PageFrame frame(
@@ -115,7 +115,7 @@ ChatConversationPage::ChatConversationPage(Inputs pageInputs, QWidget *parent)
             return self->_state.api().download(downloadPath, size > 0 ? std::optional<qint64>(size) : std::nullopt);
         };
     };
-    _list = new MessageList(isClassConversation(), loaders);
+    _list = new MessageList(_state.isClassConversation(), loaders);
 
     _emptyText = new QLabel(EmptyText);
     _emptyText->setObjectName(QStringLiteral("emptyConversation"));
@@ -306,7 +306,7 @@ QCoro::Task<> ChatConversationPage::pickFile()
 {
     ConversationState::Pick pick = [this] {
         FilePicker::Request request;
-        request.extensions = pickableExtensions();
+        request.extensions = ConversationState::pickableExtensions();
         return FilePicker::instance().pickFile(this, std::move(request));
     };
     return _state.pickFile(std::move(pick));

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QByteArray>
-#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -10,8 +8,6 @@
 #include <exception>
 #include <optional>
 
-#include "ListItem/ConversationMessages.h"
-#include "Server/Json.h"
 #include "State/ConversationState.h"
 
 class AttachmentTile;
@@ -51,11 +47,6 @@ public:
     ~ChatConversationPage() override;
 
     const Inputs inputs;
-    bool isClassConversation() const { return _state.isClassConversation(); }
-
-    // The conversation path; nothing when the recipient cannot name one.
-    std::optional<QString> path() const { return _state.path(); }
-    int pageSize() const { return _state.pageSize(); }
 
     QCoro::Task<> load(bool silent = false) { return _state.load(silent); }
     QCoro::Task<> older() { return _state.older(); }
@@ -70,36 +61,14 @@ public:
     QCoro::Task<> stopRecording(bool discard = false) { return _state.stopRecording(discard); }
     void didChangeAppLifecycleState(Qt::ApplicationState state) { _state.applicationStateChanged(state); }
 
-    // What tests and the screen read.
+    // What the conversation knows (its messages, members, flags and pending file), as tests and
+    // the screen read it.
     const ConversationState &state() const { return _state; }
-    const ConversationMessages::Messages &messages() const { return _state.messages(); }
-    const QList<Json> &members() const { return _state.members(); }
     MessageList *messageList() const { return _list; }
-    bool initialLoading() const { return _state.initialLoading(); }
-    bool loadInFlight() const { return _state.loadInFlight(); }
-    bool loadFailed() const { return _state.loadFailed(); }
-    bool refreshFailed() const { return _state.refreshFailed(); }
-    bool hasOlder() const { return _state.hasOlder(); }
-    bool loadingOlder() const { return _state.loadingOlder(); }
-    bool sending() const { return _state.sending(); }
-    bool preparing() const { return _state.preparing(); }
-    bool recording() const { return _state.recording(); }
-    bool recorderBusy() const { return _state.recorderBusy(); }
-    bool showMicSettings() const { return _state.showMicSettings(); }
-    std::optional<double> uploadProgress() const { return _state.uploadProgress(); }
-    int recordSeconds() const { return _state.recordSeconds(); }
-    const std::optional<QByteArray> &pendingBytes() const { return _state.pendingBytes(); }
-    const std::optional<QString> &pendingName() const { return _state.pendingName(); }
-    const std::optional<QString> &recordingFile() const { return _state.recordingFile(); }
     AttachmentTile *pendingTile() const;
 
-    static constexpr int MaxRecordSeconds = ConversationState::MaxRecordSeconds;
-    static constexpr qint64 MaxFileBytes = ConversationState::MaxFileBytes;
     static constexpr int NearBottom = 120;
-    // The 22 extensions the picker offers.
-    static QStringList pickableExtensions() { return ConversationState::pickableExtensions(); }
 
-    static inline const QString MembersTooltip = QStringLiteral("اعضای کلاس");
     static inline const QString RefreshText = QStringLiteral("به\u200Cروزرسانی گفتگو");
     static inline const QString OlderText = QStringLiteral("پیام\u200Cهای قدیمی\u200Cتر");
     static inline const QString RetryText = QStringLiteral("دریافت دوباره پیام\u200Cها");

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "Component/BoxLayouts.h"
 #include "Component/ButtonStyles.h"
 #include "Component/ClampedLabel.h"
 #include "Component/FontStyles.h"
@@ -36,9 +37,7 @@ ChatListCard::ChatListCard(Inputs inputs, QWidget *parent) : QAbstractButton(par
     setAccessibleName(Accessibility::spoken(named.join(QStringLiteral("، "))));
     const FontStyles fonts;
 
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 12, 14, 12);
-    row->setSpacing(12);
+    auto *row = BoxLayouts::row(this, 12, {14, 12, 14, 12});
 
     auto *avatar = new QLabel(this);
     avatar->setObjectName(QStringLiteral("cardAvatar"));

@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "Component/BoxLayouts.h"
 #include "Server/ChatApi.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
@@ -24,9 +25,7 @@ ChatMembersSheet::ChatMembersSheet(const QList<Json> &members, QWidget *parent) 
     handle->setStyleSheet(StyleSheet::rounded(Palette::withAlpha(Palette::Black, 60), 2));
 
     auto *rows = new QWidget;
-    auto *rowsLayout = new QVBoxLayout(rows);
-    rowsLayout->setContentsMargins(16, 8, 16, 16);
-    rowsLayout->setSpacing(8);
+    auto *rowsLayout = BoxLayouts::column(rows, 8, {16, 8, 16, 16});
     auto *title = new QLabel(MembersTitle);
     title->setObjectName(QStringLiteral("membersTitle"));
     FontStyles::style(FontStyles::Bold, 16, Qt::black).applyTo(title);
@@ -51,9 +50,7 @@ ChatMembersSheet::ChatMembersSheet(const QList<Json> &members, QWidget *parent) 
         texts->setSpacing(0);
         texts->addWidget(name);
         texts->addWidget(role);
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(16);
+        auto *line = BoxLayouts::row(row, 16);
         line->addWidget(avatar);
         line->addLayout(texts, 1);
         rowsLayout->addWidget(row);

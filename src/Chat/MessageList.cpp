@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "Platform/HideAndDeleteLater.h"
+#include "Platform/ScrollIntoView.h"
 #include "Platform/Accessibility.h"
 #include "Platform/PageGuard.h"
 #include "Platform/Tuning.h"
@@ -614,11 +615,7 @@ void MessageList::showRow(size_t row)
         const int bottom = top + _rows[row].height;
         const int view = viewport()->height();
         const int now = offset();
-        int target = now;
-        if (top < now)
-            target = top;
-        else if (bottom > now + view)
-            target = std::min(top, bottom - view);
+        const int target = ScrollIntoView::nearest(now, top, bottom, view);
         if (target == now && _bubbles.contains(_rows[row].id))
             return;
         jumpTo(target);

@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "Component/BoxLayouts.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
 #include "Component/PageParts.h"
@@ -224,9 +225,7 @@ private:
 QWidget *actionsBox(std::initializer_list<QWidget *> buttons)
 {
     auto *box = new QWidget;
-    auto *layout = new QHBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto *layout = BoxLayouts::row(box, 0);
     for (QWidget *button : buttons)
         layout->addWidget(button);
     return box;
@@ -259,9 +258,7 @@ AppBarWidget::AppBarWidget(Inputs inputs, QWidget *parent) : QWidget(parent), _i
 
     auto *middle = new QWidget;
     middle->setObjectName(QStringLiteral("appBarMiddle"));
-    auto *middleLayout = new QHBoxLayout(middle);
-    middleLayout->setContentsMargins(0, 0, 0, 0);
-    middleLayout->setSpacing(8);
+    auto *middleLayout = BoxLayouts::row(middle, 8);
     _logo = new QLabel;
     _logo->setObjectName(QStringLiteral("appBarLogo"));
     _logo->setFixedSize(34, 34);
@@ -282,9 +279,7 @@ AppBarWidget::AppBarWidget(Inputs inputs, QWidget *parent) : QWidget(parent), _i
     connect(_back, &QToolButton::clicked, this, &AppBarWidget::goBack);
 
     _row = new BarRow(_profile, middle, actionsBox({_refresh, _notifications, _back}), this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto *layout = BoxLayouts::column(this, 0);
     layout->addWidget(_row);
 
     rebuild();

@@ -8,8 +8,6 @@
 #include <chrono>
 #include <functional>
 
-#include "Server/UnreadCount.h"
-
 class QLabel;
 class QToolButton;
 class TitleLabel;
@@ -73,7 +71,6 @@ public:
     static inline const QString UnreadSuffix = QStringLiteral(" پیام خوانده\u200Cنشده");
     static inline const QString InstituteNotificationsName = QStringLiteral("اعلان\u200Cهای مدیر مؤسسه");
     static inline const QString BranchNotificationsName = QStringLiteral("اعلان\u200Cهای مدیر شعبه");
-    static inline const QString UnreadPath = UnreadCount::Path;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -18,6 +18,7 @@
 #include <functional>
 #include <limits>
 
+#include "Component/BoxLayouts.h"
 #include "Component/BusyIconButton.h"
 #include "Message/CircularProgress.h"
 #include "Platform/AppFonts.h"
@@ -199,9 +200,7 @@ void AppUpdateGate::_buildCard()
     _card->setStyleSheet(StyleSheet::rounded(QStringLiteral("#updateCard"), Palette::White, 24));
     _card->setMaximumWidth(460);
     _card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
-    auto *cardLayout = new QVBoxLayout(_card);
-    cardLayout->setContentsMargins(24, 24, 24, 24);
-    cardLayout->setSpacing(12);
+    auto *cardLayout = BoxLayouts::column(_card, 12, {24, 24, 24, 24});
 
     auto *icon = new QLabel(_card);
     icon->setObjectName(QStringLiteral("updateIcon"));

@@ -81,7 +81,6 @@ public:
     void _download();
     std::optional<QUrl> _downloadUri() const;
 
-    inline static const QString CheckPath = UpdateCheck::Path;
     inline static const QString CheckFailedText =
         QStringLiteral("بررسی نسخه ممکن نشد. اتصال اینترنت را بررسی و دوباره تلاش کنید.");
     inline static const QString NoAddressText =
@@ -122,8 +121,6 @@ private:
     QLabel *_message = nullptr;
     QLabel *_error = nullptr;
     BusyIconButton *_downloadButton = nullptr;
-    CircularProgress *_downloadSpinner = nullptr;
     BusyIconButton *_recheckButton = nullptr;
-    CircularProgress *_recheckSpinner = nullptr;
     BusyIconButton *_laterButton = nullptr;
 };

@@ -14,6 +14,7 @@
 
 #include <QCoro/QCoroFuture>
 
+#include "Component/BoxLayouts.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
 #include "Message/LoadingWidget.h"
@@ -87,9 +88,7 @@ BranchPicker::BranchPicker(QWidget *page, Inputs inputs) : QWidget(page), _page(
     frame.back = PageFrame::Back::Close;
     _frame = PageFrame(page, std::move(frame));
     _frame.addBody(this);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = BoxLayouts::column(this, 0);
 
     _stack = new QStackedWidget(this);
     column->addWidget(_stack);
@@ -109,9 +108,7 @@ BranchPicker::BranchPicker(QWidget *page, Inputs inputs) : QWidget(page), _page(
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *list = new QWidget;
     list->setAutoFillBackground(false);
-    _listColumn = new QVBoxLayout(list);
-    _listColumn->setContentsMargins(16, 16, 16, 16);
-    _listColumn->setSpacing(8);
+    _listColumn = BoxLayouts::column(list, 8, {16, 16, 16, 16});
     if (_inputs.many) {
         auto *heading = new QLabel(_inputs.heading, list);
         heading->setObjectName(QStringLiteral("pickerHeading"));
@@ -147,9 +144,7 @@ QWidget *BranchPicker::_card(const InstituteBranchList &branch)
     card->setObjectName(many ? QStringLiteral("branchTile") : QStringLiteral("branchCard"));
     card->setAccessibleName(branch.name);
     card->setAccessibleDescription(branch.address);
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(14, 12, 14, 12);
-    row->setSpacing(12);
+    auto *row = BoxLayouts::row(card, 12, {14, 12, 14, 12});
     QCheckBox *box = nullptr;
     if (many) {
         box = new QCheckBox(card);

@@ -91,9 +91,6 @@ public:
     const int instituteId;
 
     BranchPicker *picker() const { return _picker; }
-    const QList<InstituteBranchList> &branches() const { return _picker->branches(); }
-    // In the order they were ticked.
-    const QList<int> &selectedBranchIds() const { return _picker->selectedBranchIds(); }
     bool isLoading() const { return _picker->isLoading(); }
 
 protected:

@@ -5,6 +5,7 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include "Component/BoxLayouts.h"
 #include "Message/CircularProgress.h"
 #include "Platform/AppFonts.h"
 #include "Platform/StyleSheet.h"
@@ -14,9 +15,7 @@ BusyIconButton::BusyIconButton(const QString &text, const QPixmap &icon, int spi
                                QWidget *parent)
     : QPushButton(text, parent)
 {
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(18, 8, 18, 8);
-    layout->setSpacing(8);
+    auto *layout = BoxLayouts::row(this, 8, {18, 8, 18, 8});
     layout->addStretch();
     _icon = new QLabel(this);
     _icon->setPixmap(icon);

@@ -11,6 +11,7 @@
 
 #include "Platform/Accessibility.h"
 #include "Platform/HideAndDeleteLater.h"
+#include "Platform/ScrollIntoView.h"
 
 namespace {
 // How far beyond the viewport cards are kept, so a scroll step seldom has to build one.
@@ -178,12 +179,7 @@ void CardGrid::scrollToIndex(int index)
     for (int pass = 0; pass < 2; ++pass) {
         QScrollBar *bar = verticalScrollBar();
         const int top = rowTop(row);
-        const int bottom = top + rowHeight(row);
-        const int view = viewport()->height();
-        if (top < bar->value())
-            bar->setValue(top);
-        else if (bottom > bar->value() + view)
-            bar->setValue(qMin(top, bottom - view));
+        bar->setValue(ScrollIntoView::nearest(bar->value(), top, top + rowHeight(row), viewport()->height()));
         layoutCards();
     }
 }
@@ -446,13 +442,8 @@ void CardGrid::keepFocusInView(QWidget *focused)
     if (_head && (_head == focused || _head->isAncestorOf(focused))) {
         // The head scrolls with the cards: its field comes into view as a card would.
         const int top = focused->mapTo(_head, QPoint(0, 0)).y();
-        const int bottom = top + focused->height();
         QScrollBar *bar = verticalScrollBar();
-        const int view = viewport()->height();
-        if (top < bar->value())
-            bar->setValue(top);
-        else if (bottom > bar->value() + view)
-            bar->setValue(qMin(top, bottom - view));
+        bar->setValue(ScrollIntoView::nearest(bar->value(), top, top + focused->height(), viewport()->height()));
         return;
     }
     QWidget *card = focused;

@@ -70,10 +70,10 @@ void addLabelled(QBoxLayout *row, const QString &label, QComboBox *box, int stre
     row->addLayout(column, stretch);
 }
 
-Actions actions(QWidget *card, const QString &prefix, const ActionTexts &texts, std::function<QVariant()> chosen)
+Actions actions(QWidget *card, const QString &prefix, std::function<QVariant()> chosen)
 {
-    auto *cancel = cardButton(texts.cancel, prefix + QStringLiteral("Cancel"), false);
-    auto *confirm = cardButton(texts.confirm, prefix + QStringLiteral("Confirm"), true);
+    auto *cancel = cardButton(CancelText, prefix + QStringLiteral("Cancel"), false);
+    auto *confirm = cardButton(ConfirmText, prefix + QStringLiteral("Confirm"), true);
     QObject::connect(cancel, &QPushButton::clicked, card, [card] {
         if (Navigator *navigator = navigatorKey())
             navigator->closeOverlay(card, QVariant());

@@ -29,12 +29,11 @@ struct Actions {
     QHBoxLayout *row;
     QPushButton *confirm;
 };
-struct ActionTexts {
-    QString cancel;
-    QString confirm;
-};
+// The two buttons every card ends with.
+inline const QString CancelText = QStringLiteral("انصراف");
+inline const QString ConfirmText = QStringLiteral("تأیید");
 // "<prefix>Cancel" closes card with nothing, "<prefix>Confirm" with what chosen() gives.
-Actions actions(QWidget *card, const QString &prefix, const ActionTexts &texts, std::function<QVariant()> chosen);
+Actions actions(QWidget *card, const QString &prefix, std::function<QVariant()> chosen);
 
 // At least minimumWidth wide.
 QSize atLeast(QSize natural, int minimumWidth);

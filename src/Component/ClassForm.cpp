@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Component/BoxLayouts.h"
 #include "Component/ButtonStyles.h"
 #include "Component/ClassFormParts.h"
 #include "Component/FormBody.h"
@@ -338,9 +339,7 @@ QList<ClassTimeItem> ClassForm::timeItems() const
 QWidget *ClassForm::_buildTimeItem(const std::shared_ptr<ClassTimeItem> &item, int index)
 {
     auto *row = ClassParts::card(QStringLiteral("timeRow"));
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(16, 12, 12, 12);
-    line->setSpacing(8);
+    auto *line = BoxLayouts::row(row, 8, {16, 12, 12, 12});
     auto *column = new QVBoxLayout;
     column->setSpacing(10);
     std::weak_ptr<ClassTimeItem> weak = item;

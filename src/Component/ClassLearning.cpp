@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+#include "Component/BoxLayouts.h"
 #include "Component/BusyButton.h"
 #include "Component/FontStyles.h"
 #include "Component/FormDialog.h"
@@ -82,9 +83,7 @@ FinalGradeDialog::FinalGradeDialog(QString basePath, Json summary)
     _form = new FormDialog(std::move(inputs));
 
     const FontStyles fonts;
-    auto *fields = new QVBoxLayout(this);
-    fields->setContentsMargins(0, 0, 0, 0);
-    fields->setSpacing(8);
+    auto *fields = BoxLayouts::column(this, 8);
     const QString name =
         PersonName::shown(LearningRead::textOr(_summary, "name"), LearningRead::textOr(_summary, "lastName"),
                           LearningRead::wholeNumber(LearningRead::field(_summary, "studentId")).value_or(0));

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
+#include "Component/BoxLayouts.h"
 #include "Component/ClassForm.h"
 #include "Component/ClassFormParts.h"
 #include "Component/FormDialog.h"
@@ -68,9 +69,7 @@ ClassTimeDialog::ClassTimeDialog(Mode mode, QString day, std::optional<QTime> fr
     times->addWidget(_from, 1);
     times->addWidget(_to, 1);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
+    auto *layout = BoxLayouts::column(this, 16);
     layout->addWidget(dayBox);
     layout->addLayout(times);
     _refreshTimes();

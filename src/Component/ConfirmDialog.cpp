@@ -171,6 +171,17 @@ DialogCard dialogCard(const QString &name)
     return {card, BoxLayouts::column(card, 12, {24, 24, 24, 20})};
 }
 
+ConfirmDialogLook ConfirmDialogLook::deleting(QString title, QString message)
+{
+    ConfirmDialogLook look;
+    look.title = std::move(title);
+    look.message = std::move(message);
+    look.confirmText = ButtonStyles::DeleteText;
+    look.outlinedCancel = false;
+    look.destructive = true;
+    return look;
+}
+
 QCoro::Task<bool> askConfirmation(ConfirmDialogLook look)
 {
     Navigator *navigator = navigatorKey();

@@ -13,13 +13,16 @@ class QVBoxLayout;
 struct ConfirmDialogLook {
     QString title;
     QString message;
-    QString cancelText;
+    QString cancelText = QStringLiteral("انصراف");
     QString confirmText;
     QString icon;               // an icon name, or a ":/" image tinted like one; none when empty
     bool outlinedCancel = true; // an outlined cancel button beside the filled one, else a text button
     bool closeOnTapOutside = false;
     // A delete: the icon in red, in a red-tinted circle beside the title, and a red confirm button.
     bool destructive = false;
+
+    // The question before a delete: "حذف" on the red confirm button, beside a text cancel button.
+    static ConfirmDialogLook deleting(QString title, QString message = {});
 };
 
 QCoro::Task<bool> askConfirmation(ConfirmDialogLook look);

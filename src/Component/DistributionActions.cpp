@@ -8,6 +8,7 @@
 #include <QCoro/QCoroFuture>
 
 #include "Component/AccountTile.h"
+#include "Component/BoxLayouts.h"
 #include "Component/ConfirmDialog.h"
 #include "Component/DistributionShareNative.h"
 #include "Component/FontStyles.h"
@@ -23,9 +24,7 @@
 DistributionActions::DistributionActions(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("distributionActions"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(1);
+    auto *column = BoxLayouts::column(this, 1);
     _shareTile = new AccountTile(QStringLiteral("share"), ShareTitle, QString(), true, this);
     _shareTile->setObjectName(QStringLiteral("shareTile"));
     connect(_shareTile, &QPushButton::clicked, this, [this] { share(); });

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "Component/BoxLayouts.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
 #include "Component/PlainLabel.h"
@@ -13,9 +14,7 @@ EmptyState::EmptyState(Inputs inputs, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("emptyState"));
     const FontStyles fonts;
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(12);
+    auto *column = BoxLayouts::column(this, 12, {24, 24, 24, 24});
     column->addStretch(1);
 
     // Without an icon the state is its text alone: no empty circle above it.

@@ -5,6 +5,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Component/BoxLayouts.h"
 #include "Component/ButtonStyles.h"
 #include "Platform/Palette.h"
 #include "Platform/StyleSheet.h"
@@ -18,18 +19,14 @@ ExpandableSection::ExpandableSection(Inputs inputs, QWidget *content, QWidget *p
       _owner(inputs.owner)
 {
     setObjectName(QStringLiteral("expandableSection"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto *column = BoxLayouts::column(this, 4);
 
     _header->setObjectName(QStringLiteral("sectionHeader"));
     _header->setAutoRaise(true);
     _header->setCursor(Qt::PointingHandCursor);
     _header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     _header->setStyleSheet(StyleSheet::flat(QStringLiteral("QToolButton")));
-    auto *line = new QHBoxLayout(_header);
-    line->setContentsMargins(4, 6, 4, 6);
-    line->setSpacing(8);
+    auto *line = BoxLayouts::row(_header, 8, {4, 6, 4, 6});
     if (!inputs.icon.isEmpty()) {
         auto *icon = new QLabel(_header);
         icon->setPixmap(Icons::pixmap(inputs.icon, 20, Palette::Violet, devicePixelRatioF()));

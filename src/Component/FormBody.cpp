@@ -3,6 +3,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "Component/BoxLayouts.h"
 #include "Component/FirstFieldFocus.h"
 #include "Message/LoadingWidget.h"
 
@@ -16,9 +17,7 @@ FormBody::FormBody(QWidget *parent) : QStackedWidget(parent)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _form = new QWidget;
     _form->setObjectName(QStringLiteral("form"));
-    _column = new QVBoxLayout(_form);
-    _column->setContentsMargins(16, 16, 16, 16);
-    _column->setSpacing(0);
+    _column = BoxLayouts::column(_form, 0, {16, 16, 16, 16});
     focusFirstFieldWhenShown(_form);
     scroll->setWidget(_form);
     scroll->viewport()->setAutoFillBackground(false);

@@ -6,6 +6,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include "Component/BoxLayouts.h"
 #include "Platform/Accessibility.h"
 #include "Platform/BidiText.h"
 #include "Component/OutlinedField.h"
@@ -69,9 +70,7 @@ InputStyles::InputStyles(Inputs inputs, QWidget *parent)
     _fontStyles.labelSmallBold10(ErrorRed).applyTo(_error);
     _error->hide();
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(_inputs.sideMargin, 0, _inputs.sideMargin, 0);
-    layout->setSpacing(4);
+    auto *layout = BoxLayouts::column(this, 4, {_inputs.sideMargin, 0, _inputs.sideMargin, 0});
     layout->addWidget(_frame);
     layout->addWidget(_error);
 

@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "Component/BoxLayouts.h"
 #include "Component/FontStyles.h"
 #include "Component/ChoiceCard.h"
 #include "DateConvert/DateHelper.h"
@@ -103,9 +104,7 @@ JalaliDateDialog::JalaliDateDialog(const QString &current, QWidget *parent) : Ch
     _days = ChoiceCard::choices(QStringLiteral("jalaliDay"));
 
     auto *fields = new QWidget;
-    auto *fieldsLayout = new QVBoxLayout(fields);
-    fieldsLayout->setContentsMargins(0, 0, 0, 0);
-    fieldsLayout->setSpacing(12);
+    auto *fieldsLayout = BoxLayouts::column(fields, 12);
     const std::pair<QString, QComboBox *> rows[] = {
         {QStringLiteral("سال"), _years}, {QStringLiteral("ماه"), _months}, {QStringLiteral("روز"), _days}};
     for (const auto &[name, box] : rows)
@@ -120,13 +119,11 @@ JalaliDateDialog::JalaliDateDialog(const QString &current, QWidget *parent) : Ch
     fields->setAutoFillBackground(false);
     scroll->setMinimumHeight(60);
 
-    const ChoiceCard::Actions actions = ChoiceCard::actions(this, QStringLiteral("jalali"), {CancelText, ConfirmText},
-                                                            [this] { return selectedText(); });
+    const ChoiceCard::Actions actions =
+        ChoiceCard::actions(this, QStringLiteral("jalali"), [this] { return selectedText(); });
     _confirm = actions.confirm;
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 20);
-    layout->setSpacing(16);
+    auto *layout = BoxLayouts::column(this, 16, {24, 24, 24, 20});
     layout->addWidget(title);
     layout->addWidget(scroll, 1);
     layout->addLayout(actions.row);

@@ -32,8 +32,6 @@ public:
     int selectedYear() const { return _year; }
     int selectedMonth() const { return _month; }
     int selectedDay() const { return _day; }
-    int firstYear() const { return _firstYear; }
-    int lastYear() const { return _lastYear; }
     // The selection as the dialog answers it.
     QString selectedText() const;
     // The button that takes the focus when the dialog opens; Enter presses it.
@@ -44,8 +42,6 @@ public:
     static JalaliDate today();
 
     static inline const QString TitleText = QStringLiteral("انتخاب تاریخ شمسی");
-    static inline const QString CancelText = QStringLiteral("انصراف");
-    static inline const QString ConfirmText = QStringLiteral("تأیید");
     static const QStringList MonthNames;
 
 private:

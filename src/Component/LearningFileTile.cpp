@@ -14,6 +14,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "Component/BoxLayouts.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
 #include "Component/PageParts.h"
@@ -131,9 +132,7 @@ LearningFileTile::LearningFileTile(LearningFileEntry entry, QWidget *parent)
 
     QWidget *trailing = PageParts::buttonSlot(_download, _ring);
 
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 10, 12, 10);
-    row->setSpacing(16);
+    auto *row = BoxLayouts::row(this, 16, {16, 10, 12, 10});
     row->addWidget(icon, 0, Qt::AlignTop);
     row->addLayout(texts, 1);
     row->addWidget(trailing, 0, Qt::AlignVCenter);

@@ -66,7 +66,6 @@ public:
     static inline const QString DownloadTooltip = QStringLiteral("دانلود و مشاهده");
     static inline const QString InvalidAddressText =
         QStringLiteral("آدرس فایل معتبر نیست؛ نسخه جدید سرور باید نصب شود.");
-    static inline const QString DownloadFailedText = LearningDownload::DownloadFailedText;
     static inline const QString IncompleteText = LearningDownload::IncompleteText;
     static inline const QString TaskFileTooLargeText = QStringLiteral("حداکثر حجم فایل ۵۰ مگابایت است.");
     static inline const QString TooLargeText = QStringLiteral("حجم فایل بیش از حد مجاز است.");

@@ -5,6 +5,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "Component/BoxLayouts.h"
 #include "Component/FontStyles.h"
 #include "Component/RetryButton.h"
 #include "Message/LoadingWidget.h"
@@ -15,9 +16,7 @@ ListBody::ListBody(EmptyState::Inputs notSearching, QWidget *parent)
     : QWidget(parent), _notSearching(std::move(notSearching))
 {
     setObjectName(QStringLiteral("listBody"));
-    _column = new QVBoxLayout(this);
-    _column->setContentsMargins(0, 0, 0, 0);
-    _column->setSpacing(0);
+    _column = BoxLayouts::column(this, 0);
     _stack = new QStackedWidget(this);
     _column->addWidget(_stack, 1);
 
@@ -131,9 +130,7 @@ QWidget *ListBody::failedWidget()
         return _failedWidget;
     _failedWidget = new QWidget;
     _failedWidget->setObjectName(QStringLiteral("failedState"));
-    auto *failed = new QVBoxLayout(_failedWidget);
-    failed->setContentsMargins(24, 24, 24, 24);
-    failed->setSpacing(12);
+    auto *failed = BoxLayouts::column(_failedWidget, 12, {24, 24, 24, 24});
     failed->addStretch(1);
     auto *failedText = new QLabel(FailedText, _failedWidget);
     failedText->setObjectName(QStringLiteral("failedTitle"));

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 
+#include "Component/BoxLayouts.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
 #include "Platform/Palette.h"
@@ -39,9 +40,7 @@ void OutlinedField::adopt(QWidget *edit)
 {
     edit->setParent(this);
     edit->installEventFilter(this);
-    _row = new QHBoxLayout(this);
-    _row->setContentsMargins(PaddingH, LabelRise + PaddingV, PaddingH, PaddingV);
-    _row->setSpacing(10);
+    _row = BoxLayouts::row(this, 10, {PaddingH, LabelRise + PaddingV, PaddingH, PaddingV});
     _row->addWidget(edit, 1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::IBeamCursor);

@@ -6,6 +6,7 @@
 #include <QValidator>
 #include <QVBoxLayout>
 
+#include "Component/BoxLayouts.h"
 #include "Component/FontStyles.h"
 #include "Component/OutlinedField.h"
 #include "Platform/Digits.h"
@@ -105,9 +106,7 @@ OutlinedTextField::OutlinedTextField(Inputs inputs, QWidget *parent) : QWidget(p
     under->setContentsMargins(12, 0, 12, 0);
     under->addWidget(_helper, 1);
     under->addWidget(_counter, 0, Qt::AlignTop);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    auto *layout = BoxLayouts::column(this, 4);
     layout->addWidget(_outline);
     if (!_inputs.helper.isEmpty() || _inputs.limit > 0)
         layout->addLayout(under);

@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "Component/BoxLayouts.h"
 #include "Message/ToastHost.h"
 #include "Platform/Navigator.h"
 
@@ -24,9 +25,7 @@ PageFrame::PageFrame(QWidget *page, Inputs inputs) : _page(page)
         page->setPalette(background);
     }
 
-    _column = new QVBoxLayout(page);
-    _column->setContentsMargins(0, 0, 0, 0);
-    _column->setSpacing(0);
+    _column = BoxLayouts::column(page, 0);
 
     if (inputs.ownBar) {
         _bar = inputs.ownBar;

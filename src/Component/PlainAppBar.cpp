@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "Component/AppBarWidget.h"
+#include "Component/BoxLayouts.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
 #include "Component/PageParts.h"
@@ -46,13 +47,9 @@ PlainAppBar::PlainAppBar(QString title, QWidget *parent) : QWidget(parent)
     FontStyles::style(FontStyles::SemiBold, 18, Qt::white).applyTo(_title);
 
     _actions = new QWidget;
-    auto *actions = new QHBoxLayout(_actions);
-    actions->setContentsMargins(0, 0, 0, 0);
-    actions->setSpacing(0);
+    BoxLayouts::row(_actions, 0);
 
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(4, 4, 4, 4);
-    row->setSpacing(8);
+    auto *row = BoxLayouts::row(this, 8, {4, 4, 4, 4});
     row->addWidget(back);
     row->addWidget(_title, 1);
     row->addWidget(_actions);

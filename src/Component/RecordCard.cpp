@@ -10,14 +10,13 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "Component/BoxLayouts.h"
 #include "Platform/Palette.h"
 
 RecordCard::RecordCard(QWidget *content, const QList<Action> &actions, QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("recordCard"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(14);
+    auto *column = BoxLayouts::column(this, 14, {16, 16, 16, 16});
     if (content) {
         content->setParent(this);
         column->addWidget(content);

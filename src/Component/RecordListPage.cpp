@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroFuture>
 
+#include "Component/BoxLayouts.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FloatingActionButton.h"
 #include "Component/FontStyles.h"
@@ -30,9 +31,7 @@ RecordListPage::RecordListPage(Look look, QWidget *page) : QWidget(page), _look(
     _frame = PageFrame(page, std::move(frame));
     _frame.addBody(this);
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = BoxLayouts::column(this, 0);
     if (_look.header)
         column->addWidget(buildHeader(*_look.header));
     _body = new ListBody(withAdd(_look.empty), this);
@@ -66,9 +65,7 @@ QWidget *RecordListPage::buildHeader(const Header &header)
     const FontStyles fonts;
     auto *box = new QWidget(this);
     box->setObjectName(header.name + QStringLiteral("Header"));
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(16, 16, 16, 12);
-    row->setSpacing(12);
+    auto *row = BoxLayouts::row(box, 12, {16, 16, 16, 12});
 
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
@@ -81,9 +78,7 @@ QWidget *RecordListPage::buildHeader(const Header &header)
     const QString chipName = header.name + QStringLiteral("CountChip");
     chip->setObjectName(chipName);
     chip->setStyleSheet(StyleSheet::rounded(QStringLiteral("QFrame#") + chipName, Palette::TileGrey, 16));
-    auto *chipRow = new QHBoxLayout(chip);
-    chipRow->setContentsMargins(12, 6, 12, 6);
-    chipRow->setSpacing(6);
+    auto *chipRow = BoxLayouts::row(chip, 6, {12, 6, 12, 6});
     auto *icon = new QLabel(chip);
     icon->setPixmap(header.icon);
     chipRow->addWidget(icon);
@@ -134,8 +129,7 @@ EmptyState::Inputs RecordListPage::state(const QString &icon, QString title, QSt
 
 ConfirmDialogLook RecordListPage::question(QString title, QString icon, bool closeOnTapOutside)
 {
-    ConfirmDialogLook look;
-    look.title = std::move(title);
+    ConfirmDialogLook look = ConfirmDialogLook::deleting(std::move(title));
     look.icon = std::move(icon);
     look.closeOnTapOutside = closeOnTapOutside;
     return look;
@@ -286,10 +280,6 @@ QCoro::Task<> RecordListPage::confirmAndDelete(QString message, Json body)
     const PageGuard guard(this);
     ConfirmDialogLook look = _look.deleteLook;
     look.message = std::move(message);
-    look.cancelText = CancelText;
-    look.confirmText = ButtonStyles::DeleteText;
-    look.outlinedCancel = false;
-    look.destructive = true;
     const bool confirmed = co_await askConfirmation(look);
     if (!guard || !confirmed)
         co_return;

@@ -130,8 +130,6 @@ public:
     // It opens `link`; an empty link leaves it disabled.
     static QAbstractButton *viewButton(const QString &text, const QString &icon, Links::PageLink link, QWidget *parent);
 
-    static inline const QString CancelText = QStringLiteral("انصراف");
-
 protected:
     // The records' side, given by RecordList<T>.
     struct Records {

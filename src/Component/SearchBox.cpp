@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include "Component/BoxLayouts.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
 #include "Platform/Palette.h"
@@ -26,9 +27,7 @@ SearchBox::SearchBox(Inputs inputs, QWidget *parent) : QWidget(parent), _inputs(
     field->setObjectName(QStringLiteral("searchFrame"));
     field->setStyleSheet(StyleSheet::card(QStringLiteral("QFrame#searchFrame"), 12));
     outer->addWidget(field);
-    auto *row = new QHBoxLayout(field);
-    row->setContentsMargins(12, 4, 8, 4);
-    row->setSpacing(8);
+    auto *row = BoxLayouts::row(field, 8, {12, 4, 8, 4});
 
     auto *icon = new QLabel(field);
     icon->setObjectName(QStringLiteral("searchIcon"));

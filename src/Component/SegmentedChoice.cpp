@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
+#include "Component/BoxLayouts.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FontStyles.h"
 #include "Platform/Palette.h"
@@ -16,9 +17,7 @@ using Palette::Violet;
 SegmentedChoice::SegmentedChoice(const QStringList &segments, int chosen, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("segmentedChoice"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto *row = BoxLayouts::row(this, 0);
     const QFont font = FontStyles().bodySemiBold14().font;
     for (qsizetype i = 0; i < segments.size(); ++i) {
         auto *button = new QPushButton(segments[i], this);

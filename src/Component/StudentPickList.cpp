@@ -12,6 +12,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include "Component/BoxLayouts.h"
 #include "Component/ButtonStyles.h"
 #include "Component/FocusMark.h"
 #include "Component/FontStyles.h"
@@ -226,9 +227,7 @@ StudentPickList::StudentPickList(Inputs inputs, QWidget *parent) : QWidget(paren
 {
     setObjectName(QStringLiteral("studentPickList"));
     setLayoutDirection(Qt::RightToLeft);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = BoxLayouts::column(this, 8);
 
     _search = new SearchBox(
         {.hint = SearchHint, .onChanged = [this](const QString &text) { applySearch(text); }, .onCleared = {}}, this);

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "Component/BoxLayouts.h"
 #include "Component/ClassForm.h"
 #include "Component/ClassFormParts.h"
 #include "Component/FormDialog.h"
@@ -87,9 +88,7 @@ StudentSelectorDialog::StudentSelectorDialog(Inputs inputs, QWidget *parent)
     _list->setMaximumWidth(500);
     _list->setMinimumWidth(400);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
+    auto *layout = BoxLayouts::column(this, 16);
     if (many)
         _addBulkButtons();
     layout->addWidget(_list, 1);

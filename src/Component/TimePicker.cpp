@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "Component/BoxLayouts.h"
 #include "Component/ChoiceCard.h"
 #include "DateConvert/DateHelper.h"
 
@@ -38,12 +39,9 @@ TimePickerDialog::TimePickerDialog(QTime initial, QWidget *parent) : ChoiceCard:
     ChoiceCard::addLabelled(fields, MinuteText, _minutes, 1);
 
     const ChoiceCard::Actions actions =
-        ChoiceCard::actions(this, QStringLiteral("timePicker"), {CancelText, ConfirmText},
-                            [this] { return QVariant::fromValue(selectedTime()); });
+        ChoiceCard::actions(this, QStringLiteral("timePicker"), [this] { return QVariant::fromValue(selectedTime()); });
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 20);
-    layout->setSpacing(16);
+    auto *layout = BoxLayouts::column(this, 16, {24, 24, 24, 20});
     layout->addLayout(fields);
     layout->addLayout(actions.row);
 }

@@ -28,8 +28,6 @@ public:
 
     static inline const QString HourText = QStringLiteral("ساعت");
     static inline const QString MinuteText = QStringLiteral("دقیقه");
-    static inline const QString CancelText = QStringLiteral("انصراف");
-    static inline const QString ConfirmText = QStringLiteral("تأیید");
 
 private:
     QComboBox *_hours;

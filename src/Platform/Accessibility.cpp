@@ -185,7 +185,10 @@ public:
 };
 
 // A button the client reads in its own way: named by its accessible name, else its text, and
-// pressed as a click.
+// pressed as a click. As a page tab (a chip or tab among others) it says whether it is the
+// chosen one; as a radio button (one of a few checkable buttons of which only one stands
+// checked, whatever it looks like) whether it is checked, so that a reader says it excludes the
+// others (Qt reads a tool button as a check box).
 class ClientButton : public QAccessibleWidget
 {
 public:
@@ -200,6 +203,18 @@ public:
                                                                               : widget()->accessibleName());
         return QAccessibleWidget::text(t);
     }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (role() == QAccessible::PageTab) {
+            state.selectable = true;
+            state.selected = widget()->property(SelectedProperty).toBool();
+        } else {
+            state.checkable = true;
+            state.checked = button()->isChecked();
+        }
+        return state;
+    }
     QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
     void doAction(const QString &action) override
     {
@@ -207,37 +222,6 @@ public:
             button()->click();
         else
             QAccessibleWidget::doAction(action);
-    }
-};
-
-// A chip or tab among others: a page tab that says whether it is the chosen one.
-class SelectableButton : public ClientButton
-{
-public:
-    explicit SelectableButton(QWidget *widget) : ClientButton(widget, QAccessible::PageTab) {}
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.selectable = true;
-        state.selected = widget()->property(SelectedProperty).toBool();
-        return state;
-    }
-};
-
-// One of a few checkable buttons of which only one stands checked: a radio button, whatever it
-// looks like, so that a reader says it excludes the others (Qt reads a tool button as a check box).
-class ExclusiveChoice : public ClientButton
-{
-public:
-    explicit ExclusiveChoice(QWidget *widget) : ClientButton(widget, QAccessible::RadioButton) {}
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.checkable = true;
-        state.checked = button()->isChecked();
-        return state;
     }
 };
 
@@ -270,9 +254,9 @@ QAccessibleInterface *clientInterface(const QString &className, QObject *object)
         return new ClientLabel(widget);
     if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
         if (button->property(SelectedProperty).isValid())
-            return new SelectableButton(widget);
+            return new ClientButton(widget, QAccessible::PageTab);
         if (button->property(RoleProperty).toInt() == QAccessible::RadioButton)
-            return new ExclusiveChoice(widget);
+            return new ClientButton(widget, QAccessible::RadioButton);
     }
     if (widget->property(RoleProperty).isValid() || plainContainer(widget))
         return new ClientWidget(widget);

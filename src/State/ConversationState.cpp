@@ -265,7 +265,7 @@ void ConversationState::setPending(std::optional<QByteArray> bytes, std::optiona
 QCoro::Task<> ConversationState::send(QString text)
 {
     const Guard guard(this);
-    if (_sending || _preparing || _recorderBusy || _recording)
+    if (composing())
         co_return;
     if (!_pendingBytes && text.isEmpty())
         co_return;
@@ -321,7 +321,7 @@ QCoro::Task<> ConversationState::send(QString text)
 QCoro::Task<> ConversationState::pickFile(Pick pick)
 {
     const Guard guard(this);
-    if (_sending || _preparing || _recorderBusy || _recording)
+    if (composing())
         co_return;
     _preparing = true;
     Q_EMIT changed();
@@ -334,14 +334,14 @@ QCoro::Task<> ConversationState::pickFile(Pick pick)
             co_return;
         if (picked) {
             if (picked->size > MaxFileBytes)
-                throw ChatFailure(TooLargeText);
+                throw ChatFailure(ChatApi::TooLargeText);
             const QString filePath = picked->path;
             QFuture<QByteArray> reading = QtConcurrent::run(readPicked, filePath, MaxFileBytes);
             QByteArray bytes = co_await reading;
             if (!guard)
                 co_return;
             if (bytes.size() > MaxFileBytes)
-                throw ChatFailure(TooLargeText);
+                throw ChatFailure(ChatApi::TooLargeText);
             if (bytes.isEmpty())
                 throw ChatFailure(EmptyFileText);
             setPending(std::move(bytes), picked->name);
@@ -357,7 +357,7 @@ QCoro::Task<> ConversationState::pickFile(Pick pick)
 QCoro::Task<> ConversationState::startRecording()
 {
     const Guard guard(this);
-    if (_sending || _preparing || _recorderBusy || _recording || _pendingBytes || !_recorder)
+    if (composing() || _pendingBytes || !_recorder)
         co_return;
     _recorderBusy = true;
     Q_EMIT changed();

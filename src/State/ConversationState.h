@@ -101,7 +101,6 @@ public:
     // The 22 extensions the picker offers.
     static QStringList pickableExtensions();
 
-    static inline const QString TooLargeText = QStringLiteral("حداکثر حجم فایل ۲۰ مگابایت است.");
     static inline const QString EmptyFileText = QStringLiteral("فایل خالی یا غیرقابل خواندن است.");
     static inline const QString MicDeniedText = QStringLiteral("برای ضبط ویس، اجازه استفاده از میکروفن را بدهید.");
     static inline const QString StartFailedText = QStringLiteral("ضبط شروع نشد. اتصال و دسترسی میکروفن را بررسی کنید.");
@@ -131,6 +130,8 @@ private:
     // after its request.
     QCoro::Task<ConversationMessages::Page> fetchPage(QString pagePath);
     void tick();
+    // A send, a pick or a take runs: the composer starts nothing else meanwhile.
+    bool composing() const { return _sending || _preparing || _recorderBusy || _recording; }
     void settle(bool &busy, const std::exception_ptr &failure);
     static QCoro::Task<> _disposeRecorder(std::unique_ptr<AudioRecorder> recorder, std::optional<QString> path);
 

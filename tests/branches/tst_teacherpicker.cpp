@@ -61,7 +61,7 @@ private Q_SLOTS:
         QVERIFY(next->isEnabled());
         branchCheck(picker, 1)->click();
         QVERIFY(!next->isEnabled());
-        QCOMPARE(picker->selectedBranchIds(), QList<int>{});
+        QCOMPARE(picker->picker()->selectedBranchIds(), QList<int>{});
         // Nothing to continue with: no form opens.
         picker->picker()->continueWithSelection();
         QCOMPARE(env.app->navigator()->topPage(), picker);
@@ -88,7 +88,7 @@ private Q_SLOTS:
         QTRY_COMPARE(branchTiles(picker).size(), 2);
         for (const int row : clicks)
             branchCheck(picker, row)->click();
-        QCOMPARE(picker->selectedBranchIds(), branchIds);
+        QCOMPARE(picker->picker()->selectedBranchIds(), branchIds);
         findButton(picker, "continueButton")->click();
         QTRY_COMPARE(topPageName(env.app->navigator()), QStringLiteral("AddEmployeePage"));
         auto *form = qobject_cast<AddEmployeePage *>(env.app->navigator()->topPage());
@@ -123,7 +123,7 @@ private Q_SLOTS:
         QVERIFY(!closed.isFinished());
         QVERIFY(branchCheck(picker, 1)->isChecked());
         QVERIFY(!branchCheck(picker, 0)->isChecked());
-        QCOMPARE(picker->selectedBranchIds(), QList<int>{9});
+        QCOMPARE(picker->picker()->selectedBranchIds(), QList<int>{9});
         QVERIFY(findButton(picker, "continueButton")->isEnabled());
         // Loaded once only.
         QVERIFY(waitForRoadsIdle());

@@ -197,7 +197,7 @@ protected:
     QList<qint64> shownIds() const
     {
         QList<qint64> ids;
-        for (const ChatMessage::Message &message : page->messages())
+        for (const ChatMessage::Message &message : page->state().messages())
             ids.append(ChatMessage::id(message));
         return ids;
     }

@@ -51,11 +51,11 @@ private Q_SLOTS:
 
         const QImage shot = app->window()->grab().toImage();
         // One's own bubble stands purple at the right, another's white at the left.
-        const MessageBubble *last = page->messageList()->bubble(ChatMessage::id(page->messages().last()));
+        const MessageBubble *last = page->messageList()->bubble(ChatMessage::id(page->state().messages().last()));
         QVERIFY(last);
         const QPoint inLast = last->mapTo(app->window(), QPoint(last->width() - 6, last->height() / 2));
         const QColor colour = shot.pixelColor(inLast);
-        QCOMPARE(ChatMessage::isMine(page->messages().last()), colour.blue() > 150 && colour.red() < 120);
+        QCOMPARE(ChatMessage::isMine(page->state().messages().last()), colour.blue() > 150 && colour.red() < 120);
 
         const QByteArray target = qgetenv("INSTITUTE_SCREENSHOT");
         if (!target.isEmpty())

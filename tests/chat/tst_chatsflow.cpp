@@ -106,7 +106,7 @@ private Q_SLOTS:
         QTest::mouseClick(talk, Qt::LeftButton);
         QTRY_COMPARE(topPageName(app->navigator()), QStringLiteral("ClassChatPage"));
         ChatConversationPage *conversation = static_cast<ClassChatPage *>(top())->conversation();
-        QTRY_COMPARE(conversation->messages().size(), 200);
+        QTRY_COMPARE(conversation->state().messages().size(), 200);
         QTRY_COMPARE(requestsTo(QStringLiteral("/api/chat/classes/1/read"), QStringLiteral("POST")).size(), 1);
 
         const QString text = QStringLiteral("سلام، جلسه بعد آزمون داریم.");

@@ -16,14 +16,14 @@ private:
                         [](const FakeRequest &) { return FakeResponse::json(Json::object()); });
         conversation->set(messageRange(1, 3));
         openClass();
-        QTRY_COMPARE(page->messages().size(), 3);
-        QTRY_VERIFY(!page->loadInFlight());
+        QTRY_COMPARE(page->state().messages().size(), 3);
+        QTRY_VERIFY(!page->state().loadInFlight());
     }
     void pick(const QString &name, const QByteArray &bytes)
     {
         picker->setNextFile(writeFile(name, bytes));
         button("attachButton")->click();
-        QTRY_VERIFY(!page->preparing());
+        QTRY_VERIFY(!page->state().preparing());
     }
     QList<FakeRequest> posts() const
     {
@@ -37,8 +37,8 @@ private:
     void record()
     {
         button("recordButton")->click();
-        QTRY_VERIFY(page->recording());
-        QTRY_VERIFY(!page->recorderBusy());
+        QTRY_VERIFY(page->state().recording());
+        QTRY_VERIFY(!page->state().recorderBusy());
     }
 
 private Q_SLOTS:
@@ -53,7 +53,7 @@ private Q_SLOTS:
         button("sendButton")->click();
         QTRY_COMPARE(posts().size(), 1);
         QCOMPARE(posts()[0].json(), Json({{"text", "سلام به همه"}}));
-        QTRY_VERIFY(!page->sending());
+        QTRY_VERIFY(!page->state().sending());
         auto *box = named<QPlainTextEdit>("composeBox");
         QCOMPARE(box->toPlainText(), QString());
         // The box keeps the focus: what is typed next goes on in it.
@@ -74,16 +74,16 @@ private Q_SLOTS:
             item["attachment"] = {{"fileName", "a.pdf"}, {"size", 2048}, {"downloadPath", "/api/chat/attachments/1"}};
         conversation->set(items);
         openClass();
-        QTRY_COMPARE(page->messages().size(), 3);
-        QTRY_VERIFY(!page->loadInFlight());
+        QTRY_COMPARE(page->state().messages().size(), 3);
+        QTRY_VERIFY(!page->state().loadInFlight());
         type(QStringLiteral("سلام"));
         auto *box = named<QPlainTextEdit>("composeBox");
         QCOMPARE(app->window()->focusWidget(), box);
         button("sendButton")->click();
-        QTRY_VERIFY(page->sending());
+        QTRY_VERIFY(page->state().sending());
         QVERIFY(!qobject_cast<QAbstractButton *>(app->window()->focusWidget()));
         QTRY_COMPARE(posts().size(), 1);
-        QTRY_VERIFY(!page->sending());
+        QTRY_VERIFY(!page->state().sending());
         QTRY_COMPARE(app->window()->focusWidget(), box);
     }
 
@@ -103,7 +103,7 @@ private Q_SLOTS:
         type(QStringLiteral("   \n  "));
         QVERIFY(button("sendButton")->isEnabled());
         button("sendButton")->click();
-        QVERIFY(!page->sending());
+        QVERIFY(!page->state().sending());
         QCOMPARE(posts().size(), 0);
     }
 
@@ -115,11 +115,11 @@ private Q_SLOTS:
                         });
         conversation->set(messageRange(1, 3));
         openClass();
-        QTRY_COMPARE(page->messages().size(), 3);
+        QTRY_COMPARE(page->state().messages().size(), 3);
         type(QStringLiteral("متن"));
         button("sendButton")->click();
         QTRY_COMPARE(app->errorToasts(), QStringList{QStringLiteral("ارسال نشد")});
-        QTRY_VERIFY(!page->sending());
+        QTRY_VERIFY(!page->state().sending());
         QCOMPARE(named<QPlainTextEdit>("composeBox")->toPlainText(), QStringLiteral("متن"));
     }
 
@@ -128,12 +128,12 @@ private Q_SLOTS:
         openReady();
         // The send's reload is skipped while a slow poll runs; the poll or the next one brings it.
         conversation->newestDelayMs = 400;
-        QTRY_VERIFY(page->loadInFlight());
+        QTRY_VERIFY(page->state().loadInFlight());
         conversation->append(messageRange(4, 4));
         type(QStringLiteral("پیام تازه"));
         button("sendButton")->click();
-        QTRY_VERIFY(!page->sending());
-        QTRY_COMPARE(page->messages().size(), 4);
+        QTRY_VERIFY(!page->state().sending());
+        QTRY_COMPARE(page->state().messages().size(), 4);
         conversation->newestDelayMs = 0;
         const int served = conversation->newestServed;
         QTRY_VERIFY(conversation->newestServed >= served + 2);
@@ -155,8 +155,8 @@ private Q_SLOTS:
         openReady();
         pick(QStringLiteral("big.pdf"), QByteArray(size, 'x'));
         QCOMPARE(app->errorToasts(), toast.isEmpty() ? QStringList() : QStringList{toast});
-        QCOMPARE(page->pendingBytes().has_value(), toast.isEmpty());
-        QCOMPARE(picker->requests().last().extensions, ChatConversationPage::pickableExtensions());
+        QCOMPARE(page->state().pendingBytes().has_value(), toast.isEmpty());
+        QCOMPARE(picker->requests().last().extensions, ConversationState::pickableExtensions());
         QCOMPARE(picker->requests().last().extensions.size(), 22);
     }
 
@@ -164,25 +164,25 @@ private Q_SLOTS:
     {
         openReady();
         button("attachButton")->click(); // cancelled
-        QTRY_VERIFY(!page->preparing());
-        QVERIFY(!page->pendingBytes());
+        QTRY_VERIFY(!page->state().preparing());
+        QVERIFY(!page->state().pendingBytes());
         QVERIFY(app->errorToasts().isEmpty());
 
         picker->setNextFile(PickedFile{QStringLiteral("gone.pdf"), folder->filePath(QStringLiteral("gone.pdf")), 10});
         button("attachButton")->click();
         QTRY_COMPARE(app->errorToasts(), QStringList{QStringLiteral("فایل خالی یا غیرقابل خواندن است.")});
-        QTRY_VERIFY(!page->preparing());
+        QTRY_VERIFY(!page->state().preparing());
 
         pick(QStringLiteral("first.pdf"), "one");
-        QCOMPARE(page->pendingName(), std::optional<QString>(QStringLiteral("first.pdf")));
+        QCOMPARE(page->state().pendingName(), std::optional<QString>(QStringLiteral("first.pdf")));
         QVERIFY(!button("recordButton")->isEnabled());
         QVERIFY(!named<QPlainTextEdit>("composeBox")->isEnabled());
         QCOMPARE(named<QPlainTextEdit>("composeBox")->placeholderText(), QStringLiteral("پیوست آماده ارسال"));
         pick(QStringLiteral("second.pdf"), "two");
-        QCOMPARE(page->pendingName(), std::optional<QString>(QStringLiteral("second.pdf")));
-        QCOMPARE(*page->pendingBytes(), QByteArray("two"));
+        QCOMPARE(page->state().pendingName(), std::optional<QString>(QStringLiteral("second.pdf")));
+        QCOMPARE(*page->state().pendingBytes(), QByteArray("two"));
         button("removePending")->click();
-        QVERIFY(!page->pendingBytes());
+        QVERIFY(!page->state().pendingBytes());
         QVERIFY(!shown("pendingBar"));
     }
 
@@ -231,12 +231,12 @@ private Q_SLOTS:
         // and an answer at once would come in one turn of the event loop.
         QTRY_VERIFY(labels.contains(QStringLiteral("در حال ثبت فایل…")));
         server->releaseHeld();
-        QTRY_VERIFY(!page->sending());
+        QTRY_VERIFY(!page->state().sending());
         watch.stop();
         QCOMPARE(posts().size(), 1);
         QCOMPARE(posts()[0].parts[0].contentType, QByteArray("image/png"));
         QCOMPARE(posts()[0].parts[0].content.size(), 3 * 1024 * 1024);
-        QVERIFY(!page->pendingBytes());
+        QVERIFY(!page->state().pendingBytes());
         QCOMPARE(named<QPlainTextEdit>("composeBox")->toPlainText(), QStringLiteral("بعدا"));
         QVERIFY(labels.size() >= 2);
         QVERIFY(labels.first().startsWith(QStringLiteral("در حال ارسال فایل ")));
@@ -249,12 +249,12 @@ private Q_SLOTS:
                         [](const FakeRequest &) { return FakeResponse::text("too big", 413); });
         conversation->set(messageRange(1, 3));
         openClass();
-        QTRY_COMPARE(page->messages().size(), 3);
+        QTRY_COMPARE(page->state().messages().size(), 3);
         pick(QStringLiteral("a.pdf"), "pdf");
         button("sendButton")->click();
         QTRY_COMPARE(app->errorToasts(), QStringList{QStringLiteral("حداکثر حجم فایل ۲۰ مگابایت است.")});
-        QTRY_VERIFY(!page->sending());
-        QCOMPARE(page->pendingName(), std::optional<QString>(QStringLiteral("a.pdf")));
+        QTRY_VERIFY(!page->state().sending());
+        QCOMPARE(page->state().pendingName(), std::optional<QString>(QStringLiteral("a.pdf")));
     }
 
     void progressLabels()
@@ -274,7 +274,7 @@ private Q_SLOTS:
         QCOMPARE(label(), QStringLiteral("در حال ارسال پیام…"));
         QCOMPARE(named<QProgressBar>("uploadProgress")->maximum(), 0);
         server->releaseHeld();
-        QTRY_VERIFY(!page->sending());
+        QTRY_VERIFY(!page->state().sending());
         QVERIFY(!shown("progressArea"));
     }
 
@@ -286,7 +286,7 @@ private Q_SLOTS:
         QTRY_COMPARE(app->errorToasts(),
                      QStringList{QStringLiteral("برای ضبط ویس، اجازه استفاده از میکروفن را بدهید.")});
         QTRY_VERIFY(shown("micSettings"));
-        QVERIFY(!page->recording());
+        QVERIFY(!page->state().recording());
         QCOMPARE(recorderLog->starts, 0);
         button("micSettings")->click();
         QCOMPARE(launcher->launches(), QList<QUrl>{QUrl(QStringLiteral("ms-settings:privacy-microphone"))});
@@ -299,9 +299,9 @@ private Q_SLOTS:
         button("recordButton")->click();
         QTRY_COMPARE(app->errorToasts(),
                      QStringList{QStringLiteral("ضبط شروع نشد. اتصال و دسترسی میکروفن را بررسی کنید.")});
-        QTRY_VERIFY(!page->recorderBusy());
+        QTRY_VERIFY(!page->state().recorderBusy());
         QVERIFY(shown("micSettings"));
-        QVERIFY(!page->recordingFile());
+        QVERIFY(!page->state().recordingFile());
         QVERIFY(!QFile::exists(recorderLog->paths.last()));
         // A start that works hides the settings button again.
         recorderSetup->startFails = false;
@@ -316,11 +316,11 @@ private Q_SLOTS:
         recorderSetup->payload.clear();
         openReady();
         record();
-        const QString file = *page->recordingFile();
+        const QString file = *page->state().recordingFile();
         QVERIFY(QFile::exists(file));
         button("stopRecording")->click();
-        QTRY_VERIFY(!page->recording());
-        QVERIFY(!page->pendingBytes());
+        QTRY_VERIFY(!page->state().recording());
+        QVERIFY(!page->state().pendingBytes());
         QVERIFY(app->errorToasts().isEmpty());
         QVERIFY(!QFile::exists(file));
     }
@@ -330,12 +330,12 @@ private Q_SLOTS:
         openReady();
         record();
         // 180 ticks of 20 ms, each late on a loaded machine: the wait allows for that.
-        QTRY_VERIFY_WITH_TIMEOUT(!page->recording(), 120000);
-        QCOMPARE(page->recordSeconds(), 180);
-        QVERIFY(page->pendingBytes());
-        QCOMPARE(page->pendingBytes()->size(), WavWriter::HeaderSize + recorderSetup->payload.size());
-        QVERIFY(page->pendingName()->startsWith(QStringLiteral("voice-")));
-        QVERIFY(page->pendingName()->endsWith(QStringLiteral(".wav")));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->state().recording(), 120000);
+        QCOMPARE(page->state().recordSeconds(), 180);
+        QVERIFY(page->state().pendingBytes());
+        QCOMPARE(page->state().pendingBytes()->size(), WavWriter::HeaderSize + recorderSetup->payload.size());
+        QVERIFY(page->state().pendingName()->startsWith(QStringLiteral("voice-")));
+        QVERIFY(page->state().pendingName()->endsWith(QStringLiteral(".wav")));
         QCOMPARE(page->pendingTile()->inputs().contentType, QStringLiteral("audio/wav"));
         QVERIFY(!QFile::exists(recorderLog->paths.last()));
         // The pending voice note plays from memory, without a request.
@@ -353,9 +353,9 @@ private Q_SLOTS:
         record();
         QCOMPARE(named<QLabel>("recordingText")->text(), QStringLiteral("در حال ضبط ۰:۰۰"));
         button("cancelRecording")->click();
-        QTRY_VERIFY(!page->recording());
+        QTRY_VERIFY(!page->state().recording());
         QCOMPARE(recorderLog->cancels, 1);
-        QVERIFY(!page->pendingBytes());
+        QVERIFY(!page->state().pendingBytes());
         QVERIFY(!QFile::exists(recorderLog->paths.last()));
     }
 
@@ -378,11 +378,11 @@ private Q_SLOTS:
         record();
         Q_EMIT qApp->applicationStateChanged(Qt::ApplicationState(state));
         if (stops) {
-            QTRY_VERIFY(!page->recording());
-            QVERIFY(page->pendingBytes());
+            QTRY_VERIFY(!page->state().recording());
+            QVERIFY(page->state().pendingBytes());
         } else {
             QCoreApplication::processEvents();
-            QVERIFY(page->recording());
+            QVERIFY(page->state().recording());
             QCOMPARE(recorderLog->stops, 0);
         }
     }
@@ -395,15 +395,15 @@ private Q_SLOTS:
         openReady();
         record();
         recorderLog->current->loseDevice();
-        QTRY_VERIFY(!page->recording());
-        QVERIFY(page->pendingBytes());
+        QTRY_VERIFY(!page->state().recording());
+        QVERIFY(page->state().pendingBytes());
     }
 
     void closeMidTake()
     {
         openReady();
         record();
-        const QString file = *page->recordingFile();
+        const QString file = *page->state().recordingFile();
         leave();
         QTRY_COMPARE(recorderLog->released, 1);
         QCOMPARE(recorderLog->cancels, 1);
@@ -439,19 +439,19 @@ private Q_SLOTS:
         openClass();
         QTRY_VERIFY(shown("olderMessages"));
         button("olderMessages")->click();
-        QTRY_COMPARE(page->messages().size(), 250);
+        QTRY_COMPARE(page->state().messages().size(), 250);
         QTRY_VERIFY(!shown("olderMessages"));
 
         type(QStringLiteral("سلام استاد"));
         button("sendButton")->click();
-        QTRY_COMPARE(page->messages().size(), 251);
-        QCOMPARE(ChatMessage::text(page->messages().last()), QStringLiteral("سلام استاد"));
-        QTRY_VERIFY(!page->sending());
+        QTRY_COMPARE(page->state().messages().size(), 251);
+        QCOMPARE(ChatMessage::text(page->state().messages().last()), QStringLiteral("سلام استاد"));
+        QTRY_VERIFY(!page->state().sending());
 
         pick(QStringLiteral("تمرین.pdf"), "%PDF-1.4 answer");
         button("sendButton")->click();
-        QTRY_COMPARE(page->messages().size(), 252);
-        QTRY_VERIFY(!page->sending());
+        QTRY_COMPARE(page->state().messages().size(), 252);
+        QTRY_VERIFY(!page->state().sending());
 
         record();
         button("stopRecording")->click();
@@ -459,9 +459,9 @@ private Q_SLOTS:
         page->pendingTile()->findChild<QAbstractButton *>(QStringLiteral("attachmentButton"))->click();
         QTRY_VERIFY(page->pendingTile()->playing());
         button("sendButton")->click();
-        QTRY_COMPARE(page->messages().size(), 253);
-        QTRY_VERIFY(!page->sending());
-        QVERIFY(ChatAttachment::fileName(*ChatMessage::attachment(page->messages().last()))
+        QTRY_COMPARE(page->state().messages().size(), 253);
+        QTRY_VERIFY(!page->state().sending());
+        QVERIFY(ChatAttachment::fileName(*ChatMessage::attachment(page->state().messages().last()))
                     .endsWith(QStringLiteral(".wav")));
 
         // The PDF of message 250 opens in the default application.
@@ -500,7 +500,7 @@ private Q_SLOTS:
                                   {"downloadPath", "/api/chat/attachments/1"}};
         conversation->set(items);
         openClass();
-        QTRY_COMPARE(page->messages().size(), 2);
+        QTRY_COMPARE(page->state().messages().size(), 2);
         if (what == "send") {
             type(QStringLiteral("x"));
             button("sendButton")->click();
@@ -512,7 +512,7 @@ private Q_SLOTS:
         } else if (what == "pick") {
             picker->setNextFile(writeFile(QStringLiteral("a.pdf"), "pdf"));
             button("attachButton")->click();
-            QVERIFY(page->preparing());
+            QVERIFY(page->state().preparing());
         } else if (what == "start") {
             recorderSetup->startDelayMs = 100;
             button("recordButton")->click();

@@ -63,7 +63,7 @@ private Q_SLOTS:
         conversation->pageSize = 1000;
         conversation->set(messageRange(1, count));
         classChat ? openClass() : openDirect();
-        QTRY_COMPARE(page->messages().size(), count);
+        QTRY_COMPARE(page->state().messages().size(), count);
         QTRY_VERIFY(shown("messageList"));
         QCOMPARE(shown("olderMessages"), older);
         QTRY_COMPARE(requestsTo(QStringLiteral("/read"), QStringLiteral("POST")), classChat ? 1 : 0);
@@ -88,14 +88,14 @@ private Q_SLOTS:
     {
         conversation->set(messageRange(1, 5));
         openClass();
-        QTRY_COMPARE(page->messages().size(), 5);
+        QTRY_COMPARE(page->state().messages().size(), 5);
         MessageBubble *kept = page->messageList()->bubble(2);
         MessageBubble *edited = page->messageList()->bubble(4);
         QVERIFY(kept && edited);
         Json changed = messageRange(1, 6);
         changed[3]["text"] = "ویرایش شد";
         conversation->set(changed);
-        QTRY_COMPARE(page->messages().size(), 6);
+        QTRY_COMPARE(page->state().messages().size(), 6);
         QCOMPARE(page->messageList()->bubble(2), kept);
         QCOMPARE(page->messageList()->bubble(4), edited);
         QCOMPARE(edited->findChild<MessageText *>(QStringLiteral("messageText"))->text(), QStringLiteral("ویرایش شد"));
@@ -155,7 +155,7 @@ private Q_SLOTS:
         conversation->pageSize = 4;
         conversation->set(after);
         const int served = conversation->newestServed;
-        QTRY_VERIFY(conversation->newestServed >= served + 2 && !page->loadInFlight());
+        QTRY_VERIFY(conversation->newestServed >= served + 2 && !page->state().loadInFlight());
         QCOMPARE(shownIds(), ids);
         QCOMPARE(list->count(), ids.size());
         for (qsizetype i = 1; i < ids.size(); ++i)
@@ -163,7 +163,7 @@ private Q_SLOTS:
         // Every built bubble, at the end and at the start, shows its own message.
         for (const int at : {list->maximum(), 0}) {
             list->jumpTo(at);
-            for (const ChatMessage::Message &message : page->messages()) {
+            for (const ChatMessage::Message &message : page->state().messages()) {
                 if (MessageBubble *bubble = list->bubble(message.id))
                     QCOMPARE(bubble->findChild<MessageText *>(QStringLiteral("messageText"))->text(), message.text);
             }
@@ -171,7 +171,7 @@ private Q_SLOTS:
         }
         for (const Json &item : after)
             if (item["messageId"] >= 34)
-                QCOMPARE(ChatMessage::text(page->messages()[ids.indexOf(item["messageId"].get<qint64>())]),
+                QCOMPARE(ChatMessage::text(page->state().messages()[ids.indexOf(item["messageId"].get<qint64>())]),
                          QString::fromStdString(item["text"].get<std::string>()));
     }
 
@@ -181,16 +181,16 @@ private Q_SLOTS:
         Json all = messageRange(1, 260);
         conversation->set(all);
         openClass();
-        QTRY_COMPARE(page->messages().size(), 200);
+        QTRY_COMPARE(page->state().messages().size(), 200);
         // The older page also brings another version of a shown message.
         Json other = all[230];
         other["text"] = "نسخه سرور";
         conversation->olderExtra = Json::array({other});
         page->older();
-        QTRY_COMPARE(page->messages().size(), 260);
-        QVERIFY(!page->hasOlder());
+        QTRY_COMPARE(page->state().messages().size(), 260);
+        QVERIFY(!page->state().hasOlder());
         QTRY_VERIFY(!shown("olderMessages"));
-        QCOMPARE(ChatMessage::text(page->messages()[230]), QStringLiteral("پیام 231"));
+        QCOMPARE(ChatMessage::text(page->state().messages()[230]), QStringLiteral("پیام 231"));
         QStringList before;
         for (const FakeRequest &r : server->requests()) {
             if (r.hasQuery(QStringLiteral("beforeId")))
@@ -221,7 +221,7 @@ private Q_SLOTS:
         conversation->newestOverride.reset();
         conversation->set(messageRange(1, 2));
         button("retryLoad")->click();
-        QTRY_COMPARE(page->messages().size(), 2);
+        QTRY_COMPARE(page->state().messages().size(), 2);
         QTRY_VERIFY(shown("messageList"));
     }
 
@@ -230,7 +230,7 @@ private Q_SLOTS:
         conversation->readAnswer = FakeResponse::json({{"message", "خطای خواندن"}}, 500);
         conversation->set(messageRange(1, 3));
         openClass();
-        QTRY_COMPARE(page->messages().size(), 3);
+        QTRY_COMPARE(page->state().messages().size(), 3);
         QTRY_VERIFY(shown("refreshConversation"));
         QVERIFY(shown("messageList"));
         QCOMPARE(app->errorToasts(), QStringList{QStringLiteral("خطای خواندن")});
@@ -246,7 +246,7 @@ private Q_SLOTS:
         items[1]["isMine"] = true;
         conversation->set(items);
         openClass();
-        QTRY_COMPARE(page->messages().size(), 2);
+        QTRY_COMPARE(page->state().messages().size(), 2);
         QTRY_VERIFY(page->messageList()->bubble(2));
         MessageBubble *other = page->messageList()->bubble(1);
         MessageBubble *mine = page->messageList()->bubble(2);
@@ -498,10 +498,10 @@ private Q_SLOTS:
     {
         conversation->set(messageRange(1, 60));
         openClass();
-        QTRY_COMPARE(page->messages().size(), 60);
+        QTRY_COMPARE(page->state().messages().size(), 60);
         MessageList *list = page->messageList();
         QTRY_COMPARE(list->offset(), list->maximum());
-        QTRY_VERIFY(!page->loadInFlight());
+        QTRY_VERIFY(!page->state().loadInFlight());
         const int before = list->height();
         conversation->newestOverride = FakeResponse::json({{"message", "خطا"}}, 500);
         QTRY_VERIFY(shown("refreshConversation"));
@@ -523,13 +523,13 @@ private Q_SLOTS:
         QFETCH(bool, follows);
         conversation->set(messageRange(1, 60));
         openClass();
-        QTRY_COMPARE(page->messages().size(), 60);
+        QTRY_COMPARE(page->state().messages().size(), 60);
         MessageList *list = page->messageList();
         QTRY_COMPARE(list->offset(), list->maximum());
         list->jumpTo(list->maximum() - fromEnd);
         const int before = list->offset();
         conversation->append(messageRange(61, 61));
-        QTRY_COMPARE(page->messages().size(), 61);
+        QTRY_COMPARE(page->state().messages().size(), 61);
         if (follows) {
             QTRY_COMPARE(list->offset(), list->maximum());
         } else {
@@ -553,10 +553,10 @@ private Q_SLOTS:
         tuning->chatRecordTick = 20ms;
         conversation->set(messageRange(1, 400));
         openClass();
-        QTRY_COMPARE(page->messages().size(), 200);
+        QTRY_COMPARE(page->state().messages().size(), 200);
         MessageList *list = page->messageList();
         QTRY_COMPARE(list->offset(), list->maximum());
-        QTRY_VERIFY(!page->loadInFlight());
+        QTRY_VERIFY(!page->state().loadInFlight());
         list->jumpTo(1500);
         const auto anchor = list->firstVisible();
         QVERIFY(anchor);
@@ -566,7 +566,7 @@ private Q_SLOTS:
         conversation->newestDelayMs = pollFirst ? 0 : 500;
         page->older();
         page->load(true);
-        QTRY_COMPARE(page->messages().size(), 403);
+        QTRY_COMPARE(page->state().messages().size(), 403);
         const QList<qint64> ids = shownIds();
         QCOMPARE(QSet<qint64>(ids.begin(), ids.end()).size(), ids.size());
         QCOMPARE(ids.first(), 1);
@@ -602,10 +602,10 @@ private Q_SLOTS:
         conversation->pageSize = loaded;
         conversation->set(variedTexts(1, Older + loaded, 8));
         openClass();
-        QTRY_COMPARE_WITH_TIMEOUT(page->messages().size(), loaded, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(page->state().messages().size(), loaded, 60000);
         MessageList *list = page->messageList();
         QTRY_COMPARE(list->offset(), list->maximum());
-        QTRY_VERIFY(!page->loadInFlight());
+        QTRY_VERIFY(!page->state().loadInFlight());
         list->jumpTo(atTop ? 0 : list->topOf(Older + loaded / 2) + 7);
         QTRY_VERIFY(!list->building());
         const auto anchor = list->firstVisible();
@@ -613,8 +613,8 @@ private Q_SLOTS:
         MessageBubble *anchored = list->bubble(anchor->first);
         QVERIFY(anchored);
         page->older();
-        QTRY_COMPARE_WITH_TIMEOUT(page->messages().size(), Older + loaded, 60000);
-        QTRY_VERIFY(!page->loadingOlder());
+        QTRY_COMPARE_WITH_TIMEOUT(page->state().messages().size(), Older + loaded, 60000);
+        QTRY_VERIFY(!page->state().loadingOlder());
         int slices = 0;
         do {
             QCOMPARE(list->topOf(anchor->first) - list->offset(), anchor->second);
@@ -679,8 +679,8 @@ private Q_SLOTS:
         // and tens of thousands longer still.
         const bool shown = QTest::qWaitFor(
             [&] {
-                return page->messages().size() == qsizetype(items.size()) && list->offset() == list->maximum() &&
-                       !page->loadInFlight();
+                return page->state().messages().size() == qsizetype(items.size()) &&
+                       list->offset() == list->maximum() && !page->state().loadInFlight();
             },
             std::max(30000, int(items.size()) * 2));
         return shown ? list : nullptr;
@@ -812,7 +812,7 @@ private Q_SLOTS:
         Json edited = messageRange(1, 60);
         edited[1]["text"] = QString(QStringLiteral("سطر\n")).repeated(12).toStdString();
         conversation->set(edited);
-        QTRY_VERIFY(ChatMessage::text(page->messages()[1]).startsWith(QStringLiteral("سطر")));
+        QTRY_VERIFY(ChatMessage::text(page->state().messages()[1]).startsWith(QStringLiteral("سطر")));
         QCOMPARE(list->topOf(seen->first) - list->offset(), seen->second);
     }
 
@@ -820,11 +820,11 @@ private Q_SLOTS:
     {
         conversation->set(messageRange(1, 10));
         openClass();
-        QTRY_COMPARE(page->messages().size(), 10);
-        QVERIFY(!page->hasOlder());
+        QTRY_COMPARE(page->state().messages().size(), 10);
+        QVERIFY(!page->state().hasOlder());
         conversation->set(messageRange(1000, 1199));
         QTRY_COMPARE(shownIds().first(), 1000);
-        QCOMPARE(page->messages().size(), 200);
+        QCOMPARE(page->state().messages().size(), 200);
         QTRY_VERIFY(shown("olderMessages"));
     }
 
@@ -837,14 +837,14 @@ private Q_SLOTS:
         openClass();
         QTRY_VERIFY(shown("retryLoad"));
         conversation->hangNewest = false;
-        QTRY_COMPARE(page->messages().size(), 3);
+        QTRY_COMPARE(page->state().messages().size(), 3);
         QTRY_VERIFY(shown("messageList"));
     }
 
     void membersSheet()
     {
         openClass();
-        QTRY_COMPARE(page->members().size(), 2);
+        QTRY_COMPARE(page->state().members().size(), 2);
         button("membersButton")->click();
         QTRY_VERIFY(app->navigator()->topOverlay());
         QWidget *sheet = app->navigator()->topOverlay();
@@ -876,10 +876,10 @@ private Q_SLOTS:
             conversation->hangNewest = true;
         openClass();
         if (what == "older") {
-            QTRY_COMPARE(page->messages().size(), 200);
+            QTRY_COMPARE(page->state().messages().size(), 200);
             conversation->olderDelayMs = 5000;
             page->older();
-            QTRY_VERIFY(page->loadingOlder());
+            QTRY_VERIFY(page->state().loadingOlder());
         }
         QTRY_VERIFY(server->requestCount() >= 1);
         leave();

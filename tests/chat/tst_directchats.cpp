@@ -199,7 +199,7 @@ private Q_SLOTS:
         app->navigator()->push(page);
         QPointer<ChatConversationPage> conversation = page->findChild<ChatConversationPage *>();
         QVERIFY(conversation);
-        QCOMPARE(conversation->isClassConversation(), classChat);
+        QCOMPARE(conversation->state().isClassConversation(), classChat);
         QCOMPARE(conversation->inputs.title, classChat ? QStringLiteral("کلاس هفت") : QStringLiteral("سارا"));
         // Nothing of the wrapper's own: the conversation fills it.
         QCOMPARE(page->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size(), 1);

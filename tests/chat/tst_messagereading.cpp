@@ -64,8 +64,8 @@ class MessageReadingTest : public ConversationFixture
     {
         conversation->set(items);
         classChat ? openClass() : openDirect();
-        QTRY_COMPARE(page->messages().size(), qsizetype(items.size()));
-        QTRY_VERIFY(!page->loadInFlight());
+        QTRY_COMPARE(page->state().messages().size(), qsizetype(items.size()));
+        QTRY_VERIFY(!page->state().loadInFlight());
         QTRY_VERIFY(!list()->building());
     }
 
@@ -198,7 +198,7 @@ private Q_SLOTS:
         openWith(messageRange(1, 5));
         list()->bubble(3)->setFocus(Qt::TabFocusReason);
         conversation->append(messageRange(6, 7));
-        QTRY_COMPARE(page->messages().size(), 7);
+        QTRY_COMPARE(page->state().messages().size(), 7);
         QTRY_VERIFY(list()->bubble(7));
         QCOMPARE(focusedId(), 3);
     }

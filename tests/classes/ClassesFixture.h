@@ -195,7 +195,7 @@ struct ClassesEnvironment : ServerApp {
         if (page->branchId == 0)
             QTRY_COMPARE(page->findChild<LabeledDropdown *>("branchDropdown")->items().size(), 2);
         if (page->branchId == 5)
-            QTRY_COMPARE(page->branchStudents().size(), 10);
+            QTRY_COMPARE(page->form()->branchStudents().size(), 10);
     }
 };
 
@@ -259,7 +259,7 @@ inline void pickTime(TestApp &app, AddClassPage *page, int row, bool isFrom, int
     findButton(dialog, "timePickerConfirm")->click();
     QTRY_VERIFY(!app.navigator()->topOverlay());
     const auto held = [page, row, isFrom] {
-        const ClassTimeItem item = page->timeItems().value(row);
+        const ClassTimeItem item = page->form()->timeItems().value(row);
         return isFrom ? item.fromTime : item.toTime;
     };
     QTRY_COMPARE(held(), std::optional<QTime>(QTime(hour, minute)));

@@ -28,7 +28,7 @@ void fill(ClassesEnvironment &env, AddClassPage *page, int upTo, const QString &
                 return;
             QTRY_COMPARE(dropdown(page, "branchDropdown")->items().size(), 2);
             choose(dropdown(page, "branchDropdown"), 0);
-            QTRY_COMPARE(page->branchStudents().size(), 10);
+            QTRY_COMPARE(page->form()->branchStudents().size(), 10);
         },
         [&] {
             QTRY_COMPARE(dropdown(page, "levelDropdown")->items().size(), 2);
@@ -113,7 +113,7 @@ private Q_SLOTS:
         QVERIFY(!findButton(page, "chooseStudentsButton")->isEnabled());
         env.server->releaseHeld();
         QTRY_VERIFY(findButton(page, "chooseStudentsButton")->isEnabled());
-        QCOMPARE(page->branchStudents().size(), 10);
+        QCOMPARE(page->form()->branchStudents().size(), 10);
         QVERIFY(env.app->errorToasts().isEmpty());
     }
 
@@ -275,18 +275,18 @@ private Q_SLOTS:
         choose(dropdown(page, "branchDropdown"), 1); // answers at once, with nobody
         QTRY_COMPARE(answers.count(), 2);
         QCoreApplication::processEvents();
-        QVERIFY(page->branchStudents().isEmpty());
+        QVERIFY(page->form()->branchStudents().isEmpty());
         QVERIFY(!findButton(page, "chooseStudentsButton")->isEnabled());
 
         // Choosing a branch empties the selection and asks again, also for the same branch.
         choose(dropdown(page, "branchDropdown"), 0);
-        QTRY_COMPARE(page->branchStudents().size(), 10);
+        QTRY_COMPARE(page->form()->branchStudents().size(), 10);
         selectStudents(*env.app, page, {0, 1});
         QCOMPARE(selectedIds(page), (QStringList{"1", "2"}));
         choose(dropdown(page, "branchDropdown"), 0);
         QVERIFY(page->selectedStudents().isEmpty());
-        QVERIFY(page->branchStudents().isEmpty());
-        QTRY_COMPARE(page->branchStudents().size(), 10);
+        QVERIFY(page->form()->branchStudents().isEmpty());
+        QTRY_COMPARE(page->form()->branchStudents().size(), 10);
         QCOMPARE(findNamed<QLabel>(page, "studentCountChip")->text(), QStringLiteral("۰ نفر"));
         QVERIFY(waitForRoadsIdle());
         QTRY_COMPARE(requestsTo(*env.server, "GET", "/api/Students/Filter").size(), 4);
@@ -311,7 +311,7 @@ private Q_SLOTS:
         // Students were emptied by the choice: pick branch 5 again, then save at once.
         env.server->on("GET", "/api/Students/Filter", FakeResponse::json(branchFiveStudents()));
         choose(dropdown(page, "branchDropdown"), 0);
-        QTRY_COMPARE(page->branchStudents().size(), 10);
+        QTRY_COMPARE(page->form()->branchStudents().size(), 10);
         selectStudents(*env.app, page, {0});
         env.server->on("GET", "/api/Students/Filter", FakeResponse::json(branchFiveStudents()).withDelay(100));
         save->click();
@@ -492,9 +492,9 @@ private Q_SLOTS:
 
         findButton(timeRows(page)[1], "deleteTimeButton")->click();
         QTRY_COMPARE(timeRows(page).size(), 2);
-        QCOMPARE(page->timeItems().size(), 2);
-        QCOMPARE(page->timeItems()[1].day, QStringLiteral("جمعه"));
-        QCOMPARE(page->timeItems()[1].fromTime, std::optional<QTime>(QTime(18, 0)));
+        QCOMPARE(page->form()->timeItems().size(), 2);
+        QCOMPARE(page->form()->timeItems()[1].day, QStringLiteral("جمعه"));
+        QCOMPARE(page->form()->timeItems()[1].fromTime, std::optional<QTime>(QTime(18, 0)));
         QCOMPARE(dropdown(timeRows(page)[1], "dayDropdown")->currentText(), QStringLiteral("جمعه"));
         QCOMPARE(dropdown(timeRows(page)[1], "dayDropdown")->items(),
                  (QStringList{"شنبه", "یکشنبه", "دوشنبه", "سه\u200Cشنبه", "چهارشنبه", "پنجشنبه", "جمعه"}));
@@ -506,7 +506,7 @@ private Q_SLOTS:
         QCOMPARE(overlay<TimePickerDialog>(*env.app)->selectedTime(), QTime(7, 45));
         findButton(overlay<TimePickerDialog>(*env.app), "timePickerCancel")->click();
         QTRY_VERIFY(!env.app->navigator()->topOverlay());
-        QCOMPARE(page->timeItems()[1].fromTime, std::optional<QTime>(QTime(18, 0)));
+        QCOMPARE(page->form()->timeItems()[1].fromTime, std::optional<QTime>(QTime(18, 0)));
     }
 
     // As a user would: the hub's classes card, the form, the save, back on the hub.

@@ -62,7 +62,7 @@ private Q_SLOTS:
         QCOMPARE(findField(page, "classNameField")->text(), QStringLiteral("کلاس الف"));
         QCOMPARE(page->classStudents().size(), 2);
         QCOMPARE(page->classTimes().size(), 2);
-        QCOMPARE(page->branchStudents().size(), 10);
+        QCOMPARE(page->form()->branchStudents().size(), 10);
         QVERIFY(env.app->errorToasts().isEmpty());
     }
 
@@ -205,7 +205,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->isLoading());
         QVERIFY(!closed.isFinished());
         QCOMPARE(findField(page, "classNameField")->text(), QStringLiteral("کلاس نو"));
-        QCOMPARE(page->className(), QStringLiteral("کلاس نو"));
+        QCOMPARE(page->form()->name(), QStringLiteral("کلاس نو"));
         QCOMPARE(dropdown(page, "statusDropdown")->currentText(), QStringLiteral("در حال برگزاری"));
         findButton(page, "saveButton")->click();
         QTRY_COMPARE(updates(*env.server), 2);

@@ -129,7 +129,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!body->isLoading());
         QTRY_VERIFY(nameField(page)->isVisible());
         QCOMPARE(nameField(page)->lineEdit()->text(), QStringLiteral("مقطع یک"));
-        QCOMPARE(page->name(), QStringLiteral("مقطع یک"));
+        QCOMPARE(page->form()->value("levelNameField"), QStringLiteral("مقطع یک"));
         QVERIFY(waitForRoadsIdle());
         QTRY_COMPARE(requestsTo(*env.server, "POST", "/api/Levels/add").size(), 1);
         QCOMPARE(env.app->errorToasts(), QStringList{"نشد"});

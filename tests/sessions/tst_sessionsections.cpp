@@ -265,7 +265,7 @@ private Q_SLOTS:
         env.server->clearRequests();
         findButton(env.app->navigator()->topOverlay(), "confirmAccept")->click();
         QTRY_COMPARE(snackText(page), snack);
-        QTRY_VERIFY(!page->isDetailLoading());
+        QTRY_VERIFY(!page->state().isDetailLoading());
         QVERIFY(waitForRoadsIdle());
         QTRY_COMPARE(int(env.server->requestCount()), sent); // and no reload
         QCOMPARE(shownCards(page, "taskCard").size(), 1);

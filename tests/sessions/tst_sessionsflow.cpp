@@ -109,8 +109,8 @@ private Q_SLOTS:
         env->app->navigator()->push(page);
         QTRY_VERIFY(!page->isLoading());
         // The class is over: its last session is the nearest, with the seed's two items.
-        QCOMPARE(page->sessionDate(), std::optional<QString>("2025-01-18"));
-        QVERIFY(page->canEdit());
+        QCOMPARE(page->state().sessionDate(), std::optional<QString>("2025-01-18"));
+        QVERIFY(page->state().canEdit());
         QCOMPARE(shownTexts(page, "taskTitle"), (QStringList{"تمرین درس دوازدهم", "واژه\u200Cهای جلسه"}));
         QTRY_VERIFY(page->strip()->offset() > 0);
 
@@ -152,7 +152,7 @@ private Q_SLOTS:
         findButton(grades, "saveButton")->click();
         QTRY_COMPARE(env->app->navigator()->overlayCount(), 0);
         QTRY_VERIFY(!page->isLoading());
-        const qsizetype studentCount = page->detail()->at("students").size();
+        const qsizetype studentCount = page->state().detail()->at("students").size();
         // The card is built again by the reload: until it stands, there is no button to read.
         const auto gradeText = [page] {
             QWidget *card = cardTitled(page, QStringLiteral("تمرین جلسهٔ آخر"));
@@ -210,7 +210,7 @@ private Q_SLOTS:
             new ClassSessionsPage(1, QStringLiteral("کلاس مکالمه ۱"), true, QStringLiteral("2025-01-18"), 0, {});
         env->app->navigator()->push(page);
         QTRY_VERIFY(!page->isLoading());
-        QVERIFY(!page->canEdit());
+        QVERIFY(!page->state().canEdit());
         QVERIFY(!findButton(sectionShown(page), "addTaskButton"));
         // The seed's grade of Sara, read only.
         QWidget *homework = cardTitled(page, QStringLiteral("تمرین درس دوازدهم"));

@@ -44,7 +44,7 @@ private Q_SLOTS:
         for (const char *date : {"2024-05-04", "2024-05-06", "2024-05-11"})
             env.answerDetail(QString::fromLatin1(date), detailOf(Json::array()));
         ClassSessionsPage *page = env.open(initial.isEmpty() ? std::nullopt : std::optional<QString>(initial));
-        QCOMPARE(page->sessionDate().value_or(QString()), selected);
+        QCOMPARE(page->state().sessionDate().value_or(QString()), selected);
         QCOMPARE(env.detailDates(), selected.isEmpty() ? QStringList() : QStringList{selected});
         QCOMPARE(page->strip()->isVisibleTo(page), !rows.empty());
         QCOMPARE(findButton(page, "nearestButton")->isVisibleTo(page), !defaultDate.is_null());
@@ -63,12 +63,12 @@ private Q_SLOTS:
         const QString other = rows.empty() ? selected : QStringLiteral("2024-05-04");
         if (!rows.empty()) {
             page->select(other);
-            QTRY_VERIFY(!page->isDetailLoading());
+            QTRY_VERIFY(!page->state().isDetailLoading());
         }
         env.server->clearRequests();
         page->load();
         QTRY_VERIFY(!page->isLoading());
-        QCOMPARE(page->sessionDate(), std::optional<QString>(other));
+        QCOMPARE(page->state().sessionDate(), std::optional<QString>(other));
         QCOMPARE(env.detailDates(), QStringList{other});
     }
 
@@ -87,10 +87,10 @@ private Q_SLOTS:
         DateStrip *strip = page->strip();
         for (int index : {1, 2, 0})
             QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, strip->itemRect(index).center());
-        QCOMPARE(page->sessionDate(), std::optional<QString>("2024-05-04"));
+        QCOMPARE(page->state().sessionDate(), std::optional<QString>("2024-05-04"));
         QVERIFY(strip->isSelected(0) && !strip->isSelected(2));
-        QVERIFY(page->isDetailLoading());
-        QTRY_VERIFY(!page->isDetailLoading());
+        QVERIFY(page->state().isDetailLoading());
+        QTRY_VERIFY(!page->state().isDetailLoading());
         // Three loads went out (they may reach the server in any order).
         QStringList sent = env.detailDates();
         std::sort(sent.begin(), sent.end());
@@ -181,7 +181,7 @@ private Q_SLOTS:
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
         // A drag is no tap: the date stays, whether or not the gesture moved the strip.
         const bool moved = QTest::qWaitFor([&] { return strip->offset() > 200; }, 5000);
-        QCOMPARE(page->sessionDate(), std::optional<QString>("2024-02-01"));
+        QCOMPARE(page->state().sessionDate(), std::optional<QString>("2024-02-01"));
         // The mouse gesture is recognised by time; on a heavily loaded machine the press can
         // outlast its window and the drag is not taken as one.
         if (!moved)
@@ -217,7 +217,7 @@ private Q_SLOTS:
         env.answerDetail("2024-05-04", detailOf(Json::array({homework(3)})));
         findButton(page, "retryButton")->click();
         QTRY_VERIFY(!page->isLoading());
-        QCOMPARE(page->loadError(), std::nullopt);
+        QCOMPARE(page->state().loadError(), std::nullopt);
         QCOMPARE(shownTexts(page, "taskTitle"), QStringList{QStringLiteral("تمرین 3")});
     }
 
@@ -244,7 +244,7 @@ private Q_SLOTS:
         page->setSection(0);
         findButton(page, "missingDetail")->click();
         QTRY_COMPARE(snackText(page), QStringLiteral("انجام عملیات ممکن نشد."));
-        QTRY_VERIFY(!page->isDetailLoading());
+        QTRY_VERIFY(!page->state().isDetailLoading());
         QCOMPARE(env.detailDates(), (QStringList{"2024-05-04", "2024-05-04"}));
 
         env.answerDetail("2024-05-04", detailOf(Json::array({teaching(4)})));
@@ -258,7 +258,7 @@ private Q_SLOTS:
         env.answerOverview({{"items", {sessionRow("2024?05/04")}}});
         env.server->setFallback([](const FakeRequest &) { return FakeResponse::json(detailOf(Json::array())); });
         ClassSessionsPage *page = env.open();
-        QTRY_VERIFY(!page->isDetailLoading());
+        QTRY_VERIFY(!page->state().isDetailLoading());
         const FakeRequest detail = env.server->lastRequest();
         QCOMPARE(detail.path, SessionsEnvironment::Base + "/sessions/2024?05/04");
         QCOMPARE(detail.rawQuery, QString());
@@ -285,7 +285,7 @@ private Q_SLOTS:
         env.answerOverview(overview);
         env.answerDetail("2024-05-04", detailOf(Json::array({homework(3)})));
         ClassSessionsPage *page = env.open();
-        QCOMPARE(page->canEdit(), editable);
+        QCOMPARE(page->state().canEdit(), editable);
         QCOMPARE(findButton(sectionShown(page), "addTaskButton") != nullptr, editable);
         QCOMPARE(findButton(sectionShown(page), "taskMenuButton") != nullptr, editable);
     }

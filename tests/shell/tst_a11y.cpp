@@ -933,7 +933,7 @@ private Q_SLOTS:
         inputs.title = QStringLiteral("کلاس مکالمه");
         auto *page = new ChatConversationPage(inputs);
         env.app->navigator()->push(page);
-        QTRY_VERIFY(!page->loadInFlight());
+        QTRY_VERIFY(!page->state().loadInFlight());
         auto *box = page->findChild<QPlainTextEdit *>(QStringLiteral("composeBox"));
         box->setFocus();
         box->setPlainText(QStringLiteral("سلام"));
@@ -942,7 +942,7 @@ private Q_SLOTS:
         send->setFocus();
         QTest::keyClick(send, Qt::Key_Space);
         QTRY_VERIFY(AlertEar::told(ChatConversationPage::SentText));
-        QTRY_VERIFY(!page->sending());
+        QTRY_VERIFY(!page->state().sending());
         QCOMPARE(QApplication::focusWidget(), send);
         QVERIFY(waitForRoadsIdle());
     }
