@@ -63,16 +63,11 @@ QWidget *ShowAllBranchesPage::_buildBranchCard(const InstituteBranchList &branch
     auto *content = new QWidget;
     auto *rows = BoxLayouts::column(content, 10);
 
-    auto *titleRow = BoxLayouts::row(10);
     auto *picture = new QLabel(content);
     picture->setPixmap(branchImage(QStringLiteral("branch.png"), 40));
-    titleRow->addWidget(picture, 0, Qt::AlignTop);
-    auto *title =
-        new ClampedLabel(QStringLiteral("شعبه ") + BidiText::serverText(branch.name), fonts.titleBold18(Palette::Ink),
-                         2, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, content);
-    title->setObjectName(QStringLiteral("branchName"));
-    titleRow->addWidget(title, 1);
-    rows->addLayout(titleRow);
+    rows->addLayout(RecordCard::heading(picture, Qt::AlignTop,
+                                        QStringLiteral("شعبه ") + BidiText::serverText(branch.name),
+                                        fonts.titleBold18(Palette::Ink), 2, QStringLiteral("branchName"), content));
 
     // A counter: the nested list's length in Persian digits, its word and its picture.
     const auto counter = [&fonts, content](const char *name, const QString &picture, qsizetype count,

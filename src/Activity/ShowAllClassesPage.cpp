@@ -125,15 +125,11 @@ QWidget *ShowAllClassesPage::_buildClassCard(const std::shared_ptr<ClassList> &c
     auto *content = new QWidget;
     auto *column = BoxLayouts::column(content, 8);
 
-    auto *top = BoxLayouts::row(10);
     auto *icon = new QLabel(content);
     icon->setPixmap(cardImage(QStringLiteral("assets/images/class.png"), 28));
-    top->addWidget(icon, 0, Qt::AlignVCenter);
-    auto *title = new ClampedLabel(titleText(shown), FontStyles::style(FontStyles::SemiBold, 16, Palette::Violet), 1,
-                                   Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, content);
-    title->setObjectName(QStringLiteral("classTitle"));
-    top->addWidget(title, 1);
-    column->addLayout(top);
+    column->addLayout(RecordCard::heading(icon, Qt::AlignVCenter, titleText(shown),
+                                          FontStyles::style(FontStyles::SemiBold, 16, Palette::Violet), 1,
+                                          QStringLiteral("classTitle"), content));
 
     const QString branch = shown.instituteBranch ? shown.instituteBranch->name : QString();
     column->addWidget(_buildInfoRow(QStringLiteral("assets/images/branch.png"),

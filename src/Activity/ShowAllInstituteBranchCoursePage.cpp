@@ -98,18 +98,13 @@ QWidget *ShowAllInstituteBranchCoursePage::_buildCourseCard(const InstituteBranc
     auto *content = new QWidget;
     auto *column = BoxLayouts::column(content, 8);
 
-    auto *top = BoxLayouts::row(12);
     QPixmap image(QStringLiteral(":/assets/images/course.png"));
-    top->addWidget(RecordCard::iconTile(
-                       image.isNull() ? QPixmap() : image.scaled(28, 28, Qt::KeepAspectRatio, Qt::SmoothTransformation),
-                       44, Palette::TileGrey, 12, content),
-                   0, Qt::AlignTop);
-    auto *title =
-        new ClampedLabel(QStringLiteral("دوره ") + BidiText::serverText(course.title), fonts.titleBold18(Palette::Ink),
-                         1, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, content);
-    title->setObjectName(QStringLiteral("courseTitle"));
-    top->addWidget(title, 1);
-    column->addLayout(top);
+    QLabel *tile = RecordCard::iconTile(
+        image.isNull() ? QPixmap() : image.scaled(28, 28, Qt::KeepAspectRatio, Qt::SmoothTransformation), 44,
+        Palette::TileGrey, 12, content);
+    column->addLayout(
+        RecordCard::heading(tile, Qt::AlignTop, QStringLiteral("دوره ") + BidiText::serverText(course.title),
+                            fonts.titleBold18(Palette::Ink), 1, QStringLiteral("courseTitle"), content, 12));
 
     if (!course.description.isEmpty()) {
         auto *description = new ClampedLabel(course.description, fonts.bodyRegular14(Palette::Muted), 1,

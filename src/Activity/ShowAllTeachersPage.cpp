@@ -101,15 +101,11 @@ QWidget *ShowAllTeachersPage::_buildEmployeeCard(const EmployeeList &employee)
 {
     auto *content = new QWidget;
     auto *rows = BoxLayouts::column(content, 10);
-    auto *top = BoxLayouts::row(10);
-    top->addWidget(RecordCard::badgeLabel(teacherBadge(QStringLiteral("teacher.png"), 44, TeacherFrom, Palette::Violet),
-                                          44, content),
-                   0, Qt::AlignVCenter);
-    auto *name = new ClampedLabel(personName(employee), FontStyles().labelRegular16(Palette::Violet), 1,
-                                  Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, content);
-    name->setObjectName(QStringLiteral("teacherName"));
-    top->addWidget(name, 1);
-    rows->addLayout(top);
+    QLabel *badge = RecordCard::badgeLabel(
+        teacherBadge(QStringLiteral("teacher.png"), 44, TeacherFrom, Palette::Violet), 44, content);
+    rows->addLayout(RecordCard::heading(badge, Qt::AlignVCenter, personName(employee),
+                                        FontStyles().labelRegular16(Palette::Violet), 1, QStringLiteral("teacherName"),
+                                        content));
     rows->addWidget(_buildInfoRow("classesCount", employee.classes.size(), {ClassFrom, ClassTo},
                                   QStringLiteral("class.png"), QStringLiteral("کلاس"), content));
     rows->addWidget(_buildInfoRow("coursesCount", employee.instituteBranchCourses.size(), {CourseFrom, CourseTo},

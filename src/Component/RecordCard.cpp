@@ -11,7 +11,20 @@
 #include <QVBoxLayout>
 
 #include "Component/BoxLayouts.h"
+#include "Component/ClampedLabel.h"
+#include "Component/FontStyles.h"
 #include "Platform/Palette.h"
+
+QHBoxLayout *RecordCard::heading(QWidget *badge, Qt::Alignment badgeAlignment, const QString &title,
+                                 const TextStyle &style, int lines, const QString &name, QWidget *content, int spacing)
+{
+    auto *row = BoxLayouts::row(spacing);
+    row->addWidget(badge, 0, badgeAlignment);
+    auto *label = new ClampedLabel(title, style, lines, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, content);
+    label->setObjectName(name);
+    row->addWidget(label, 1);
+    return row;
+}
 
 RecordCard::RecordCard(QWidget *content, const QList<Action> &actions, QWidget *parent) : QFrame(parent)
 {

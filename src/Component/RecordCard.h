@@ -7,8 +7,10 @@
 #include <QPixmap>
 #include <QPointer>
 
+class QHBoxLayout;
 class QLabel;
 class QPainter;
+struct TextStyle;
 
 // The white card of a list: the record's own content on top, its buttons (edit, delete, ...)
 // in a row under it. Buttons with a stretch share the row's width by it; when none has one
@@ -32,6 +34,12 @@ public:
     // while they scroll.
     static QPixmap gradientBadge(const QString &image, int size, QColor from, QColor to, qreal radius, qreal inset);
     static QLabel *badgeLabel(const QPixmap &badge, int size, QWidget *parent);
+    // A card's heading row: `badge` at the start (at `badgeAlignment`), then the title in `style`
+    // over at most `lines` lines, named `name`, filling the rest on the right of the screen, with
+    // `spacing` between them.
+    static QHBoxLayout *heading(QWidget *badge, Qt::Alignment badgeAlignment, const QString &title,
+                                const TextStyle &style, int lines, const QString &name, QWidget *content,
+                                int spacing = 10);
     // A transparent square `size` wide at twice the pixels, to paint a sign on.
     static QPixmap clearCanvas(int size);
     // A card's face on `painter`: `fill` rounded by `radius`, inside a 1 px `border` that runs
