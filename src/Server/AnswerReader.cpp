@@ -593,6 +593,25 @@ void AnswerReader::stop(bool *reason)
     _reply->abort();
 }
 
+void AnswerReader::abandon()
+{
+    if (_settled)
+        return;
+    if (_sink) {
+        QMutexLocker lock(&_sink->mutex);
+        _sink->abandoned = true;
+    }
+    if (!_reply->isFinished()) {
+        // Ends as any aborted transfer.
+        stop(nullptr);
+        return;
+    }
+    // The reply had ended, its body still with the worker: what came is no answer all the same.
+    if (_broken.isEmpty())
+        _broken = QStringLiteral("the road was closed before the answer was read");
+    pump();
+}
+
 void AnswerReader::discardFile()
 {
     removeFile(_file);

@@ -90,6 +90,10 @@ public:
     // A download's complete 2xx body, still open; null once the download failed. The caller
     // owns the file from now on.
     std::unique_ptr<QFile> takeFile();
+    // The road that reads this answer is closed: a reply still running is aborted, one that has
+    // ended is `broken`, a body still with the worker is dropped there, and the reader settles
+    // as on any broken answer once the worker has let go of it.
+    void abandon();
 
     struct Sink;
 

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QUrl>
 #include <QWidget>
 
@@ -287,12 +286,7 @@ void ChatApi::dispose()
     if (!network)
         return;
     // Each running request resumes as a transport failure; its page finds itself gone.
-    const auto replies = network->findChildren<QNetworkReply *>();
-    for (QNetworkReply *reply : replies) {
-        if (!reply->isFinished())
-            reply->abort();
-    }
-    network->deleteLater();
+    Transport::close(network);
 }
 
 QString ChatApi::classPath(qint64 classId)

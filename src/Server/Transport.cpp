@@ -164,6 +164,27 @@ QCoro::Task<Exchange> exchange(Request order)
     co_return result;
 }
 
+void close(QNetworkAccessManager *network)
+{
+    const auto replies = network->findChildren<QNetworkReply *>(QString(), Qt::FindDirectChildrenOnly);
+    if (replies.isEmpty()) {
+        network->deleteLater();
+        return;
+    }
+    // Each road deletes its reply once it has resumed.
+    auto open = std::make_shared<qsizetype>(replies.size());
+    for (QNetworkReply *reply : replies) {
+        QObject::connect(reply, &QObject::destroyed, network, [network, open] {
+            if (--*open == 0)
+                network->deleteLater();
+        });
+        if (AnswerReader *reader = reply->findChild<AnswerReader *>(QString(), Qt::FindDirectChildrenOnly))
+            reader->abandon();
+        else if (!reply->isFinished())
+            reply->abort();
+    }
+}
+
 RequestFailure::Kind failureKind(Ending ending)
 {
     using Kind = RequestFailure::Kind;

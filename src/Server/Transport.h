@@ -17,7 +17,7 @@
 // road turns an Exchange into its own texts, throws one RequestFailure, and hands a 401 to
 // AccountSession::expire with the exchange's session, so a late answer speaks only for its own
 // sign-in. Transport::decodeAway reads a body with any decoder, off the UI thread from a size
-// on.
+// on. Transport::close ends a road's own manager and every request on it.
 
 #include <QByteArray>
 #include <QFile>
@@ -139,6 +139,12 @@ struct Exchange {
 };
 
 QCoro::Task<Exchange> exchange(Request request);
+
+// Closes a road's own manager: every request still on it ends without its answer (a running
+// transfer is aborted, an answer a worker still decodes is dropped there and Ending::Broken),
+// and the manager is deleted once the last of its replies is gone, so every road resumes
+// before it goes.
+void close(QNetworkAccessManager *network);
 
 // The kind of failure an ending other than an answer is.
 RequestFailure::Kind failureKind(Ending ending);

@@ -1,9 +1,12 @@
 #include <QtTest>
 
 #include <QDir>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <utility>
 
 #include "TuningScope.h"
 #include "FakeServer.h"
@@ -483,6 +486,65 @@ private Q_SLOTS:
         api->dispose();
         QTRY_VERIFY(outcome->done);
         QCOMPARE(outcome->text, ChatApi::ConnectionText);
+    }
+
+    void disposeWhileALargeAnswerIsDecoded_data()
+    {
+        QTest::addColumn<qsizetype>("size");
+        QTest::addColumn<qsizetype>("sentFirst");
+        // Past what the window's thread keeps itself, so the rest goes to a worker.
+        QTest::newRow("the whole body sent") << qsizetype(1536 * 1024) << qsizetype(-1);
+        QTest::newRow("the rest held by the server") << qsizetype(6 * 1024 * 1024) << qsizetype(3 * 1024 * 1024);
+    }
+    void disposeWhileALargeAnswerIsDecoded()
+    {
+        QFETCH(qsizetype, size);
+        QFETCH(qsizetype, sentFirst);
+        // A request whose body a worker still reads when the road is disposed ends all the
+        // same. The one worker is busy until then, so what the reader hands over waits; the
+        // window, which paints on a worker too, is hidden meanwhile.
+        app->window()->hide();
+        struct BusyWorkers {
+            QThreadPool *pool = QThreadPool::globalInstance();
+            const int most = pool->maxThreadCount();
+            QSemaphore started;
+            QSemaphore free;
+            bool freed = false;
+            BusyWorkers()
+            {
+                pool->setMaxThreadCount(1);
+                pool->start([this] {
+                    started.release();
+                    free.acquire();
+                });
+                started.acquire();
+            }
+            void release()
+            {
+                if (!std::exchange(freed, true))
+                    free.release();
+            }
+            ~BusyWorkers()
+            {
+                release();
+                pool->waitForDone();
+                pool->setMaxThreadCount(most);
+            }
+        } busy;
+        const QByteArray body = "[\"" + QByteArray(size - 4, 'a') + "\"]";
+        server->on("GET", "/api/chat/classes/1/messages",
+                   sentFirst < 0 ? FakeResponse::bytes(body, 200, "application/json")
+                                 : FakeResponse::held(body, sentFirst, true, "application/json"));
+        const auto outcome = messages(ChatApi::classPath(1));
+        // The large body's waiting file: the reader has handed the rest to the worker.
+        QTRY_VERIFY(!privateFiles().isEmpty());
+        api->dispose();
+        busy.release();
+        app->window()->show();
+        QTRY_VERIFY(outcome->done);
+        QCOMPARE(outcome->text, ChatApi::ConnectionText);
+        QVERIFY(settleRoads());
+        QCOMPARE(privateFiles(), QStringList());
     }
 
     void goneWhileReadingTheToken()
