@@ -33,11 +33,8 @@ AddBranchEmployeePage::AddBranchEmployeePage(int branchId, QString branchName, Q
     : QWidget(parent), branchId(branchId), branchName(std::move(branchName))
 {
     focusFirstFieldWhenShown(this);
-    PageFrame::Inputs frame;
-    frame.objectName = QStringLiteral("AddBranchEmployeePage");
-    frame.bar.title = AppTitle;
-    frame.bar.onProfile = [] {};
-    const PageFrame page(this, std::move(frame));
+    const PageFrame page(
+        this, {.objectName = QStringLiteral("AddBranchEmployeePage"), .bar = {.onProfile = [] {}, .title = AppTitle}});
 
     auto *holder = new QWidget;
     holder->setAutoFillBackground(false);

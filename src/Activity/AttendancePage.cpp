@@ -168,12 +168,9 @@ AttendancePage::AttendancePage(std::shared_ptr<ClassList> classItem, std::option
     : QWidget(parent), classItem(classItem ? std::move(classItem) : std::make_shared<ClassList>()),
       sessionDate(std::move(sessionDate)), readOnly(readOnly)
 {
-    PageFrame::Inputs frame;
-    frame.objectName = QStringLiteral("AttendancePage");
-    frame.bar.title = TitlePrefix + this->classItem->name;
-    frame.bar.showProfile = false;
     // No onBack: the back request comes to handleBackRequest, which refuses it while saving.
-    const PageFrame page(this, std::move(frame));
+    const PageFrame page(this, {.objectName = QStringLiteral("AttendancePage"),
+                                .bar = {.title = TitlePrefix + this->classItem->name, .showProfile = false}});
 
     _body = new QStackedWidget(this);
     _body->addWidget(new LoadingWidget(_body));

@@ -37,7 +37,6 @@
 #include "Component/WheelGuard.h"
 #include "DateConvert/DateHelper.h"
 #include "Message/CircularProgress.h"
-#include "Platform/Navigator.h"
 #include "Platform/PageGuard.h"
 #include "Platform/Palette.h"
 #include "Platform/ShapedText.h"
@@ -364,12 +363,8 @@ IconLines::Styles lineStyles(const FontStyles &fonts)
 
 AttendanceReportPage::AttendanceReportPage(QWidget *parent) : QWidget(parent)
 {
-    PageFrame::Inputs look;
-    look.objectName = QStringLiteral("AttendanceReportPage");
-    look.bar.title = Title;
-    look.bar.showProfile = false;
-    look.bar.onBack = closePage;
-    const PageFrame frame(this, std::move(look));
+    const PageFrame frame(
+        this, {.objectName = QStringLiteral("AttendanceReportPage"), .bar = {.title = Title, .showProfile = false}});
     _appBar = frame.appBar();
 
     _stack = new QStackedWidget(this);

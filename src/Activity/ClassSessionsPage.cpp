@@ -105,12 +105,9 @@ ClassSessionsPage::ClassSessionsPage(int classId, QString className, bool staffV
     connect(&_state, &ClassSessionsState::detailChanged, this, &ClassSessionsPage::rebuildDetail);
     connect(&_state, &ClassSessionsState::failed, this, [this](const QString &text) { SnackBar::show(this, text); });
     connect(&_state, &ClassSessionsState::loaded, this, &ClassSessionsPage::scrollToSelected);
-    PageFrame::Inputs frame;
-    frame.objectName = QStringLiteral("ClassSessionsPage");
-    frame.background = SessionsBackground;
-    frame.bar.title = this->className;
-    frame.bar.showProfile = false;
-    const PageFrame page(this, std::move(frame));
+    const PageFrame page(this, {.objectName = QStringLiteral("ClassSessionsPage"),
+                                .background = SessionsBackground,
+                                .bar = {.title = this->className, .showProfile = false}});
     _bar = page.appBar();
     const FontStyles fonts;
 

@@ -114,12 +114,10 @@ QValidator::State ScoreValidator::validate(QString &input, int &) const
 EditStudentScorePage::EditStudentScorePage(std::shared_ptr<ClassList> classItem, QWidget *parent)
     : QWidget(parent), classItem(std::move(classItem)), _students(this->classItem->classStudents)
 {
-    PageFrame::Inputs frame;
-    frame.objectName = QStringLiteral("EditStudentScorePage");
-    frame.bar.title = AppTitle;
-    frame.bar.onProfile = [] {}; // its tap does nothing
-    frame.back = PageFrame::Back::Close;
-    const PageFrame page(this, std::move(frame));
+    // The profile button is shown enabled; its tap does nothing.
+    const PageFrame page(this, {.objectName = QStringLiteral("EditStudentScorePage"),
+                                .bar = {.onProfile = [] {}, .title = AppTitle},
+                                .back = PageFrame::Back::Close});
     _appBar = page.appBar();
 
     _stack = new QStackedWidget(this);

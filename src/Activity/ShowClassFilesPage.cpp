@@ -42,12 +42,10 @@ using Palette::Muted;
 ShowClassFilesPage::ShowClassFilesPage(std::shared_ptr<ClassList> classItem, QWidget *parent)
     : QWidget(parent), classItem(std::move(classItem))
 {
-    PageFrame::Inputs frame;
-    frame.objectName = QStringLiteral("ShowClassFilesPage");
-    frame.bar.title = AppTitle;
-    frame.bar.showProfile = true; // shown without an action
-    frame.back = PageFrame::Back::Close;
-    _frame = PageFrame(this, std::move(frame));
+    // The profile button is shown without an action.
+    _frame = PageFrame(this, {.objectName = QStringLiteral("ShowClassFilesPage"),
+                              .bar = {.title = AppTitle, .showProfile = true},
+                              .back = PageFrame::Back::Close});
 
     _stack = new QStackedWidget(this);
     _loadingView = new LoadingWidget;

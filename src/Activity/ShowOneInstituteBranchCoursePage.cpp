@@ -76,11 +76,8 @@ QWidget *centred(QWidget *inner)
 ShowOneInstituteBranchCoursePage::ShowOneInstituteBranchCoursePage(int courseId, QString title, QWidget *parent)
     : QWidget(parent), courseId(courseId), title(std::move(title))
 {
-    PageFrame::Inputs frame;
-    frame.objectName = QStringLiteral("ShowOneInstituteBranchCoursePage");
-    frame.bar.title = this->title;
-    frame.bar.showProfile = false;
-    _frame = PageFrame(this, std::move(frame));
+    _frame = PageFrame(this, {.objectName = QStringLiteral("ShowOneInstituteBranchCoursePage"),
+                              .bar = {.title = this->title, .showProfile = false}});
 
     _stack = new QStackedWidget(this);
     _loadingView = centred(new CircularProgress);

@@ -99,12 +99,9 @@ private:
 
 TeacherNotificationsPage::TeacherNotificationsPage(QWidget *parent) : QWidget(parent)
 {
-    PageFrame::Inputs frame;
-    frame.objectName = QStringLiteral("TeacherNotificationsPage");
-    frame.bar.title = Title;
-    frame.bar.showProfile = false;
-    frame.back = PageFrame::Back::Close;
-    _frame = PageFrame(this, std::move(frame));
+    _frame = PageFrame(this, {.objectName = QStringLiteral("TeacherNotificationsPage"),
+                              .bar = {.title = Title, .showProfile = false},
+                              .back = PageFrame::Back::Close});
 
     EmptyState::Inputs empty;
     empty.title = EmptyText;

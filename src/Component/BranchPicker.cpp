@@ -82,11 +82,7 @@ QLabel *pickerIcon(const QString &name, int size, const QColor &color, QWidget *
 BranchPicker::BranchPicker(QWidget *page, Inputs inputs) : QWidget(page), _page(page), _inputs(std::move(inputs))
 {
     setObjectName(QStringLiteral("branchPicker"));
-    PageFrame::Inputs frame;
-    frame.bar.title = _inputs.title;
-    frame.bar.showProfile = false;
-    frame.back = PageFrame::Back::Close;
-    _frame = PageFrame(page, std::move(frame));
+    _frame = PageFrame(page, {.bar = {.title = _inputs.title, .showProfile = false}, .back = PageFrame::Back::Close});
     _frame.addBody(this);
     auto *column = BoxLayouts::column(this, 0);
 

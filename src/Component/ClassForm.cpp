@@ -177,11 +177,7 @@ void ClassForm::_addPart(Part part, QVBoxLayout *form)
 
 PageFrame ClassForm::pageFrame(QWidget *page, const QString &objectName)
 {
-    PageFrame::Inputs frame;
-    frame.objectName = objectName;
-    frame.bar.title = QStringLiteral("وسک موسسه");
-    frame.bar.onProfile = [] {};
-    return PageFrame(page, std::move(frame));
+    return PageFrame(page, {.objectName = objectName, .bar = {.onProfile = [] {}, .title = AppTitle}});
 }
 
 void ClassForm::setLoading(bool loading)

@@ -18,12 +18,9 @@ class QWidget;
 // at the top and the page's body under it. A page holds one and hands it its body; what differs
 // between pages is data in Inputs.
 //
-//     PageFrame::Inputs frame;
-//     frame.objectName = QStringLiteral("MyPage");
-//     frame.bar.title = Title;
-//     frame.bar.showProfile = false;
-//     frame.back = PageFrame::Back::Close;
-//     _frame = PageFrame(this, std::move(frame));
+//     _frame = PageFrame(this, {.objectName = QStringLiteral("MyPage"),
+//                               .bar = {.title = Title, .showProfile = false},
+//                               .back = PageFrame::Back::Close});
 //     _frame.addBody(scroll);                      // takes the room under the bar
 //     ...
 //     _frame.appBar()->setRefresh(loading ? nullptr : std::function<void()>([this] { load(); }));
@@ -41,7 +38,7 @@ public:
     };
 
     struct Inputs {
-        QString objectName;                                // the page's
+        QString objectName = {};                           // the page's
         std::optional<QColor> background = PageBackground; // absent: the window's own
         AppBarWidget::Inputs bar = {};                     // title, profile, refresh, ...
         Back back = Back::Request;

@@ -14,10 +14,7 @@
 
 PageFrame::Inputs formFrame()
 {
-    PageFrame::Inputs frame;
-    frame.bar.onProfile = [] {};
-    frame.bar.title = AppTitle;
-    return frame;
+    return {.bar = {.onProfile = [] {}, .title = AppTitle}};
 }
 
 RecordForm::RecordForm(QWidget *page, Inputs inputs)

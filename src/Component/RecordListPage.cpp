@@ -22,13 +22,9 @@
 RecordListPage::RecordListPage(Look look, QWidget *page) : QWidget(page), _look(std::move(look))
 {
     setObjectName(QStringLiteral("recordList"));
-    PageFrame::Inputs frame;
-    frame.objectName = page->objectName();
-    frame.bar.title = _look.title;
-    frame.bar.showProfile = _look.showProfile;
-    frame.bar.onProfile = [] {};
-    frame.back = _look.back;
-    _frame = PageFrame(page, std::move(frame));
+    _frame = PageFrame(page, {.objectName = page->objectName(),
+                              .bar = {.onProfile = [] {}, .title = _look.title, .showProfile = _look.showProfile},
+                              .back = _look.back});
     _frame.addBody(this);
 
     auto *column = BoxLayouts::column(this, 0);
