@@ -188,23 +188,25 @@ QCoro::Task<> InstituteProfilePage::load()
     _loading = true;
     _error.reset();
     rebuild();
+    // The failure is kept in the coroutine until the guard says the page is still there.
+    Json answer;
+    std::optional<QString> failure;
     try {
-        const Json answer = co_await LearningApi::request(this, QStringLiteral("GET"), ProfilePath);
-        if (!guard)
-            co_return;
+        answer = co_await LearningApi::request(this, QStringLiteral("GET"), ProfilePath);
+    } catch (const std::exception &e) {
+        failure = profileFailureLine(e, LoadFailedText);
+    }
+    if (!guard)
+        co_return;
+    _error = failure;
+    if (!failure) {
         _name = textOf(answer, "name");
         _nationalCode = textOf(answer, "nationalCode");
         // QLineEdit runs its validator on setText too: the server's text goes in without it.
         _mobile->setValidator(nullptr);
         _mobile->setText(textOf(answer, "mobile"));
         _mobile->setValidator(_typingLimit);
-    } catch (const std::exception &e) {
-        if (!guard)
-            co_return;
-        _error = profileFailureLine(e, LoadFailedText);
     }
-    if (!guard)
-        co_return;
     _loading = false;
     rebuild();
 }
@@ -227,18 +229,16 @@ QCoro::Task<> InstituteProfilePage::save()
     Json body = Json::object();
     body["mobile"] = JsonText::toStd(mobile);
     const LearningData data = body;
-    bool saved = false;
+    std::optional<QString> failure;
     try {
         co_await LearningApi::request(this, QStringLiteral("PUT"), MobilePath, data);
-        saved = true;
     } catch (const std::exception &e) {
-        if (!guard)
-            co_return;
-        _error = profileFailureLine(e, SaveFailedText);
+        failure = profileFailureLine(e, SaveFailedText);
     }
     if (!guard)
         co_return;
-    if (saved)
+    _error = failure;
+    if (!failure)
         SnackBar::show(this, SavedText);
     _saving = false;
     rebuild();

@@ -285,8 +285,6 @@ QCoro::Task<> AttachmentTile::_handleTap()
             }
         }
     } catch (const std::exception &e) {
-        if (!guard)
-            co_return;
         failure = ShowToastError::errorText(e);
     }
     if (!guard)

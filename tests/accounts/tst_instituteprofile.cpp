@@ -4,6 +4,7 @@
 
 #include "Activity/InstituteProfilePage.h"
 #include "Message/SnackBar.h"
+#include "RoadIdle.h"
 #include "Server/LearningApi.h"
 
 Q_DECLARE_METATYPE(FakeResponse)
@@ -165,6 +166,40 @@ private Q_SLOTS:
         server->on("PUT", InstituteProfilePage::MobilePath, FakeResponse::empty(204));
         QTest::mouseClick(findButton(page, "saveButton"), Qt::LeftButton);
         QTRY_COMPARE(errorShown(page), QStringLiteral("ذخیره انجام نشد."));
+    }
+
+    // A page closed while its profile or its save is on the way is left alone when the refusal
+    // comes: no line of it is written and nothing is shown.
+    void closedWhileWaiting_data()
+    {
+        QTest::addColumn<bool>("saving");
+        QTest::newRow("loading") << false;
+        QTest::newRow("saving") << true;
+    }
+
+    void closedWhileWaiting()
+    {
+        QFETCH(bool, saving);
+        FakeResponse refused = FakeResponse::held(R"({"message": "خطای سرور"})", 0, true, "application/json");
+        refused.status = 500;
+        server->on("GET", InstituteProfilePage::ProfilePath, saving ? FakeResponse::json(profile()) : refused);
+        server->on("PUT", InstituteProfilePage::MobilePath, refused);
+        auto *hub = new QWidget;
+        app->setPage(hub);
+        app->navigator()->push(new InstituteProfilePage);
+        QPointer<InstituteProfilePage> page = qobject_cast<InstituteProfilePage *>(app->navigator()->topPage());
+        QVERIFY(page);
+        if (saving) {
+            QTRY_VERIFY(!page->isLoading());
+            QTest::mouseClick(findButton(page, "saveButton"), Qt::LeftButton);
+        }
+        QVERIFY(server->waitForRequests(saving ? 2 : 1));
+        app->navigator()->maybePop();
+        QTRY_VERIFY(!page);
+        QVERIFY(settleRoads());
+        QCoreApplication::processEvents();
+        QVERIFY(app->toasts().isEmpty());
+        QCOMPARE(app->navigator()->topPage(), hub);
     }
 
     void limitBindsTypingOnly()
