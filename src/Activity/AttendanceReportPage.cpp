@@ -41,6 +41,7 @@
 #include "Platform/Palette.h"
 #include "Platform/ShapedText.h"
 #include "Platform/StyleSheet.h"
+#include "Platform/Workers.h"
 #include "Server/LearningApi.h"
 #include "Server/LearningRead.h"
 
@@ -435,7 +436,7 @@ QCoro::Task<> AttendanceReportPage::load()
         if (guard && mine == _loadNumber) {
             // Read away from the window; a read that fails throws out of the wait.
             QFuture<AttendanceReport> reading =
-                QtConcurrent::run([body = std::move(body)] { return AttendanceReport::read(body); });
+                QtConcurrent::run(Workers::pool(), [body = std::move(body)] { return AttendanceReport::read(body); });
             report = co_await reading;
         }
     } catch (const std::exception &e) {
@@ -455,7 +456,7 @@ QCoro::Task<> AttendanceReportPage::load()
     }
     // The last report's records are let go away from the window too (the lists share their
     // data: the last owner frees it).
-    QThreadPool::globalInstance()->start(
+    Workers::pool()->start(
         [old = std::make_tuple(std::move(_items), std::move(_summaries), std::move(_alerts), std::move(_index))] {});
     _items = std::move(report->items);
     _summaries = std::move(report->summaries);

@@ -34,6 +34,7 @@
 #include "ListItem/PersonName.h"
 #include "Platform/BidiText.h"
 #include "Platform/PageGuard.h"
+#include "Platform/Workers.h"
 #include "Platform/Accessibility.h"
 
 class FloatingActionButton;
@@ -267,7 +268,7 @@ public:
         if (loaded && isNewestLoad(number)) {
             // The last load's records are let go away from the window (the lists share their
             // data: the last owner frees it).
-            QThreadPool::globalInstance()->start([old = std::make_pair(std::move(_all), std::move(_shown))] {});
+            Workers::pool()->start([old = std::make_pair(std::move(_all), std::move(_shown))] {});
             _all = std::move(loaded->records);
             prepareSearch(std::move(loaded->searchable));
             if (_inputs.reloadKeepsSearch && !needle().isEmpty() && !searchReady()) {
@@ -369,8 +370,8 @@ private:
             _searchable = searchTextsOf(_all, _inputs.searchTexts);
             return;
         }
-        _preparing =
-            QtConcurrent::run([records = _all, texts = _inputs.searchTexts] { return searchTextsOf(records, texts); });
+        _preparing = QtConcurrent::run(
+            Workers::pool(), [records = _all, texts = _inputs.searchTexts] { return searchTextsOf(records, texts); });
         if (!_prepared) {
             _prepared = new QFutureWatcher<Searchable>(this);
             QObject::connect(_prepared, &QFutureWatcherBase::finished, this, [this] {
@@ -429,7 +430,7 @@ private:
         _shownAt = std::move(*hits);
         // Made again only when asked for; the last one goes away from the window.
         if (!_shown.isEmpty())
-            QThreadPool::globalInstance()->start([old = std::move(_shown)] {});
+            Workers::pool()->start([old = std::move(_shown)] {});
         _shown = {};
         _shownMade = false;
         showShown();

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "Platform/PageGuard.h"
+#include "Platform/Workers.h"
 #include "Server/GetData.h"
 #include "Server/JsonFields.h"
 
@@ -167,8 +168,9 @@ QCoro::Task<std::optional<Prepared>> loadPreparedRecords(RecordLoad load, QWidge
             const Json *heldList = RecordLoads::listIn(*held, load.listAt);
             const RecordLoad::ListAt listAt = load.listAt;
             const bool skipsNonObjects = load.skipsNonObjects;
-            QFuture<std::shared_ptr<RecordLoads::Built<Prepared>>> building = QtConcurrent::run(
-                [held = std::move(held), heldList, listAt, skipsNonObjects, prepare = std::move(prepare)]() mutable {
+            QFuture<std::shared_ptr<RecordLoads::Built<Prepared>>> building =
+                QtConcurrent::run(Workers::pool(), [held = std::move(held), heldList, listAt, skipsNonObjects,
+                                                    prepare = std::move(prepare)]() mutable {
                     auto built = std::make_shared<RecordLoads::Built<Prepared>>();
                     try {
                         QList<T> read = RecordLoads::build<T>(*heldList, listAt, skipsNonObjects);

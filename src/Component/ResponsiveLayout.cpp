@@ -264,9 +264,9 @@ void ResponsiveLayout::paintBackdrop(QPainter &painter, const QRegion &exposed) 
     // The corners are drawn once for each size. Qt's raster engine shares every large fill out
     // to the global thread pool, except on one of the pool's own threads: drawn here, the first
     // frame would start a dozen threads for a few milliseconds of drawing. Drawn on one of them,
-    // the corners are the same and the window waits as long. A thread reserved for it starts at
-    // once while the pool has room; while workers fill it, the drawing waits for one of them to
-    // end, as a large fill drawn here would.
+    // the corners are the same and the window waits as long. The client's long work runs in a
+    // pool of its own (Workers): the thread reserved here waits at most for a piece of another
+    // fill, never for a decode.
     const qreal ratio = devicePixelRatioF();
     if (!_backdrop.fits(size(), ratio)) {
         Backdrop drawn;

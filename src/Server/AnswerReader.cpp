@@ -20,6 +20,7 @@
 #include "Platform/Log.h"
 #include "Platform/PrivateFiles.h"
 #include "Platform/Tuning.h"
+#include "Platform/Workers.h"
 #include "Server/BodyDecoder.h"
 #include "Server/GetData.h"
 
@@ -372,7 +373,7 @@ void AnswerReader::pump()
             _sink->queue.append(std::move(chunk));
             if (!_sink->running) {
                 _sink->running = true;
-                QThreadPool::globalInstance()->start([sink = _sink] { drain(sink); });
+                Workers::pool()->start([sink = _sink] { drain(sink); });
             }
             continue;
         }
@@ -399,7 +400,7 @@ void AnswerReader::pump()
                 _sink->queued += rest.size();
                 _sink->queue.append(std::move(rest));
                 _sink->running = true;
-                QThreadPool::globalInstance()->start([sink = _sink] { drain(sink); });
+                Workers::pool()->start([sink = _sink] { drain(sink); });
             }
         }
     }
@@ -423,7 +424,7 @@ void AnswerReader::pump()
             _sink->abandoned = true;
         if (!_sink->running) {
             _sink->running = true;
-            QThreadPool::globalInstance()->start([sink = _sink] { drain(sink); });
+            Workers::pool()->start([sink = _sink] { drain(sink); });
         }
         return;
     }

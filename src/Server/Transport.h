@@ -38,6 +38,7 @@
 #include <variant>
 
 #include "Message/RequestFailure.h"
+#include "Platform/Workers.h"
 #include "Server/AccountSession.h"
 #include "Server/Json.h"
 #include "Server/TransferDeadlines.h"
@@ -179,7 +180,7 @@ QCoro::Task<T> decodeAway(QByteArray body, qsizetype awayFrom, std::function<T(c
         std::exception_ptr failure;
     };
     // Shared, so that the wait hands the value over without a copy.
-    QFuture<std::shared_ptr<Result>> decoding = QtConcurrent::run([body, decode] {
+    QFuture<std::shared_ptr<Result>> decoding = QtConcurrent::run(Workers::pool(), [body, decode] {
         auto result = std::make_shared<Result>();
         try {
             result->value.emplace(decode(body));

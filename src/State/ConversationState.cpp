@@ -13,6 +13,7 @@
 #include "Platform/Log.h"
 #include "Platform/PrivateFiles.h"
 #include "Platform/Tuning.h"
+#include "Platform/Workers.h"
 #include "Server/ChatApi.h"
 #include "Server/Transport.h"
 
@@ -336,7 +337,7 @@ QCoro::Task<> ConversationState::pickFile(Pick pick)
             if (picked->size > MaxFileBytes)
                 throw ChatFailure(ChatApi::TooLargeText);
             const QString filePath = picked->path;
-            QFuture<QByteArray> reading = QtConcurrent::run(readPicked, filePath, MaxFileBytes);
+            QFuture<QByteArray> reading = QtConcurrent::run(Workers::pool(), readPicked, filePath, MaxFileBytes);
             QByteArray bytes = co_await reading;
             if (!guard)
                 co_return;

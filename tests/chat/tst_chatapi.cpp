@@ -16,6 +16,7 @@
 #include "ListItem/ChatMessage.h"
 #include "Server/ChatApi.h"
 #include "Platform/PrivateFiles.h"
+#include "Platform/Workers.h"
 #include "Server/Addresses.h"
 #include "Server/LearningApi.h"
 
@@ -501,11 +502,9 @@ private Q_SLOTS:
         QFETCH(qsizetype, size);
         QFETCH(qsizetype, sentFirst);
         // A request whose body a worker still reads when the road is disposed ends all the
-        // same. The one worker is busy until then, so what the reader hands over waits; the
-        // window, which paints on a worker too, is hidden meanwhile.
-        app->window()->hide();
+        // same. The one worker is busy until then, so what the reader hands over waits.
         struct BusyWorkers {
-            QThreadPool *pool = QThreadPool::globalInstance();
+            QThreadPool *pool = Workers::pool();
             const int most = pool->maxThreadCount();
             QSemaphore started;
             QSemaphore free;
@@ -540,7 +539,6 @@ private Q_SLOTS:
         QTRY_VERIFY(!privateFiles().isEmpty());
         api->dispose();
         busy.release();
-        app->window()->show();
         QTRY_VERIFY(outcome->done);
         QCOMPARE(outcome->text, ChatApi::ConnectionText);
         QVERIFY(settleRoads());
