@@ -34,23 +34,28 @@ class WorkersTest : public QObject
         }
     };
 
-private Q_SLOTS:
-    void aPaintDoesNotWaitForBusyWorkers()
+    // A translucent scrim over a large window, as an overlay shows it (a blend in pieces),
+    // then scaled smoothly and converted: each shared out in pieces.
+    static QImage drawn()
     {
-        const AllBusy busy;
-        // A translucent scrim over a large window, as an overlay shows it: a blend in pieces.
         QWidget scrim;
         scrim.resize(1600, 1000);
         scrim.setAutoFillBackground(true);
         QPalette palette = scrim.palette();
         palette.setColor(QPalette::Window, QColor(0, 0, 0, 128));
         scrim.setPalette(palette);
-        const QImage drawn = scrim.grab().toImage();
-        const QImage smaller = drawn.scaled(800, 500, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        const QImage converted = drawn.convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(drawn.pixelColor(1599, 999).alpha(), 128);
-        QCOMPARE(smaller.size(), QSize(800, 500));
-        QCOMPARE(converted.format(), QImage::Format_RGB32);
+        return scrim.grab()
+            .toImage()
+            .scaled(800, 500, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_RGB32);
+    }
+
+private Q_SLOTS:
+    void aPaintDoesNotWaitForBusyWorkers()
+    {
+        const QImage before = drawn();
+        const AllBusy busy;
+        QCOMPARE(drawn(), before);
     }
 };
 
